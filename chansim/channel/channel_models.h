@@ -1,0 +1,23 @@
+// The channel models selected by V[7]. Each takes the symbol, the
+// parameters, the generator state, writes the output sample y and may
+// update the run state S.
+#pragma once
+
+#include <cstdint>
+
+#include "channel/radio_channel.h"
+
+void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                           int32_t& IX, Real6& y, ModelState& S);             // type 1
+void AmplitudeWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                            int32_t& IX, Real6& y, ModelState& S);            // type 2
+void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                     int32_t& IX, Real6& y, ModelState& S);                   // type 3
+void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                              int32_t& IX, Real6& y, ModelState& S);          // type 4
+void LimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                    int32_t& IX, Real6& y, ModelState& S);                    // type 5
+void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                                 int32_t& IX, Real6& y, ModelState& S);       // type 6
+void DifferentialLimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                                int32_t& IX, Real6& y, ModelState& S);        // type 7

@@ -1,0 +1,25 @@
+// The radio channel: one detector output sample per transmitted symbol.
+#pragma once
+
+#include <cstdint>
+
+#include "control/blocks.h"
+
+// What the symbol chain hands the channel for one symbol: the symbol number
+// n, the previous, current and next symbol values (neighbours 0 for signal
+// type 2), the timing offset tau in symbol durations, the detector's
+// reference phase error as cos and sin, and the fading amplitude.
+struct ChannelSymbol {
+    int32_t n;
+    int32_t prev;
+    int32_t cur;
+    int32_t next;
+    Real6 tau;
+    Real6 cos_phi;
+    Real6 sin_phi;
+    Real6 fading;
+};
+
+// Dispatches on the channel type V[7]; writes the output sample y.
+void RadioChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                  int32_t& IX, Real6& y, ModelState& S);

@@ -1,0 +1,25 @@
+// The one uniform generator of the run and the processes built on it.
+// Every draw anywhere in the run advances the single state IX.
+#pragma once
+
+#include <cstdint>
+
+#include "control/parameters.h"
+
+// Minimal-standard multiplicative step: next = 16807 * seed mod (2^31 - 1),
+// u = next * 4.656613E-10. The caller stores next into IX.
+void UniformRandom(int32_t seed, int32_t& next, Real6& u);
+
+// Sum of twelve uniforms minus 6, times sigma, plus mean; IX advanced by 12.
+void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
+
+// First-order Gauss-Markov sequence with correlation rho and deviation
+// sigma; at n <= 1 the state is first drawn afresh.
+void GaussMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n);
+
+// Envelope of the constant c plus two Gauss-Markov components x1, x2.
+void RiceMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6 c, Real6& out,
+                int32_t n, Real6& x1, Real6& x2);
+
+// x - Int(x / y) * y, Int dropping the fraction toward zero.
+Real6 RealMod(Real6 x, Real6 y);

@@ -1,0 +1,11 @@
+// Error statistics: the running probabilities in B[1]..B[4].
+#pragma once
+
+#include <cstdint>
+
+#include "control/blocks.h"
+
+void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams& A,
+                 int32_t NS, const Real6& SampleCopy, int32_t MessageCopy,
+                 const Word& SentWord, const RealBlock& Received, const Word& Decided,
+                 int32_t DecodedMessage, Results& B, WorkArray& StatWeights);

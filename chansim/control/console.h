@@ -1,0 +1,18 @@
+// The text console of chansim. Texts are given as UTF-8; on a terminal they
+// go out as UTF-8 with ANSI/VT cursor control, otherwise as code page 866
+// bytes with no escape sequences, in a fixed form that tests compare byte
+// for byte: clearing the screen writes nothing, moving to column c of row 1
+// writes a carriage return and c - 1 spaces, a line break is LF.
+#pragma once
+
+#include <cstdint>
+
+void ConsoleClear();
+void ConsoleGoto(int column, int row);
+void ConsoleWrite(const char* utf8);
+void ConsoleWriteInt(int64_t value);  // decimal, no leading spaces
+void ConsoleLineBreak();
+void ConsoleFlush();
+// Waits for one key press without echo. When standard input is not a
+// terminal, reads one byte and goes on at end of input.
+void ConsoleWaitKey();

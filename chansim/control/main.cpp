@@ -1,0 +1,6 @@
+#include "control/stops.h"
+
+int main() {
+    InstallArithmeticStops();
+    EndProgram(0);
+}
