@@ -1,0 +1,4 @@
+// Not built yet: a stub so the program links.
+#include "channel/channel_models.h"
+
+void LimiterChannel(const ChannelSymbol&, const RealParams&, const Selectors&, int32_t&, Real6&, ModelState&) {}
