@@ -1,0 +1,190 @@
+// Orbit elements check, Kepler's equation and the frames of the orbit model.
+#include "geometry/orbit_model.h"
+
+#include <cmath>
+
+#include "geometry/geometry.h"
+
+namespace orbit_model {
+
+float MeanMotionPow(const OrbitElements& o) {
+    return static_cast<float>(std::sqrt(static_cast<LD>(EARTH_MU) /
+                                        std::pow(static_cast<LD>(o.semi_major_axis), 3.0L)));
+}
+
+float MeanMotionDiv(const OrbitElements& o) {
+    const LD a = o.semi_major_axis;
+    return static_cast<float>(std::sqrt(static_cast<LD>(EARTH_MU) / a) / a);
+}
+
+PlaneState OrbitPlane(const OrbitElements& o, LD sinE, LD cosE) {
+    const LD e = o.eccentricity;
+    PlaneState s;
+    s.q = static_cast<float>(1.0L - e * cosE);
+    s.r = static_cast<float>(static_cast<LD>(o.semi_major_axis) * s.q);
+    s.sin_nu = static_cast<float>(std::sqrt(1.0L - e * e) * sinE / s.q);
+    s.cos_nu = static_cast<float>((cosE - e) / s.q);
+    return s;
+}
+
+RangeState GeocentricRange(const float& t, const OrbitElements& o, const float& lat,
+                           const float& lon, const float& R, const PlaneState& s) {
+    RangeState g;
+    g.u = static_cast<float>(static_cast<LD>(o.node_longitude) -
+                             static_cast<LD>(EARTH_RATE) * t - static_cast<LD>(lon));
+    const LD sw = std::sin(static_cast<LD>(o.perigee_argument));
+    const LD cw = std::cos(static_cast<LD>(o.perigee_argument));
+    // sin and cos of the argument of latitude (perigee argument + true anomaly)
+    const float sin_wnu = static_cast<float>(sw * s.cos_nu + cw * s.sin_nu);
+    const float cos_wnu = static_cast<float>(cw * s.cos_nu - sw * s.sin_nu);
+    const LD cphi = std::cos(static_cast<LD>(lat));
+    const LD sphi = std::sin(static_cast<LD>(lat));
+    const LD ci = std::cos(static_cast<LD>(o.inclination));
+    const LD si = std::sin(static_cast<LD>(o.inclination));
+    const LD su = std::sin(static_cast<LD>(g.u));
+    const LD cu = std::cos(static_cast<LD>(g.u));
+    g.D = static_cast<float>((cphi * ci * su - sphi * si) * sin_wnu - cos_wnu * cphi * cu);
+    const LD r = s.r;
+    const LD RR = R;
+    g.rho = static_cast<float>(std::sqrt((2.0L * RR * g.D + r) * r + RR * RR));
+    return g;
+}
+
+void HorizonState(const float& t, const float& E, const OrbitElements& o, const float& lat,
+                  const float& lon, const float& tilt, bool with_rate, const float& e_dot,
+                  Vec3& Y, Vec3& Ydot) {
+    const LD a = o.semi_major_axis;
+    const LD e = o.eccentricity;
+    const LD sinE = std::sin(static_cast<LD>(E));
+    const LD cosE = std::cos(static_cast<LD>(E));
+    const LD root = std::sqrt(1.0L - e * e);
+    // Position in the orbit plane (towards perigee, 90 deg ahead, normal).
+    const float p1 = static_cast<float>(a * (cosE - e));
+    const float p2 = static_cast<float>(a * root * sinE);
+    // Node longitude in the turning Earth-fixed frame at t.
+    const float node_t = static_cast<float>(static_cast<LD>(o.node_longitude) -
+                                            static_cast<LD>(EARTH_RATE) * t);
+    const LD cN = std::cos(static_cast<LD>(node_t));
+    const LD sN = std::sin(static_cast<LD>(node_t));
+    const LD cw = std::cos(static_cast<LD>(o.perigee_argument));
+    const LD sw = std::sin(static_cast<LD>(o.perigee_argument));
+    const LD ci = std::cos(static_cast<LD>(o.inclination));
+    const LD si = std::sin(static_cast<LD>(o.inclination));
+    // Rotation from the orbit plane to the Earth-fixed frame.
+    float A[3][3];
+    A[0][0] = static_cast<float>(cN * cw - sN * ci * sw);
+    A[0][1] = static_cast<float>(-cN * sw - sN * ci * cw);
+    A[0][2] = static_cast<float>(sN * si);
+    A[1][0] = static_cast<float>(cN * ci * sw + sN * cw);
+    A[1][1] = static_cast<float>(cN * ci * cw - sN * sw);
+    A[1][2] = static_cast<float>(-cN * si);
+    A[2][0] = static_cast<float>(si * sw);
+    A[2][1] = static_cast<float>(si * cw);
+    A[2][2] = static_cast<float>(ci);
+    // Earth-fixed position (the third orbit-plane component is 0).
+    float X[3];
+    for (int j = 0; j < 3; ++j)
+        X[j] = static_cast<float>(static_cast<LD>(A[j][0]) * p1 + static_cast<LD>(A[j][1]) * p2);
+    // Horizon frame: rows north, west, up at the latitude of the tilted
+    // vertical; the Earth's centre seen from the antenna.
+    const float psi = static_cast<float>(static_cast<LD>(lat) + static_cast<LD>(tilt));
+    const LD cl = std::cos(static_cast<LD>(lon));
+    const LD sl = std::sin(static_cast<LD>(lon));
+    const LD cpsi = std::cos(static_cast<LD>(psi));
+    const LD spsi = std::sin(static_cast<LD>(psi));
+    float S[3][3];
+    S[0][0] = static_cast<float>(-cl * spsi);
+    S[0][1] = static_cast<float>(-sl * spsi);
+    S[0][2] = static_cast<float>(cpsi);
+    S[1][0] = static_cast<float>(sl);
+    S[1][1] = static_cast<float>(-cl);
+    S[1][2] = 0.0f;
+    S[2][0] = static_cast<float>(cl * cpsi);
+    S[2][1] = static_cast<float>(sl * cpsi);
+    S[2][2] = static_cast<float>(spsi);
+    const LD RE = EARTH_RADIUS;
+    const float P[3] = {static_cast<float>(RE * std::sin(static_cast<LD>(tilt))), 0.0f,
+                        static_cast<float>(-RE * std::cos(static_cast<LD>(tilt)))};
+    for (int j = 0; j < 3; ++j)
+        Y.v[j] = static_cast<float>(static_cast<LD>(S[j][0]) * X[0] +
+                                    static_cast<LD>(S[j][1]) * X[1] +
+                                    static_cast<LD>(S[j][2]) * X[2] + P[j]);
+    if (!with_rate) return;
+    // Orbit-plane velocity with the routine's rate of E.
+    const LD ed = e_dot;
+    const float pd1 = static_cast<float>(-a * ed * sinE);
+    const float pd2 = static_cast<float>(a * ed * root * cosE);
+    // Time derivative of the rotation. The node longitude falls at
+    // EARTH_RATE, so d/dt = -EARTH_RATE * d/d(node); written out, the rows
+    // are (w A21, w A22, -w cN si), (-w A11, -w A12, -w sN si), 0 with
+    // w = +EARTH_RATE.
+    const LD w = EARTH_RATE;
+    float Ad[2][3];
+    Ad[0][0] = static_cast<float>(w * A[1][0]);
+    Ad[0][1] = static_cast<float>(w * A[1][1]);
+    Ad[0][2] = static_cast<float>(-w * cN * si);
+    Ad[1][0] = static_cast<float>(-w * A[0][0]);
+    Ad[1][1] = static_cast<float>(-w * A[0][1]);
+    Ad[1][2] = static_cast<float>(-w * sN * si);
+    // Earth-fixed velocity relative to the turning Earth.
+    float Xd[3];
+    for (int j = 0; j < 2; ++j)
+        Xd[j] = static_cast<float>(static_cast<LD>(Ad[j][0]) * p1 + static_cast<LD>(Ad[j][1]) * p2 +
+                                   static_cast<LD>(A[j][0]) * pd1 + static_cast<LD>(A[j][1]) * pd2);
+    Xd[2] = static_cast<float>(static_cast<LD>(A[2][0]) * pd1 + static_cast<LD>(A[2][1]) * pd2);
+    for (int j = 0; j < 3; ++j)
+        Ydot.v[j] = static_cast<float>(static_cast<LD>(S[j][0]) * Xd[0] +
+                                       static_cast<LD>(S[j][1]) * Xd[1] +
+                                       static_cast<LD>(S[j][2]) * Xd[2]);
+}
+
+}  // namespace orbit_model
+
+using namespace orbit_model;
+
+OrbitCheck CheckOrbitElements(const OrbitElements& orbit) {
+    struct Entry {
+        const char* field;
+        int line;
+        float value;
+    };
+    const Entry entries[6] = {{"node_longitude", 4, orbit.node_longitude},
+                              {"perigee_argument", 6, orbit.perigee_argument},
+                              {"inclination", 8, orbit.inclination},
+                              {"eccentricity", 10, orbit.eccentricity},
+                              {"perigee_time", 12, orbit.perigee_time},
+                              {"semi_major_axis", 14, orbit.semi_major_axis}};
+    for (const Entry& en : entries)
+        if (!std::isfinite(en.value))
+            return OrbitCheck{OrbitFault::NotFinite, en.field, en.line, en.value,
+                              "is not a finite number"};
+    if (!(std::fabs(orbit.eccentricity) < 1.0f))
+        return OrbitCheck{OrbitFault::EccentricityOutOfRange, "eccentricity", 10,
+                          orbit.eccentricity, "is not below 1 in magnitude (no ellipse)"};
+    if (!(orbit.semi_major_axis > 0.0f))
+        return OrbitCheck{OrbitFault::SemiMajorAxisNotPositive, "semi_major_axis", 14,
+                          orbit.semi_major_axis, "is not positive (no ellipse)"};
+    return OrbitCheck{OrbitFault::None, nullptr, 0, 0.0f, nullptr};
+}
+
+float EccentricAnomaly(const float& t, const OrbitElements& orbit) {
+    constexpr float TWO_PI = 6.2831855f;     // reduction of the mean anomaly
+    constexpr float TOLERANCE = 1e-6f;       // absolute, rad
+    const LD e = orbit.eccentricity;
+    const float n = MeanMotionPow(orbit);
+    float M = static_cast<float>((static_cast<LD>(t) - orbit.perigee_time) * n);
+    // Whole turns: M / 2pi truncated towards zero, one less for M < 0; kept
+    // in long double, so no time is too far for the count.
+    LD k = std::trunc(static_cast<LD>(M) / TWO_PI);
+    if (M < 0.0f) k = k - 1.0L;
+    M = static_cast<float>(M - k * TWO_PI);
+    const LD m = M;
+    float E = static_cast<float>(m + e * std::sin(m) + (e * e / 2.0L) * std::sin(2.0L * m));
+    for (int pass = 0; pass < NEWTON_PASS_LIMIT; ++pass) {
+        const LD x = E;
+        const float dE = static_cast<float>((m + e * std::sin(x) - x) / (1.0L - e * std::cos(x)));
+        E = static_cast<float>(x + dE);
+        if (!(std::fabs(dE) >= TOLERANCE)) break;  // a NaN ends the loop too
+    }
+    return E;
+}
