@@ -1,5 +1,118 @@
-// Not built yet: a stub so the program links.
-#include "channel/interference.h"
+// Impulse interference: random rectangular pulses weighed by their overlap
+// with the detector's integration window, and a train of trapezoidal pulses
+// on the run's time axis. Both deliver an in-phase and a quadrature part.
+#include <cmath>
 
-void RandomPulses(int32_t, const RealParams&, Real6, int32_t&, ModelState&, Real6& p1, Real6& p2) { p1 = p2 = Real6{}; }
-void PulseTrain(int32_t, const RealParams&, ModelState&, int32_t&, Real6, Real6&, Real6&) {}
+#include "channel/interference.h"
+#include "coding/random.h"
+
+namespace {
+
+long double Uniform(int32_t& IX) {
+    int32_t next;
+    Real6 u;
+    UniformRandom(IX, next, u);
+    IX = next;
+    return u;
+}
+
+}  // namespace
+
+// At most one pulse of duration D = A[157] per symbol, with probability
+// A[155], at a random position and with a random phase. The part of a pulse
+// that falls into the next symbol's window is kept in S[8], S[9] and handed
+// out, without a new draw, at the next symbol.
+void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelState& S,
+                  Real6& p1, Real6& p2) {
+    const Real6 zero = Store6(0.0L);
+    if (n == 1) {
+        S[8] = zero;
+        S[9] = zero;
+    }
+    if (S[8] != 0.0L || S[9] != 0.0L) {
+        p1 = S[8];
+        p2 = S[9];
+        S[8] = zero;
+        S[9] = zero;
+        return;
+    }
+    const long double u1 = Uniform(IX);
+    if (A[155] <= u1) {
+        p1 = zero;
+        p2 = zero;
+        return;
+    }
+    // Overlap of a pulse of duration D with a window of width W.
+    const long double D = A[157];
+    const long double c = (W + D) / 2.0L;        // half the sum of the widths
+    const long double d = fabsl(W - D) / 2.0L;   // half their difference
+    const long double e = c - d;                 // the smaller width
+    const long double f = 1.0L - c;
+    long double h, k;
+    if (c <= 0.5L) {
+        h = c;
+        k = -0.5L;
+    } else {
+        h = 1.0L;
+        k = (c - 1.0L) / 2.0L;
+    }
+    const long double u2 = Uniform(IX);
+    const long double t0 = u2 * h + k;  // pulse centre from the window centre
+    const long double a = fabsl(t0);
+    const long double u3 = Uniform(IX);
+    const long double psi = 6.28219L * u3;
+    long double g;
+    if (a <= d) {
+        g = A[156];
+    } else {
+        g = A[156] * (c - a) / e;
+        if (t0 >= f) {
+            const long double spill = A[156] * (t0 - 1.0L + c) / e;
+            S[8] = Store6(spill * sinl(psi));
+            S[9] = Store6(spill * cosl(psi));
+        }
+    }
+    p1 = Store6(g * sinl(psi));
+    p2 = Store6(g * cosl(psi));
+}
+
+// Trapezoidal pulses of total width A[202] and flat top A[203], centres
+// spaced uniformly between A[204] and A[205], each with a Gaussian phasor.
+// One new pulse is set up per call once the sampling instant has passed the
+// current one.
+void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real6 t,
+                Real6& z1, Real6& z2) {
+    PulseTrainState& p = PulseTrainPhasor;
+    if (n == 1) {
+        S[14] = Store6(0.0L);
+        p.a1 = Store6(0.0L);
+        p.a2 = Store6(1.0L);
+        p.r = Store6(1.0L);
+    }
+    const long double T = n + t;
+    const long double hw = A[202] / 2.0L;
+    const long double hf = A[203] / 2.0L;
+    if (T > S[14] - hw) {
+        const long double delta = fabsl(T - S[14]);
+        if (delta < hw) {
+            long double shape;
+            if (delta < hf)
+                shape = 1.0L;
+            else
+                shape = (hw - delta) / (hw - hf);
+            z1 = Store6(z1 + A[201] * p.a1 * shape / p.r);
+            z2 = Store6(z2 + A[201] * p.a2 * shape / p.r);
+        }
+    }
+    if (T > S[14] + hw) {
+        const long double u = Uniform(IX);
+        const long double spacing = u * (A[205] - A[204]);
+        S[14] = Store6(S[14] + A[204] + spacing);
+        const Real6 one = Store6(1.0L);
+        const Real6 zero = Store6(0.0L);
+        GaussRandom(IX, one, zero, p.a1);
+        GaussRandom(IX, one, zero, p.a2);
+        const long double power = p.a1 * p.a1 + p.a2 * p.a2;
+        p.r = Store6(sqrtl(power));
+    }
+}

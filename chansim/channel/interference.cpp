@@ -1,6 +1,98 @@
-// Not built yet: a stub so the program links.
+// Additive interference at one sampling instant for one, two or four
+// receiver channels. The components are taken in a fixed order, which fixes
+// the sequence of draws from the run's generator: Gaussian noise, harmonic
+// interferer, random pulses, pulse train, correlated noise, then the two
+// reserved components. Every time a component adds to a channel sample the
+// sum is stored.
 #include "channel/interference.h"
+
+#include <cmath>
+
+#include "coding/random.h"
+#include "control/placeholders.h"
 
 CorrelatedNoiseState CorrelatedNoise;
 PulseTrainState PulseTrainPhasor;
-void AdditiveInterference(int32_t, int32_t, const RealParams&, ModelState&, Real6, int32_t&, InterferenceSample& z, Real6) { z = InterferenceSample{}; }
+
+namespace {
+
+// Ten full turns to seven figures: the harmonic phase is kept below it.
+const Real6 kPhaseWrap = Store6(62.83186L);
+
+void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
+    const Real6 zero = Store6(0.0L);
+    GaussRandom(IX, A[151], zero, z.z1);
+    if (K != 1) {
+        GaussRandom(IX, A[151], zero, z.z2);
+        if (K != 2) {
+            GaussRandom(IX, A[151], zero, z.z3);
+            GaussRandom(IX, A[151], zero, z.z4);
+        }
+    }
+}
+
+// A carrier of amplitude A[152] whose phase advances by A[153] per symbol,
+// seen at the sampling time t within the symbol.
+void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
+                        InterferenceSample& z) {
+    if (n <= 1) S[7] = A[154];
+    const long double shift = t * A[153];
+    const long double psi = S[7] + shift;
+    if (K >= 2) {
+        const long double quadrature = A[152] * sinl(psi);
+        z.z2 = Store6(z.z2 + quadrature);
+    }
+    const long double inphase = A[152] * cosl(psi);
+    z.z1 = Store6(z.z1 + inphase);
+    S[7] = RealMod(Store6(S[7] + A[153]), kPhaseWrap);
+}
+
+// Gauss-Markov noise on the run's time axis, one process per channel; the
+// correlation between two samples depends on their distance in time.
+void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
+                           InterferenceSample& z) {
+    CorrelatedNoiseState& c = CorrelatedNoise;
+    if (n <= 1) c.prev_time = Store6(0.0L);
+    const long double T = n + t;
+    const long double delta = T - c.prev_time;
+    c.prev_time = Store6(T);
+    const long double exponent = -fabsl(delta) * A[160];
+    const Real6 rho = Store6(expl(exponent));
+    GaussMarkov(A[206], IX, rho, c.x[1], n);
+    z.z1 = Store6(z.z1 + c.x[1]);
+    if (K >= 2) {
+        GaussMarkov(A[206], IX, rho, c.x[2], n);
+        z.z2 = Store6(z.z2 + c.x[2]);
+    }
+    if (K >= 3) {
+        GaussMarkov(A[206], IX, rho, c.x[3], n);
+        z.z3 = Store6(z.z3 + c.x[3]);
+        GaussMarkov(A[206], IX, rho, c.x[4], n);
+        z.z4 = Store6(z.z4 + c.x[4]);
+    }
+}
+
+}  // namespace
+
+void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 W,
+                          int32_t& IX, InterferenceSample& z, Real6 t) {
+    if (K != 1 && K != 2 && K != 4)
+        SelectorError(" Неверно задано количество каналов аддитивной помехи K= ", K);
+    const Real6 zero = Store6(0.0L);
+    z.z1 = zero;
+    z.z2 = zero;
+    z.z3 = zero;
+    z.z4 = zero;
+    if (A[151] > 0.0L) GaussianNoise(K, A, IX, z);
+    if (A[152] > 0.0L) HarmonicInterferer(n, K, A, S, t, z);
+    if (A[156] > 0.0L) {
+        Real6 p1, p2;
+        RandomPulses(n, A, W, IX, S, p1, p2);
+        z.z1 = Store6(z.z1 + p1);
+        if (K >= 2) z.z2 = Store6(z.z2 + p2);
+    }
+    if (A[201] > 0.0L) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
+    if (A[206] > 0.0L) CorrelatedNoiseSample(n, K, A, IX, t, z);
+    if (A[158] > 0.0L) Placeholder("R08B1");
+    if (A[159] > 0.0L) Placeholder("R08B2");
+}

@@ -1,5 +1,79 @@
-// Not built yet: a stub so the program links.
+// Single-branch detectors that average the signal level over an integration
+// window of width w = A[171] starting at the timing offset tau. A window that
+// slides into a neighbouring symbol mixes the two levels in proportion to
+// the time it spends in each.
 #include "channel/channel_models.h"
+#include "channel/interference.h"
 
-void CoherentWindowChannel(const ChannelSymbol&, const RealParams&, const Selectors&, int32_t&, Real6&, ModelState&) {}
-void AmplitudeWindowChannel(const ChannelSymbol&, const RealParams&, const Selectors&, int32_t&, Real6&, ModelState&) {}
+namespace {
+
+// Mean of the levels over the window [tau, tau + w]; the current symbol
+// lies in [0, 1], its neighbours in [-1, 0] and [1, 2].
+long double WindowMean(long double prev, long double cur, long double next, long double tau,
+                       long double w) {
+    if (tau >= 0.0L) {
+        if (tau <= 1.0L - w) return cur;
+        const long double inside = cur * (1.0L - tau);
+        const long double after = next * (tau + w - 1.0L);
+        const long double sum = inside + after;
+        return sum / w;
+    }
+    if (w >= -tau) {
+        const long double inside = cur * (w + tau);
+        const long double before = prev * tau;
+        const long double sum = inside - before;
+        return sum / w;
+    }
+    return prev;
+}
+
+// In-phase output of a detector rotated by phi for a signal whose in-phase
+// part carries the symbol and whose quadrature part is the constant q.
+Real6 CoherentLevel(int32_t s, long double F, long double q, const ChannelSymbol& sym) {
+    const long double inphase = s * sym.cos_phi;
+    const long double quadrature = q * sym.sin_phi;
+    const long double difference = inphase - quadrature;
+    return Store6(F * difference);
+}
+
+// Amplitude keying with modulation depth m: +1 gives F cos phi, -1 gives
+// (1 - m) / (1 + m) of it.
+Real6 AmplitudeLevel(int32_t s, long double F, long double m, const ChannelSymbol& sym) {
+    const long double keyed = m * s + 1.0L;
+    const long double ratio = keyed / (m + 1.0L);
+    const long double faded = ratio * F;
+    return Store6(faded * sym.cos_phi);
+}
+
+}  // namespace
+
+void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
+                           int32_t& IX, Real6& y, ModelState& S) {
+    const long double F = sym.fading;
+    const long double q = A[172];
+    const Real6 before = CoherentLevel(sym.prev, F, q, sym);
+    const Real6 current = CoherentLevel(sym.cur, F, q, sym);
+    const Real6 after = CoherentLevel(sym.next, F, q, sym);
+    const long double mean = WindowMean(before, current, after, sym.tau, A[171]);
+    InterferenceSample z;
+    AdditiveInterference(sym.n, 1, A, S, A[171], IX, z, sym.tau);
+    y = Store6(mean + z.z1);
+}
+
+void AmplitudeWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
+                            int32_t& IX, Real6& y, ModelState& S) {
+    const long double F = sym.fading;
+    const long double m = A[172];
+    const Real6 before = AmplitudeLevel(sym.prev, F, m, sym);
+    const Real6 current = AmplitudeLevel(sym.cur, F, m, sym);
+    const Real6 after = AmplitudeLevel(sym.next, F, m, sym);
+    const long double mean = WindowMean(before, current, after, sym.tau, A[171]);
+    InterferenceSample z;
+    AdditiveInterference(sym.n, 1, A, S, A[171], IX, z, sym.tau);
+    const long double noisy = mean + z.z1;
+    // Gain stage that follows the fading down to the amplitude A[173].
+    const long double followed = F > A[173] ? F : static_cast<long double>(A[173]);
+    const long double raised = noisy * (A[174] + 1.0L);
+    const long double gain_divisor = A[174] * followed + 1.0L;
+    y = Store6(raised / gain_divisor);
+}
