@@ -1,4 +1,192 @@
-// Not built yet: a stub so the program links.
+// Decoding of one received block: symbol decisions and the message number
+// (0 for a refusal to decode).
 #include "coding/decoder.h"
 
-void DecodeBlock(int32_t, const Selectors&, const RealParams&, int32_t, int32_t, const CodeTableArray&, WorkArray&, const RealBlock&, RealBlock&, Word&, int32_t&) {}
+#include "control/placeholders.h"
+
+namespace {
+
+void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
+                   RealBlock& Reliability, Word& Decided);
+void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                     const Word& Decided, int32_t& DecodedMessage);
+void TrialFlips(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, Word& Decided,
+                int32_t& DecodedMessage);
+void LeastReliable(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                   const RealBlock& Reliability, Word& Decided, int32_t& DecodedMessage);
+void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& Decided,
+              int32_t& DecodedMessage);
+void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                        const RealBlock& Received, int32_t& DecodedMessage);
+void ReservedDecoder(const char* name, const RealParams& A, int32_t NS,
+                     const RealBlock& Received, RealBlock& Reliability, Word& Decided,
+                     int32_t& DecodedMessage);
+
+}  // namespace
+
+void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
+                 int32_t JU, const CodeTableArray& CodeTable, WorkArray&,
+                 const RealBlock& Received, RealBlock& Reliability, Word& Decided,
+                 int32_t& DecodedMessage) {
+    switch (V[8]) {
+        case 1:
+            HardDecisions(A, NS, Received, Reliability, Decided);
+            MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
+            break;
+        case 2:
+            HardDecisions(A, NS, Received, Reliability, Decided);
+            TrialFlips(NS, JU, CodeTable, Decided, DecodedMessage);
+            break;
+        case 3:
+            HardDecisions(A, NS, Received, Reliability, Decided);
+            LeastReliable(NS, JU, CodeTable, Reliability, Decided, DecodedMessage);
+            break;
+        case 4: Erasures(A, NS, Received, Decided, DecodedMessage); break;
+        case 5:
+            // The symbol decisions of the hard decoders, for the symbol
+            // statistics; the word itself is decoded on the raw values.
+            HardDecisions(A, NS, Received, Reliability, Decided);
+            MaximumCorrelation(NS, JU, CodeTable, Received, DecodedMessage);
+            break;
+        case 6: ReservedDecoder("R08BS", A, NS, Received, Reliability, Decided, DecodedMessage); break;
+        case 7: ReservedDecoder("R08BT", A, NS, Received, Reliability, Decided, DecodedMessage); break;
+        case 8: ReservedDecoder("R08BU", A, NS, Received, Reliability, Decided, DecodedMessage); break;
+        case 9: ReservedDecoder("R08BV", A, NS, Received, Reliability, Decided, DecodedMessage); break;
+        case 10: ReservedDecoder("R08BW", A, NS, Received, Reliability, Decided, DecodedMessage); break;
+        default: SelectorError(" Неверно задан тип декодирующего устройства V[8]= ", V[8]);
+    }
+}
+
+void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability) {
+    if (r - threshold >= 0.0L) {
+        decided = 1;
+        reliability = Store6(r - threshold);
+    } else {
+        decided = -1;
+        reliability = Store6(threshold - r);
+    }
+}
+
+namespace {
+
+// A[191] the decision threshold.
+void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
+                   RealBlock& Reliability, Word& Decided) {
+    for (int32_t k = 1; k <= NS; ++k) HardDecision(Received[k], A[191], Decided[k], Reliability[k]);
+}
+
+// The first codeword equal to the decisions, or 0.
+int32_t ExactMatch(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided) {
+    for (int32_t i = 1; i <= JU; ++i) {
+        int32_t j = 1;
+        while (j <= NS && Decided[j] == CodeTable[i][j]) ++j;
+        if (j > NS) return i;
+    }
+    return 0;
+}
+
+// The unique nearest codeword; a tie for the smallest distance, or no
+// codeword closer than NS, is a refusal.
+void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                     const Word& Decided, int32_t& DecodedMessage) {
+    int32_t best = NS;
+    int32_t second = NS;
+    for (int32_t i = 1; i <= JU; ++i) {
+        int32_t d = 0;
+        for (int32_t j = 1; j <= NS; ++j)
+            if (Decided[j] != CodeTable[i][j]) ++d;
+        if (d < second) {
+            if (d < best) {
+                DecodedMessage = i;
+                second = best;
+                best = d;
+            } else {
+                second = d;
+            }
+        }
+    }
+    if (second == best) DecodedMessage = 0;
+}
+
+// The decisions as they are, then with each symbol flipped in turn; a match
+// after a flip keeps the flipped symbol, a refusal restores the decisions.
+void TrialFlips(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, Word& Decided,
+                int32_t& DecodedMessage) {
+    for (int32_t p = 1; p <= NS + 1; ++p) {
+        const int32_t i = ExactMatch(NS, JU, CodeTable, Decided);
+        if (i != 0) {
+            DecodedMessage = i;
+            return;
+        }
+        if (p <= NS) Decided[p] = -Decided[p];
+        if (p > 1) Decided[p - 1] = -Decided[p - 1];
+    }
+    DecodedMessage = 0;
+}
+
+// The decisions as they are, then with the least reliable symbol (the last
+// of equals) flipped; the decisions are left as they came.
+void LeastReliable(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                   const RealBlock& Reliability, Word& Decided, int32_t& DecodedMessage) {
+    const int32_t i = ExactMatch(NS, JU, CodeTable, Decided);
+    if (i != 0) {
+        DecodedMessage = i;
+        return;
+    }
+    int32_t m = 1;
+    Real6 least = Reliability[1];
+    for (int32_t o = 2; o <= NS; ++o) {
+        if (Reliability[o] <= least) {
+            m = o;
+            least = Reliability[o];
+        }
+    }
+    Decided[m] = -Decided[m];
+    DecodedMessage = ExactMatch(NS, JU, CodeTable, Decided);
+    Decided[m] = -Decided[m];
+}
+
+// A[192] upper and A[193] lower threshold; values between them are erased
+// (decided 0). The word is always refused.
+void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& Decided,
+              int32_t& DecodedMessage) {
+    for (int32_t k = 1; k <= NS; ++k) {
+        Decided[k] = 0;
+        if (Received[k] > A[192]) Decided[k] = 1;
+        if (Received[k] < A[193]) Decided[k] = -1;
+    }
+    DecodedMessage = 0;
+}
+
+// The codeword of largest correlation with the received values, the lower
+// message number on a tie; never refuses.
+void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                        const RealBlock& Received, int32_t& DecodedMessage) {
+    DecodedMessage = 1;
+    Real6 best = Store6(0.0L);
+    for (int32_t i = 1; i <= JU; ++i) {
+        Real6 c = Store6(0.0L);
+        for (int32_t k = 1; k <= NS; ++k) {
+            const long double term = CodeTable[i][k] * Received[k];
+            c = Store6(c + term);
+        }
+        if (i == 1) {
+            best = c;
+        } else if (c > best) {
+            best = c;
+            DecodedMessage = i;
+        }
+    }
+}
+
+// A decoder not built yet: its line, a refusal, and the hard decisions so
+// that the symbol statistics read defined values.
+void ReservedDecoder(const char* name, const RealParams& A, int32_t NS,
+                     const RealBlock& Received, RealBlock& Reliability, Word& Decided,
+                     int32_t& DecodedMessage) {
+    Placeholder(name);
+    HardDecisions(A, NS, Received, Reliability, Decided);
+    DecodedMessage = 0;
+}
+
+}  // namespace

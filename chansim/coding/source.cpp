@@ -1,4 +1,149 @@
-// Not built yet: a stub so the program links.
+// The message source and the codeword of one block.
 #include "coding/source.h"
 
-void MakeBlock(int32_t, int32_t, int32_t, CodeTableArray&, const Selectors&, const RealParams&, Real6&, int32_t&, Word&, int32_t&, SourceStateArray&) {}
+#include <cmath>
+
+#include "coding/encoder.h"
+#include "coding/random.h"
+#include "control/placeholders.h"
+
+namespace {
+
+void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
+              int32_t& MessageNumber, SourceStateArray& SourceState);
+void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
+                       Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState);
+void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
+                int32_t& MessageNumber, SourceStateArray& SourceState);
+void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& MessageNumber);
+void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol);
+void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol);
+
+}  // namespace
+
+void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
+               const Selectors& V, const RealParams& A, Real6& SourceSample,
+               int32_t& MessageNumber, Word& NextWord, int32_t& IX,
+               SourceStateArray& SourceState) {
+    if (V[1] == 5 || V[1] == 6) {
+        // Symbol sources: each symbol follows on the one before it in the
+        // stream, the first of a block on the last of the previous block.
+        for (int32_t k = 1; k <= NS; ++k) {
+            NextWord[k] = NextWord[k == 1 ? NS : k - 1];
+            MessageSource((t - 1) * NS + k, V, JU, A, IX, SourceSample, NextWord[k], SourceState);
+        }
+        return;
+    }
+    if (t == 1) BuildCodeTable(V[2], NS, JU, CodeTable);
+    MessageSource(t, V, JU, A, IX, SourceSample, MessageNumber, SourceState);
+    // A number outside 1..JU (a fixed message out of range, probabilities
+    // that never reach the draw, a placeholder source) sends the nearest row.
+    if (MessageNumber < 1) MessageNumber = 1;
+    if (MessageNumber > JU) MessageNumber = JU;
+    for (int32_t k = 1; k <= NS; ++k) NextWord[k] = CodeTable[MessageNumber][k];
+}
+
+void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& A, int32_t& IX,
+                   Real6& SourceSample, int32_t& Out, SourceStateArray& SourceState) {
+    switch (V[1]) {
+        case 1: SineWave(n, JU, A, SourceSample, Out, SourceState); break;
+        case 2: GaussMarkovSource(n, JU, A, IX, SourceSample, Out, SourceState); break;
+        case 3: RiceSource(n, JU, A, IX, SourceSample, Out, SourceState); break;
+        case 4: GivenProbabilities(JU, A, IX, Out); break;
+        case 5: IndependentSymbols(A, IX, Out); break;
+        case 6: MarkovSymbols(n, A, IX, Out); break;
+        case 7: Out = RoundToInt32(A[1]); break;
+        case 8: Placeholder("R08BN"); break;
+        case 9: Placeholder("R08BO"); break;
+        case 10: Placeholder("R08BP"); break;
+        case 11: Placeholder("R08BQ"); break;
+        case 12: Placeholder("R08BR"); break;
+        default: SelectorError(" Неверно задан тип генератора сообщений  ISTINF= ", V[1]);
+    }
+}
+
+void Quantize(Real6& SourceSample, int32_t JU, Real6 upper, Real6 lower, int32_t& MessageNumber) {
+    const long double span = upper - lower;
+    const long double levels = JU - 1;
+    const Real6 step = Store6(span / levels);  // JU = 1: division by zero
+    if (SourceSample > upper) SourceSample = upper;
+    if (SourceSample < lower) SourceSample = lower;
+    const long double above = SourceSample - lower;
+    const long double level = above / step + 1.5L;
+    MessageNumber = TruncToInt32(level);
+}
+
+namespace {
+
+// A[1] initial phase, A[2] phase step per block, A[5]/A[6] quantiser range.
+void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
+              int32_t& MessageNumber, SourceStateArray& SourceState) {
+    const long double kTwoPi = 6.28318530717958647692L;
+    if (n == 1) SourceState[3] = A[1];
+    const long double x = SourceState[3] + A[2];
+    const long double turns = truncl(x / kTwoPi);
+    SourceState[3] = Store6(x - turns * kTwoPi);
+    SourceSample = Store6(sinl(SourceState[3]) + 1.0L);
+    Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
+}
+
+// A[1] mean, A[2] deviation, A[3] correlation between blocks.
+void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
+                       Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState) {
+    GaussMarkov(A[2], IX, A[3], SourceState[1], n);
+    SourceSample = Store6(SourceState[1] + A[1]);
+    Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
+}
+
+// A[2] deviation, A[3] correlation, A[4] constant component.
+void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
+                int32_t& MessageNumber, SourceStateArray& SourceState) {
+    RiceMarkov(A[2], IX, A[3], A[4], SourceSample, n, SourceState[1], SourceState[2]);
+    Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
+}
+
+// A[1..JU] the probabilities of the messages. A draw that the cumulative
+// sum never reaches leaves the message number as it was.
+void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& MessageNumber) {
+    int32_t next;
+    Real6 u;
+    UniformRandom(IX, next, u);
+    IX = next;
+    Real6 cum = Store6(0.0L);
+    for (int32_t i = 1; i <= JU; ++i) {
+        cum = Store6(cum + A[i]);
+        if (cum >= u) {
+            MessageNumber = i;
+            return;
+        }
+    }
+}
+
+// A[1] the probability of +1.
+void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol) {
+    symbol = -1;
+    int32_t next;
+    Real6 u;
+    UniformRandom(IX, next, u);
+    IX = next;
+    if (A[1] >= u) symbol = 1;
+}
+
+// Binary Markov chain on the preceding symbol (given in symbol): A[1] the
+// probability of +1 for the first symbol of the run, A[2] of +1 staying +1,
+// A[3] of -1 changing to +1.
+void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol) {
+    int32_t next;
+    Real6 u;
+    UniformRandom(IX, next, u);
+    IX = next;
+    if (n == 1) {
+        symbol = A[1] > u ? 1 : -1;
+    } else if (symbol == 1) {
+        symbol = A[2] >= u ? 1 : -1;
+    } else {
+        symbol = A[3] > u ? 1 : -1;
+    }
+}
+
+}  // namespace

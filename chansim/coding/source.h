@@ -11,3 +11,14 @@ void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
                const Selectors& V, const RealParams& A, Real6& SourceSample,
                int32_t& MessageNumber, Word& NextWord, int32_t& IX,
                SourceStateArray& SourceState);
+
+// One draw of the source selected by V[1] (ISTINF). For the message
+// sources n is the block number and Out the message number; for the symbol
+// sources n is the global symbol number and Out one symbol of NextWord,
+// which holds the preceding symbol of the stream on entry.
+void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& A, int32_t& IX,
+                   Real6& SourceSample, int32_t& Out, SourceStateArray& SourceState);
+
+// Maps the sample onto the nearest of the JU levels from lower to upper
+// (clipping it to the range first) and gives its number 1..JU.
+void Quantize(Real6& SourceSample, int32_t JU, Real6 upper, Real6 lower, int32_t& MessageNumber);

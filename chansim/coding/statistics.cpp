@@ -1,4 +1,25 @@
-// Not built yet: a stub so the program links.
+// Error statistics: every block adds its weight to the counters it
+// concerns, so that after M blocks B[1]..B[4] hold relative frequencies.
 #include "coding/statistics.h"
 
-void CountErrors(int32_t, int32_t, const Selectors&, const RealParams&, int32_t, const Real6&, int32_t, const Word&, const RealBlock&, const Word&, int32_t, Results&, WorkArray&) {}
+#include "control/placeholders.h"
+
+void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams&,
+                 int32_t NS, const Real6&, int32_t MessageCopy,
+                 const Word& SentWord, const RealBlock&, const Word& Decided,
+                 int32_t DecodedMessage, Results& B, WorkArray& StatWeights) {
+    if (t == 1) {
+        const long double blocks = M;
+        const long double symbols = NS;
+        StatWeights[2] = Store6(1.0L / blocks);
+        StatWeights[1] = Store6(StatWeights[2] / symbols);
+        for (int i = 1; i <= 4; ++i) B[i] = Store6(0.0L);
+    }
+    for (int32_t k = 1; k <= NS; ++k) {
+        if (Decided[k] == 0) B[2] = Store6(B[2] + StatWeights[1]);  // erased
+        if (Decided[k] != SentWord[k]) B[1] = Store6(B[1] + StatWeights[1]);
+    }
+    if (DecodedMessage == 0) B[4] = Store6(B[4] + StatWeights[2]);  // refused
+    if (DecodedMessage != MessageCopy && DecodedMessage != 0) B[3] = Store6(B[3] + StatWeights[2]);
+    if (V[10] != 0) Placeholder("R08CS");
+}
