@@ -1,4 +1,61 @@
-// Not built yet: a stub so the program links.
+// The symbol chain: every symbol of a block goes through fading, the
+// detector reference, the timing offset and the radio channel, in this
+// fixed order, since all of them draw from the one generator state.
 #include "modem/symbol_chain.h"
 
-void TransmitBlock(int32_t, const Selectors&, const RealParams&, ModelState&, int32_t&, const Word&, int32_t, RealBlock&, int32_t, const Word&) {}
+#include "channel/radio_channel.h"
+#include "control/console.h"
+#include "modem/detector.h"
+#include "modem/fading.h"
+#include "modem/sync_errors.h"
+
+void TransmitBlock(int32_t t, const Selectors& V, const RealParams& A, ModelState& S,
+                   int32_t& IX, const Word& SentWord, int32_t NS, RealBlock& Received,
+                   int32_t PrevSymbol, const Word& NextWord) {
+    // Symbol numbers count on in 32 bits, wrapping like the run's counters.
+    const int64_t first = static_cast<int64_t>(t - 1) * NS;
+    for (int32_t k = 1; k <= NS; ++k) {
+        const int32_t n = static_cast<int32_t>(first + k);
+        const int32_t prev = k == 1 ? PrevSymbol : SentWord[k - 1];
+        const int32_t next = k == NS ? NextWord[1] : SentWord[k + 1];
+        TransmitSymbol(n, V, A, S, IX, prev, SentWord[k], next, Received[k]);
+    }
+}
+
+void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelState& S,
+                    int32_t& IX, int32_t prev, int32_t cur, int32_t next, Real6& received) {
+    Real6 fading;
+    Fading(n, A, V, S, fading, IX);
+    Real6 cos_phi;
+    Real6 sin_phi;
+    SyncDetector(n, A, V, S, cos_phi, sin_phi, IX, fading);
+    // With decoder type 5 one timing offset, found at the first symbol of
+    // the run, holds for the whole run.
+    Real6& tau = S[17];
+    if (V[8] != 5 || n == 1) {
+        Real6 offset = tau;
+        SyncErrors(n, A, V, S, offset, IX, fading);
+        tau = offset;
+    }
+
+    ChannelSymbol sym{n, prev, cur, next, tau, cos_phi, sin_phi, fading};
+    switch (V[9]) {
+        case 1:
+            break;
+        case 2:
+            // Neighbours do not spill into the symbol.
+            sym.prev = 0;
+            sym.next = 0;
+            break;
+        default:
+            // Announced for every symbol; the symbol goes on as signal type 1.
+            ConsoleWrite(" K= ");
+            ConsoleWriteInt(V[9]);
+            ConsoleLineBreak();
+            ConsoleWrite(" Неверно задан тип сигнала V[9]= ");
+            ConsoleWriteInt(V[9]);
+            ConsoleLineBreak();
+            break;
+    }
+    RadioChannel(sym, A, V, IX, received, S);
+}

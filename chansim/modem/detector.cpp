@@ -1,0 +1,118 @@
+// The carrier reference of the synchronous detector: cos and sin of the
+// reference phase error for every symbol.
+#include "modem/detector.h"
+
+#include <cmath>
+
+#include "coding/random.h"
+#include "control/placeholders.h"
+
+namespace {
+
+void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
+                      Real6& sin_phi, int32_t& IX);
+void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
+                  Real6& sin_phi, int32_t& IX, Real6 fading);
+
+}  // namespace
+
+void SyncDetector(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
+                  Real6& cos_phi, Real6& sin_phi, int32_t& IX, Real6 fading) {
+    switch (V[4]) {
+        case 0:
+        case 1:
+            break;
+        case 2:
+            RandomInversions(n, A, S, cos_phi, sin_phi, IX);
+            return;
+        case 3:
+            LockDetector(n, A, S, cos_phi, sin_phi, IX, fading);
+            return;
+        case 4: Placeholder("R08DC"); break;
+        case 5: Placeholder("R08DD"); break;
+        case 6: Placeholder("R08DE"); break;
+        case 7: Placeholder("R08DF"); break;
+        default:
+            SelectorError(" Неверно задана модель синхронного детектора V[4]= ", V[4]);
+    }
+    // The ideal reference; a reserved detector type works as the ideal one.
+    cos_phi = Store6(1.0L);
+    sin_phi = Store6(0.0L);
+}
+
+namespace {
+
+// The reference vector: static components a and b plus Gauss-Markov noise
+// of spread sigma (S[3] in phase, S[4] in quadrature), normalised, with
+// the sign of the reference. A vector of length 0 stops the run with a
+// division by zero.
+void Reference(int32_t n, const RealParams& A, ModelState& S, long double a, long double b,
+               Real6 sigma, Real6 sign, Real6& cos_phi, Real6& sin_phi, int32_t& IX) {
+    GaussMarkov(sigma, IX, A[142], S[3], n);
+    GaussMarkov(sigma, IX, A[142], S[4], n);
+    const long double inphase = a + S[3];
+    const long double quadrature = b + S[4];
+    const Real6 length = Store6(sqrtl(inphase * inphase + quadrature * quadrature));
+    cos_phi = Store6(sign * inphase / length);
+    sin_phi = Store6(sign * quadrature / length);
+}
+
+void Draw(int32_t& IX, Real6& u) {
+    int32_t next;
+    UniformRandom(IX, next, u);
+    IX = next;
+}
+
+// The reference flips its sign with probability A[141] per symbol and keeps
+// it until the next flip.
+void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
+                      Real6& sin_phi, int32_t& IX) {
+    if (n == 1) S[10] = Store6(1.0L);
+    Real6 u;
+    Draw(IX, u);
+    if (A[141] > u) S[10] = Store6(-S[10]);
+    const Real6 b = A[144];
+    Reference(n, A, S, fabsl(1.0L - b), b, A[143], S[10], cos_phi, sin_phi, IX);
+}
+
+// The lock detector counts weak symbols (fading amplitude below A[145]) in
+// lock and strong ones out of lock. Out of lock the reference is pure
+// noise; at a regained lock its sign is inverted with probability A[148].
+void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
+                  Real6& sin_phi, int32_t& IX, Real6 fading) {
+    Real6& counter = S[16];
+    if (n == 1) {
+        S[10] = Store6(1.0L);
+        counter = Store6(A[146] + 1.0L);
+    }
+    const bool strong = A[145] <= fading;
+    if (counter >= 0.0L) {
+        if (strong) {
+            counter = Store6(A[146] + 1.0L);
+        } else {
+            counter = Store6(counter - 1.0L);
+            if (counter <= 0.5L) counter = Store6(-A[147] - 1.0L);
+        }
+    } else if (strong) {
+        counter = Store6(counter + 1.0L);
+        if (counter >= -0.5L) {
+            counter = Store6(A[146] + 1.0L);
+            Real6 u;
+            Draw(IX, u);
+            S[10] = Store6(1.0L);
+            if (A[148] >= u) S[10] = Store6(-1.0L);
+        }
+    } else {
+        counter = Store6(-A[147] - 1.5L);
+    }
+
+    if (counter >= 0.0L) {
+        const Real6 b = A[144];
+        const Real6 sigma = Store6(A[143] / fading);
+        Reference(n, A, S, fabsl(1.0L - b), b, sigma, S[10], cos_phi, sin_phi, IX);
+    } else {
+        Reference(n, A, S, 0.0L, 0.0L, Store6(1.0L), S[10], cos_phi, sin_phi, IX);
+    }
+}
+
+}  // namespace

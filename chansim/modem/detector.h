@@ -1,0 +1,14 @@
+// The carrier reference of the synchronous detector.
+#pragma once
+
+#include <cstdint>
+
+#include "control/blocks.h"
+
+// Dispatches on the detector type V[4]: 0 and 1 ideal reference, 2 noisy
+// reference with random inversions, 3 noisy reference with a lock detector;
+// 4..7 reserved. Writes cos and sin of the reference phase error of symbol
+// n. State: S[3], S[4] reference noise, S[10] reference sign, S[16] lock
+// counter.
+void SyncDetector(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
+                  Real6& cos_phi, Real6& sin_phi, int32_t& IX, Real6 fading);

@@ -1,0 +1,55 @@
+// Fading of the propagation path: the amplitude factor of every symbol.
+#include "modem/fading.h"
+
+#include <cmath>
+
+#include "coding/random.h"
+#include "control/placeholders.h"
+
+namespace {
+
+void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude);
+
+}  // namespace
+
+void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
+            Real6& amplitude, int32_t& IX) {
+    switch (V[6]) {
+        case 1:
+            amplitude = Store6(1.0L);
+            return;
+        case 2:
+            RiceMarkov(A[161], IX, A[162], A[163], amplitude, n, S[5], S[6]);
+            return;
+        case 3:
+            PeriodicFade(n, A, amplitude);
+            return;
+        case 4: Placeholder("R08B6"); break;
+        case 5: Placeholder("R08B7"); break;
+        case 6: Placeholder("R08B8"); break;
+        case 7: Placeholder("R08B9"); break;
+        case 8: Placeholder("R08CA"); break;
+        default:
+            SelectorError(" Неверно задан тип Фединг V[6]= ", V[6]);
+    }
+    // A reserved fading type leaves the path unfaded.
+    amplitude = Store6(1.0L);
+}
+
+namespace {
+
+// A Gaussian bell of width 1/A[162] around every A[161]-th symbol, times a
+// ripple of depth A[164] and angular frequency A[163] per symbol. A period
+// of 0 stops the run with a division by zero.
+void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude) {
+    const Real6 period = A[161];
+    const long double half = period / 2.0L;
+    const Real6 shifted = Store6(static_cast<long double>(n) + half);
+    const Real6 offset = Store6(RealMod(shifted, period) - half);
+    const long double spread = A[162] * offset;
+    const long double bell = expl(-(spread * spread));
+    const long double ripple = 1.0L + A[164] * cosl(A[163] * static_cast<long double>(n));
+    amplitude = Store6(bell * ripple);
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+// Fading of the propagation path: the amplitude factor of one symbol.
+#pragma once
+
+#include <cstdint>
+
+#include "control/blocks.h"
+
+// Dispatches on the fading type V[6]: 1 none, 2 correlated Rician fading
+// (state S[5], S[6]), 3 periodic fade; 4..8 reserved. Writes the amplitude
+// of symbol n (1 for the first symbol of the run).
+void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
+            Real6& amplitude, int32_t& IX);

@@ -1,0 +1,14 @@
+// Timing offset of the receiver's sampling instant, in symbol durations
+// (negative: early).
+#pragma once
+
+#include <cstdint>
+
+#include "control/blocks.h"
+
+// Dispatches on the synchronisation type V[3]: 1 constant offset, 2
+// correlated Gaussian offset, 3 phase of a noisy reference, 4 the same with
+// a lock detector; 5..10 reserved. Writes tau for symbol n. State: S[1], S[2]
+// reference components, S[15] lock counter.
+void SyncErrors(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
+                Real6& tau, int32_t& IX, Real6 fading);
