@@ -10,9 +10,16 @@
 void ConsoleClear();
 void ConsoleGoto(int column, int row);
 void ConsoleWrite(const char* utf8);
+// Text that is already code page 866 bytes (a name read from the
+// configuration file): passed through unchanged in the fixed form,
+// converted to UTF-8 on a terminal.
+void ConsoleWriteCp866(const char* bytes, int length);
 void ConsoleWriteInt(int64_t value);  // decimal, no leading spaces
 void ConsoleLineBreak();
+// Writes out what is buffered; safe to call from a signal handler.
 void ConsoleFlush();
+// Puts the terminal's input settings back if a key wait changed them.
+void ConsoleRestore();
 // Waits for one key press without echo. When standard input is not a
 // terminal, reads one byte and goes on at end of input.
 void ConsoleWaitKey();

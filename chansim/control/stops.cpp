@@ -2,7 +2,6 @@
 
 #include <cfenv>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -41,14 +40,30 @@ void InstallArithmeticStops() {
 }
 
 void RunTimeStop(int status) {
+    // Also reached from the arithmetic-fault handler: only write(2) here.
     ConsoleFlush();
+    ConsoleRestore();
     char line[96];
-    const int len = std::snprintf(line, sizeof line, "chansim: %s (status %d)\n", Reason(status), status);
-    if (len > 0) (void)!write(STDERR_FILENO, line, static_cast<size_t>(len));
+    int len = 0;
+    auto append = [&](const char* s) {
+        while (*s && len < static_cast<int>(sizeof line) - 1) line[len++] = *s++;
+    };
+    char number[12];
+    int digits = 0;
+    for (int v = status < 0 ? -status : status; digits == 0 || v != 0; v /= 10)
+        number[digits++] = static_cast<char>('0' + v % 10);
+    append("chansim: ");
+    append(Reason(status));
+    append(" (status ");
+    if (status < 0) append("-");
+    while (digits > 0 && len < static_cast<int>(sizeof line) - 1) line[len++] = number[--digits];
+    append(")\n");
+    (void)!write(STDERR_FILENO, line, static_cast<size_t>(len));
     _exit(status);
 }
 
 void EndProgram(int status) {
     ConsoleFlush();
+    ConsoleRestore();
     _exit(status);
 }

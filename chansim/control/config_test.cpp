@@ -1,0 +1,130 @@
+#include "control/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct ValueCase {
+    const char* text;
+    bool valid;
+    long double value;  // expected when valid
+};
+
+const ValueCase kValueCases[] = {
+    {"16", true, 16.0L},
+    {" 16", true, 16.0L},
+    {"     -2.5", true, -2.5L},
+    {"+7", true, 7.0L},
+    {"5.", true, 5.0L},
+    {".5", true, 0.5L},
+    {"0.1", true, 0.1L},  // correctly rounded to extended
+    {"1E3", true, 1000.0L},
+    {"1e+3", true, 1000.0L},
+    {"25e-1", true, 2.5L},
+    {"1E4999", false, 0.0L},  // beyond the extended range
+    {"1E-4999", true, 0.0L},
+    {"1E0004999", false, 0.0L},
+    {"1E-0004999", true, 0.0L},
+    {"1E5000", false, 0.0L},
+    {"1E-5000", false, 0.0L},
+    {"1E+39", true, 1E+39L},
+    {"1E-45", true, 1E-45L},
+    {"1.2E4932", false, 0.0L},
+    {"1E4932", true, 1E4932L},
+    {"1.18E4932", true, 1.18E4932L},
+    {"", false, 0.0L},
+    {"   ", false, 0.0L},
+    {".", false, 0.0L},
+    {"+", false, 0.0L},
+    {"-.", false, 0.0L},
+    {"E5", false, 0.0L},
+    {"1E", false, 0.0L},
+    {"1E+", false, 0.0L},
+    {"1 ", false, 0.0L},
+    {"\t1", false, 0.0L},
+    {"1\r\n", false, 0.0L},
+    {"\n1", false, 0.0L},
+    {"0x10", false, 0.0L},
+    {"inf", false, 0.0L},
+    {"nan", false, 0.0L},
+    {"INFINITY", false, 0.0L},
+    {"1,5", false, 0.0L},
+    {"1.2.3", false, 0.0L},
+    {"--1", false, 0.0L},
+    {"1d5", false, 0.0L},
+    {"1E2.5", false, 0.0L},
+    {"16;", false, 0.0L},
+};
+
+TEST(ConfigValue, Grammar) {
+    for (const ValueCase& c : kValueCases) {
+        long double v = -99.0L;
+        const bool ok = ParseConfigValue(c.text, static_cast<int>(std::strlen(c.text)), v);
+        EXPECT_EQ(ok, c.valid) << '"' << c.text << '"';
+        if (ok && c.valid) {
+            EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+        }
+    }
+}
+
+TEST(ConfigValue, TextLength) {
+    std::string text(254, '0');
+    text += '1';
+    long double v = 0.0L;
+    EXPECT_TRUE(ParseConfigValue(text.data(), static_cast<int>(text.size()), v));
+    EXPECT_EQ(v, 1.0L);
+    text.insert(0, "0");
+    EXPECT_FALSE(ParseConfigValue(text.data(), static_cast<int>(text.size()), v));
+}
+
+TEST(ConfigValue, ExactDecimalConversion) {
+    // Decimal to extended is correctly rounded: the nearest extended values
+    // of these decimals, written as exact binary fractions.
+    long double v = 0.0L;
+    ASSERT_TRUE(ParseConfigValue("4.656613E-10", 12, v));
+    EXPECT_EQ(v, 4.656613E-10L);
+    ASSERT_TRUE(ParseConfigValue("3.1415926", 9, v));
+    EXPECT_EQ(v, 3.1415926L);
+    // 2^64 + 1 is halfway between two extended values: ties to even.
+    ASSERT_TRUE(ParseConfigValue("18446744073709551617", 20, v));
+    EXPECT_EQ(v, std::ldexp(1.0L, 64));
+    // A long run of digits far past the 64th bit still decides the rounding.
+    const char* just_above = "18446744073709551617.000000000000000000000000000001";
+    ASSERT_TRUE(ParseConfigValue(just_above, static_cast<int>(std::strlen(just_above)), v));
+    EXPECT_EQ(v, std::ldexp(1.0L, 64) + 2.0L * 2.0L * 2.0L * 2.0L / 8.0L);
+}
+
+struct IndexCase {
+    const char* text;
+    int limit;
+    bool valid;
+    int index;
+};
+
+const IndexCase kIndexCases[] = {
+    {"1", 20, true, 1},      {"20", 20, true, 20},    {"21", 20, false, 0},
+    {"250", 250, true, 250}, {"251", 250, false, 0},  {"0", 20, false, 0},
+    {"-3", 250, false, 0},   {"+3", 20, true, 3},     {" 3", 20, true, 3},
+    {"3 ", 20, false, 0},    {"", 20, false, 0},      {" ", 20, false, 0},
+    {"x", 20, false, 0},     {"3x", 20, false, 0},    {"65539", 250, false, 0},
+    {"99999999999999999999999", 250, false, 0},       {"007", 20, true, 7},
+    {"-0", 20, false, 0},    {"+", 20, false, 0},     {"1.0", 20, false, 0},
+};
+
+TEST(ConfigIndex, Rules) {
+    for (const IndexCase& c : kIndexCases) {
+        int index = -1;
+        const bool ok =
+            ParseConfigIndex(c.text, static_cast<int>(std::strlen(c.text)), c.limit, index);
+        EXPECT_EQ(ok, c.valid) << '"' << c.text << '"' << " limit " << c.limit;
+        if (ok && c.valid) {
+            EXPECT_EQ(index, c.index) << '"' << c.text << '"';
+        }
+    }
+}
+
+}  // namespace
