@@ -1,0 +1,5 @@
+// satvis: visibility of a satellite from a ground antenna, with range,
+// direction and rates, tabulated over time from "orbita.dat".
+#include "console/menu_loop.h"
+
+int main() { return RunSatvis(); }
