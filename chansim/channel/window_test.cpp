@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "channel/channel_models.h"
+#include "channel/interference.h"
+#include "coding/random.h"
+#include "control/stops.h"
+
+namespace {
+
+struct WindowChannel : testing::Test {
+    RealParams A{};
+    Selectors V{};
+    ModelState S{};
+    int32_t IX = 99;
+    Real6 y{};
+    void SetUp() override { CorrelatedNoise = CorrelatedNoiseState{}; }
+};
+
+ChannelSymbol Symbol(int32_t prev, int32_t cur, int32_t next, long double tau,
+                     long double fading = 1.0L, long double cos_phi = 1.0L,
+                     long double sin_phi = 0.0L) {
+    return ChannelSymbol{5, prev, cur, next, Store6(tau), Store6(cos_phi), Store6(sin_phi),
+                         Store6(fading)};
+}
+
+// Levels -1, +1, -1 for the previous, current and next symbol.
+TEST_F(WindowChannel, MeanLevelOverTheWindow) {
+    const struct {
+        long double w, tau, expected;
+    } cases[] = {
+        {0.5L, 0.0L, 1.0L},     // inside the current symbol
+        {0.5L, 0.5L, 1.0L},     // tau = 1 - w: still inside
+        {0.5L, 0.75L, 0.0L},    // half in the next symbol
+        {0.5L, 1.0L, -1.0L},    // tau = 1: wholly in the next
+        {0.5L, -0.25L, 0.0L},   // tau = -w/2: the average with the previous
+        {0.5L, -0.5L, -1.0L},   // tau = -w: wholly in the previous
+        {0.5L, -0.75L, -1.0L},  // earlier still
+        {1.0L, 0.0L, 1.0L},
+        {1.0L, 0.25L, 0.5L},    // 0.75 of the current, 0.25 of the next
+        {0.0L, 0.0L, 1.0L},     // a point window
+        {0.0L, 1.0L, 1.0L},
+        {0.0L, -0.1L, -1.0L},
+    };
+    for (const auto& c : cases) {
+        A[171] = Store6(c.w);
+        CoherentWindowChannel(Symbol(-1, 1, -1, c.tau), A, V, IX, y, S);
+        EXPECT_EQ(y.v, c.expected) << "w=" << c.w << " tau=" << c.tau;
+    }
+    EXPECT_EQ(IX, 99);
+}
+
+TEST_F(WindowChannel, CoherentLevelsCarryTheQuadratureOffset) {
+    A[171] = Store6(0.5L);
+    A[172] = Store6(0.3L);
+    const long double F = Store6(0.8L), c = Store6(0.6L), s = Store6(0.8L);
+    const Real6 plus = Store6(F * (1.0L * c - A[172] * s));
+    const Real6 minus = Store6(F * (-1.0L * c - A[172] * s));
+    CoherentWindowChannel(Symbol(-1, 1, -1, 0.0L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    EXPECT_EQ(y.v, plus.v);
+    CoherentWindowChannel(Symbol(1, -1, 1, 0.0L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    EXPECT_EQ(y.v, minus.v);
+    // Both products formed, combined, then divided by w.
+    const Real6 tau = Store6(0.7L);
+    CoherentWindowChannel(Symbol(1, -1, 1, 0.7L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    const long double mixed = minus * (1.0L - tau) + plus * (tau + A[171] - 1.0L);
+    EXPECT_EQ(y.v, Store6(mixed / A[171]).v);
+    const Real6 early = Store6(-0.1L);
+    CoherentWindowChannel(Symbol(1, -1, 1, -0.1L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    const long double mixed_early = minus * (A[171] + early) - plus * early;
+    EXPECT_EQ(y.v, Store6(mixed_early / A[171]).v);
+}
+
+TEST_F(WindowChannel, AmplitudeKeyingLevels) {
+    A[171] = Store6(1.0L);
+    A[172] = Store6(0.5L);
+    AmplitudeWindowChannel(Symbol(-1, 1, -1, 0.0L), A, V, IX, y, S);
+    EXPECT_EQ(y.v, 1.0L);
+    AmplitudeWindowChannel(Symbol(1, -1, 1, 0.0L), A, V, IX, y, S);
+    EXPECT_EQ(y.v, Store6(0.5L / 1.5L).v);
+    A[172] = Store6(0.0L);  // no modulation: every symbol looks alike
+    AmplitudeWindowChannel(Symbol(1, -1, 1, 0.0L, 0.5L, 0.5L), A, V, IX, y, S);
+    EXPECT_EQ(y.v, 0.25L);
+}
+
+TEST_F(WindowChannel, AmplitudeGainStageFollowsTheFading) {
+    A[171] = Store6(1.0L);
+    A[172] = Store6(0.0L);
+    A[173] = Store6(0.5L);
+    A[174] = Store6(1.0L);
+    const struct {
+        long double F, expected;
+    } cases[] = {
+        {1.0L, 1.0L},
+        {0.75L, 0.75L * 2.0L / 1.75L},
+        {0.5L, 0.5L * 2.0L / 1.5L},
+        {0.25L, 0.25L * 2.0L / 1.5L},  // below the lowest followed amplitude
+    };
+    for (const auto& c : cases) {
+        AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, c.F), A, V, IX, y, S);
+        EXPECT_EQ(y.v, Store6(c.expected).v) << "F=" << c.F;
+    }
+}
+
+TEST_F(WindowChannel, NoiseIsAddedBeforeTheGainStage) {
+    A[171] = Store6(1.0L);
+    A[172] = Store6(0.0L);
+    A[173] = Store6(0.5L);
+    A[174] = Store6(1.0L);
+    A[151] = Store6(0.1L);
+    int32_t ix = IX;
+    Real6 g;
+    GaussRandom(ix, A[151], Store6(0.0L), g);
+    AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, 0.25L), A, V, IX, y, S);
+    EXPECT_EQ(y.v, Store6((0.25L + g) * 2.0L / 1.5L).v);
+    EXPECT_EQ(IX, ix);
+
+    ix = IX;
+    GaussRandom(ix, A[151], Store6(0.0L), g);
+    CoherentWindowChannel(Symbol(1, -1, 1, 0.0L), A, V, IX, y, S);
+    EXPECT_EQ(y.v, Store6(-1.0L + g).v);
+}
+
+// Every level is formed, previous first, so a model that divides by zero
+// stops on the previous symbol's level: 2 / 0 for a -1, 0 / 0 for a +1.
+TEST_F(WindowChannel, FullModulationDepthOfMinusOneStops) {
+    A[171] = Store6(1.0L);
+    A[172] = Store6(-1.0L);
+    const struct {
+        int32_t prev, cur;
+        int status;
+        const char* text;
+    } cases[] = {{-1, 1, 200, "status 200"}, {1, -1, 207, "status 207"}, {0, 1, 200, "status 200"}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                InstallArithmeticStops();
+                AmplitudeWindowChannel(Symbol(c.prev, c.cur, 1, 0.0L), A, V, IX, y, S);
+            },
+            testing::ExitedWithCode(c.status), c.text);
+    }
+}
+
+TEST_F(WindowChannel, PointWindowLateDividesByZero) {
+    A[171] = Store6(0.0L);
+    EXPECT_EXIT(
+        {
+            InstallArithmeticStops();
+            CoherentWindowChannel(Symbol(1, 1, -1, 1.5L), A, V, IX, y, S);
+        },
+        testing::ExitedWithCode(200), "status 200");
+    EXPECT_EXIT(
+        {
+            InstallArithmeticStops();
+            CoherentWindowChannel(Symbol(1, 1, 1, 1.5L), A, V, IX, y, S);
+        },
+        testing::ExitedWithCode(207), "status 207");
+}
+
+}  // namespace
