@@ -1,0 +1,59 @@
+// Test support: what the console writes, as the bytes it sends to a pipe
+// (code page 866, LF line breaks). Included by the coding tests only.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "control/console.h"
+
+namespace coding_test {
+
+// Code page 866 form of a UTF-8 text of Latin and Russian letters.
+inline std::string Cp866(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            continue;
+        }
+        const unsigned cp = ((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        if (cp == 0x401) out += '\xF0';
+        else if (cp == 0x451) out += '\xF1';
+        else if (cp < 0x440) out += static_cast<char>(0x80 + (cp - 0x410));
+        else out += static_cast<char>(0xE0 + (cp - 0x440));
+    }
+    return out;
+}
+
+inline void StartCapture() { testing::internal::CaptureStdout(); }
+
+inline std::string EndCapture() {
+    ConsoleFlush();
+    return testing::internal::GetCapturedStdout();
+}
+
+// Standard output of a death-test child goes to this file.
+inline std::string ChildOutputPath() { return testing::TempDir() + "coding_child_stdout"; }
+
+inline void RedirectChildOutput() {
+    const int fd = open(ChildOutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
+inline std::string ChildOutput() {
+    std::ifstream in(ChildOutputPath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace coding_test
