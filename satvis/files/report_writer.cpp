@@ -47,7 +47,7 @@ namespace {
 // without leading zeros. A float is m * 2^e with m < 2^24, so the digits
 // are m * 2^e (e >= 0) or m * 5^-e with the point moved -e places.
 struct ExactDecimal {
-    char digits[128];
+    char digits[200];
     int count;
     int shift;
 };
@@ -59,7 +59,7 @@ void ExpandExactly(float magnitude, ExactDecimal& out) {
     exponent -= 24;
     // Little-endian limbs of nine decimal digits.
     constexpr uint32_t BASE = 1000000000u;
-    uint32_t limbs[16] = {mantissa % BASE, mantissa / BASE};
+    uint32_t limbs[20] = {mantissa % BASE, mantissa / BASE};
     int used = 2;
     const uint32_t factor = exponent >= 0 ? 2u : 5u;
     for (int k = 0; k < (exponent >= 0 ? exponent : -exponent); ++k) {
@@ -72,7 +72,7 @@ void ExpandExactly(float magnitude, ExactDecimal& out) {
         if (carry != 0) limbs[used++] = static_cast<uint32_t>(carry);
     }
     while (used > 1 && limbs[used - 1] == 0) --used;
-    char text[160];
+    char text[200];
     int length = 0;
     for (int j = used - 1; j >= 0; --j) {
         char group[9];
@@ -86,7 +86,7 @@ void ExpandExactly(float magnitude, ExactDecimal& out) {
     int first = 0;
     while (first < length - 1 && text[first] == '0') ++first;
     out.count = 0;
-    for (int k = first; k < length && out.count < 127; ++k) out.digits[out.count++] = text[k];
+    for (int k = first; k < length && out.count < 199; ++k) out.digits[out.count++] = text[k];
     out.digits[out.count] = '\0';
     out.shift = exponent >= 0 ? 0 : -exponent;
 }
