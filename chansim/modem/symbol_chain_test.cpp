@@ -1,0 +1,243 @@
+#include "modem/symbol_chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "modem/capture_test.h"
+#include "modem/detector.h"
+#include "modem/fading.h"
+#include "modem/sync_errors.h"
+
+namespace {
+
+using modem_test::Advance;
+
+constexpr int32_t kSeed = 4242;
+
+// No fading, ideal detector, constant timing offset, the coherent window
+// channel with a window of one symbol and no interference: the output is
+// the current symbol at tau = 0, the next one at tau = 1 and the previous
+// one at tau = -1.
+struct Models {
+    Selectors V{};
+    RealParams A{};
+    ModelState S{};
+    int32_t IX = kSeed;
+};
+
+Models Plain(long double tau) {
+    Models p;
+    p.V[3] = 1;
+    p.V[4] = 1;
+    p.V[6] = 1;
+    p.V[7] = 1;
+    p.V[8] = 1;
+    p.V[9] = 1;
+    p.A[131] = Store6(tau);
+    p.A[171] = Store6(1.0L);
+    return p;
+}
+
+struct Block {
+    Word sent{};
+    Word next{};
+    RealBlock received{};
+    int32_t prev = 0;
+};
+
+// Symbols a, b, c = 3, 5, 7 after 2, followed by a block starting with 11.
+Block ThreeSymbols() {
+    Block b;
+    b.prev = 2;
+    b.sent[1] = 3;
+    b.sent[2] = 5;
+    b.sent[3] = 7;
+    b.next[1] = 11;
+    b.next[2] = 13;
+    return b;
+}
+
+void Send(Models& p, Block& b, int32_t t, int32_t NS) {
+    TransmitBlock(t, p.V, p.A, p.S, p.IX, b.sent, NS, b.received, b.prev, b.next);
+}
+
+TEST(TransmitBlock, NeighbourTriples) {
+    const struct {
+        long double tau;
+        int32_t signal;
+        long double out[3];
+    } cases[] = {
+        {0.0L, 1, {3, 5, 7}},  {1.0L, 1, {5, 7, 11}},  {-1.0L, 1, {2, 3, 5}},
+        {0.0L, 2, {3, 5, 7}},  {1.0L, 2, {0, 0, 0}},   {-1.0L, 2, {0, 0, 0}},
+        {0.5L, 2, {1.5, 2.5, 3.5}},
+    };
+    for (const auto& c : cases) {
+        Models p = Plain(c.tau);
+        p.V[9] = c.signal;
+        Block b = ThreeSymbols();
+        Send(p, b, 1, 3);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(b.received[k].v, c.out[k - 1]) << c.tau << " V[9]=" << c.signal << " k=" << k;
+        EXPECT_EQ(b.received[4].v, 0.0L);
+    }
+}
+
+TEST(TransmitBlock, OneSymbolBlockTakesBothNeighboursFromOutside) {
+    for (long double tau : {1.0L, -1.0L}) {
+        Models p = Plain(tau);
+        Block b = ThreeSymbols();
+        Send(p, b, 1, 1);
+        EXPECT_EQ(b.received[1].v, tau > 0 ? 11.0L : 2.0L);
+    }
+}
+
+TEST(TransmitBlock, SymbolNumbersCountOnAcrossBlocks) {
+    // A fade with period 100 and width 10: symbol n has the amplitude
+    // exp(-(n / 10)^2), and the channel passes it on for a symbol +1.
+    Models p = Plain(0.0L);
+    p.V[6] = 3;
+    p.A[161] = Store6(100.0L);
+    p.A[162] = Store6(0.1L);
+    Block b;
+    b.prev = 1;
+    for (int k = 1; k <= 3; ++k) b.sent[k] = 1;
+    for (int32_t t = 1; t <= 3; ++t) {
+        Send(p, b, t, 3);
+        for (int k = 1; k <= 3; ++k) {
+            const long double n = (t - 1) * 3 + k;
+            const long double x = Store6(0.1L) * n;
+            EXPECT_EQ(b.received[k].v, Store6(expl(-(x * x))).v) << t << " " << k;
+        }
+    }
+}
+
+TEST(TransmitSymbol, ModelsRunInTheirFixedOrder) {
+    // Every model draws: fading, detector, synchronisation errors, in this
+    // order, each on the generator state the one before left behind.
+    Models p = Plain(0.0L);
+    p.V[6] = 2;
+    p.V[4] = 2;
+    p.V[3] = 2;
+    p.A[161] = Store6(0.2L);
+    p.A[162] = Store6(0.9L);
+    p.A[163] = Store6(1.0L);
+    p.A[141] = Store6(0.3L);
+    p.A[142] = Store6(0.8L);
+    p.A[143] = Store6(0.1L);
+    p.A[132] = Store6(0.05L);
+    p.A[133] = Store6(0.7L);
+    Models q = p;
+    for (int32_t n = 1; n <= 5; ++n) {
+        Real6 y;
+        TransmitSymbol(n, p.V, p.A, p.S, p.IX, 1, -1, 1, y);
+
+        Real6 fading, cos_phi, sin_phi, tau;
+        Fading(n, q.A, q.V, q.S, fading, q.IX);
+        SyncDetector(n, q.A, q.V, q.S, cos_phi, sin_phi, q.IX, fading);
+        SyncErrors(n, q.A, q.V, q.S, tau, q.IX, fading);
+        EXPECT_EQ(p.IX, q.IX) << n;
+        for (int i = 1; i <= 16; ++i) EXPECT_EQ(p.S[i].v, q.S[i].v) << n << " S[" << i << "]";
+        EXPECT_EQ(p.S[17].v, tau.v) << n;
+        // tau is small: the window stays in the current symbol or reaches
+        // a neighbour of the same value +1 while the symbol is -1.
+        const long double level = fading * (-1.0L * cos_phi - 0.0L * sin_phi);
+        EXPECT_NEAR(y, level, 2.0L * fabsl(tau) * 2.0L * fading + 1e-11L) << n;
+    }
+    EXPECT_EQ(p.IX, Advance(kSeed, (48 + 49 + 24) + 4 * (24 + 25 + 12)));
+}
+
+TEST(TransmitBlock, TimingOffsetHeldWithDecoderType5) {
+    // With decoder type 5 the offset of the first symbol of the run holds
+    // for the whole run; otherwise it is worked out for every symbol.
+    for (int32_t decoder : {5, 1}) {
+        Models p = Plain(0.0L);
+        p.V[3] = 2;
+        p.V[8] = decoder;
+        p.A[132] = Store6(0.1L);
+        p.A[133] = Store6(0.5L);
+        Block b = ThreeSymbols();
+        Send(p, b, 1, 3);
+        const Real6 first = p.S[17];
+        EXPECT_NE(first.v, 0.0L);
+        int32_t ix = Advance(kSeed, 24 + 2 * 12);
+        if (decoder == 5) {
+            EXPECT_EQ(p.S[1].v, first.v);
+            ix = Advance(kSeed, 24);
+        }
+        EXPECT_EQ(p.IX, ix) << decoder;
+        Send(p, b, 2, 3);
+        if (decoder == 5) {
+            EXPECT_EQ(p.S[17].v, first.v);
+            EXPECT_EQ(p.IX, Advance(kSeed, 24));
+        } else {
+            EXPECT_EQ(p.S[17].v, p.S[1].v);
+            EXPECT_NE(p.S[17].v, first.v);
+            EXPECT_EQ(p.IX, Advance(kSeed, 24 + 5 * 12));
+        }
+    }
+}
+
+TEST(TransmitBlock, HeldOffsetCountsTheReservedSynchronisationOnce) {
+    for (int32_t decoder : {5, 2}) {
+        Models p = Plain(0.0L);
+        p.V[3] = 5;
+        p.V[8] = decoder;
+        Block b = ThreeSymbols();
+        const std::string path = modem_test::CapturePath("held");
+        const int saved = modem_test::BeginCapture(path);
+        Send(p, b, 1, 3);
+        Send(p, b, 2, 3);
+        const std::string out = modem_test::EndCapture(saved, path);
+        std::string expected;
+        for (int i = 0; i < (decoder == 5 ? 1 : 6); ++i) expected += modem_test::PlaceholderLine("R08C4");
+        EXPECT_EQ(out, expected) << decoder;
+        EXPECT_EQ(p.S[17].v, 0.0L);
+        EXPECT_EQ(b.received[2].v, 5.0L);
+    }
+}
+
+TEST(TransmitBlock, UnknownSignalTypeAnnouncedPerSymbolAndSentAsType1) {
+    for (int32_t signal : {0, 3, -2}) {
+        Models p = Plain(1.0L);
+        p.V[9] = signal;
+        Block b = ThreeSymbols();
+        const std::string path = modem_test::CapturePath("signal");
+        const int saved = modem_test::BeginCapture(path);
+        Send(p, b, 1, 3);
+        const std::string out = modem_test::EndCapture(saved, path);
+        const std::string value = std::to_string(signal);
+        std::string lines;
+        for (int k = 0; k < 3; ++k)
+            lines += modem_test::Cp866(" K= " + value + "\n" + " Неверно задан тип сигнала V[9]= " + value + "\n");
+        EXPECT_EQ(out, lines) << signal;
+        EXPECT_EQ(b.received[1].v, 5.0L);
+        EXPECT_EQ(b.received[2].v, 7.0L);
+        EXPECT_EQ(b.received[3].v, 11.0L);
+    }
+}
+
+TEST(TransmitBlock, PlaceholderLinesComeInChainOrder) {
+    // Reserved fading, detector and synchronisation types, then the signal
+    // type message, for each symbol.
+    Models p = Plain(0.0L);
+    p.V[6] = 4;
+    p.V[4] = 7;
+    p.V[3] = 10;
+    p.V[9] = 9;
+    Block b = ThreeSymbols();
+    const std::string path = modem_test::CapturePath("order");
+    const int saved = modem_test::BeginCapture(path);
+    Send(p, b, 1, 2);
+    const std::string out = modem_test::EndCapture(saved, path);
+    std::string one = modem_test::PlaceholderLine("R08B6") + modem_test::PlaceholderLine("R08DF") +
+                      modem_test::PlaceholderLine("R08C9") +
+                      modem_test::Cp866(" K= 9\n Неверно задан тип сигнала V[9]= 9\n");
+    EXPECT_EQ(out, one + one);
+    EXPECT_EQ(b.received[1].v, 3.0L);
+    EXPECT_EQ(b.received[2].v, 5.0L);
+    EXPECT_EQ(p.IX, kSeed);
+}
+
+}  // namespace
