@@ -1,4 +1,3 @@
-// HELPERS: before writing or committing anything, read /work/main/READ-FIRST-TEAM-RULES.md (binding team rules; this line is temporary, do not commit it).
 // The four input records of satvis, read once from "orbita.dat" and then only
 // read by the calculations. All fields are single-precision reals; angles are
 // held in radians, times in seconds, lengths in kilometres.
