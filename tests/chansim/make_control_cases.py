@@ -251,12 +251,47 @@ CASES_TABLE = {
         '@NS=3;@JU=0;@V[2]=6;', 200, 'ln 0 in the code-type-6 test: 200.',
         after_reading=True),
 
+    # --- run-time stops inside the models ------------------------------
+    'stops-root-of-negative': dict(
+        ini='@NS=4;@JU=16;@V[2]=1;@V[1]=2;@A[2]=1;@A[3]=2;@A[5]=1;@A[6]=-1;@M=0;@IX=1;',
+        expected=progress('NS', 'JU', 'V[2]', 'V[1]', 'A[2]', 'A[3]', 'A[5]', 'A[6]', 'M', 'IX')
+        + all_read(), status=207, stderr=STOP_LINES[207],
+        note='Gauss-Markov source with correlation 2: the root of 1 - 4 at the first block '
+             'is an invalid operation (207), even with M = 0 (block 1 is always produced).'),
+    'stops-division-in-quantizer': dict(
+        ini='@NS=1;@JU=1;@V[2]=7;@V[1]=1;@A[5]=1;@A[6]=0;@M=0;',
+        expected=progress('NS', 'JU', 'V[2]', 'V[1]', 'A[5]', 'A[6]', 'M') + all_read()
+        + 'Procedure R08BA отсутствует;\n', status=200, stderr=STOP_LINES[200],
+        note='Code type 7 passes the checks and writes its placeholder line; the sine source '
+             'with JU = 1 then divides (A[5] - A[6]) = 1 by JU - 1 = 0 in the quantiser: 200.'),
+    'stops-zero-by-zero-in-quantizer': dict(
+        ini='@NS=1;@JU=1;@V[2]=7;@V[1]=1;@A[5]=0;@A[6]=0;@M=0;',
+        expected=progress('NS', 'JU', 'V[2]', 'V[1]', 'A[5]', 'A[6]', 'M') + all_read()
+        + 'Procedure R08BA отсутствует;\n', status=207, stderr=STOP_LINES[207],
+        note='As stops-division-in-quantizer with A[5] = A[6] = 0: 0/0 is an invalid '
+             'operation (207).'),
+
     # --- the report ------------------------------------------------------
     'report-m-zero': ok_case(BASE, 'M = 0: nothing is sent, the three results are 0.0000000.'),
     'report-m-missing': ok_case(
         '@NS=4;@JU=16;@V[1]=7;@A[1]=1;@V[2]=1;', 'No M in the file: M = 0, three zeros.'),
     'report-m-negative': ok_case(
         '@NS=4;@JU=16;@V[1]=7;@A[1]=1;@V[2]=1;@M=-5;', 'A negative M counts nothing either.'),
+    'report-one-refusal-in-256': ok_case(
+        '@NS=5;@JU=16;@V[2]=2;@M=256;@IX=1;@V[1]=7;@A[1]=15;@V[3]=1;@A[131]=0;@V[4]=1;'
+        '@V[6]=3;@A[161]=2560;@A[162]=0.000650687464758;@A[163]=0;@A[164]=0;@V[7]=1;'
+        '@A[171]=1;@A[172]=0;@A[151]=0;@V[8]=1;@A[191]=0.5;@V[9]=1;@V[10]=0;',
+        'One refusal in 256 blocks, no noise. Message 15 of the single-parity code of length 5 '
+        'is +1 +1 +1 -1 +1 in every block. The periodic fade with period 2560 puts symbol n '
+        'at distance n from the centre of its period (1280 for the last symbol, n = 1280); '
+        'with sharpness a = sqrt(ln 2)/1279.5 the amplitude exp(-(a n)^2) is 0.50027 at '
+        'n = 1279 and 0.49973 at n = 1280, so only the last +1 of the run falls below the '
+        'decision threshold 0.5. Its word has even parity, at distance 1 from five codewords: '
+        'the minimum-distance decoder refuses it. Refusals 1/256 = 0.00390625, printed '
+        'rounded half away from zero as 0.0039063; codeword errors 0; symbol errors one '
+        'weight 1/256/5 stored in 40 bits, 0.00078125000000018 (exact fraction arithmetic), '
+        'printed 0.0007813.',
+        ('0.0007813', '0.0000000', '0.0039063')),
 }
 
 
