@@ -1,4 +1,65 @@
-// Not built yet: a stub so the program links.
-#include "channel/channel_models.h"
+// Hard limiter before a phase detector (type 5): at N sampling instants
+// spread over the integration window the in-phase component of signal plus
+// interference is divided by the envelope, so only the phase of the
+// received vector counts, and these values are averaged. Each instant
+// reads the symbol in force at that time, so a timing offset lets the
+// window reach into the neighbouring symbols.
+//
+// A[171] span of the instants (window width), A[172] constant quadrature
+// amplitude q of the signal, A[173] lowest envelope used as divisor,
+// A[174] spacing of the instants, also the window width handed to the
+// interference. The second interference channel is added to the in-phase
+// component and the first to the quadrature component.
+//
+// y, I, Q and R are stored at every instant; the instant itself stays in
+// extended precision for choosing the symbol and is rounded only where it
+// is handed to the interference.
+#include <cmath>
 
-void LimiterChannel(const ChannelSymbol&, const RealParams&, const Selectors&, int32_t&, Real6&, ModelState&) {}
+#include "channel/channel_models.h"
+#include "channel/interference.h"
+
+void LimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
+                    int32_t& IX, Real6& y, ModelState& S) {
+    Real6 sum = Store6(0.0L);
+    const long double span = A[171];
+    const long double spacing = A[174];
+    const long double ratio = span / spacing;
+    const int32_t N = RoundToInt32(ratio + 1.0L);
+
+    const long double F = sym.fading;
+    const long double q = A[172];
+    const long double floor_envelope = A[173];
+    const long double count = N;
+    for (int32_t m = 1; m <= N; ++m) {
+        const long double step = static_cast<long double>(m - 1);
+        const long double tm = sym.tau + spacing * step;
+
+        InterferenceSample z;
+        AdditiveInterference(sym.n, 2, A, S, A[174], IX, z, Store6(tm));
+
+        int32_t s;
+        if (tm < 0.0L) s = sym.prev;
+        else if (tm <= 1.0L) s = sym.cur;
+        else s = sym.next;
+
+        const long double carried_i = s * sym.cos_phi;
+        const long double offset_i = q * sym.sin_phi;
+        const long double signal_i = F * (carried_i - offset_i);
+        const Real6 I = Store6(signal_i + z.z2);
+
+        const long double carried_q = s * sym.sin_phi;
+        const long double offset_q = q * sym.cos_phi;
+        const long double signal_q = F * (carried_q + offset_q);
+        const Real6 Q = Store6(signal_q + z.z1);
+
+        const long double power = Q * Q + I * I;
+        const Real6 R = Store6(sqrtl(power));
+
+        const long double divisor_envelope = R > floor_envelope ? R.v : floor_envelope;
+        const long double divisor = divisor_envelope * count;
+        const long double term = I / divisor;
+        sum = Store6(sum + term);
+    }
+    y = sum;
+}
