@@ -317,8 +317,9 @@ class Link:
 
     def channel(self, n, prev, cur, nxt, tau, F):
         A, kind = self.A, self.V[7]
-        if kind == 8:
-            self.lines.append('Procedure R08CZ отсутствует;\n')
+        if 8 <= kind <= 25:
+            name = 'R08CZ' if kind == 8 else 'R08C' + chr(ord('B') + kind - 9)
+            self.lines.append('Procedure %s отсутствует;\n' % name)
             return None
         if kind not in (1, 2):
             self.lines.append(CHANNEL_TYPE_ERROR + str(kind) + '\n')
@@ -539,8 +540,12 @@ the output samples keep the zeros they start with, so every symbol is
 decided +1 (0 lies on the threshold 0): message 3 (-1 -1 +1 -1) arrives as
 message 16, with 3 symbol errors in 4.''')
 
-    write_case('channel-reserved-type-25', records_text(PLAIN + [
-        ('V[7]', '25'), ('M', '1'), ('NS', '2'), ('JU', '4')]).replace('@A[1]=3;', '@A[1]=2;'), '')
+    write_case('channel-reserved-type-25', records_text([
+        ('NS', '2'), ('JU', '4'), ('V[1]', '7'), ('A[1]', '2'), ('V[2]', '1'), ('V[3]', '1'),
+        ('V[6]', '1'), ('V[7]', '25'), ('V[8]', '1'), ('V[9]', '1'), ('M', '3')]), '''
+Channel type 25, the last reserved one, is the procedure R08CR: one line per
+symbol, 6 lines for 3 blocks of 2 symbols; the detector selector is left at
+0. Message 2 (-1 +1) is decided +1 +1 from the zero samples: message 4.''')
 
     for value in ('0', '26', '-1'):
         pairs = PLAIN + [('M', '3')]

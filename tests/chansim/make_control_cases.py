@@ -292,6 +292,14 @@ CASES_TABLE = {
         'weight 1/256/5 stored in 40 bits, 0.00078125000000018 (exact fraction arithmetic), '
         'printed 0.0007813.',
         ('0.0007813', '0.0000000', '0.0039063')),
+    'report-all-refused-million-blocks': ok_case(
+        '@NS=1;@JU=1;@V[2]=4;@M=1000000;@IX=1;@V[1]=7;@A[1]=1;@V[3]=1;@V[4]=1;@V[6]=1;'
+        '@V[7]=1;@A[171]=1;@V[8]=4;@A[192]=0;@A[193]=0;@V[9]=1;',
+        'A million one-symbol blocks, no noise, decoder type 4 (refuses every word). The '
+        'symbol +1 arrives as 1 and is decided +1: no symbol error. The refusal counter adds '
+        'the 40-bit weight 1/10^6 a million times, each sum rounded to 40 bits: '
+        '1.0000001538 (exact fraction arithmetic), which is printed as 1.0000000.',
+        ('0.0000000', '0.0000000', '1.0000000')),
 }
 
 
