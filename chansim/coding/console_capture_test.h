@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,19 +41,27 @@ inline std::string EndCapture() {
     return testing::internal::GetCapturedStdout();
 }
 
-// Standard output of a death-test child goes to this file.
-inline std::string ChildOutputPath() { return testing::TempDir() + "coding_child_stdout"; }
+// Standard output of a death-test child goes to a file of its own: one per
+// test and process, since tests run in parallel. Take the path in the
+// parent, before the death test, and hand it to both calls.
+inline std::string ChildOutputPath() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "coding_" + info->test_suite_name() + "_" + info->name() + "_" +
+           std::to_string(getpid());
+}
 
-inline void RedirectChildOutput() {
-    const int fd = open(ChildOutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+inline void RedirectChildOutput(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDOUT_FILENO);
     close(fd);
 }
 
-inline std::string ChildOutput() {
-    std::ifstream in(ChildOutputPath(), std::ios::binary);
+inline std::string ChildOutput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
+    in.close();
+    std::remove(path.c_str());
     return s.str();
 }
 

@@ -251,14 +251,15 @@ TEST(DecodeBlock, ReservedDecodersRefuseWithHardDecisions) {
 
 TEST(DecodeBlockDeathTest, DecoderTypeOutsideTheList) {
     for (int32_t decoder : {0, 11, -3}) {
+        const std::string path = coding_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput();
+                coding_test::RedirectChildOutput(path);
                 Block b(decoder, 1, 2, 4);
                 b.Decode();
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(),
+        EXPECT_EQ(coding_test::ChildOutput(path),
                   coding_test::Cp866(" Неверно задан тип декодирующего устройства V[8]= " +
                                      std::to_string(decoder) + "\n"));
     }

@@ -107,14 +107,15 @@ TEST(BuildCodeTable, ReservedCodesLeaveTheTableEmpty) {
 
 TEST(BuildCodeTableDeathTest, CodeTypeOutsideTheList) {
     for (int32_t code : {0, -1, 5, 11}) {
+        const std::string path = coding_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput();
+                coding_test::RedirectChildOutput(path);
                 CodeTableArray table{};
                 BuildCodeTable(code, 4, 16, table);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(),
+        EXPECT_EQ(coding_test::ChildOutput(path),
                   coding_test::Cp866(" Неверно задан тип кода KODER= " + std::to_string(code) + "\n"));
     }
 }
@@ -131,14 +132,15 @@ TEST(BuildCodeTableDeathTest, DimensionsTheConstructionRefuses) {
         {6, 5, 4, "4 NS= 3"},
     };
     for (const auto& c : cases) {
+        const std::string path = coding_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput();
+                coding_test::RedirectChildOutput(path);
                 CodeTableArray table{};
                 BuildCodeTable(c.code, c.NS, c.JU, table);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(),
+        EXPECT_EQ(coding_test::ChildOutput(path),
                   coding_test::Cp866(std::string(" Неверно заданы параметры JU= ") + c.shown + "\n"))
             << c.code;
     }

@@ -332,14 +332,15 @@ TEST(MakeBlock, ReservedSourcesSendTheRowOfTheKeptNumber) {
 
 TEST(MakeBlockDeathTest, SourceTypeOutsideTheList) {
     for (int32_t source : {0, 13, -2}) {
+        const std::string path = coding_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput();
+                coding_test::RedirectChildOutput(path);
                 Fixture f(source, 1, 1);
                 f.Make(1, 4, 2);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(),
+        EXPECT_EQ(coding_test::ChildOutput(path),
                   coding_test::Cp866(" Неверно задан тип генератора сообщений  ISTINF= " +
                                      std::to_string(source) + "\n"));
     }
