@@ -16,7 +16,7 @@ constexpr int kDroppedBits = 64 - 40;
 
 }  // namespace
 
-Real6 Store6(long double x) {
+Real6 Store6Slow(long double x) {
     if (std::isnan(x)) RunTimeStop(kInvalidOperation);
     if (std::isinf(x)) RunTimeStop(kFloatOverflow);
     if (x == 0.0L) return Real6{0.0L};

@@ -18,8 +18,36 @@ struct Real6 {
 // Rounds x to the 40-bit mantissa, half away from zero on the first dropped
 // bit; a rounded magnitude below 2^-128 gives 0; one above the largest Real6
 // stops the run with the floating-point overflow status 205 (an infinity
-// too; a NaN stops with the invalid-operation status 207).
-Real6 Store6(long double x);
+// too; a NaN stops with the invalid-operation status 207). Defined inline
+// below.
+
+// The rare cases of Store6: zero, values near or beyond the ends of the
+// range, a carry out of the mantissa, infinities and NaNs.
+Real6 Store6Slow(long double x);
+
+// Store6 is on every path of the simulation, so the common case (a value
+// well inside the range) is done inline on the bits of the extended format:
+// 64-bit mantissa with explicit integer bit, then sign and 15-bit exponent.
+inline Real6 Store6(long double x) {
+    union {
+        long double f;
+        struct {
+            uint64_t mant;
+            uint16_t sign_exp;
+        } bits;
+    } u;
+    u.f = x;
+    const uint32_t exp = u.bits.sign_exp & 0x7fffu;
+    // Exponents 2^-128 .. 2^126 are inside the Real6 range whatever the rounding.
+    if (exp - (16383u - 128u) <= 254u) {
+        const uint64_t rounded = u.bits.mant + (uint64_t{1} << 23);
+        if (rounded >= u.bits.mant) {  // no carry out of the top bit
+            u.bits.mant = rounded & ~((uint64_t{1} << 24) - 1);
+            return Real6{u.f};
+        }
+    }
+    return Store6Slow(x);
+}
 
 // The six-byte form: byte 0 exponent with bias 129 (0 for the value 0),
 // bytes 1..5 the 39-bit fraction least significant first, sign in the top
