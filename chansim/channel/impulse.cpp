@@ -8,6 +8,9 @@
 
 namespace {
 
+const Real6 kZero = Store6(0.0L);
+const Real6 kOne = Store6(1.0L);
+
 long double Uniform(int32_t& IX) {
     int32_t next;
     Real6 u;
@@ -24,22 +27,21 @@ long double Uniform(int32_t& IX) {
 // out, without a new draw, at the next symbol.
 void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelState& S,
                   Real6& p1, Real6& p2) {
-    const Real6 zero = Store6(0.0L);
     if (n == 1) {
-        S[8] = zero;
-        S[9] = zero;
+        S[8] = kZero;
+        S[9] = kZero;
     }
     if (S[8] != 0.0L || S[9] != 0.0L) {
         p1 = S[8];
         p2 = S[9];
-        S[8] = zero;
-        S[9] = zero;
+        S[8] = kZero;
+        S[9] = kZero;
         return;
     }
     const long double u1 = Uniform(IX);
     if (A[155] <= u1) {
-        p1 = zero;
-        p2 = zero;
+        p1 = kZero;
+        p2 = kZero;
         return;
     }
     // Overlap of a pulse of duration D with a window of width W.
@@ -84,10 +86,10 @@ void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real
                 Real6& z1, Real6& z2) {
     PulseTrainState& p = PulseTrainPhasor;
     if (n == 1) {
-        S[14] = Store6(0.0L);
-        p.a1 = Store6(0.0L);
-        p.a2 = Store6(1.0L);
-        p.r = Store6(1.0L);
+        S[14] = kZero;
+        p.a1 = kZero;
+        p.a2 = kOne;
+        p.r = kOne;
     }
     const long double T = n + t;
     const long double hw = A[202] / 2.0L;
@@ -108,10 +110,8 @@ void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real
         const long double u = Uniform(IX);
         const long double spacing = u * (A[205] - A[204]);
         S[14] = Store6(S[14] + A[204] + spacing);
-        const Real6 one = Store6(1.0L);
-        const Real6 zero = Store6(0.0L);
-        GaussRandom(IX, one, zero, p.a1);
-        GaussRandom(IX, one, zero, p.a2);
+        GaussRandom(IX, kOne, kZero, p.a1);
+        GaussRandom(IX, kOne, kZero, p.a2);
         const long double power = p.a1 * p.a1 + p.a2 * p.a2;
         p.r = Store6(sqrtl(power));
     }

@@ -16,17 +16,17 @@ PulseTrainState PulseTrainPhasor;
 
 namespace {
 
+const Real6 kZero = Store6(0.0L);
 // Ten full turns to seven figures: the harmonic phase is kept below it.
 const Real6 kPhaseWrap = Store6(62.83186L);
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
-    const Real6 zero = Store6(0.0L);
-    GaussRandom(IX, A[151], zero, z.z1);
+    GaussRandom(IX, A[151], kZero, z.z1);
     if (K != 1) {
-        GaussRandom(IX, A[151], zero, z.z2);
+        GaussRandom(IX, A[151], kZero, z.z2);
         if (K != 2) {
-            GaussRandom(IX, A[151], zero, z.z3);
-            GaussRandom(IX, A[151], zero, z.z4);
+            GaussRandom(IX, A[151], kZero, z.z3);
+            GaussRandom(IX, A[151], kZero, z.z4);
         }
     }
 }
@@ -52,7 +52,7 @@ void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S
 void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
                            InterferenceSample& z) {
     CorrelatedNoiseState& c = CorrelatedNoise;
-    if (n <= 1) c.prev_time = Store6(0.0L);
+    if (n <= 1) c.prev_time = kZero;
     const long double T = n + t;
     const long double delta = T - c.prev_time;
     c.prev_time = Store6(T);
@@ -78,11 +78,10 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
                           int32_t& IX, InterferenceSample& z, Real6 t) {
     if (K != 1 && K != 2 && K != 4)
         SelectorError(" Неверно задано количество каналов аддитивной помехи K= ", K);
-    const Real6 zero = Store6(0.0L);
-    z.z1 = zero;
-    z.z2 = zero;
-    z.z3 = zero;
-    z.z4 = zero;
+    z.z1 = kZero;
+    z.z2 = kZero;
+    z.z3 = kZero;
+    z.z4 = kZero;
     if (A[151] > 0.0L) GaussianNoise(K, A, IX, z);
     if (A[152] > 0.0L) HarmonicInterferer(n, K, A, S, t, z);
     if (A[156] > 0.0L) {
