@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Whole-program cases of satvis.
+
+usage: run_cases.py SATVIS CASES_DIR [CASE ...]
+
+Every folder CASES_DIR/<name>/ that holds a case.json is one case. satvis
+runs in a fresh scratch directory with the case's "orbita.dat", the case's
+keystrokes on standard input (not a terminal) and standard output captured
+(not a terminal, so the screen comes out as plain code page 866 bytes).
+Then every file of the case's expected/ folder must exist in the scratch
+directory with exactly the same bytes, and the exit status and the
+messages must be as the case says.
+
+case.json, every field optional:
+  "comment":          what the case shows and how its expectations were checked
+  "orbita":           the input file, relative to the case folder
+                      (default: orbita.dat in the case folder; null: none at all)
+  "orbita_lines":     {"55": "90.0"}: replace these lines (numbered from 1) of it
+  "orbita_last_line": keep only the lines up to this one
+  "orbita_bytes":     the whole input file as a string of byte values 0-255
+  "keys":             the keystrokes; characters are taken as code page 866
+                      bytes ("\\u0000P" is the Down key, "\\r" Enter, "\\b" Backspace)
+  "status":           the expected exit status (default 0)
+  "stdout_contains":  texts that standard output must hold (as code page 866)
+  "stdout_lacks":     texts it must not hold
+  "stdout_ends_with": text that standard output must end with
+  "stderr":           the exact standard error, a str (UTF-8)
+  "stderr_contains":  texts that standard error must hold
+  "absent":           files that must not exist afterwards
+  "setup":            {"name": "text"}: files put into the scratch folder first
+                      ("dir/" for a folder)
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def cp866(text):
+    return text.encode("cp866")
+
+
+def run_case(satvis, case_dir):
+    with open(os.path.join(case_dir, "case.json"), encoding="utf-8") as f:
+        case = json.load(f)
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="satvis_case_") as work:
+        # The input file.
+        data = None
+        if "orbita_bytes" in case:
+            data = bytes(ord(c) for c in case["orbita_bytes"])
+        else:
+            source = case.get("orbita", "orbita.dat")
+            if source is not None:
+                with open(os.path.join(case_dir, source), "rb") as f:
+                    data = f.read()
+        if data is not None and "orbita_lines" in case:
+            lines = data.split(b"\r\n")
+            for number, text in case["orbita_lines"].items():
+                lines[int(number) - 1] = text.encode("ascii")
+            data = b"\r\n".join(lines)
+        if data is not None and "orbita_last_line" in case:
+            data = b"".join(line + b"\r\n"
+                            for line in data.split(b"\r\n")[:case["orbita_last_line"]])
+        if data is not None:
+            with open(os.path.join(work, "orbita.dat"), "wb") as f:
+                f.write(data)
+        for name, text in case.get("setup", {}).items():
+            path = os.path.join(work, name)
+            if name.endswith("/"):
+                os.makedirs(path, exist_ok=True)
+            else:
+                with open(path, "wb") as f:
+                    f.write(cp866(text))
+
+        keys = cp866(case.get("keys", ""))
+        env = dict(os.environ)
+        env.pop("TERM", None)
+        try:
+            result = subprocess.run([satvis], cwd=work, input=keys, capture_output=True,
+                                    timeout=120, env=env)
+        except subprocess.TimeoutExpired:
+            return ["did not end within 120 s"]
+        out, err = result.stdout, result.stderr
+
+        status = case.get("status", 0)
+        if result.returncode != status:
+            failures.append("exit status %d, expected %d; stderr: %r"
+                            % (result.returncode, status, err.decode("utf-8", "replace")))
+        for text in case.get("stdout_contains", []):
+            if cp866(text) not in out:
+                failures.append("standard output lacks %r" % text)
+        for text in case.get("stdout_lacks", []):
+            if cp866(text) in out:
+                failures.append("standard output holds %r" % text)
+        if "stdout_ends_with" in case and not out.endswith(cp866(case["stdout_ends_with"])):
+            failures.append("standard output ends with %r" % out[-80:])
+        if "stderr" in case and err.decode("utf-8", "replace") != case["stderr"]:
+            failures.append("standard error %r, expected %r"
+                            % (err.decode("utf-8", "replace"), case["stderr"]))
+        for text in case.get("stderr_contains", []):
+            if text not in err.decode("utf-8", "replace"):
+                failures.append("standard error %r lacks %r" % (err.decode("utf-8", "replace"), text))
+        for name in case.get("absent", []):
+            if os.path.lexists(os.path.join(work, name)):
+                failures.append("file %r exists" % name)
+
+        expected_dir = os.path.join(case_dir, "expected")
+        if os.path.isdir(expected_dir):
+            for name in sorted(os.listdir(expected_dir)):
+                with open(os.path.join(expected_dir, name), "rb") as f:
+                    want = f.read()
+                path = os.path.join(work, name)
+                if not os.path.exists(path):
+                    failures.append("report %r was not written" % name)
+                    continue
+                with open(path, "rb") as f:
+                    got = f.read()
+                if got != want:
+                    failures.append("report %r differs: %s" % (name, first_difference(got, want)))
+    return failures
+
+
+def first_difference(got, want):
+    got_lines, want_lines = got.split(b"\r\n"), want.split(b"\r\n")
+    for k, (g, w) in enumerate(zip(got_lines, want_lines)):
+        if g != w:
+            return "line %d is %r, expected %r" % (k + 1, g.decode("cp866"), w.decode("cp866"))
+    return "%d lines, expected %d" % (len(got_lines) - 1, len(want_lines) - 1)
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    satvis, cases_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
+    names = sys.argv[3:] or sorted(
+        d for d in os.listdir(cases_dir) if os.path.isfile(os.path.join(cases_dir, d, "case.json")))
+    failed = 0
+    for name in names:
+        failures = run_case(satvis, os.path.join(cases_dir, name))
+        print("%-40s %s" % (name, "ok" if not failures else "FAILED"))
+        for failure in failures:
+            print("    " + failure)
+        failed += bool(failures)
+    print("%d of %d cases failed" % (failed, len(names)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
