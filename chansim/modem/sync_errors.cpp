@@ -58,7 +58,7 @@ namespace {
 // The constant offset A[131] plus the phase, in periods, of the reference
 // vector (w + S[1], S[2]) whose components follow Gauss-Markov sequences of
 // spread sigma. An in-phase component of exactly 0 stops the run with a
-// floating-point error.
+// run-time error of the arithmetic.
 void ReferencePhase(int32_t n, const RealParams& A, ModelState& S, long double w,
                     Real6 sigma, Real6& tau, int32_t& IX) {
     GaussMarkov(sigma, IX, A[133], S[1], n);
