@@ -472,6 +472,34 @@ def write_case(name, ini, note):
                 'of the program.\n')
 
 
+STOP_LINES = {
+    200: 'chansim: division by zero (status 200)',
+    207: 'chansim: invalid floating-point operation (status 207)',
+}
+
+
+def write_stop_case(name, ini, status, note):
+    """A run that ends with an arithmetic stop at the first symbol: only
+    the reading lines are written, the stop's line goes to standard error."""
+    records = parse(ini)
+    shown = ''.join(COLUMN5 + READING + n for n, _ in records) + COLUMN5 + ALL_READ
+    folder = os.path.join(CASES, name)
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    with open(os.path.join(folder, 'diplom.ini'), 'wb') as f:
+        f.write(ini.encode('cp866'))
+    with open(os.path.join(folder, 'expected'), 'wb') as f:
+        f.write(shown.encode('cp866'))
+    with open(os.path.join(folder, 'status'), 'w') as f:
+        f.write('%d\n' % status)
+    with open(os.path.join(folder, 'expected_stderr'), 'w') as f:
+        f.write(STOP_LINES[status] + '\n')
+    with open(os.path.join(folder, 'README'), 'w') as f:
+        f.write(note.strip() + '\n\nExpected output put together by make_channel_cases.py from the '
+                'fixed texts; not taken from a run of the program.\n')
+
+
 def records_text(pairs):
     return ''.join('@%s=%s;' % p for p in pairs) + '\r\n'
 
@@ -546,6 +574,22 @@ message 16, with 3 symbol errors in 4.''')
 Channel type 25, the last reserved one, is the procedure R08CR: one line per
 symbol, 6 lines for 3 blocks of 2 symbols; the detector selector is left at
 0. Message 2 (-1 +1) is decided +1 +1 from the zero samples: message 4.''')
+
+    write_stop_case('channel-pulses-without-window-stops', records_text(PLAIN + [
+        ('V[7]', '1'), ('A[155]', '1'), ('A[156]', '1'), ('A[157]', '0.5'), ('M', '2')]), 200, '''
+Random pulses with channel type 1 and no window width A[171] (so W = 0):
+a pulse occurs at the first symbol (A[155] = 1); with W = 0 and D = 0.5 the
+overlap constants are c = d = 0.25 and e = 0, the pulse centre lies in
+(-0.5, -0.25) from the window centre, beyond d, and the amplitude divides a
+negative number by e = 0: division by zero, status 200.''')
+
+    write_stop_case('channel-amplitude-full-depth-stops', records_text(PLAIN + [
+        ('V[7]', '2'), ('A[171]', '1'), ('A[172]', '-1'), ('M', '2')]), 207, '''
+Channel type 2 with modulation depth -1: every level divides by m + 1 = 0.
+The previous symbol's level is formed first; before the first block the
+previous symbol is +1, so it is 0 / 0 (invalid operation, status 207),
+although the current symbol (-1, the first of message 3) alone would give
+2 / 0.''')
 
     for value in ('0', '26', '-1'):
         pairs = PLAIN + [('M', '3')]
