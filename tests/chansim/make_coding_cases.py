@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""Writes the coding-chain case folders (coding-*) under cases/.
+
+The expected output of each case is put together from the program's fixed
+texts (taken from make_control_cases.py: reading progress, report) and, for
+the cases with noise, from a separate model of the link written here in
+exact rational arithmetic: the 40-bit stores, the extended intermediates,
+the generator and the draw order of an ideal link (no fading, ideal
+detector, constant timing offset 0, coherent window of one symbol,
+Gaussian noise only). Nothing here is taken from a run of the program.
+Run it again after changing a case.
+"""
+import math
+import os
+import shutil
+import sys
+from fractions import Fraction as F
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_control_cases import CASES, all_read, progress, records, report  # noqa: E402
+
+KODER = ' Неверно задан тип кода KODER= '
+DIMENSIONS = ' Неверно заданы параметры JU= '
+ISTINF = ' Неверно задан тип генератора сообщений  ISTINF= '
+DECODER = ' Неверно задан тип декодирующего устройства V[8]= '
+
+
+def placeholder(name):
+    return 'Procedure ' + name + ' отсутствует;\n'
+
+
+# --- numbers: extended intermediates, 40-bit stores ----------------------
+
+def round_bits(x, bits, away):
+    x = F(x)
+    if x == 0:
+        return F(0)
+    sign = -1 if x < 0 else 1
+    a = abs(x)
+    e = a.numerator.bit_length() - a.denominator.bit_length()
+    while F(2) ** e > a:
+        e -= 1
+    while F(2) ** (e + 1) <= a:
+        e += 1
+    scaled = a * F(2) ** (bits - 1 - e)
+    whole = math.floor(scaled)
+    rest = scaled - whole
+    if away:
+        whole += rest >= F(1, 2)
+    else:
+        whole += rest > F(1, 2) or (rest == F(1, 2) and whole % 2 == 1)
+    return sign * F(whole) / F(2) ** (bits - 1 - e)
+
+
+def ext(x):
+    return round_bits(x, 64, False)
+
+
+def r6(x):
+    v = round_bits(x, 40, True)
+    return F(0) if abs(v) < F(2) ** -128 else v
+
+
+C = ext(F('4.656613E-10'))
+P = 2147483647
+
+
+def uniform(state):
+    y = F(state) * 16807                  # exact
+    q = math.trunc(ext(y / P))
+    x = r6(y - q * P)
+    return int(x), r6(ext(x * C))
+
+
+def gauss(state, sigma):
+    s = F(0)
+    for _ in range(12):
+        state, u = uniform(state)
+        s = r6(ext(s + u))
+    return state, r6(ext(ext(s - 6) * sigma))
+
+
+def printed(x):
+    """15.7 fixed: the exact stored value rounded half away from zero."""
+    scaled = F(x) * 10 ** 7
+    n = math.floor(scaled)
+    if scaled - n >= F(1, 2):
+        n += 1
+    n = min(n, 10 ** 7)  # a sum just above 1 prints as 1.0000000
+    return '%d.%07d' % (n // 10 ** 7, n % 10 ** 7)
+
+
+# --- codes and decoders ---------------------------------------------------
+
+def all_words(k):
+    return [[1 if (i >> (k - 1 - j)) & 1 else -1 for j in range(k)] for i in range(2 ** k)]
+
+
+def parity_code(ns):
+    return [w + [-math.prod(w)] for w in all_words(ns - 1)]
+
+
+def hadamard(n):
+    return [[-1 if bin(i & j).count('1') % 2 else 1 for j in range(n)] for i in range(n)]
+
+
+def exact_match(table, d):
+    for i, row in enumerate(table, 1):
+        if row == d:
+            return i
+    return 0
+
+
+def decode(kind, table, received):
+    ns = len(received)
+    d = [1 if r >= 0 else -1 for r in received]      # threshold 0
+    rel = [r6(abs(r)) for r in received]
+    if kind == 1:
+        dist = [sum(a != b for a, b in zip(row, d)) for row in table]
+        best = min(dist)
+        return (0 if dist.count(best) > 1 or best >= ns else dist.index(best) + 1), d
+    if kind == 2:
+        i = exact_match(table, d)
+        if i:
+            return i, d
+        for p in range(ns):
+            t = list(d)
+            t[p] = -t[p]
+            i = exact_match(table, t)
+            if i:
+                return i, t
+        return 0, d
+    if kind == 3:
+        i = exact_match(table, d)
+        if i:
+            return i, d
+        m = max(k for k in range(ns) if rel[k] == min(rel))
+        t = list(d)
+        t[m] = -t[m]
+        return exact_match(table, t), d
+    if kind == 5:
+        best, msg = None, 1
+        for i, row in enumerate(table, 1):
+            c = F(0)
+            for s, r in zip(row, received):
+                c = r6(ext(c + s * r))
+            if best is None or c > best:
+                best, msg = c, i
+        return msg, d
+    raise ValueError(kind)
+
+
+def simulate(code, ns, decoder, blocks, seed, sigma, probabilities):
+    """Source 4 (given probabilities) over the ideal link with Gaussian noise
+    of deviation sigma; the three printed probabilities."""
+    table = {1: lambda: all_words(ns), 2: lambda: parity_code(ns),
+             4: lambda: hadamard(ns)}[code]()
+    ju = len(table)
+    state = seed
+    number = 0
+
+    def source():
+        nonlocal state, number
+        state, u = uniform(state)
+        cum = F(0)
+        for i in range(ju):
+            cum = r6(ext(cum + probabilities[i]))
+            if cum >= u:
+                number = i + 1
+                return
+        number = max(number, 1)
+
+    source()
+    w2 = r6(ext(F(1, blocks)))
+    w1 = r6(ext(w2 / ns))
+    b1 = b3 = b4 = F(0)
+    for _ in range(blocks):
+        sent_number = number
+        sent = table[sent_number - 1]
+        source()                           # the block after, one ahead
+        received = []
+        for s in sent:
+            state, z = gauss(state, sigma)
+            received.append(r6(ext(s + z)))
+        decoded, decided = decode(decoder, table, received)
+        for s, d in zip(sent, decided):
+            if d != s:
+                b1 = r6(ext(b1 + w1))
+        if decoded == 0:
+            b4 = r6(ext(b4 + w2))
+        elif decoded != sent_number:
+            b3 = r6(ext(b3 + w2))
+    return printed(b1), printed(b3), printed(b4)
+
+
+# --- configurations -------------------------------------------------------
+
+IDEAL_LINK = '@V[3]=1;@A[131]=0;@V[4]=1;@V[6]=1;@V[7]=1;@A[171]=1;@A[172]=0;@V[9]=1;@V[10]=0;'
+
+
+def ini(ns, ju, code, source, blocks, decoder, extra='', seed=1):
+    return ('@NS=%d;@JU=%d;@V[2]=%d;@V[1]=%d;@M=%d;@IX=%d;%s@V[8]=%d;@A[191]=0;%s\r\n'
+            % (ns, ju, code, source, blocks, seed, IDEAL_LINK, decoder, extra))
+
+
+def uniform_probabilities(ju):
+    return ''.join('@A[%d]=%s;' % (i, 1 / ju) for i in range(1, ju + 1))
+
+
+def ran(text, lines='', values=('0.0000000',) * 3):
+    return progress(*records(text)) + all_read() + lines + report(*values)
+
+
+def stopped(text, lines):
+    return progress(*records(text)) + all_read() + lines
+
+
+def noisy_case(code, ns, decoder, blocks, seed, sigma, note):
+    ju = {1: 2 ** ns, 2: 2 ** (ns - 1), 4: ns}[code]
+    text = ini(ns, ju, code, 4, blocks, decoder,
+               uniform_probabilities(ju) + '@A[151]=%s;' % sigma, seed)
+    values = simulate(code, ns, decoder, blocks, seed, F(sigma), [F(1, ju)] * ju)
+    return dict(ini=text, expected=ran(text, values=values), status=0,
+                note=note + ' Expected numbers: %s, %s, %s, from the exact model of '
+                'make_coding_cases.py.' % values)
+
+
+def build_cases():
+    cases = {}
+
+    t = ini(2, 4, 1, 8, 3, 1)
+    cases['coding-source-placeholder-lines'] = dict(
+        ini=t, expected=ran(t, placeholder('R08BN') * 4), status=0,
+        note='Source type 8 is a placeholder: one line per produced block, M + 1 = 4 lines '
+             'for M = 3. The message number stays 0 and is clamped to 1, so row 1 (-1 -1) is '
+             'sent and, without noise, decoded: no errors.')
+    t = ini(2, 4, 1, 12, 0, 1)
+    cases['coding-source-placeholder-no-blocks'] = dict(
+        ini=t, expected=ran(t, placeholder('R08BR')), status=0,
+        note='Source type 12 with M = 0: the first block is still produced, one line.')
+
+    t = ini(4, 16, 11, 7, 2, 1, '@A[1]=1;')
+    cases['coding-code-type-error'] = dict(
+        ini=t, expected=stopped(t, KODER + '11\n'), status=1,
+        note='Code type 11 passes the parameter checks (no condition) and stops the encoder '
+             'at block 1 with the code-type message, status 1.')
+    t = ini(4, 16, 0, 7, 2, 1, '@A[1]=1;').replace('@V[2]=0;', '')
+    cases['coding-code-type-missing'] = dict(
+        ini=t, expected=stopped(t, KODER + '0\n'), status=1,
+        note='A file without V[2]: code type 0, the code-type message with 0.')
+
+    t = ini(6, 6, 4, 7, 2, 1, '@A[1]=1;')
+    cases['coding-hadamard-dimension'] = dict(
+        ini=t, expected=stopped(t, DIMENSIONS + '6' + ' NS= ' + '6\n'), status=1,
+        note='Hadamard code with NS = JU = 6 passes the check JU = NS, but 6 is no power of '
+             'two (m = 2): the dimension message with 6 and 6, status 1.')
+    t = ini(5, 8, 6, 7, 2, 1, '@A[1]=1;')
+    cases['coding-two-checks-no-noise'] = dict(
+        ini=t, expected=ran(t), status=0,
+        note='Two check symbols, NS = 5, JU = 8: three information symbols. Message 1 '
+             '(-1 -1 -1, checks -(-1*-1) = -1 and -(-1) = +1) sent without noise: no errors.')
+
+    t = ini(2, 4, 1, 13, 2, 1)
+    cases['coding-source-type-error'] = dict(
+        ini=t, expected=stopped(t, ISTINF + '13\n'), status=1,
+        note='Source type 13: the code table is built, then the source stops with its '
+             'message (two spaces before ISTINF=), status 1.')
+
+    t = ini(2, 4, 1, 7, 2, 11, '@A[1]=2;')
+    cases['coding-decoder-type-error'] = dict(
+        ini=t, expected=stopped(t, DECODER + '11\n'), status=1,
+        note='Decoder type 11: the first block is sent, then the decoder stops with its '
+             'message, status 1.')
+
+    t = ini(4, 16, 1, 4, 50, 1, uniform_probabilities(16), seed=4711)
+    cases['coding-uncoded-no-noise'] = dict(
+        ini=t, expected=ran(t), status=0,
+        note='Uncoded 4-bit words, equally likely messages, no noise: every symbol and word '
+             'decided right, 0.0000000 three times.')
+
+    t = ini(4, 16, 1, 4, 20, 4, uniform_probabilities(16) + '@A[192]=0.5;@A[193]=-0.5;')
+    cases['coding-erasure-decoder-refuses'] = dict(
+        ini=t, expected=ran(t, values=('0.0000000', '0.0000000', '1.0000000')), status=0,
+        note='Decoder type 4 decides symbols only and refuses every word: 20 refusals of '
+             'weight 1/20 rounded to 40 bits add up to 1 + 1.8E-12 (exact arithmetic, each '
+             'sum rounded), printed 1.0000000; without noise no symbol is wrong or erased.')
+
+    t = ini(2, 4, 1, 7, 3, 6, '@A[1]=4;')
+    cases['coding-decoder-placeholder'] = dict(
+        ini=t, expected=ran(t, placeholder('R08BS') * 3,
+                            ('0.0000000', '0.0000000', '1.0000000')), status=0,
+        note='Decoder type 6 is a placeholder: one line per block, a refusal for every word '
+             '(3 times 1/3 adds up to exactly 1 in 40 bits), the symbols decided hard at '
+             'threshold 0, all right without noise.')
+
+    t = ini(2, 4, 1, 7, 2, 1, '@A[1]=3;@V[10]=1;')
+    cases['coding-statistics-placeholder'] = dict(
+        ini=t, expected=ran(t, placeholder('R08CS') * 2), status=0,
+        note='V[10] = 1: the extra-statistics placeholder writes its line once per block '
+             'and the results stay as they are (no noise: 0).')
+
+    t = ini(4, 4, 7, 7, 4, 1, '@A[1]=2;')
+    cases['coding-code-placeholder'] = dict(
+        ini=t, expected=ran(t, placeholder('R08BA'), ('1.0000000', '0.0000000', '1.0000000')),
+        status=0,
+        note='Code type 7 is a placeholder: its line once, at block 1; the code table stays '
+             'all zero, so every symbol sent is 0, the channel gives 0, which the threshold '
+             '0 decides +1: every symbol wrong (16 weights of 1/16). No codeword lies closer '
+             'than NS: every word refused.')
+
+    t = ini(2, 4, 1, 7, 5, 1, '@A[1]=99;')
+    cases['coding-fixed-message-clamped'] = dict(
+        ini=t, expected=ran(t), status=0,
+        note='A fixed message beyond JU (99) sends the last row (4, +1 +1), and the number '
+             'kept for the statistics is that row too: no word errors without noise.')
+
+    t = ini(4, 16, 1, 5, 8, 5, '@A[1]=0.5;')
+    cases['coding-correlation-symbol-source'] = dict(
+        ini=t, expected=ran(t, values=('0.0000000', '1.0000000', '0.0000000')), status=0,
+        note='Random symbols (source 5) with the correlation decoder: the table stays all '
+             'zero, every correlation is 0 and message 1 wins, which differs from the '
+             'message number 0 of a symbol source: word errors exactly 1 (8 times 1/8). '
+             'The decoder fills in hard decisions for the symbol statistics: no symbol '
+             'errors without noise; it never refuses.')
+
+    cases['coding-noise-uncoded-min-distance'] = noisy_case(
+        1, 4, 1, 300, 12345, '0.625',
+        'Uncoded 4-bit words, minimum distance decoder, Gaussian noise 0.625, 300 blocks.')
+    cases['coding-noise-parity-trial-flips'] = noisy_case(
+        2, 5, 2, 300, 2718, '0.5',
+        'Single parity code of length 5, trial-flip decoder (the statistics see the '
+        'corrected symbols), Gaussian noise 0.5, 300 blocks.')
+    cases['coding-noise-parity-least-reliable'] = noisy_case(
+        2, 5, 3, 300, 2718, '0.5',
+        'The same blocks with the least-reliable decoder (the statistics see the decisions '
+        'before the correction).')
+    cases['coding-noise-hadamard-correlation'] = noisy_case(
+        4, 8, 5, 300, 31415, '0.875',
+        'Hadamard code of order 8, correlation decoder on the raw values (sums stored after '
+        'each addition), Gaussian noise 0.875, 300 blocks.')
+    return cases
+
+
+def main():
+    for name, c in build_cases().items():
+        d = os.path.join(CASES, name)
+        if os.path.isdir(d):
+            shutil.rmtree(d)
+        os.makedirs(d)
+        with open(os.path.join(d, 'diplom.ini'), 'wb') as f:
+            f.write(c['ini'].encode('cp866'))
+        with open(os.path.join(d, 'expected'), 'wb') as f:
+            f.write(c['expected'].encode('cp866'))
+        with open(os.path.join(d, 'status'), 'w') as f:
+            f.write('%d\n' % c['status'])
+        with open(os.path.join(d, 'README'), 'w', encoding='utf-8') as f:
+            f.write(c['note'] + '\n\nWritten by make_coding_cases.py from the fixed texts; '
+                    'not taken from a run of the program.\n')
+
+
+if __name__ == '__main__':
+    main()
