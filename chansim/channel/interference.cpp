@@ -16,9 +16,41 @@ PulseTrainState PulseTrainPhasor;
 
 namespace {
 
+void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z);
+void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
+                        InterferenceSample& z);
+void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
+                           InterferenceSample& z);
+
 const Real6 kZero = Store6(0.0L);
 // Ten full turns to seven figures: the harmonic phase is kept below it.
 const Real6 kPhaseWrap = Store6(62.83186L);
+
+}  // namespace
+
+void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 W,
+                          int32_t& IX, InterferenceSample& z, Real6 t) {
+    if (K != 1 && K != 2 && K != 4)
+        SelectorError(" Неверно задано количество каналов аддитивной помехи K= ", K);
+    z.z1 = kZero;
+    z.z2 = kZero;
+    z.z3 = kZero;
+    z.z4 = kZero;
+    if (A[151] > 0.0L) GaussianNoise(K, A, IX, z);
+    if (A[152] > 0.0L) HarmonicInterferer(n, K, A, S, t, z);
+    if (A[156] > 0.0L) {
+        Real6 p1, p2;
+        RandomPulses(n, A, W, IX, S, p1, p2);
+        z.z1 = Store6(z.z1 + p1);
+        if (K >= 2) z.z2 = Store6(z.z2 + p2);
+    }
+    if (A[201] > 0.0L) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
+    if (A[206] > 0.0L) CorrelatedNoiseSample(n, K, A, IX, t, z);
+    if (A[158] > 0.0L) Placeholder("R08B1");
+    if (A[159] > 0.0L) Placeholder("R08B2");
+}
+
+namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
     GaussRandom(IX, A[151], kZero, z.z1);
@@ -74,24 +106,3 @@ void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& I
 
 }  // namespace
 
-void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 W,
-                          int32_t& IX, InterferenceSample& z, Real6 t) {
-    if (K != 1 && K != 2 && K != 4)
-        SelectorError(" Неверно задано количество каналов аддитивной помехи K= ", K);
-    z.z1 = kZero;
-    z.z2 = kZero;
-    z.z3 = kZero;
-    z.z4 = kZero;
-    if (A[151] > 0.0L) GaussianNoise(K, A, IX, z);
-    if (A[152] > 0.0L) HarmonicInterferer(n, K, A, S, t, z);
-    if (A[156] > 0.0L) {
-        Real6 p1, p2;
-        RandomPulses(n, A, W, IX, S, p1, p2);
-        z.z1 = Store6(z.z1 + p1);
-        if (K >= 2) z.z2 = Store6(z.z2 + p2);
-    }
-    if (A[201] > 0.0L) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
-    if (A[206] > 0.0L) CorrelatedNoiseSample(n, K, A, IX, t, z);
-    if (A[158] > 0.0L) Placeholder("R08B1");
-    if (A[159] > 0.0L) Placeholder("R08B2");
-}
