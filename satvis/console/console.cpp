@@ -150,6 +150,8 @@ void RestoreTerminal() {
     } else if (c.output == Output::Direct) {
         ResetDirectAttributes();
     } else {
+        if (c.plain_any) std::fputc('\n', stdout);  // what follows starts on a line of its own
+        c.plain_any = false;
         std::fflush(stdout);
     }
     RestoreStdinMode();
