@@ -138,6 +138,16 @@ def decode(kind, table, received):
         t = list(d)
         t[m] = -t[m]
         return exact_match(table, t), d
+    if kind == 4:
+        d = []
+        for r in received:
+            e = 0
+            if r > F(1, 4):
+                e = 1
+            if r < -F(1, 4):
+                e = -1
+            d.append(e)
+        return 0, d
     if kind == 5:
         best, msg = None, 1
         for i, row in enumerate(table, 1):
@@ -191,6 +201,44 @@ def simulate(code, ns, decoder, blocks, seed, sigma, probabilities):
         elif decoded != sent_number:
             b3 = r6(ext(b3 + w2))
     return printed(b1), printed(b3), printed(b4)
+
+
+def simulate_symbols(source, ns, blocks, seed, sigma, a1, a2=F(0), a3=F(0)):
+    """Symbol sources 5 and 6 over the ideal link, decoder 1 (the empty code
+    table refuses every word); the three printed probabilities."""
+    state = seed
+    word = [0] * ns
+    n = 0
+
+    def make():
+        nonlocal state, n
+        for k in range(ns):
+            n += 1
+            before = word[k - 1] if k > 0 else word[ns - 1]
+            state, u = uniform(state)
+            if source == 5:
+                word[k] = 1 if a1 >= u else -1
+            elif n == 1:
+                word[k] = 1 if a1 > u else -1
+            elif before == 1:
+                word[k] = 1 if a2 >= u else -1
+            else:
+                word[k] = 1 if a3 > u else -1
+
+    make()
+    w2 = r6(ext(F(1, blocks)))
+    w1 = r6(ext(w2 / ns))
+    b1 = b4 = F(0)
+    for _ in range(blocks):
+        sent = list(word)
+        make()
+        for s in sent:
+            state, z = gauss(state, sigma)
+            r = r6(ext(s + z))
+            if (1 if r >= 0 else -1) != s:
+                b1 = r6(ext(b1 + w1))
+        b4 = r6(ext(b4 + w2))
+    return printed(b1), printed(F(0)), printed(b4)
 
 
 # --- configurations -------------------------------------------------------
@@ -338,6 +386,33 @@ def build_cases():
         4, 8, 5, 300, 31415, '0.875',
         'Hadamard code of order 8, correlation decoder on the raw values (sums stored after '
         'each addition), Gaussian noise 0.875, 300 blocks.')
+    t = ini(5, 16, 2, 5, 300, 1, '@A[1]=0.5;@A[151]=0.625;', 9001)
+    values = simulate_symbols(5, 5, 300, 9001, F('0.625'), F('0.5'))
+    cases['coding-noise-independent-symbols'] = dict(
+        ini=t, expected=ran(t, values=values), status=0,
+        note='Independent random symbols (source 5, probability 0.5), drawn one block ahead '
+             'before the noise of the block sent; Gaussian noise 0.625, 300 blocks of 5. The '
+             'code table stays empty: every word refused. Expected numbers: %s, %s, %s, '
+             'from the exact model of make_coding_cases.py.' % values)
+    t = ini(3, 8, 1, 6, 300, 1, '@A[1]=0.5;@A[2]=0.875;@A[3]=0.25;@A[151]=0.75;', 4242)
+    values = simulate_symbols(6, 3, 300, 4242, F('0.75'), F('0.5'), F('0.875'), F('0.25'))
+    cases['coding-noise-markov-symbols'] = dict(
+        ini=t, expected=ran(t, values=values), status=0,
+        note='Binary Markov symbols (source 6): the first symbol +1 with probability 0.5, '
+             'a +1 stays +1 with 0.875, a -1 changes to +1 with 0.25, each symbol following '
+             'the one before it in the stream, across blocks; Gaussian noise 0.75, 300 '
+             'blocks of 3. Expected numbers: %s, %s, %s, from the exact model of '
+             'make_coding_cases.py.' % values)
+    ju = 16
+    t = ini(4, ju, 1, 4, 300, 4, uniform_probabilities(ju) +
+            '@A[192]=0.25;@A[193]=-0.25;@A[151]=0.5;', 5150)
+    values = simulate(1, 4, 4, 300, 5150, F('0.5'), [F(1, ju)] * ju)
+    cases['coding-noise-erasures'] = dict(
+        ini=t, expected=ran(t, values=values), status=0,
+        note='Decoder type 4 with the erasure zone -0.25..0.25 over Gaussian noise 0.5, '
+             'uncoded 4-bit words, 300 blocks: an erased symbol counts as a symbol error, '
+             'every word is refused. Expected numbers: %s, %s, %s, from the exact model of '
+             'make_coding_cases.py.' % values)
     return cases
 
 
