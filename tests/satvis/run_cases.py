@@ -27,6 +27,9 @@ case.json, every field optional:
   "stderr":           the exact standard error, a str (UTF-8)
   "stderr_contains":  texts that standard error must hold
   "absent":           files that must not exist afterwards
+  "zone_reports":     zone tables whose zones must be numbered 1, 2, ... and
+                      follow each other in time without overlap (each zone
+                      found once), with at least "min_zones" of them
   "setup":            {"name": "text"}: files put into the scratch folder first
                       ("dir/" for a folder)
 """
@@ -106,6 +109,14 @@ def run_case(satvis, case_dir):
             if os.path.lexists(os.path.join(work, name)):
                 failures.append("file %r exists" % name)
 
+        for name in case.get("zone_reports", []):
+            path = os.path.join(work, name)
+            if not os.path.exists(path):
+                failures.append("zone report %r was not written" % name)
+                continue
+            with open(path, "rb") as f:
+                failures += check_zones(name, f.read(), case.get("min_zones", 1))
+
         expected_dir = os.path.join(case_dir, "expected")
         if os.path.isdir(expected_dir):
             for name in sorted(os.listdir(expected_dir)):
@@ -120,6 +131,29 @@ def run_case(satvis, case_dir):
                 if got != want:
                     failures.append("report %r differs: %s" % (name, first_difference(got, want)))
     return failures
+
+
+def check_zones(name, data, min_zones):
+    lines = data.split(b"\r\n")
+    if lines[-1] != b"":
+        return ["%s: does not end with a line end" % name]
+    rows = [line.split() for line in lines[3:-1]]
+    problems = []
+    previous_exit = None
+    for k, row in enumerate(rows):
+        if len(row) != 4 or row[0] != str(k + 1).encode():
+            return problems + ["%s: line %d is not zone %d: %r" % (name, k + 4, k + 1, row)]
+        entry, exit_, duration = (float(x) for x in row[1:])
+        if not entry < exit_:
+            problems.append("%s: zone %d ends before it starts" % (name, k + 1))
+        if abs(exit_ - entry - duration) > 1e-3 * max(1.0, duration):
+            problems.append("%s: zone %d lasts %r, not exit - entry" % (name, k + 1, duration))
+        if previous_exit is not None and not entry > previous_exit:
+            problems.append("%s: zone %d starts before zone %d ends" % (name, k + 1, k))
+        previous_exit = exit_
+    if len(rows) < min_zones:
+        problems.append("%s: %d zones, expected at least %d" % (name, len(rows), min_zones))
+    return problems
 
 
 def first_difference(got, want):
