@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <termios.h>
 #include <unistd.h>
@@ -23,8 +24,14 @@ int out_length = 0;
 // -1: not yet known, 0: fixed form, 1: terminal.
 int out_mode = -1;
 
+void FlushAtExit() { ConsoleFlush(); }
+
 bool Terminal() {
-    if (out_mode < 0) out_mode = isatty(STDOUT_FILENO) ? 1 : 0;
+    if (out_mode < 0) {
+        out_mode = isatty(STDOUT_FILENO) ? 1 : 0;
+        // A stage that ends the program through exit() loses nothing either.
+        std::atexit(FlushAtExit);
+    }
     return out_mode == 1;
 }
 
