@@ -94,7 +94,7 @@ std::string Reference(float x) {
         s += all.substr(0, static_cast<std::size_t>(integer_digits)) + "." +
              all.substr(static_cast<std::size_t>(integer_digits), 6);
     } else {
-        char tail[8];
+        char tail[16];
         std::snprintf(tail, sizeof tail, "E%c%02d", power < 0 ? '-' : '+', power < 0 ? -power : power);
         s += digits.substr(0, 1) + "." + digits.substr(1) + tail;
     }
@@ -147,9 +147,10 @@ TEST(ReportLine, BlanksBeforeTheNumberFillItsField) {
                           {0.0123f, 3},     {-0.000123456f, 2}, {9999999.0f, 1}};
     for (const Case& c : cases) {
         const ReportItem item = RealItem(c.value);
-        EXPECT_EQ(Line(&item, 1), " " + std::string(static_cast<std::size_t>(c.blanks), ' ') +
-                                      Real(c.value) + "\r\n")
-            << c.value;
+        std::string expected(static_cast<std::size_t>(1 + c.blanks), ' ');
+        expected += Real(c.value);
+        expected += "\r\n";
+        EXPECT_EQ(Line(&item, 1), expected) << c.value;
     }
 }
 
