@@ -349,6 +349,33 @@ with its message and exit status 1, before any result line.''' % (
 Detector type 0 is the ideal reference, like type 1: the run goes through
 and prints the results of the noisy Hadamard link of order 8.''')
 
+    # --- noise-free cases also worked out by hand ---------------------------
+    def by_hand(output, values):
+        assert output.endswith(''.join(l + v.rjust(15) + '\n' for l, v in zip(LABELS, values))), output
+
+    by_hand(write_case('modem-fading-ripple-inverts', with_(CLEAN, V6='3', A161='1000',
+                                                            A163='1.5707963', A164='2'), '''
+A pure ripple 1 + 2 cos(1.5707963 n) (no bell: A[162] = 0): about 3 at
+n = 4j, about -1 at n = 4j + 2, close to 1 at odd n. So the second symbol
+of every block of 4 arrives inverted: by hand, symbol error 10 / 40 =
+0.25, and every word of the all-words code is decoded as another word:
+codeword error 1, no refusal.'''), ('0.2500000', '1.0000000', '0.0000000'))
+    by_hand(write_case('modem-detector-alternating-sign', with_(CLEAN, V4='2', A141='1'), '''
+A detector reference that jumps at every symbol (A[141] = 1) and has no
+noise: the sign is -1 at n = 1, +1 at n = 2 and so on, so the first and the
+third symbol of every block arrive inverted. By hand: symbol error 0.5,
+codeword error 1.'''), ('0.5000000', '1.0000000', '0.0000000'))
+    by_hand(write_case('modem-sync-whole-symbol-late', with_(CLEAN, A131='1'), '''
+Sampling a whole symbol late with a window of one symbol: the output of
+each symbol is the next symbol. Message 3 (-1 -1 +1 -1), followed by
+itself, arrives as -1 +1 -1 -1 (message 5). By hand: two symbol errors in
+four, every word wrong: 0.5, 1, 0.'''), ('0.5000000', '1.0000000', '0.0000000'))
+    by_hand(write_case('modem-sync-whole-symbol-late-type-2', with_(CLEAN, A131='1', V9='2'), '''
+The same with signal type 2: the next symbol is passed as 0, so every
+output is 0 and decided +1 at the threshold 0: +1 +1 +1 +1 against
+-1 -1 +1 -1. By hand: three symbol errors in four, every word wrong.'''),
+            ('0.7500000', '1.0000000', '0.0000000'))
+
     # --- the models with noise ---------------------------------------------
     write_case('modem-fading-rician', with_(NOISY, V6='2', A161='0.3', A162='0.8', A163='0.9'), '''
 Correlated Rician fading (spread 0.3, correlation 0.8, direct part 0.9) on
