@@ -171,7 +171,7 @@ extern "C" void OnTerminationSignal(int signal_number) {
 }
 
 void InstallSignalHandlers() {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
     for (int s : signals) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
