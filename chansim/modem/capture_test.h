@@ -33,10 +33,14 @@ inline int BeginCapture(const std::string& path) {
     return saved;
 }
 
+// What was written to the file at path; the file is removed.
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
-    text << in.rdbuf();
+    {
+        std::ifstream in(path, std::ios::binary);
+        text << in.rdbuf();
+    }
+    std::remove(path.c_str());
     return text.str();
 }
 
