@@ -80,7 +80,8 @@ enum class ZoneSearchStatus {
     ZeroStep,       // walk failure: the probe step gives an anomaly step of 0
                     // (probe_step 0, or too small to move the float anomaly)
     PassLimit,      // walk failure: R2CADA_PASS_LIMIT passes without finding a
-                    // boundary (e.g. a satellite that never leaves view)
+                    // boundary (e.g. a satellite that never leaves view), or
+                    // no step to walk with (an infinite probe step)
     DiagnosticStop  // t, t-|h| and t+|h| all judged invisible by the search
 };
 // Walk failures (ZeroStep, PassLimit): the menu loop shows a clear message

@@ -199,7 +199,8 @@ ZoneSearchStatus R2CADA(const float& t, const float& probe_step, const float& zo
     cur = Evaluate(E, orbit, n, latitude, longitude, min_elevation);
     const float dE0 = static_cast<float>(static_cast<LD>(E) - E_ref);
     float dE = dE0;
-    if (dE0 == 0.0f || !std::isfinite(dE0)) return ZoneSearchStatus::ZeroStep;
+    if (dE0 == 0.0f) return ZoneSearchStatus::ZeroStep;
+    if (!std::isfinite(dE0)) return ZoneSearchStatus::PassLimit;  // no walk possible
 
     // Walk: entry first (backwards from the anchor), then exit (forwards).
     // A crossing is refined by turning back with a step ten times smaller
