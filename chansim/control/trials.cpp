@@ -21,12 +21,16 @@ void RunTrials(ParameterStore& P, TrialStorage& T) {
     T.SentWord[NS] = 1;  // the symbol before the first block is +1
     if (P.M < 1) return;
 
-    for (int32_t t = 1; t <= P.M; ++t) {
+    // Counted in 64 bits so that M = 2^31 - 1 ends; the block after the
+    // last one is numbered as 32-bit arithmetic wraps it.
+    for (int64_t block = 1; block <= P.M; ++block) {
+        const int32_t t = static_cast<int32_t>(block);
+        const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
         T.SampleCopy = T.SourceSample;
         T.MessageCopy = T.MessageNumber;
         T.PrevSymbol = T.SentWord[NS];
         for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
-        MakeBlock(t + 1, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
+        MakeBlock(following, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
                   T.NextWord, P.IX, T.SourceState);
         TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
                       T.NextWord);
