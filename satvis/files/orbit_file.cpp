@@ -15,20 +15,22 @@ float RadToDeg(const float& x) {
 
 namespace {
 
-constexpr int ITEM_SIZE = 256;  // longer lines are read, only this much is kept
+constexpr int ITEM_SIZE = 1024;  // longer lines are read, only this much is kept
 
 // Reads one line into text (NUL-terminated, at most ITEM_SIZE - 1 bytes kept,
 // the rest of a longer line read and dropped). A line ends at LF; the CR of
 // CR LF is not part of it. False at the end of the file (no byte left) or on
 // a read error, with the reason in file.error.
-bool ReadLine(OrbitFile& file, char (&text)[ITEM_SIZE]) {
+bool ReadLine(OrbitFile& file, char (&text)[ITEM_SIZE], bool& cut) {
     std::size_t length = 0;
     bool any = false;
     int c;
+    cut = false;
     while ((c = std::getc(file.stream)) != EOF) {
         any = true;
         if (c == '\n') break;
         if (length + 1 < ITEM_SIZE) text[length++] = static_cast<char>(c);
+        else cut = true;
     }
     if (!any) {
         const int line = file.line + 1;
@@ -72,14 +74,16 @@ bool IsDecimalNumber(const char* s) {
 
 bool SkipLines(OrbitFile& file, int n) {
     char text[ITEM_SIZE];
+    bool cut;
     for (int k = 0; k < n; ++k)
-        if (!ReadLine(file, text)) return false;
+        if (!ReadLine(file, text, cut)) return false;
     return true;
 }
 
 bool ReadValue(OrbitFile& file, float& value) {
     char text[ITEM_SIZE];
-    if (!ReadLine(file, text)) return false;
+    bool cut;
+    if (!ReadLine(file, text, cut)) return false;
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     char item[ITEM_SIZE];
@@ -94,9 +98,11 @@ bool ReadValue(OrbitFile& file, float& value) {
                       file.name, file.line);
         return false;
     }
-    if (!IsDecimalNumber(item)) {
-        std::snprintf(file.error, sizeof file.error, "%s, line %d: \"%s\" is not a number",
-                      file.name, file.line, item);
+    // An item that runs into the part of an overlong line that was not kept
+    // cannot be read whole.
+    if (!IsDecimalNumber(item) || (cut && p + length == text + std::strlen(text))) {
+        std::snprintf(file.error, sizeof file.error, "%s, line %d: \"%.40s%s\" is not a number",
+                      file.name, file.line, item, length > 40 ? "..." : "");
         return false;
     }
     char converted[ITEM_SIZE];

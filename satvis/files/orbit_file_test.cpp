@@ -136,13 +136,18 @@ TEST(OrbitFile, FailuresNameTheFileAndTheLine) {
         {55, "1e", ", line 55: \"1e\" is not a number"},
         {40, "1e39", ", line 40: \"1e39\" is beyond the range of a single-precision number"},
         {36, "inf", ", line 36: \"inf\" is not a number"},
+        {38, "0x10", ", line 38: \"0x10\" is not a number"},
+        {48, nullptr, nullptr},  // an item too long to keep, see below
         {31, nullptr, ": the file ends before line 31"},
         {55, nullptr, ": the file ends before line 55"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = Layout();
         std::string content;
-        if (c.text != nullptr) {
+        if (c.report == nullptr) {
+            lines[static_cast<std::size_t>(c.line)] = std::string(2000, '0') + "1";
+            content = Join(lines, 55);
+        } else if (c.text != nullptr) {
             lines[static_cast<std::size_t>(c.line)] = c.text;
             content = Join(lines, 55);
         } else {
@@ -152,8 +157,9 @@ TEST(OrbitFile, FailuresNameTheFileAndTheLine) {
         Records r;
         EXPECT_FALSE(Read(file.path, r));
         EXPECT_EQ(std::string(r.error).substr(0, file.path.size()), file.path);
-        EXPECT_NE(std::string(r.error).find(c.report), std::string::npos)
-            << r.error << " / " << c.report;
+        const std::string report =
+            c.report != nullptr ? c.report : ", line " + std::to_string(c.line) + ": \"000";
+        EXPECT_NE(std::string(r.error).find(report), std::string::npos) << r.error << " / " << report;
     }
 }
 
