@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "channel/channel_models.h"
 #include "channel/interference.h"
@@ -156,6 +157,62 @@ TEST_F(WindowChannel, PointWindowLateDividesByZero) {
             CoherentWindowChannel(Symbol(1, 1, 1, 1.5L), A, V, IX, y, S);
         },
         testing::ExitedWithCode(207), "status 207");
+}
+
+// A long run with every interference component on, the symbols, timing
+// offsets and fading amplitudes following fixed patterns. The pinned
+// outputs come from a separate exact model of the arithmetic.
+TEST_F(WindowChannel, LongRunWithEveryInterferenceComponent) {
+    const struct {
+        int index;
+        long double value;
+    } entries[] = {{151, 0.3L}, {152, 0.2L}, {153, 0.7L}, {154, 0.1L}, {155, 0.2L}, {156, 0.6L},
+                   {157, 1.0L}, {201, 0.5L}, {202, 3.0L}, {203, 1.0L}, {204, 4.0L}, {205, 9.0L},
+                   {206, 0.2L}, {160, 0.3L}, {171, 1.0L}, {173, 0.5L}, {174, 1.5L}};
+    const int32_t symbols[7] = {1, -1, -1, 1, 1, -1, 1};
+    const struct {
+        int32_t n;
+        long double coherent, amplitude;
+    } pinned[] = {
+        {1, 0x1.3fe8770eecp-4L, 0x1.4bbd886f98p+0L},
+        {2, -0x1.bec2a30ap-8L, 0x1.60fb302a1ap+0L},
+        {3, -0x1.31d1ca2fecp-2L, -0x1.243a1fe04cp-1L},
+        {100, -0x1.a1b3c7cc1ep-1L, 0x1.8e68ef3cf4p-3L},
+        {1000, -0x1.62d4378454p-3L, -0x1.2c42bcddc8p-2L},
+        {3000, 0x1.8b973e879ap-1L, 0x1.cb24c043ecp-1L},
+    };
+    for (int type = 1; type <= 2; ++type) {
+        for (Real6& a : A) a = Store6(0.0L);
+        for (Real6& s : S) s = Store6(0.0L);
+        CorrelatedNoise = CorrelatedNoiseState{};
+        PulseTrainPhasor = PulseTrainState{};
+        for (const auto& e : entries) A[e.index] = Store6(e.value);
+        A[172] = Store6(type == 1 ? 0.3L : 0.6L);
+        IX = 4242;
+        size_t next_pin = 0;
+        for (int32_t n = 1; n <= 3000; ++n) {
+            const long double F = type == 1 ? 0.9L : 0.25L + 0.1L * (n % 9);
+            const ChannelSymbol sym{n,
+                                    symbols[(n - 1) % 7],
+                                    symbols[n % 7],
+                                    symbols[(n + 1) % 7],
+                                    Store6(0.1L * ((n % 5) - 2)),
+                                    Store6(0.8L),
+                                    Store6(0.6L),
+                                    Store6(F)};
+            if (type == 1)
+                CoherentWindowChannel(sym, A, V, IX, y, S);
+            else
+                AmplitudeWindowChannel(sym, A, V, IX, y, S);
+            if (next_pin < std::size(pinned) && pinned[next_pin].n == n) {
+                const long double want =
+                    type == 1 ? pinned[next_pin].coherent : pinned[next_pin].amplitude;
+                EXPECT_EQ(y.v, want) << "type " << type << " n=" << n;
+                ++next_pin;
+            }
+        }
+        EXPECT_EQ(IX, 626288292) << "type " << type;
+    }
 }
 
 }  // namespace
