@@ -266,6 +266,28 @@ TEST(R2CADA, StartJudgedOutOfViewGivesTheDiagnosticTexts) {
     }
 }
 
+TEST(R2CADA, EdgeOfAZoneFarFromPerigeeCanReachTheDiagnosticStop) {
+    // Far from perigee the scan's solution (reduced mean anomaly) and the
+    // search's own (unreduced, relative tolerance) differ by the float
+    // resolution; at this float time, as the satellite sets, the scan sees
+    // the satellite in view and the search does not, and a probe step below
+    // the time's resolution gives no other start point.
+    const OrbitElements o = LowOrbit();
+    const AntennaSite s = Site();
+    const float t = 273788.21875f, min_el = Rad(5.0);
+    ASSERT_TRUE(IsVisible(t, EccentricAnomaly(t, o), o, s.latitude, s.longitude, min_el));
+    float entry, exit;
+    R2cadaDiagnostic d;
+    EXPECT_EQ(R2CADA(t, 0.001f, 1.0f, o, s.latitude, s.longitude, min_el, entry, exit, d),
+              ZoneSearchStatus::DiagnosticStop);
+    EXPECT_STREQ(d.lines[1], "            0.2737882E+06  0.1000000E-02  0.1000000E+01");
+    // one probe step of a second is enough to start from a point in view
+    EXPECT_EQ(R2CADA(t, 1.0f, 1.0f, o, s.latitude, s.longitude, min_el, entry, exit, d),
+              ZoneSearchStatus::Found);
+    EXPECT_LT(entry, t - 600.0f);  // the whole pass lies before
+    EXPECT_NEAR(exit, t, 1.1f);
+}
+
 TEST(FormatExponentField, SevenDigitsRoundedHalfAwayFromZeroOnTheExactFloat) {
     struct Case {
         float x;

@@ -1,6 +1,7 @@
 """Whole-program test of the zone search's diagnostic stop. The case's
-zone search starts at a float time right at the entry edge of a pass, far
-enough from perigee (273788.21875 s) that the scan's Kepler solution
+zone search starts at a float time right at the edge of a pass (the
+satellite is setting), far enough from perigee (273788.21875 s) that the
+scan's Kepler solution
 (reduced mean anomaly) finds the satellite in view while the boundary
 search's own solution (unreduced, relative tolerance) does not, and the
 probe step (0.001 s) is below the float resolution of the time, so the
