@@ -300,6 +300,8 @@ class Link:
             z1 = r6(ext(z1 + self.x_corr[1]))
         if A[158] > 0:
             self.lines.append('Procedure R08B1 отсутствует;\n')
+        if A[159] > 0:
+            self.lines.append('Procedure R08B2 отсутствует;\n')
         return z1
 
     # channel types 1 and 2 (ideal detector: cos 1, sin 0)
@@ -556,10 +558,10 @@ ideal detector and no fading: the output is the symbol itself, so every
 word arrives intact.''')
 
     write_case('channel-reserved-component-line', records_text(PLAIN + [
-        ('V[7]', '1'), ('A[171]', '1'), ('A[158]', '1'), ('M', '2')]), '''
-The reserved interference component R08B1 writes its line once per symbol:
-8 lines for 2 blocks of 4 symbols, and the results are those of a clean
-channel.''')
+        ('V[7]', '1'), ('A[171]', '1'), ('A[158]', '1'), ('A[159]', '0.5'), ('M', '2')]), '''
+The reserved interference components R08B1 and R08B2 write their lines, in
+this order, once per symbol: 8 pairs for 2 blocks of 4 symbols, and the
+results are those of a clean channel.''')
 
     write_case('channel-reserved-type-8', records_text(PLAIN + [
         ('V[7]', '8'), ('M', '2')]), '''
