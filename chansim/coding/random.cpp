@@ -4,14 +4,16 @@
 #include <cmath>
 
 void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
-    long double x = seed;
-    const long double y = x * 16807.0L;
-    // Exact in extended precision: |y| < 2^46 and the quotient is never
-    // within rounding distance of an integer it does not equal.
-    x = y - truncl(y / 2147483647.0L) * 2147483647.0L;
-    const Real6 state = Store6(x);
-    u = Store6(state * 4.656613E-10L);
-    next = TruncToInt32(state);
+    // x := y - Int(y / 2147483647) * 2147483647 with y = 16807 * seed. In
+    // extended precision every step of this is exact (|y| < 2^46, and the
+    // quotient lies at least 1/2147483647 away from any integer it is not
+    // equal to), so it is the integer remainder with the sign of y: formed
+    // here in 64-bit integers. The state is an integer below 2^31 in
+    // magnitude, stored exactly.
+    const int64_t y = int64_t{seed} * 16807;
+    next = static_cast<int32_t>(y % 2147483647);
+    const long double x = next;
+    u = Store6(x * 4.656613E-10L);
 }
 
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {

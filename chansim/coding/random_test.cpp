@@ -88,6 +88,24 @@ TEST(UniformRandom, DrawsAboveOneForTheTopStates) {
     EXPECT_EQ(u.v, 0x1.000000711p0L);  // 1.0000000263
 }
 
+TEST(UniformRandom, AgreesWithTheRemainderInExtendedPrecision) {
+    // The step as a real computation: y = 16807 x, x - Int(y / m) m.
+    const auto check = [](int32_t seed) {
+        const long double y = static_cast<long double>(seed) * 16807.0L;
+        const long double x = y - truncl(y / 2147483647.0L) * 2147483647.0L;
+        int32_t next;
+        Real6 u;
+        UniformRandom(seed, next, u);
+        ASSERT_EQ(next, static_cast<int32_t>(x)) << seed;
+        ASSERT_EQ(u.v, Store6(Store6(x) * 4.656613E-10L).v) << seed;
+    };
+    for (int32_t seed : {0, 1, -1, 2, 2147483647, -2147483647, -2147483647 - 1, 2147483646,
+                         127773, -127773, 1043618065, 739806647, 1366789586})
+        check(seed);
+    for (int64_t seed = -2147483648LL; seed <= 2147483647LL; seed += 65521)
+        check(static_cast<int32_t>(seed));
+}
+
 TEST(GaussRandom, SumOfTwelveUniforms) {
     int32_t ix = 1;
     Real6 g;
