@@ -14,6 +14,7 @@ import math
 import os
 import shutil
 import sys
+from decimal import Decimal, getcontext
 from fractions import Fraction as F
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -160,17 +161,57 @@ def decode(kind, table, received):
     raise ValueError(kind)
 
 
-def simulate(code, ns, decoder, blocks, seed, sigma, probabilities):
-    """Source 4 (given probabilities) over the ideal link with Gaussian noise
-    of deviation sigma; the three printed probabilities."""
+def sqrt_ext(x):
+    """Square root rounded to the 64-bit mantissa (exact enough with 100
+    digits: the root of a 64-bit number never lies on a 65-bit midpoint)."""
+    getcontext().prec = 100
+    return ext(F((Decimal(x.numerator) / Decimal(x.denominator)).sqrt()))
+
+
+def gauss_markov(state, sigma, rho, x, n):
+    if n <= 1:
+        state, x = gauss(state, sigma)
+    state, e = gauss(state, sigma)
+    kept = ext(rho * x)
+    spread = sqrt_ext(ext(1 - ext(rho * rho)))
+    return state, r6(ext(kept + ext(spread * e)))
+
+
+def quantize(sample, ju, upper, lower):
+    step = r6(ext(ext(upper - lower) / (ju - 1)))
+    sample = min(sample, upper)
+    sample = max(sample, lower)
+    return math.trunc(ext(ext(ext(sample - lower) / step) + F(3, 2)))
+
+
+def simulate(code, ns, decoder, blocks, seed, sigma, probabilities=None, process=None):
+    """Source 4 (given probabilities), or source 2 or 3 (a correlated Gaussian
+    or Rician process quantised, process = (type, A[1], A[2], A[3], A[4],
+    A[5], A[6])) over the ideal link with Gaussian noise of deviation sigma;
+    the three printed probabilities."""
     table = {1: lambda: all_words(ns), 2: lambda: parity_code(ns),
              4: lambda: hadamard(ns)}[code]()
     ju = len(table)
     state = seed
     number = 0
+    t = 0
+    x1 = x2 = F(0)
 
     def source():
-        nonlocal state, number
+        nonlocal state, number, t, x1, x2
+        t += 1
+        if process is not None:
+            kind, a1, a2, a3, a4, a5, a6 = process
+            if kind == 2:
+                state, x1 = gauss_markov(state, a2, a3, x1, t)
+                sample = r6(ext(x1 + a1))
+            else:
+                state, x1 = gauss_markov(state, a2, a3, x1, t)
+                state, x2 = gauss_markov(state, a2, a3, x2, t)
+                inphase = ext(a4 + x1)
+                sample = r6(sqrt_ext(ext(ext(inphase * inphase) + ext(x2 * x2))))
+            number = min(max(quantize(sample, ju, a5, a6), 1), ju)
+            return
         state, u = uniform(state)
         cum = F(0)
         for i in range(ju):
@@ -413,6 +454,28 @@ def build_cases():
              'uncoded 4-bit words, 300 blocks: an erased symbol counts as a symbol error, '
              'every word is refused. Expected numbers: %s, %s, %s, from the exact model of '
              'make_coding_cases.py.' % values)
+    process = (2, F('0.5'), F(1), F('0.75'), F(0), F(2), F(-1))
+    t = ini(4, 16, 1, 2, 300, 1, '@A[1]=0.5;@A[2]=1;@A[3]=0.75;@A[5]=2;@A[6]=-1;@A[151]=0.5;',
+            1999)
+    values = simulate(1, 4, 1, 300, 1999, F('0.5'), process=process)
+    cases['coding-noise-gauss-markov-source'] = dict(
+        ini=t, expected=ran(t, values=values), status=0,
+        note='Source 2: a Gauss-Markov process (mean 0.5, deviation 1, correlation 0.75 '
+             'from block to block) quantised onto 16 levels from -1 to 2, sent as uncoded '
+             '4-bit words over Gaussian noise 0.5, 300 blocks; the process draws (24 at the '
+             'first block, then 12) come one block ahead of the noise. Expected numbers: '
+             '%s, %s, %s, from the exact model of make_coding_cases.py.' % values)
+    process = (3, F(0), F('0.5'), F('0.5'), F(1), F(2), F(0))
+    t = ini(4, 4, 4, 3, 300, 5, '@A[2]=0.5;@A[3]=0.5;@A[4]=1;@A[5]=2;@A[6]=0;@A[151]=0.75;',
+            8080)
+    values = simulate(4, 4, 5, 300, 8080, F('0.75'), process=process)
+    cases['coding-noise-rician-source'] = dict(
+        ini=t, expected=ran(t, values=values), status=0,
+        note='Source 3: the Rician envelope of 1 plus two Gauss-Markov components '
+             '(deviation 0.5, correlation 0.5; in-phase draws before quadrature) quantised '
+             'onto 4 levels from 0 to 2, sent with the Hadamard code of order 4 and decoded '
+             'by correlation, Gaussian noise 0.75, 300 blocks. Expected numbers: %s, %s, %s, '
+             'from the exact model of make_coding_cases.py.' % values)
     return cases
 
 
