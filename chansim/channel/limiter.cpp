@@ -31,7 +31,7 @@ void LimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selecto
     const long double q = A[172];
     const long double floor_envelope = A[173];
     const long double count = N;
-    for (int32_t m = 1; m <= N; ++m) {
+    for (int64_t m = 1; m <= N; ++m) {  // 64 bits: N may be the largest 32-bit count
         const long double step = static_cast<long double>(m - 1);
         const long double tm = sym.tau + spacing * step;
 
