@@ -66,11 +66,11 @@ bool IsScalarName(const char* name, int length, const char* scalar) {
 }  // namespace
 
 bool ParseConfigValue(const char* text, int length, long double& value) {
+    if (length > kConfigTextLength) return false;
     int i = 0;
     while (i < length && text[i] == ' ') ++i;
-    // The validated number is copied into a plain C string for the
+    // The checked number is copied into a plain C string for the
     // conversion: sign, digits, point, digits, exponent.
-    if (length > kConfigTextLength) return false;
     char clean[kConfigTextLength + 1];
     int c = 0;
     if (i < length && (text[i] == '+' || text[i] == '-')) clean[c++] = text[i++];
