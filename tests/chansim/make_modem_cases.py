@@ -378,7 +378,7 @@ output is 0 and decided +1 at the threshold 0: +1 +1 +1 +1 against
 
     # --- the models with noise ---------------------------------------------
     write_case('modem-fading-rician', with_(NOISY, V6='2', A161='0.3', A162='0.8', A163='0.9'), '''
-Correlated Rician fading (spread 0.3, correlation 0.8, direct part 0.9) on
+Correlated Rician fading (spread 0.3, correlation 0.8, direct component 0.9) on
 the noisy Hadamard link of order 8.''')
     write_case('modem-fading-periodic', with_(NOISY, V6='3', A161='12', A162='0.4',
                                               A163='0.5', A164='0.3'), '''
@@ -389,7 +389,7 @@ halfway between the multiples of 12.''')
                                                   A143='0.1', A144='0.1', A172='0.2'), '''
 Noisy detector reference that inverts with probability 0.02 per symbol and
 stays inverted until the next jump (whole words turn into their
-complements), static quadrature part 0.1 against a signal quadrature
+complements), static quadrature component 0.1 against a signal quadrature
 component 0.2.''')
     write_case('modem-detector-lock', with_(NOISY, V4='3', A142='0.7', A143='0.1', A145='0.5',
                                             A146='1', A147='2', A148='0.5', **RICIAN), '''
