@@ -214,7 +214,7 @@ class Link(base.Link):
     # ------------------------------------------------------------- the run
     def run(self):
         NS, M, A, V = self.NS, self.M, self.A, self.V
-        assert V[3] == 1 and V[9] in (1, 2)
+        assert V[3] in (1, 2) and V[9] in (1, 2) and (V[3] == 1 or V[8] != 5)
         B = [Q(0)] * 5
         sent = [0] * (NS + 1)
         received = [Q(0)] * (NS + 1)
@@ -236,7 +236,11 @@ class Link(base.Link):
                         prev = nxt = 0
                     F = self.fading(n)
                     c, s = self.detector(n)
-                    tau = A[131]
+                    if V[3] == 2:
+                        self.S[1] = self.gauss_markov(A[132], A[133], self.S[1], n)
+                        tau = self.S[1]
+                    else:
+                        tau = A[131]
                     received[k] = self.channel_3_to_7(n, prev, sent[k], nxt, tau, c, s, F)
                 dec, number = self.decode(received)
                 for k in range(1, NS + 1):
@@ -439,6 +443,69 @@ noisy detector reference that jumps by a half period with probability 0.02,
 Gaussian noise 0.4 and a pulse train (amplitude 2, trapezoids 0.6 symbol
 wide with a flat top of 0.2, centres 2 to 6 symbols apart, each with its
 own random phase) seen at every sampling instant.''')
+
+    # ------------------------------------------- every interference component
+    everything = [('A[151]', '0.25'), ('A[152]', '0.2'), ('A[153]', '0.7'), ('A[154]', '0.1'),
+                  ('A[155]', '0.2'), ('A[156]', '0.8'), ('A[157]', '1'),
+                  ('A[201]', '0.6'), ('A[202]', '3'), ('A[203]', '1'), ('A[204]', '4'),
+                  ('A[205]', '9'), ('A[206]', '0.2'), ('A[160]', '0.3')]
+    write_case('envelope-all-interference', [
+        ('NS', '4'), ('JU', '16')] + equiprobable(16) + [
+        ('V[2]', '1'), ('V[3]', '1'), ('A[131]', '0.2'), ('V[4]', '1'), ('V[6]', '1'),
+        ('V[7]', '3'), ('A[171]', '1'), ('V[8]', '1'), ('V[9]', '1'), ('A[191]', '0.5'),
+        ('M', '150'), ('IX', '55555')] + everything, '''
+Channel type 3 (on-off keying) with every interference component on at
+once in both quadrature components: Gaussian noise, the harmonic
+interferer, random pulses of one symbol in the envelope window of one
+symbol (most spill into the next symbol), the pulse train (first channel
+and second channel) and correlated noise, sampled 0.2 symbol late.''')
+
+    write_case('envelope-two-branch-all-interference', [
+        ('NS', '8'), ('JU', '8')] + equiprobable(8) + [
+        ('V[2]', '4'), ('V[3]', '1'), ('A[131]', '-0.1'), ('V[4]', '1'), ('V[6]', '1'),
+        ('V[7]', '4'), ('A[171]', '0.9'), ('V[8]', '3'), ('V[9]', '1'), ('A[191]', '0'),
+        ('M', '120'), ('IX', '10101')] + everything, '''
+Channel type 4 with every interference component on: Gaussian and
+correlated noise in all four components, the harmonic interferer, the
+random pulses and the pulse train in the first branch only; limiter level
+0.9; Hadamard code of order 8 with the least-reliable-symbol correction.''')
+
+    write_case('limiter-jitter-correlated-noise', [
+        ('NS', '4'), ('JU', '16')] + equiprobable(16) + [
+        ('V[2]', '1'), ('V[3]', '2'), ('A[132]', '0.15'), ('A[133]', '0.5'),
+        ('V[4]', '2'), ('A[141]', '0'), ('A[142]', '0.8'), ('A[143]', '0.2'), ('A[144]', '0.1'),
+        ('V[6]', '1'), ('V[7]', '5'), ('A[171]', '0.6'), ('A[172]', '0.1'), ('A[173]', '0.3'),
+        ('A[174]', '0.2'), ('V[8]', '2'), ('V[9]', '1'), ('A[191]', '0'), ('M', '100'),
+        ('IX', '9999')] + everything, '''
+Channel type 5 with a random timing offset (Gauss-Markov, deviation 0.15,
+correlation 0.5), so the last sampling instant of a symbol often lies after
+the first one of the next and the correlated noise sees negative time steps
+(its correlation depends on the distance in time); a noisy detector
+reference with a static quadrature part, four sampling instants 0.2 apart,
+every interference component on; trial-flip decoding.''')
+
+    write_case('differential-coherent-all-interference', [
+        ('NS', '4'), ('JU', '16')] + equiprobable(16) + [
+        ('V[2]', '1'), ('V[3]', '2'), ('A[132]', '0.1'), ('A[133]', '0.9'),
+        ('V[4]', '2'), ('A[141]', '0.03'), ('A[142]', '0.9'), ('A[143]', '0.1'), ('A[144]', '0'),
+        ('V[6]', '2'), ('A[161]', '0.2'), ('A[162]', '0.9'), ('A[163]', '0.9'),
+        ('V[7]', '6'), ('A[171]', '0.9'), ('A[172]', '0.05'), ('V[8]', '1'), ('V[9]', '1'),
+        ('A[191]', '0'), ('M', '150'), ('IX', '424242')] + everything, '''
+Channel type 6 with Rician fading, a detector reference with random
+inversions and noise, a random timing offset, a window of 0.9 symbol with a
+small quadrature component and every interference component on.''')
+
+    write_case('differential-limiter-signal-type-2-noise', [
+        ('NS', '4'), ('JU', '16')] + equiprobable(16) + [
+        ('V[2]', '1'), ('V[3]', '1'), ('A[131]', '-0.15'),
+        ('V[4]', '2'), ('A[141]', '0.05'), ('A[142]', '0'), ('A[143]', '0'), ('A[144]', '0'),
+        ('V[6]', '1'), ('V[7]', '7'), ('A[171]', '0.5'), ('A[173]', '0.2'), ('A[174]', '0.25'),
+        ('V[8]', '1'), ('V[9]', '2'), ('A[151]', '0.45'), ('A[191]', '0'), ('M', '150'),
+        ('IX', '8080')], '''
+Channel type 7 with signal type 2 (neighbours passed as 0): three sampling
+instants from 0.15 symbol early, so the first reads the zero previous
+symbol; random reference inversions with probability 0.05, Gaussian noise
+0.45.''')
 
     # ----------------------------------------------------------- stops
     write_case('envelope-modulation-minus-one-zero-by-zero', fixed(1) + [
