@@ -41,9 +41,12 @@ inline std::string EndCapture() {
     return testing::internal::GetCapturedStdout();
 }
 
-// Standard output of a death-test child goes to this file.
+// Standard output of a death-test child goes to this file, one per test so
+// that tests running in parallel processes do not share it.
 inline std::string ChildOutputPath() {
-    return testing::TempDir() + "channel_child_stdout";
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "channel_" + info->test_suite_name() + "_" + info->name() +
+           "_stdout";
 }
 
 inline void RedirectChildOutput() {
