@@ -28,9 +28,12 @@ void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
     if (V[1] == 5 || V[1] == 6) {
         // Symbol sources: each symbol follows on the one before it in the
         // stream, the first of a block on the last of the previous block.
+        // Symbol numbers count on in 32 bits, wrapping like the run's counters.
+        const int64_t first = (static_cast<int64_t>(t) - 1) * NS;
         for (int32_t k = 1; k <= NS; ++k) {
             NextWord[k] = NextWord[k == 1 ? NS : k - 1];
-            MessageSource((t - 1) * NS + k, V, JU, A, IX, SourceSample, NextWord[k], SourceState);
+            const int32_t n = static_cast<int32_t>(first + k);
+            MessageSource(n, V, JU, A, IX, SourceSample, NextWord[k], SourceState);
         }
         return;
     }

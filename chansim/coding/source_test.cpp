@@ -288,6 +288,28 @@ TEST(MakeBlock, MarkovSymbolsFollowThePrecedingSymbolOfTheStream) {
     for (int32_t j = 1; j <= 52; ++j) EXPECT_EQ(g.table[1][j], 0);
 }
 
+TEST(MakeBlock, SymbolNumbersOfVeryLongRunsCountOnIn32Bits) {
+    // The symbol number (t - 1) * NS + k counts on in 32 bits as the
+    // symbol chain's does: at block 2^28 + 1 of 16 symbols it comes round
+    // to 1 again, and after the largest block count the block numbered
+    // -2^31 is produced as well; neither may overflow.
+    struct {
+        int32_t t;
+        int32_t first;  // the first symbol: -1 by the rule of symbol 1, +1 on the chain
+    } cases[] = {{268435457, -1}, {268435458, 1}, {2147483647, 1}, {INT32_MIN, 1}};
+    for (const auto& c : cases) {
+        Fixture f(6, 1, 5);
+        f.A[1] = R(0.0L);  // symbol 1 of the run is -1
+        f.A[2] = R(2.0L);  // +1 stays +1
+        f.A[3] = R(2.0L);  // -1 becomes +1
+        f.next[16] = 1;    // last symbol of the block before
+        f.Make(c.t, 1, 16);
+        EXPECT_EQ(f.next[1], c.first) << c.t;
+        for (int32_t k = 2; k <= 16; ++k) EXPECT_EQ(f.next[k], 1) << c.t << " " << k;
+        EXPECT_EQ(f.IX, Advance(5, 16));
+    }
+}
+
 TEST(MakeBlock, FixedMessage) {
     const struct {
         long double a1;
