@@ -21,30 +21,34 @@ struct Real6 {
 // too; a NaN stops with the invalid-operation status 207). Defined inline
 // below.
 
-// The rare cases of Store6: zero, values near or beyond the ends of the
-// range, a carry out of the mantissa, infinities and NaNs.
+// The exact rounding on the bits of the extended format; Store6 takes it
+// for zero and for values near or beyond the ends of the range.
 Real6 Store6Slow(long double x);
 
-// Store6 is on every path of the simulation, so the common case (a value
-// well inside the range) is done inline on the bits of the extended format:
-// 64-bit mantissa with explicit integer bit, then sign and 15-bit exponent.
+// Store6 is on every path of the simulation, so the common case is done in
+// registers, without taking the extended value apart in memory. Splitting x
+// as (c * x) + (x - c * x) with c = 2^24 + 1 gives the nearest value of 40
+// significant bits, and with c = 2^23 + 1 the nearest of 41 bits. When the
+// 40-bit split differs from x but the 41-bit one equals it, x lies exactly
+// halfway between two 40-bit values, and the split may have taken either:
+// the other one is 2x minus it (exact), and the one away from zero is kept.
+// Magnitudes from 2^-128 to the largest Real6 stay inside the range
+// whatever the rounding.
 inline Real6 Store6(long double x) {
-    union {
-        long double f;
-        struct {
-            uint64_t mant;
-            uint16_t sign_exp;
-        } bits;
-    } u;
-    u.f = x;
-    const uint32_t exp = u.bits.sign_exp & 0x7fffu;
-    // Exponents 2^-128 .. 2^126 are inside the Real6 range whatever the rounding.
-    if (exp - (16383u - 128u) <= 254u) {
-        const uint64_t rounded = u.bits.mant + (uint64_t{1} << 23);
-        if (rounded >= u.bits.mant) {  // no carry out of the top bit
-            u.bits.mant = rounded & ~((uint64_t{1} << 24) - 1);
-            return Real6{u.f};
-        }
+    const long double kSplit40 = 16777217.0L;
+    const long double kSplit41 = 8388609.0L;
+    const long double kSmallest = 0x1p-128L;
+    const long double kLargest = 0x1.fffffffffep126L;
+    const long double magnitude = __builtin_fabsl(x);
+    if (magnitude >= kSmallest && magnitude <= kLargest) {
+        const long double scaled = kSplit40 * x;
+        const long double nearest40 = scaled + (x - scaled);
+        if (nearest40 == x) return Real6{x};
+        const long double scaled41 = kSplit41 * x;
+        const long double nearest41 = scaled41 + (x - scaled41);
+        if (nearest41 != x) return Real6{nearest40};
+        const long double other = (x + x) - nearest40;
+        return Real6{__builtin_fabsl(other) > __builtin_fabsl(nearest40) ? other : nearest40};
     }
     return Store6Slow(x);
 }

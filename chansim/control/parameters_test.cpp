@@ -64,12 +64,14 @@ uint64_t NextRandom(uint64_t& s) {
 
 TEST(Real6, MatchesAnIndependentRoundingOverTheWholeRange) {
     uint64_t seed = 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < 400000; ++i) {
+    for (int i = 0; i < 1200000; ++i) {
         uint64_t mant = NextRandom(seed) | (uint64_t{1} << 63);
-        switch (i % 4) {
+        switch (i % 6) {
             case 1: mant = (mant & ~uint64_t{0xFFFFFF}) | 0x800000; break;  // exact tie
             case 2: mant = (mant & ~uint64_t{0xFFFFFF}) | 0x7FFFFF; break;  // just below a tie
             case 3: mant |= 0xFFFFFFFFFF000000ull; break;                   // carry into the exponent
+            case 4: mant &= ~uint64_t{0xFFFFFF}; break;                     // already 40 bits
+            case 5: mant = (mant & ~uint64_t{0xFFFFFF}) | 0x800001; break;  // just above a tie
             default: break;
         }
         const int e = static_cast<int>(NextRandom(seed) % 262) - 135;  // 2^-135 .. 2^126
