@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Random configurations for the cross-check of the link simulator.
+
+gen(seed) returns the text of one diplom.ini.  Mostly valid, realistic
+models over every selector value and channel type, with interference
+components switched on and off at random, a few reserved and invalid
+selector values, edge values and now and then a malformed record.
+"""
+import random
+import sys
+
+
+def num(r, lo, hi):
+    return r.uniform(lo, hi)
+
+
+def fmt(r, x):
+    k = r.random()
+    if k < 0.6:
+        return repr(round(x, 6))
+    if k < 0.8:
+        return '%.4E' % x
+    if k < 0.9:
+        return '%.10g' % x
+    return repr(x)
+
+
+def pick(r, common, rare=(), invalid=(), p_rare=0.08, p_inv=0.02):
+    k = r.random()
+    if invalid and k < p_inv:
+        return r.choice(invalid)
+    if rare and k < p_inv + p_rare:
+        return r.choice(rare)
+    return r.choice(common)
+
+
+def code(r):
+    k = r.random()
+    if k < 0.03:
+        return r.randint(-3, 12), r.randint(-2, 22), r.randint(-2, 40)
+    v2 = r.choice([1, 1, 2, 2, 4, 4, 5, 6, 6, 7, 8, 9, 10])
+    if v2 == 1:
+        ns = r.randint(1, 7)
+        return v2, ns, 2 ** ns
+    if v2 == 2:
+        ns = r.randint(2, 8)
+        return v2, ns, 2 ** (ns - 1)
+    if v2 == 4:
+        ns = r.choice([1, 2, 4, 8, 16, 16, 20, 6, 3])
+        return v2, ns, ns
+    if v2 == 5:
+        ns = r.randint(1, 12)
+        return v2, ns, r.randint(1, 2 * ns + (1 if r.random() < 0.1 else 0))
+    if v2 == 6:
+        ns = r.randint(3, 9)
+        return v2, ns, 2 ** (ns - 2)
+    return v2, r.randint(1, 20), r.randint(1, 16)
+
+
+def gen(seed):
+    r = random.Random(seed)
+    rec = {}
+    v2, ns, ju = code(r)
+    rec['NS'] = ns
+    rec['JU'] = ju
+    rec['V[2]'] = v2
+    rec['M'] = pick(r, list(range(1, 61)), [0, -3], p_rare=0.03, p_inv=0)
+    rec['IX'] = pick(r, [r.randint(1, 2147483646)], [0, 2147483647, -r.randint(1, 2 ** 31 - 1), 1],
+                     p_rare=0.04, p_inv=0)
+    rec['V[1]'] = pick(r, [1, 2, 3, 4, 4, 5, 5, 6, 6, 7], [8, 9, 10, 11, 12], [0, 13, -1])
+    rec['V[3]'] = pick(r, [1, 1, 2, 3, 4, 4], [5, 6, 7, 8, 9, 10], [0, 11])
+    rec['V[4]'] = pick(r, [0, 1, 2, 3, 3], [4, 5, 6, 7], [8, -2])
+    rec['V[6]'] = pick(r, [1, 2, 2, 3], [4, 5, 6, 7, 8], [0, 9])
+    rec['V[7]'] = pick(r, [1, 2, 3, 4, 5, 6, 7], list(range(8, 26)), [0, 26, -1], p_rare=0.04)
+    rec['V[8]'] = pick(r, [1, 2, 3, 4, 5], [6, 7, 8, 9, 10], [0, 11])
+    rec['V[9]'] = pick(r, [1, 1, 2], [0, 3], p_rare=0.03, p_inv=0)
+    rec['V[10]'] = pick(r, [0], [1], p_rare=0.04, p_inv=0)
+    A = {}
+    # source
+    v1 = rec['V[1]']
+    if v1 == 1:
+        A[1] = num(r, -4, 4); A[2] = num(r, -2, 2); A[5] = num(r, 1.5, 2.2); A[6] = num(r, -0.2, 0.5)
+    elif v1 in (2, 3):
+        A[1] = num(r, -1, 1); A[2] = num(r, 0, 1.5); A[3] = num(r, -1, 1) if r.random() < 0.95 else 1.2
+        A[4] = num(r, 0, 2); A[5] = num(r, 0.5, 3); A[6] = num(r, -3, 0.4)
+    elif v1 == 4:
+        w = [r.random() for _ in range(max(1, min(ju, 20)))]
+        s = sum(w) * (1 if r.random() < 0.8 else r.uniform(0.5, 1.2))
+        for i, x in enumerate(w):
+            A[i + 1] = x / s
+    elif v1 in (5, 6):
+        A[1] = num(r, -0.2, 1.2); A[2] = num(r, 0, 1); A[3] = num(r, 0, 1)
+    elif v1 == 7:
+        A[1] = r.choice([num(r, -2, 20), r.randint(1, 16) + 0.5])
+    # sync errors
+    A[131] = r.choice([0, num(r, -0.3, 0.3), num(r, -1.2, 1.2)])
+    A[132] = r.choice([0, num(r, 0, 0.1), num(r, 0, 0.5)])
+    A[133] = r.choice([0, 1, num(r, -1, 1), num(r, 0.8, 1)])
+    A[134] = num(r, 0, 1.2); A[135] = r.choice([r.randint(0, 4), num(r, -1, 4)]); A[136] = r.choice([r.randint(0, 4), num(r, -1, 4)])
+    # detector
+    A[141] = r.choice([0, num(r, 0, 0.2), 1]); A[142] = r.choice([0, num(r, 0, 1), 1])
+    A[143] = r.choice([0, num(r, 0, 0.3)]); A[144] = r.choice([0, num(r, -0.5, 1.5)])
+    A[145] = num(r, 0, 1.2); A[146] = r.choice([r.randint(0, 4), num(r, -1, 4)]); A[147] = r.choice([r.randint(0, 4), num(r, -1, 4)])
+    A[148] = num(r, 0, 1)
+    # fading
+    if rec['V[6]'] == 3:
+        A[161] = r.choice([num(r, 2, 40), r.randint(1, 30), 0 if r.random() < 0.05 else 10])
+        A[162] = num(r, 0, 1); A[163] = num(r, -3, 3); A[164] = num(r, -0.5, 0.5)
+    else:
+        A[161] = r.choice([0, num(r, 0, 0.8)]); A[162] = r.choice([num(r, -1, 1), num(r, 0.9, 1), 1 if r.random() < 0.1 else 0.5])
+        A[163] = num(r, -1, 2)
+    # channel
+    v7 = rec['V[7]']
+    if v7 in (1, 2, 6):
+        A[171] = r.choice([1, num(r, 0.2, 1), num(r, 0, 1.5), 0 if r.random() < 0.1 else 0.8])
+        A[172] = r.choice([0, num(r, -0.5, 0.9)])
+        A[173] = num(r, 0, 1.2); A[174] = r.choice([0, num(r, 0, 3)])
+    elif v7 == 3:
+        A[171] = r.choice([1, 2, 1.5, 2.5, num(r, -0.4, 5), 0]); A[172] = num(r, 0, 1.2); A[173] = r.choice([0, num(r, 0, 3)])
+    elif v7 == 4:
+        A[171] = r.choice([1, num(r, 0, 3), -0.5, 0])
+    elif v7 in (5, 7):
+        A[174] = r.choice([1, 0.5, 0.25, num(r, 0.05, 1), 0.2])
+        A[171] = r.choice([0, 1, num(r, 0, 1.5), num(r, -1, 2)])
+        A[172] = r.choice([0, num(r, -0.5, 0.5)]); A[173] = r.choice([0, 0.01, num(r, 0, 1)])
+    # interference
+    if r.random() < 0.7:
+        A[151] = r.choice([num(r, 0, 1.2), num(r, 0, 0.4), -0.1])
+    if r.random() < 0.3:
+        A[152] = r.choice([num(r, 0, 0.8), 0]); A[153] = num(r, -3, 3); A[154] = num(r, -7, 7)
+    if r.random() < 0.3:
+        A[155] = r.choice([num(r, 0, 0.5), 1, 0]); A[156] = num(r, -0.1, 2)
+        A[157] = r.choice([1, num(r, 0.1, 3), 0.5])
+        if v7 in (1, 2, 6) and A.get(171, 0) <= 0:
+            A[171] = 1
+    if r.random() < 0.3:
+        A[201] = num(r, -0.1, 2); A[202] = r.choice([num(r, 0.2, 4), 3]); A[203] = num(r, 0, 3)
+        A[204] = num(r, 0.5, 8); A[205] = A[204] + num(r, 0, 8)
+    if r.random() < 0.3:
+        A[206] = num(r, 0, 0.8); A[160] = r.choice([0, num(r, 0, 2), num(r, 0, 0.2)])
+    if r.random() < 0.04:
+        A[158] = 1
+    if r.random() < 0.04:
+        A[159] = 1
+    # decoder
+    A[191] = r.choice([0, 0, num(r, -0.3, 0.3)])
+    A[192] = num(r, 0, 0.8); A[193] = num(r, -0.8, 0)
+    lines = ['Random configuration %d' % seed]
+    items = [(k, str(v)) for k, v in rec.items()] + [('A[%d]' % k, fmt(r, v)) for k, v in sorted(A.items())]
+    r.shuffle(items)
+    # occasional edge records
+    k = r.random()
+    if k < 0.01:
+        items.append(('A[%d]' % r.randint(1, 250), r.choice(['1E39', '1E-45', '5.', '.5', '+3', '1e4999'])))
+    elif k < 0.02:
+        items.append((r.choice(['V[0]', 'A[251]', 'V[x]', 'B[3]', 'Z', 'JU ', 'V[3']), '1'))
+    elif k < 0.03:
+        items.append(('A[1]', r.choice(['1 ', '', 'abc', '1E', '1.5e+3', ' 2'])))
+    for name, val in items:
+        lines.append('@%s=%s;' % (name, val))
+    return '\r\n'.join(lines) + '\r\n'
+
+
+if __name__ == '__main__':
+    sys.stdout.write(gen(int(sys.argv[1]) if len(sys.argv) > 1 else 1))
