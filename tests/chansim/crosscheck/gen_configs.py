@@ -57,14 +57,89 @@ def code(r):
     return v2, r.randint(1, 20), r.randint(1, 16)
 
 
+def gen_reader(r, seed):
+    """A short file of odd records: value grammar, names and indices."""
+    chars = ' +-.eE0123456789\t\r\nx'
+    out = ['Reader configuration %d ' % seed]
+    base = ['@NS=4;', '@JU=16;', '@V[2]=1;', '@M=0;']
+    for b in base:
+        if r.random() < 0.9:
+            out.append(b)
+    for _ in range(r.randint(1, 4)):
+        k = r.random()
+        if k < 0.4:
+            val = ''.join(r.choice(chars) for _ in range(r.randint(0, 9)))
+        elif k < 0.6:
+            val = r.choice(['1E4931', '1E4932', '1.2E4932', '1E-4950', '1E4999', '1E5000', '9E-39', '3E-39',
+                            '1.7E38', '1.8E38', '1.70141183460469E38', '2.9E-39', '2.93873587705571E-39',
+                            '2147483647.5', '2147483646.5', '-2147483648.5', '-2147483648.4', '4294967296',
+                            '0.5', '1.5', '2.5', '-0.5', '-1.5', '00012', '1e+0004', '5.', '.5', '.', '+.5e-1',
+                            ' ' * 300 + '1', '1' * 256, '1' * 254, '0' * 260 + '1'])
+        else:
+            val = repr(r.uniform(-1e6, 1e6))
+        k = r.random()
+        if k < 0.5:
+            name = r.choice(['JU', 'NS', 'M', 'IX', 'V[1]', 'A[1]', 'B[1]', 'V[20]', 'A[250]', 'B[20]'])
+        else:
+            name = r.choice(['V', 'A', 'B', 'V[', 'V[]', 'V[ 3]', 'V[3 ]', 'V[+3]', 'V[-3]', 'V[0]', 'V(3)',
+                             'A[00251]', 'A[0250]', 'V[21]', 'B[21]', 'V]3]', 'VV3]', 'A[99999999999999999999]',
+                             'A[-0]', 'A[1]x', 'Ax[2]', 'JU ', ' JU', 'ju', 'Z', '', 'M\r\n', 'A[1' + 'x' * 300 + ']',
+                             'IXX', 'V[3]]'])
+        out.append('@%s=%s;' % (name, val))
+    if r.random() < 0.05:
+        out.append(r.choice(['@JU', '@JU=3', '@']))
+    return '\r\n'.join(out) + '\r\n'
+
+
+def gen_soft(r, seed):
+    """Correlation decoding of the window and differential channels: the
+    decoder sees the soft values, so a last-bit difference shows."""
+    v7 = r.choice([1, 2, 2, 6, 3, 4, 5, 7])
+    ns = r.choice([4, 8, 16])
+    recs = {'NS': ns, 'JU': ns, 'V[2]': 4, 'M': r.randint(20, 120), 'IX': r.randint(1, 2 ** 31 - 2),
+            'V[1]': r.choice([1, 2, 4]), 'V[3]': r.choice([1, 1, 2, 3]), 'V[4]': r.choice([0, 2, 3]),
+            'V[6]': r.choice([1, 2, 3]), 'V[7]': v7, 'V[8]': 5, 'V[9]': r.choice([1, 2]), 'V[10]': 0}
+    A = {1: 0.3, 2: r.uniform(0, 1), 3: r.uniform(0, 0.9), 4: 0.5, 5: 2.0, 6: -2.0,
+         131: r.uniform(-0.6, 0.6), 132: r.uniform(0, 0.1), 133: r.uniform(0, 0.9),
+         141: r.uniform(0, 0.05), 142: r.uniform(0, 1), 143: r.uniform(0, 0.2), 144: r.uniform(0, 0.3),
+         145: 0.2, 146: 2, 147: 2, 148: 0.3,
+         161: r.uniform(0, 0.4), 162: r.uniform(0, 0.99), 163: r.uniform(0.3, 1.2), 164: r.uniform(-0.3, 0.3),
+         171: r.uniform(0.3, 1.2), 172: r.uniform(-0.4, 0.9), 173: r.uniform(0, 1.2), 174: r.uniform(0.1, 2),
+         151: r.uniform(0, 1), 191: 0}
+    if recs['V[1]'] == 4:
+        for i in range(1, ns + 1):
+            A[i] = 1.0 / ns
+    if recs['V[6]'] == 3:
+        A[161] = r.uniform(3, 30)
+    if v7 in (5, 7):
+        A[174] = r.choice([0.25, 0.5, 1, r.uniform(0.1, 1)])
+    if r.random() < 0.3:
+        A[152] = r.uniform(0, 0.5); A[153] = r.uniform(-3, 3); A[154] = r.uniform(-3, 3)
+    if r.random() < 0.3:
+        A[155] = r.uniform(0, 0.6); A[156] = r.uniform(0, 1.5); A[157] = r.uniform(0.2, 2)
+    if r.random() < 0.3:
+        A[201] = r.uniform(0, 1); A[202] = r.uniform(0.5, 3); A[203] = r.uniform(0, 2); A[204] = r.uniform(1, 5)
+        A[205] = A[204] + r.uniform(0, 5)
+    if r.random() < 0.3:
+        A[206] = r.uniform(0, 0.6); A[160] = r.uniform(0, 1)
+    lines = ['Soft configuration %d' % seed] + ['@%s=%s;' % (k, v) for k, v in recs.items()]
+    lines += ['@A[%d]=%s;' % (k, fmt(r, v)) for k, v in sorted(A.items())]
+    return '\r\n'.join(lines) + '\r\n'
+
+
 def gen(seed):
     r = random.Random(seed)
+    k = r.random()
+    if k < 0.05:
+        return gen_reader(r, seed)
+    if k < 0.25:
+        return gen_soft(r, seed)
     rec = {}
     v2, ns, ju = code(r)
     rec['NS'] = ns
     rec['JU'] = ju
     rec['V[2]'] = v2
-    rec['M'] = pick(r, list(range(1, 61)), [0, -3], p_rare=0.03, p_inv=0)
+    rec['M'] = pick(r, list(range(1, 61)), [0, -3, 256, 128, 512, 320], p_rare=0.05, p_inv=0)
     rec['IX'] = pick(r, [r.randint(1, 2147483646)], [0, 2147483647, -r.randint(1, 2 ** 31 - 1), 1],
                      p_rare=0.04, p_inv=0)
     rec['V[1]'] = pick(r, [1, 2, 3, 4, 4, 5, 5, 6, 6, 7], [8, 9, 10, 11, 12], [0, 13, -1])

@@ -101,6 +101,11 @@ static int32_t trunc32(LD x) {
   return (int32_t)r;
 }
 
+// Alternative readings, switched on by the bits of REFMODEL_VARIANT (for
+// probing which reading the program follows; 0 is the model's own reading).
+static unsigned VARIANT = 0;
+static bool alt(int bit) { return VARIANT & (1u << bit); }
+
 // ---------------------------------------------------------------- store
 static int32_t NS, JU, M, IX;
 static int32_t V[21];
@@ -139,7 +144,8 @@ static bool parse_value(const std::string& s0, LD& out) {
 
 static bool parse_index(const std::string& name, long long& idx) {
   if (name.size() < 3) return false;
-  size_t close = name.find(']', 2);
+  size_t close = name.find(']');
+  if (close != std::string::npos && close < 2) return false;
   if (close == std::string::npos) return false;
   std::string t = name.substr(2, close - 2);
   size_t i = 0;
@@ -216,8 +222,9 @@ static LD GaussRandom(LD sigma, LD mean) {
   for (int i = 0; i < 12; ++i) { LD u = uni(); s = st(s + u); }
   return st((s - 6.0L) * sigma + mean);
 }
-static void GaussMarkov(LD sigma, LD rho, LD& x, int32_t n) {
-  sigma = st(sigma); rho = st(rho);
+static void GaussMarkov(LD sigma, LD rho, LD& x, int32_t n, bool keep_rho = false) {
+  sigma = st(sigma);
+  if (!keep_rho) rho = st(rho);
   if (n <= 1) x = GaussRandom(sigma, 0);
   LD e = GaussRandom(sigma, 0);
   x = st(rho * x + sqrtl(1.0L - rho * rho) * e);
@@ -517,7 +524,8 @@ static void PulseTrain(int32_t n, LD t, LD& z1, LD& z2) {
   }
 }
 static void AdditiveInterference(int32_t n, int32_t K, LD W, LD z[5], LD t) {
-  W = st(W); t = st(t);
+  W = st(W);
+  if (!alt(5)) t = st(t);
   if (K != 1 && K != 2 && K != 4) { put(E_KCH); puti(K); nl(); finish(1, nullptr); }
   z[1] = z[2] = z[3] = z[4] = 0;
   if (A[151] > 0) {
@@ -549,7 +557,7 @@ static void AdditiveInterference(int32_t n, int32_t K, LD W, LD z[5], LD t) {
     LD rho = expl(-fabsl(dlt) * A[160]);
     int nch = K >= 3 ? 4 : (K >= 2 ? 2 : 1);
     for (int k = 1; k <= nch; ++k) {
-      GaussMarkov(A[206], rho, CN_x[k], n);
+      GaussMarkov(A[206], rho, CN_x[k], n, alt(0));
       z[k] = st(z[k] + CN_x[k]);
     }
   }
@@ -575,19 +583,20 @@ static LD WindowChannel(int type, int32_t n, int32_t sm, int32_t s0, int32_t sp,
   LD y;
   if (tau >= 0) {
     if (tau <= 1.0L - w) y = L0;
-    else y = st((L0 * (1.0L - tau) + Lp * (tau + w - 1.0L)) / w);
+    else y = (L0 * (1.0L - tau) + Lp * (tau + w - 1.0L)) / w;
   } else {
-    if (w >= -tau) y = st((L0 * (w + tau) - Lm * tau) / w);
+    if (w >= -tau) y = (L0 * (w + tau) - Lm * tau) / w;
     else y = Lm;
   }
   LD z[5];
   AdditiveInterference(n, 1, w, z, tau);
-  y = st(y + z[1]);
+  y = y + z[1];
+  if (alt(6)) y = st(y);
   if (type == 2) {
     LD mx = F > A[173] ? F : A[173];
-    y = st(y * (A[174] + 1.0L) / (A[174] * mx + 1.0L));
+    y = y * (A[174] + 1.0L) / (A[174] * mx + 1.0L);
   }
-  return y;
+  return st(y);
 }
 static LD EnvelopeChannel(int32_t n, int32_t sm, int32_t s0, int32_t sp, LD tau, LD F) {
   int64_t m = rnd32(A[171]);
@@ -598,10 +607,10 @@ static LD EnvelopeChannel(int32_t n, int32_t sm, int32_t s0, int32_t sp, LD tau,
   else x = L0 * (1.0L + tau) - Lm * tau;
   LD z[5];
   AdditiveInterference(n, 2, 1.0L, z, tau);
-  LD y = st(sqrtl((x + z[1]) * (x + z[1]) + z[2] * z[2]));
+  LD y = sqrtl((x + z[1]) * (x + z[1]) + z[2] * z[2]);
+  if (alt(2)) y = st(y);
   LD mx = F > A[172] ? F : A[172];
-  y = st(y * (A[173] + 1.0L) / (A[173] * mx + 1.0L));
-  return y;
+  return st(y * (A[173] + 1.0L) / (A[173] * mx + 1.0L));
 }
 static LD TwoBranchEnvelopeChannel(int32_t n, int32_t sm, int32_t s0, int32_t sp, LD tau, LD F) {
   LD E1, E2;
@@ -812,6 +821,7 @@ int main() {
   sa.sa_sigaction = onfpe; sa.sa_flags = SA_SIGINFO;
   sigaction(SIGFPE, &sa, nullptr);
   feenableexcept(FE_DIVBYZERO | FE_INVALID);
+  if (const char* v = getenv("REFMODEL_VARIANT")) VARIANT = (unsigned)atoi(v);
   read_config();
   bool ok = true;
   if (NS > 20) ok = false;
