@@ -51,6 +51,8 @@ def main():
     ap.add_argument('--show', type=int, default=3)
     ap.add_argument('--timeout', type=float, default=20)
     ap.add_argument('--keep', default=None, help='write disagreeing configurations here')
+    ap.add_argument('--mode', choices=['reader', 'soft', 'wide'], default=None,
+                    help='only configurations of one kind (default: the usual mix)')
     ap.add_argument('--jobs', type=int, default=os.cpu_count() or 1)
     a = ap.parse_args()
     bad = 0
@@ -58,7 +60,7 @@ def main():
     statuses = collections.Counter()
 
     def one(seed):
-        cfg = gen_configs.gen(seed)
+        cfg = gen_configs.gen(seed, a.mode)
         if skipped(cfg):
             return seed, cfg, None, None
         return seed, cfg, run(a.chansim, cfg, a.timeout), run(a.refmodel, cfg, a.timeout)

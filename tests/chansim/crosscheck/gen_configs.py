@@ -127,13 +127,49 @@ def gen_soft(r, seed):
     return '\r\n'.join(lines) + '\r\n'
 
 
-def gen(seed):
+def wild(r):
+    k = r.random()
+    if k < 0.15:
+        return 0.0
+    if k < 0.25:
+        return r.choice([1.0, -1.0, 0.5, 2.0, 1e-30, -1e-30, 1e30, -1e30, 1e19, 3e-39, 1.7e38])
+    if k < 0.6:
+        return r.uniform(-1.5, 1.5)
+    return r.uniform(-5, 5) * 10 ** r.randint(-6, 6)
+
+
+def gen_chaos(r, seed):
+    """Every model parameter drawn from a wide range: overflows, divisions
+    by zero, invalid operations and their order."""
+    v2, ns, ju = code(r)
+    recs = {'NS': ns, 'JU': ju, 'V[2]': v2, 'M': r.randint(1, 12), 'IX': r.choice([r.randint(1, 2 ** 31 - 2), 0, -7]),
+            'V[1]': r.randint(1, 7), 'V[3]': r.randint(1, 4), 'V[4]': r.randint(0, 3), 'V[6]': r.randint(1, 3),
+            'V[7]': r.randint(1, 7), 'V[8]': r.randint(1, 5), 'V[9]': r.choice([1, 2]), 'V[10]': 0}
+    lines = ['Wide configuration %d' % seed] + ['@%s=%s;' % (k, v) for k, v in recs.items()]
+    idx = list(range(1, 7)) + list(range(131, 137)) + list(range(141, 149)) + list(range(151, 158)) + [160] + \
+        list(range(161, 165)) + list(range(171, 175)) + list(range(191, 194)) + list(range(201, 207))
+    for i in idx:
+        if r.random() < 0.6:
+            v = wild(r)
+            if i == 174 and recs['V[7]'] in (5, 7) and (abs(v) < 0.02 or abs(v) > 1e6):
+                v = r.choice([0.1, 0.5, 1.0, 0.0, -0.5])
+            if i == 171 and recs['V[7]'] in (5, 7) and abs(v) > 50:
+                v = r.uniform(-2, 5)
+            lines.append('@A[%d]=%s;' % (i, fmt(r, v)))
+    return '\r\n'.join(lines) + '\r\n'
+
+
+def gen(seed, mode=None):
     r = random.Random(seed)
     k = r.random()
+    if mode:
+        return {'reader': gen_reader, 'soft': gen_soft, 'wide': gen_chaos}[mode](r, seed)
     if k < 0.05:
         return gen_reader(r, seed)
     if k < 0.25:
         return gen_soft(r, seed)
+    if k < 0.35:
+        return gen_chaos(r, seed)
     rec = {}
     v2, ns, ju = code(r)
     rec['NS'] = ns
@@ -237,4 +273,4 @@ def gen(seed):
 
 
 if __name__ == '__main__':
-    sys.stdout.write(gen(int(sys.argv[1]) if len(sys.argv) > 1 else 1))
+    sys.stdout.write(gen(int(sys.argv[1]) if len(sys.argv) > 1 else 1, sys.argv[2] if len(sys.argv) > 2 else None))

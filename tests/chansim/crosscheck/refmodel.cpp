@@ -305,7 +305,8 @@ static void BuildCodeTable() {
 
 // ---------------------------------------------------------------- source
 static void Quantize() {
-  LD step = st((A[5] - A[6]) / (LD)(JU - 1));
+  LD step = (A[5] - A[6]) / (LD)(JU - 1);
+  if (!alt(15)) step = st(step);
   if (SourceSample > A[5]) SourceSample = A[5];
   if (SourceSample < A[6]) SourceSample = A[6];
   MessageNumber = trunc32((SourceSample - A[6]) / step + 1.5L);
@@ -374,7 +375,8 @@ static LD Fading(int32_t n) {
     case 3: {
       LD T = A[161];
       LD x = st((LD)n + T / 2.0L);
-      LD tau = st(RealMod(x, T) - T / 2.0L);
+      LD tau = RealMod(x, T) - T / 2.0L;
+      if (!alt(7)) tau = st(tau);
       LD p = A[162] * tau;
       return st(expl(-(p * p)) * (1.0L + A[164] * cosl(A[163] * (LD)n)));
     }
@@ -389,7 +391,8 @@ static LD Fading(int32_t n) {
 static void Reference(int32_t n, LD a, LD b, LD sigma, LD s, LD& c, LD& sn) {
   GaussMarkov(sigma, A[142], S[3], n);
   GaussMarkov(sigma, A[142], S[4], n);
-  LD g = st(sqrtl((a + S[3]) * (a + S[3]) + (b + S[4]) * (b + S[4])));
+  LD g = sqrtl((a + S[3]) * (a + S[3]) + (b + S[4]) * (b + S[4]));
+  if (!alt(9)) g = st(g);
   c = st(s * (a + S[3]) / g);
   sn = st(s * (b + S[4]) / g);
 }
@@ -432,7 +435,7 @@ static void SyncDetector(int32_t n, LD F, LD& c, LD& sn) {
 static LD RefPhase(int32_t n, LD w, LD sigma) {
   GaussMarkov(sigma, A[133], S[1], n);
   GaussMarkov(sigma, A[133], S[2], n);
-  LD I = st(w + S[1]);
+  LD I = alt(8) ? w + S[1] : st(w + S[1]);
   LD Q = S[2];
   LD PI6 = st(3.1415926L);
   LD c = 0;
@@ -500,6 +503,7 @@ static void RandomPulses(int32_t n, LD W, LD& p1, LD& p2) {
       S[9] = st(g2 * cosl(psi));
     }
   }
+  if (alt(14)) g = st(g);
   p1 = st(g * sinl(psi));
   p2 = st(g * cosl(psi));
 }
@@ -538,6 +542,7 @@ static void AdditiveInterference(int32_t n, int32_t K, LD W, LD z[5], LD t) {
   if (A[152] > 0) {
     if (n <= 1) S[7] = A[154];
     LD psi = S[7] + t * A[153];
+    if (alt(19)) psi = st(psi);
     if (K >= 2) z[2] = st(z[2] + A[152] * sinl(psi));
     z[1] = st(z[1] + A[152] * cosl(psi));
     S[7] = RealMod(S[7] + A[153], 62.83186L);
@@ -553,7 +558,7 @@ static void AdditiveInterference(int32_t n, int32_t K, LD W, LD z[5], LD t) {
     if (n <= 1) CN_prevT = 0;
     LD T = (LD)n + t;
     LD dlt = T - CN_prevT;
-    CN_prevT = st(T);
+    CN_prevT = alt(18) ? T : st(T);
     LD rho = expl(-fabsl(dlt) * A[160]);
     int nch = K >= 3 ? 4 : (K >= 2 ? 2 : 1);
     for (int k = 1; k <= nch; ++k) {
@@ -588,6 +593,7 @@ static LD WindowChannel(int type, int32_t n, int32_t sm, int32_t s0, int32_t sp,
     if (w >= -tau) y = (L0 * (w + tau) - Lm * tau) / w;
     else y = Lm;
   }
+  if (alt(24)) y = st(y);
   LD z[5];
   AdditiveInterference(n, 1, w, z, tau);
   y = y + z[1];
@@ -602,9 +608,11 @@ static LD EnvelopeChannel(int32_t n, int32_t sm, int32_t s0, int32_t sp, LD tau,
   int64_t m = rnd32(A[171]);
   auto L = [&](int32_t s) { return ((LD)(m * s + 1) * F) / (LD)(m + 1); };
   LD Lm = L(sm), L0 = L(s0), Lp = L(sp);
+  if (alt(21)) { Lm = st(Lm); L0 = st(L0); Lp = st(Lp); }
   LD x;
   if (tau > 0) x = L0 * (1.0L - tau) + Lp * tau;
   else x = L0 * (1.0L + tau) - Lm * tau;
+  if (alt(22)) x = st(x);
   LD z[5];
   AdditiveInterference(n, 2, 1.0L, z, tau);
   LD y = sqrtl((x + z[1]) * (x + z[1]) + z[2] * z[2]);
@@ -621,10 +629,12 @@ static LD TwoBranchEnvelopeChannel(int32_t n, int32_t sm, int32_t s0, int32_t sp
     E1 = 0.5L * ((LD)(s0 + 1) * F * (1.0L + tau) - (LD)(sm + 1) * F * tau);
     E2 = 0.5L * ((LD)(1 - s0) * F * (1.0L + tau) - (LD)(1 - sm) * F * tau);
   }
+  if (alt(20)) { E1 = st(E1); E2 = st(E2); }
   LD z[5];
   AdditiveInterference(n, 4, 1.0L, z, tau);
   LD R1 = sqrtl((E1 + z[1]) * (E1 + z[1]) + z[2] * z[2]);
   LD R2 = sqrtl((E2 + z[3]) * (E2 + z[3]) + z[4] * z[4]);
+  if (alt(23)) { R1 = st(R1); R2 = st(R2); }
   LD y = st(R1 - R2);
   LD c = A[171];
   if (y > c) y = c;
@@ -639,7 +649,8 @@ static LD LimiterChannel(int32_t n, int32_t sm, int32_t s0, int32_t sp, LD tau, 
     LD tm = tau + A[174] * (LD)(m - 1);
     LD z[5];
     AdditiveInterference(n, 2, A[174], z, tm);
-    int32_t s = tm < 0 ? sm : (tm <= 1.0L ? s0 : sp);
+    LD tq = alt(11) ? st(tm) : tm;
+    int32_t s = tq < 0 ? sm : (tq <= 1.0L ? s0 : sp);
     LD I = st(F * ((LD)s * cs - q * sn) + z[2]);
     LD Q = st(F * ((LD)s * sn + q * cs) + z[1]);
     LD R = st(sqrtl(Q * Q + I * I));
