@@ -51,7 +51,7 @@ def main():
     ap.add_argument('--show', type=int, default=3)
     ap.add_argument('--timeout', type=float, default=20)
     ap.add_argument('--keep', default=None, help='write disagreeing configurations here')
-    ap.add_argument('--mode', choices=['reader', 'soft', 'wide'], default=None,
+    ap.add_argument('--mode', choices=['reader', 'soft', 'wide', 'edge'], default=None,
                     help='only configurations of one kind (default: the usual mix)')
     ap.add_argument('--jobs', type=int, default=os.cpu_count() or 1)
     a = ap.parse_args()

@@ -159,17 +159,56 @@ def gen_chaos(r, seed):
     return '\r\n'.join(lines) + '\r\n'
 
 
+def gen_edge(r, seed):
+    """Exact boundary values: timing offsets on the window edges, windows of
+    one symbol, pulses as long as the window, whole-number periods."""
+    v2, ns, ju = code(r)
+    recs = {'NS': ns, 'JU': ju, 'V[2]': v2, 'M': r.randint(1, 40), 'IX': r.randint(1, 2 ** 31 - 2),
+            'V[1]': r.choice([1, 2, 3, 4, 5, 6, 7]), 'V[3]': r.choice([1, 1, 1, 2, 3, 4]),
+            'V[4]': r.choice([0, 1, 2, 3]), 'V[6]': r.choice([1, 1, 2, 3]), 'V[7]': r.randint(1, 7),
+            'V[8]': r.randint(1, 5), 'V[9]': r.choice([1, 2]), 'V[10]': 0}
+    E = lambda *v: r.choice(v)
+    A = {1: E(0, 0.5, 1, 2, 3), 2: E(1.5707963267948966, 0.5, 0, 1), 3: E(0, 0.5, 1), 4: E(0, 1), 5: E(2, 1), 6: E(0, -1),
+         131: E(0, 0.2, -0.8, 1, -1, 0.5, -0.5, 0.25, -0.25, 0.1, 0.75, -0.2),
+         132: E(0, 0.05), 133: E(0, 0.5, 1), 134: E(0.5, 1, 0), 135: E(0, 1, 2), 136: E(0, 1, 2),
+         141: E(0, 1, 0.5), 142: E(0, 1, 0.5), 143: E(0, 0.1), 144: E(0, 0.5, 1), 145: E(0.5, 1), 146: E(0, 1, 2),
+         147: E(0, 1, 2), 148: E(0, 0.5, 1),
+         161: E(10, 4, 5, 1, 0.5), 162: E(0, 0.5, 1), 163: E(0, 1, 0.5), 164: E(0, 0.5),
+         171: E(0.8, 1, 0.5, 0, 0.2, 2, 1.5, 2.5, -1), 172: E(0, 0.5, 1, -1), 173: E(0, 0.5, 1), 174: E(0.25, 0.5, 1, 0.2),
+         191: E(0, 0, 1, -1, 0.5), 192: E(0.5, 0, 1), 193: E(-0.5, 0, -1)}
+    if recs['V[7]'] in (5, 7):
+        A[171] = E(0, 1, 0.5, 1.5, 2.5 * A[174] - A[174], 3.5 * A[174] - A[174], -2)
+    if recs['V[1]'] == 4:
+        for i in range(1, ju + 1):
+            A[i] = E(1.0 / ju, 0.5, 0, 1)
+    if r.random() < 0.4:
+        A[151] = E(0.1, 0.5, 1, 0)
+    if r.random() < 0.3:
+        A[152] = E(1, 0.5); A[153] = E(0, 1, -1, 3.14159); A[154] = E(0, 1, 62.83186)
+    if r.random() < 0.3:
+        A[155] = E(0, 1, 0.5); A[156] = E(1, 0.5, 2); A[157] = E(1, 0.5, 2, A.get(171, 1))
+    if r.random() < 0.3:
+        A[201] = E(1, 0.5); A[202] = E(3, 2, 1, 4); A[203] = E(3, 1, 0, 4, 2); A[204] = E(1, 2, 5, 0.5); A[205] = A[204] + E(0, 1, 3)
+    if r.random() < 0.3:
+        A[206] = E(0.5, 1, 0.1); A[160] = E(0, 1, 0.5)
+    lines = ['Edge configuration %d' % seed] + ['@%s=%s;' % (k, v) for k, v in recs.items()]
+    lines += ['@A[%d]=%s;' % (k, v) for k, v in sorted(A.items())]
+    return '\r\n'.join(lines) + '\r\n'
+
+
 def gen(seed, mode=None):
     r = random.Random(seed)
     k = r.random()
     if mode:
-        return {'reader': gen_reader, 'soft': gen_soft, 'wide': gen_chaos}[mode](r, seed)
+        return {'reader': gen_reader, 'soft': gen_soft, 'wide': gen_chaos, 'edge': gen_edge}[mode](r, seed)
     if k < 0.05:
         return gen_reader(r, seed)
     if k < 0.25:
         return gen_soft(r, seed)
     if k < 0.35:
         return gen_chaos(r, seed)
+    if k < 0.45:
+        return gen_edge(r, seed)
     rec = {}
     v2, ns, ju = code(r)
     rec['NS'] = ns

@@ -217,13 +217,14 @@ static void UniformRandom(int32_t seed, int32_t& next, LD& u) {
 }
 static LD uni() { int32_t nx; LD u; UniformRandom(IX, nx, u); IX = nx; return u; }
 static LD GaussRandom(LD sigma, LD mean) {
-  sigma = st(sigma); mean = st(mean);
+  if (!alt(25)) sigma = st(sigma);
+  mean = st(mean);
   LD s = 0;
   for (int i = 0; i < 12; ++i) { LD u = uni(); s = st(s + u); }
   return st((s - 6.0L) * sigma + mean);
 }
 static void GaussMarkov(LD sigma, LD rho, LD& x, int32_t n, bool keep_rho = false) {
-  sigma = st(sigma);
+  if (!alt(25)) sigma = st(sigma);
   if (!keep_rho) rho = st(rho);
   if (n <= 1) x = GaussRandom(sigma, 0);
   LD e = GaussRandom(sigma, 0);
