@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "channel/console_capture_test.h"
+#include "control/console_capture_test.h"
 #include "coding/random.h"
 #include "control/stops.h"
 
@@ -207,11 +207,11 @@ TEST_F(Interference, ComponentsAreTakenInTheirFixedOrder) {
 TEST_F(Interference, ReservedComponentsWriteTheirLineOnEveryCall) {
     A[158] = Store6(1.0L);
     A[159] = Store6(0.5L);
-    channel_test::StartCapture();
+    console_test::StartCapture();
     Call(1, 1);
     Call(2, 4);
-    const std::string out = channel_test::EndCapture();
-    const std::string lines = channel_test::Cp866(
+    const std::string out = console_test::EndCapture();
+    const std::string lines = console_test::Cp866(
         "Procedure R08B1 отсутствует;\nProcedure R08B2 отсутствует;\n");
     EXPECT_EQ(out, lines + lines);
     EXPECT_EQ(IX, 12345);
@@ -220,14 +220,15 @@ TEST_F(Interference, ReservedComponentsWriteTheirLineOnEveryCall) {
 
 TEST_F(Interference, ChannelCountOtherThanOneTwoOrFourStops) {
     for (int32_t K : {0, 3, 5, -2}) {
+        const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                channel_test::RedirectChildOutput();
+                console_test::RedirectChildOutput(path);
                 Call(1, K);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(channel_test::ChildOutput(),
-                  channel_test::Cp866(" Неверно задано количество каналов аддитивной помехи K= ") +
+        EXPECT_EQ(console_test::ChildOutput(path),
+                  console_test::Cp866(" Неверно задано количество каналов аддитивной помехи K= ") +
                       std::to_string(K) + "\n");
     }
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "channel/console_capture_test.h"
+#include "control/console_capture_test.h"
 #include "channel/interference.h"
 
 namespace {
@@ -40,12 +40,12 @@ TEST_F(Dispatch, ReservedTypesWriteTheirLineAndChangeNothing) {
     const char letters[] = "ZBCDEFGHIJKLMNOPQR";
     for (int32_t type = 8; type <= 25; ++type) {
         V[7] = type;
-        channel_test::StartCapture();
+        console_test::StartCapture();
         RadioChannel(sym, A, V, IX, y, S);
         RadioChannel(sym, A, V, IX, y, S);
-        const std::string line = channel_test::Cp866(std::string("Procedure R08C") +
+        const std::string line = console_test::Cp866(std::string("Procedure R08C") +
                                                      letters[type - 8] + " отсутствует;\n");
-        EXPECT_EQ(channel_test::EndCapture(), line + line) << "V[7]=" << type;
+        EXPECT_EQ(console_test::EndCapture(), line + line) << "V[7]=" << type;
         EXPECT_EQ(y.v, 0.375L);
         EXPECT_EQ(IX, 31337);
         EXPECT_EQ(S[7].v, 0.5L);
@@ -55,14 +55,15 @@ TEST_F(Dispatch, ReservedTypesWriteTheirLineAndChangeNothing) {
 TEST_F(Dispatch, TypeOutsideTheListStops) {
     for (int32_t type : {0, 26, -1, 1000}) {
         V[7] = type;
+        const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                channel_test::RedirectChildOutput();
+                console_test::RedirectChildOutput(path);
                 RadioChannel(sym, A, V, IX, y, S);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(channel_test::ChildOutput(),
-                  channel_test::Cp866(" Неверно задан тип радиоканала V[7]= ") +
+        EXPECT_EQ(console_test::ChildOutput(path),
+                  console_test::Cp866(" Неверно задан тип радиоканала V[7]= ") +
                       std::to_string(type) + "\n");
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/console_capture_test.h"
+#include "control/console_capture_test.h"
 #include "coding/encoder.h"
 #include "coding/statistics.h"
 
@@ -236,12 +236,12 @@ TEST(DecodeBlock, ReservedDecodersRefuseWithHardDecisions) {
         Block b(decoder, 4, 4, 4);
         b.A[191] = R(0.25L);
         b.Receive({0.3L, 0.2L, -1, 1});
-        coding_test::StartCapture();
+        console_test::StartCapture();
         b.Decode(1);
         b.Decode(2);
-        const std::string out = coding_test::EndCapture();
+        const std::string out = console_test::EndCapture();
         const std::string line =
-            coding_test::Cp866(std::string("Procedure ") + names[decoder - 6] + " отсутствует;\n");
+            console_test::Cp866(std::string("Procedure ") + names[decoder - 6] + " отсутствует;\n");
         EXPECT_EQ(out, line + line);
         EXPECT_EQ(b.decoded, 0);
         EXPECT_EQ(b.Decisions(), (std::vector<int32_t>{1, -1, -1, 1}));
@@ -251,16 +251,16 @@ TEST(DecodeBlock, ReservedDecodersRefuseWithHardDecisions) {
 
 TEST(DecodeBlockDeathTest, DecoderTypeOutsideTheList) {
     for (int32_t decoder : {0, 11, -3}) {
-        const std::string path = coding_test::ChildOutputPath();
+        const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput(path);
+                console_test::RedirectChildOutput(path);
                 Block b(decoder, 1, 2, 4);
                 b.Decode();
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(path),
-                  coding_test::Cp866(" Неверно задан тип декодирующего устройства V[8]= " +
+        EXPECT_EQ(console_test::ChildOutput(path),
+                  console_test::Cp866(" Неверно задан тип декодирующего устройства V[8]= " +
                                      std::to_string(decoder) + "\n"));
     }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/console_capture_test.h"
+#include "control/console_capture_test.h"
 
 namespace {
 
@@ -96,10 +96,10 @@ TEST(BuildCodeTable, ReservedCodesLeaveTheTableEmpty) {
     for (const auto& c : cases) {
         CodeTableArray table;
         std::memset(table, 0, sizeof table);
-        coding_test::StartCapture();
+        console_test::StartCapture();
         BuildCodeTable(c.code, 4, 16, table);
-        const std::string out = coding_test::EndCapture();
-        EXPECT_EQ(out, coding_test::Cp866(std::string("Procedure ") + c.name + " отсутствует;\n"));
+        const std::string out = console_test::EndCapture();
+        EXPECT_EQ(out, console_test::Cp866(std::string("Procedure ") + c.name + " отсутствует;\n"));
         for (int32_t i = 0; i <= 30; ++i)
             for (int32_t j = 0; j <= 52; ++j) ASSERT_EQ(table[i][j], 0) << c.code;
     }
@@ -107,16 +107,16 @@ TEST(BuildCodeTable, ReservedCodesLeaveTheTableEmpty) {
 
 TEST(BuildCodeTableDeathTest, CodeTypeOutsideTheList) {
     for (int32_t code : {0, -1, 5, 11}) {
-        const std::string path = coding_test::ChildOutputPath();
+        const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput(path);
+                console_test::RedirectChildOutput(path);
                 CodeTableArray table{};
                 BuildCodeTable(code, 4, 16, table);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(path),
-                  coding_test::Cp866(" Неверно задан тип кода KODER= " + std::to_string(code) + "\n"));
+        EXPECT_EQ(console_test::ChildOutput(path),
+                  console_test::Cp866(" Неверно задан тип кода KODER= " + std::to_string(code) + "\n"));
     }
 }
 
@@ -132,16 +132,16 @@ TEST(BuildCodeTableDeathTest, DimensionsTheConstructionRefuses) {
         {6, 5, 4, "4 NS= 3"},
     };
     for (const auto& c : cases) {
-        const std::string path = coding_test::ChildOutputPath();
+        const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput(path);
+                console_test::RedirectChildOutput(path);
                 CodeTableArray table{};
                 BuildCodeTable(c.code, c.NS, c.JU, table);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(path),
-                  coding_test::Cp866(std::string(" Неверно заданы параметры JU= ") + c.shown + "\n"))
+        EXPECT_EQ(console_test::ChildOutput(path),
+                  console_test::Cp866(std::string(" Неверно заданы параметры JU= ") + c.shown + "\n"))
             << c.code;
     }
 }

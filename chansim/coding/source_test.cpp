@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "coding/console_capture_test.h"
+#include "control/console_capture_test.h"
 #include "coding/random.h"
 #include "control/stops.h"
 
@@ -333,14 +333,14 @@ TEST(MakeBlock, ReservedSourcesSendTheRowOfTheKeptNumber) {
     for (int32_t source = 8; source <= 12; ++source) {
         Fixture f(source, 1, 3);
         const std::string line =
-            coding_test::Cp866(std::string("Procedure ") + names[source - 8] + " отсутствует;\n");
-        coding_test::StartCapture();
+            console_test::Cp866(std::string("Procedure ") + names[source - 8] + " отсутствует;\n");
+        console_test::StartCapture();
         f.Make(1, 4, 2);  // number 0 at the start: row 1
         const int32_t first = f.message;
         const int32_t first_word[] = {f.next[1], f.next[2]};
         f.message = 3;
         f.Make(2, 4, 2);
-        const std::string out = coding_test::EndCapture();
+        const std::string out = console_test::EndCapture();
         EXPECT_EQ(out, line + line);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(first_word[0], -1);
@@ -354,16 +354,16 @@ TEST(MakeBlock, ReservedSourcesSendTheRowOfTheKeptNumber) {
 
 TEST(MakeBlockDeathTest, SourceTypeOutsideTheList) {
     for (int32_t source : {0, 13, -2}) {
-        const std::string path = coding_test::ChildOutputPath();
+        const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                coding_test::RedirectChildOutput(path);
+                console_test::RedirectChildOutput(path);
                 Fixture f(source, 1, 1);
                 f.Make(1, 4, 2);
             },
             testing::ExitedWithCode(1), "");
-        EXPECT_EQ(coding_test::ChildOutput(path),
-                  coding_test::Cp866(" Неверно задан тип генератора сообщений  ISTINF= " +
+        EXPECT_EQ(console_test::ChildOutput(path),
+                  console_test::Cp866(" Неверно задан тип генератора сообщений  ISTINF= " +
                                      std::to_string(source) + "\n"));
     }
 }

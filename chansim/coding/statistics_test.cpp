@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "coding/console_capture_test.h"
+#include "control/console_capture_test.h"
 
 namespace {
 
@@ -102,10 +102,10 @@ TEST(CountErrors, ExtraStatisticsPlaceholderOncePerBlock) {
     Counters r(3, 2);
     r.V[10] = 1;
     r.decided[1] = -r.sent[1];
-    coding_test::StartCapture();
+    console_test::StartCapture();
     for (int32_t t = 1; t <= 3; ++t) r.Count(t, 1, 1);
-    const std::string out = coding_test::EndCapture();
-    const std::string line = coding_test::Cp866("Procedure R08CS отсутствует;\n");
+    const std::string out = console_test::EndCapture();
+    const std::string line = console_test::Cp866("Procedure R08CS отсутствует;\n");
     EXPECT_EQ(out, line + line + line);
     EXPECT_EQ(r.B[1].v, Store6(Store6(Store6(1.0L / 3) / 2) * 3).v);
     EXPECT_EQ(r.B[3].v, 0.0L);

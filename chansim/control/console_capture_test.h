@@ -1,5 +1,5 @@
-// Helpers for the channel tests: what the console writes, as the bytes it
-// sends to a pipe (code page 866, LF line breaks).
+// Test support: what the console writes, as the bytes it sends to a pipe
+// (code page 866, LF line breaks), also from a death-test child.
 #pragma once
 
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 
 #include "control/console.h"
 
-namespace channel_test {
+namespace console_test {
 
 // Code page 866 form of a UTF-8 text of Latin and Russian letters.
 inline std::string Cp866(const std::string& utf8) {
@@ -41,25 +41,28 @@ inline std::string EndCapture() {
     return testing::internal::GetCapturedStdout();
 }
 
-// Standard output of a death-test child goes to this file, one per test so
-// that tests running in parallel processes do not share it.
+// Standard output of a death-test child goes to a file of its own: one per
+// test and process, since tests run in parallel. Take the path in the
+// parent, before the death test, and hand it to both calls.
 inline std::string ChildOutputPath() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "channel_" + info->test_suite_name() + "_" + info->name() +
-           "_stdout";
+    return testing::TempDir() + "console_" + info->test_suite_name() + "_" + info->name() + "_" +
+           std::to_string(getpid());
 }
 
-inline void RedirectChildOutput() {
-    const int fd = open(ChildOutputPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+inline void RedirectChildOutput(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, STDOUT_FILENO);
     close(fd);
 }
 
-inline std::string ChildOutput() {
-    std::ifstream in(ChildOutputPath(), std::ios::binary);
+inline std::string ChildOutput(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
+    in.close();
+    std::remove(path.c_str());
     return s.str();
 }
 
-}  // namespace channel_test
+}  // namespace console_test
