@@ -454,9 +454,10 @@ def parse(text):
         i = k + 1
 
 
-def write_case(name, ini, note):
-    records = parse(ini)
-    output, status = Link(records).run()
+def store_case(name, ini, records, output, status, readme, stderr_line=None):
+    """Writes one case folder: the file, the exact expected bytes (the
+    reading progress line, then what the model printed), the status, the
+    first line of standard error when given, and the README."""
     shown = ''.join(COLUMN5 + READING + n for n, _ in records) + COLUMN5 + ALL_READ
     folder = os.path.join(CASES, name)
     if os.path.isdir(folder):
@@ -468,10 +469,20 @@ def write_case(name, ini, note):
         f.write((shown + output).encode('cp866'))
     with open(os.path.join(folder, 'status'), 'w') as f:
         f.write('%d\n' % status)
+    if stderr_line is not None:
+        with open(os.path.join(folder, 'expected_stderr'), 'w') as f:
+            f.write(stderr_line + '\n')
     with open(os.path.join(folder, 'README'), 'w') as f:
-        f.write(note.strip() + '\n\nExpected output worked out by make_channel_cases.py with its own '
-                'model of the link and exact emulation of the arithmetic; not taken from a run '
-                'of the program.\n')
+        f.write(readme)
+
+
+def write_case(name, ini, note):
+    records = parse(ini)
+    output, status = Link(records).run()
+    store_case(name, ini, records, output, status,
+               note.strip() + '\n\nExpected output worked out by make_channel_cases.py with its own '
+               'model of the link and exact emulation of the arithmetic; not taken from a run '
+               'of the program.\n')
 
 
 STOP_LINES = {

@@ -15,14 +15,11 @@ Two kinds of case:
 Nothing is taken from a run of the program. Run it again after changing a
 case.
 """
-import os
-import shutil
 from fractions import Fraction as Q
 
 import make_channel_cases as base
 from make_channel_cases import cos, ext, r6, round_even, sin, sqrt, trunc
 
-CASES = base.CASES
 STOP_LINES = {
     200: 'chansim: division by zero (status 200)',
     207: 'chansim: invalid floating-point operation (status 207)',
@@ -269,27 +266,13 @@ def write_case(name, pairs, note, hand=None):
         else:
             want = '\n' + ''.join(l + v.rjust(15) + '\n' for l, v in zip(base.LABELS, hand))
             assert status == 0 and output == want, (name, output)
-    shown = ''.join(base.COLUMN5 + base.READING + n for n, _ in records)
-    shown += base.COLUMN5 + base.ALL_READ
-    folder = os.path.join(CASES, name)
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
-    with open(os.path.join(folder, 'diplom.ini'), 'wb') as f:
-        f.write(ini.encode('cp866'))
-    with open(os.path.join(folder, 'expected'), 'wb') as f:
-        f.write((shown + output).encode('cp866'))
-    with open(os.path.join(folder, 'status'), 'w') as f:
-        f.write('%d\n' % status)
-    if status in STOP_LINES:
-        with open(os.path.join(folder, 'expected_stderr'), 'w') as f:
-            f.write(STOP_LINES[status] + '\n')
     source = ('Worked out by hand as above; the link model of make_channel_types_3_to_7.py '
               'agrees.' if hand is not None else
               'Expected output worked out by make_channel_types_3_to_7.py with its own model '
               'of the link and exact emulation of the arithmetic.')
-    with open(os.path.join(folder, 'README'), 'w') as f:
-        f.write(note.strip() + '\n\n' + source + ' Not taken from a run of the program.\n')
+    base.store_case(name, ini, records, output, status,
+                    note.strip() + '\n\n' + source + ' Not taken from a run of the program.\n',
+                    STOP_LINES.get(status))
 
 
 def fixed(message):

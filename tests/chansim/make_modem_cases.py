@@ -11,13 +11,11 @@ counters and the exact emulation of the extended and six-byte arithmetic)
 and replaces its modem part. Nothing is taken from a run of the program.
 Run it again after changing a case.
 """
-import os
-import shutil
 from fractions import Fraction as Q
 
 import mpmath
 
-from make_channel_cases import (ALL_READ, CASES, COLUMN5, LABELS, READING, Link, big, cos,
+from make_channel_cases import (LABELS, Link, store_case, big, cos,
                                 exp, ext, fixed7, parse, r6, records_text, sqrt, to_q, trunc)
 
 PERIOD = ext(Q('6.283186'))    # one period of the synchronisation reference
@@ -237,21 +235,10 @@ def write_case(name, pairs, note):
     ini = records_text(pairs)
     records = parse(ini)
     output, status = ModemLink(records).run()
-    shown = ''.join(COLUMN5 + READING + n for n, _ in records) + COLUMN5 + ALL_READ
-    folder = os.path.join(CASES, name)
-    if os.path.isdir(folder):
-        shutil.rmtree(folder)
-    os.makedirs(folder)
-    with open(os.path.join(folder, 'diplom.ini'), 'wb') as f:
-        f.write(ini.encode('cp866'))
-    with open(os.path.join(folder, 'expected'), 'wb') as f:
-        f.write((shown + output).encode('cp866'))
-    with open(os.path.join(folder, 'status'), 'w') as f:
-        f.write('%d\n' % status)
-    with open(os.path.join(folder, 'README'), 'w') as f:
-        f.write(note.strip() + '\n\nExpected output worked out by make_modem_cases.py with its own '
-                'model of the modem and exact emulation of the arithmetic; not taken from a run '
-                'of the program.\n')
+    store_case(name, ini, records, output, status,
+               note.strip() + '\n\nExpected output worked out by make_modem_cases.py with its own '
+               'model of the modem and exact emulation of the arithmetic; not taken from a run '
+               'of the program.\n')
     return output
 
 
