@@ -1,6 +1,7 @@
 // chansim: reads "diplom.ini", checks the code dimensions, simulates M
 // blocks through the link and prints the three error probabilities.
 #include "control/checks.h"
+#include "control/command_line.h"
 #include "control/config.h"
 #include "control/console.h"
 #include "control/parameters.h"
@@ -14,7 +15,9 @@ TrialStorage Trials;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    RunOptions options;
+    ParseCommandLine(argc, argv, options);
     InstallArithmeticStops();
     ReadConfiguration(Params);
     CheckParameters(Params);
