@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "coding/uniform_sums.h"
+
 void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     // x := y - Int(y / 2147483647) * 2147483647 with y = 16807 * seed. In
     // extended precision every step of this is exact (|y| < 2^46, and the
@@ -17,7 +19,24 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
 }
 
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
-    Real6 s = Store6(0.0L);
+    // The sum of the twelve draws in integers when every draw is at least
+    // 2^-20 (all but about 1 in 10^5 sums): the same stored value as the
+    // loop below (uniform_sums.h). From the stored sum on, the same
+    // extended expression as below.
+    uint64_t units;
+    int32_t next;
+    if (TwelveUniformSum(IX, units, next)) {
+        IX = next;
+        const long double s = static_cast<long double>(static_cast<int64_t>(units)) * 0x1p-59L;
+        const long double centred = s - 6.0L;
+        g = Store6(centred * sigma + mean);
+        return;
+    }
+    GaussRandomReference(IX, sigma, mean, g);
+}
+
+void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
+    Real6 s = Real6{0.0L};
     for (int i = 0; i < 12; ++i) {
         int32_t next;
         Real6 u;

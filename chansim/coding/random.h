@@ -13,6 +13,10 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u);
 // Sum of twelve uniforms minus 6, times sigma, plus mean; IX advanced by 12.
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 
+// The same draw, every step in extended precision: the reference that
+// GaussRandom follows exactly, and its path for states below 2048.
+void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
+
 // First-order Gauss-Markov sequence with correlation rho and deviation
 // sigma; at n <= 1 the state is first drawn afresh.
 void GaussMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n);

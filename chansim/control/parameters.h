@@ -50,6 +50,7 @@ inline Real6 Store6(long double x) {
         const long double other = (x + x) - nearest40;
         return Real6{__builtin_fabsl(other) > __builtin_fabsl(nearest40) ? other : nearest40};
     }
+    if (magnitude == 0.0L) return Real6{0.0L};  // either zero stores as +0
     return Store6Slow(x);
 }
 

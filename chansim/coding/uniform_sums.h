@@ -1,0 +1,34 @@
+// The twelve-uniform sum of the Gaussian generator in 64-bit integers.
+//
+// A uniform draw u = stored(x * 4.656613E-10) of a state x >= 2048 is at
+// least 2^-20, so it and every partial sum of twelve such draws are whole
+// numbers of units of 2^-59 below 2^63 (the sum stays below 16). In these
+// units the extended additions of the reference are exact and each store
+// is one rounding of an integer to 40 significant bits, so the whole sum
+// can be formed without the x87 unit and gives the same stored values.
+// States below 2048 (and zero or negative states) are left to the
+// extended-precision reference.
+#pragma once
+
+#include <cstdint>
+
+// The twelve states that follow `seed`, state[k] = 16807^(k+1) * seed mod
+// (2^31 - 1), each formed from `seed` alone by a jump-ahead multiplier, so
+// that they do not wait on one another. Only for 1 <= seed <= 2^31 - 2.
+void TwelveStates(int32_t seed, int32_t state[12]);
+
+// u = stored(x * 4.656613E-10) in units of 2^-59 for 2048 <= x <= 2^31 - 2,
+// formed from the exact integer product by the two roundings of the
+// reference: to 64 bits (nearest, ties to even), then to 40 bits (half
+// away from zero).
+uint64_t UniformUnits(uint64_t x);
+
+// The 40-bit store of a sum s of units of 2^-59, 2^40 <= s < 1.5 * 2^62
+// (the store then stays below 2^63).
+uint64_t StoreUnits(uint64_t s);
+
+// The stored sum of the twelve uniform draws after `seed`, in units of
+// 2^-59, and the state after the twelfth draw. Returns false, leaving both
+// untouched, when the seed is not in 1..2^31 - 2 or a state falls below
+// 2048: those sums take the extended-precision path.
+bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next);

@@ -1,0 +1,168 @@
+// The integer twelve-uniform sum against the extended-precision reference,
+// stored bit for bit.
+#include "coding/uniform_sums.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "coding/random.h"
+
+namespace {
+
+constexpr int64_t kModulus = 2147483647;
+
+long double FromUnits(uint64_t units) {
+    return static_cast<long double>(static_cast<int64_t>(units)) * 0x1p-59L;
+}
+
+// The reference u of one state.
+long double ReferenceUniform(int32_t x) {
+    int32_t next;
+    Real6 u;
+    // UniformRandom draws the state after its seed: find the seed whose
+    // successor is x (multiply by the inverse of 16807 modulo 2^31 - 1).
+    const int64_t inverse = 1407677000;  // 16807 * 1407677000 = 1 mod 2^31 - 1
+    const int32_t seed = static_cast<int32_t>(x * inverse % kModulus);
+    UniformRandom(seed, next, u);
+    EXPECT_EQ(next, x);
+    return u.v;
+}
+
+bool SameBits(long double a, long double b) {
+    // The 80 significant bits of the extended format, not the padding.
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// The seed whose k-th successor (k = 1..12) is x.
+int32_t SeedBefore(int64_t x, int k) {
+    const int64_t inverse = 1407677000;
+    for (int i = 0; i < k; ++i) x = x * inverse % kModulus;
+    return static_cast<int32_t>(x);
+}
+
+uint64_t Lcg(uint64_t& s) {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return s >> 17;
+}
+
+}  // namespace
+
+TEST(UniformSums, InverseMultiplierIsRight) { EXPECT_EQ(16807LL * 1407677000 % kModulus, 1); }
+
+TEST(UniformSums, JumpAheadStatesFollowTheChain) {
+    const int32_t seeds[] = {1, 12345, 2147483646, 1073741824, 16807};
+    for (int32_t seed : seeds) {
+        int32_t state[12];
+        TwelveStates(seed, state);
+        int64_t x = seed;
+        for (int k = 0; k < 12; ++k) {
+            x = x * 16807 % kModulus;
+            EXPECT_EQ(state[k], x) << seed << " step " << k + 1;
+        }
+    }
+}
+
+// u of every state 2048..2048 + 2^17, the top 2^17 states, the states at
+// and around every power of two, and a million states spread over the rest.
+TEST(UniformSums, UniformUnitsEqualTheStoredDraw) {
+    auto check = [](int64_t x) {
+        const long double fast = FromUnits(UniformUnits(static_cast<uint64_t>(x)));
+        const long double ref = ReferenceUniform(static_cast<int32_t>(x));
+        ASSERT_TRUE(SameBits(fast, ref)) << "state " << x;
+    };
+    for (int64_t x = 2048; x < 2048 + (1 << 17); ++x) check(x);
+    for (int64_t x = kModulus - 1; x > kModulus - 1 - (1 << 17); --x) check(x);
+    for (int b = 11; b <= 30; ++b)
+        for (int64_t x = (int64_t{1} << b) - 64; x <= (int64_t{1} << b) + 64; ++x)
+            if (x >= 2048) check(x);
+    uint64_t s = 99;
+    for (int i = 0; i < 1000000; ++i) check(2048 + static_cast<int64_t>(Lcg(s) % (kModulus - 1 - 2048)));
+}
+
+// Sums of units near every power of two from 2^40 to 2^62, including the
+// exact halfway points between 40-bit neighbours, against the store of the
+// same value in extended precision.
+TEST(UniformSums, StoreUnitsAtBinadeEdgesAndMidpoints) {
+    for (int b = 40; b <= 62; ++b) {
+        const uint64_t p = uint64_t{1} << b;
+        const uint64_t unit = b >= 40 ? (uint64_t{1} << (b - 39)) : 1;  // 40-bit step above p
+        const uint64_t below_unit = unit >> 1;                          // step below p
+        const uint64_t cases[] = {p, p + 1, p - 1, p + unit / 2, p + unit / 2 - 1, p + unit / 2 + 1,
+                                  p - below_unit / 2, p - below_unit / 2 - 1, p - below_unit / 2 + 1,
+                                  p + 3 * unit / 2, p - 3 * below_unit / 2, 2 * p - 1};
+        for (uint64_t s : cases) {
+            // Twelve draws sum to less than 12.0000004, below 1.5 * 2^62 units.
+            if (s < (uint64_t{1} << 40) || s >= (uint64_t{3} << 61)) continue;
+            const long double fast = FromUnits(StoreUnits(s));
+            const long double ref = Store6(FromUnits(s)).v;
+            ASSERT_TRUE(SameBits(fast, ref)) << "sum " << s;
+        }
+    }
+}
+
+// The whole draw along long runs of the generator, with sigma tiny, one and
+// large, and mean zero and not: GaussRandom and the reference give the same
+// bits and leave the generator in the same state.
+TEST(UniformSums, GaussRandomEqualsReferenceAlongTheGenerator) {
+    const long double sigmas[] = {0.7L, 1.0L, 1e-30L, 3e30L, 0.5L};
+    const long double means[] = {0.0L, 0.0L, 0.25L, -1e20L, -3.0L};
+    for (int c = 0; c < 5; ++c) {
+        const Real6 sigma = Store6(sigmas[c]);
+        const Real6 mean = Store6(means[c]);
+        int32_t fast_ix = 12345 + c;
+        int32_t ref_ix = fast_ix;
+        for (int i = 0; i < 200000; ++i) {
+            Real6 g_fast, g_ref;
+            GaussRandom(fast_ix, sigma, mean, g_fast);
+            GaussRandomReference(ref_ix, sigma, mean, g_ref);
+            ASSERT_EQ(fast_ix, ref_ix);
+            ASSERT_TRUE(SameBits(g_fast.v, g_ref.v)) << "case " << c << " draw " << i;
+        }
+    }
+}
+
+// A state below 2048 anywhere among the twelve, zero and negative seeds,
+// and the largest seeds: the integer sum declines, and GaussRandom still
+// matches the reference.
+TEST(UniformSums, SmallStatesTakeTheReferencePath) {
+    const Real6 sigma = Store6(0.7L);
+    const Real6 mean = Store6(0.0L);
+    const int64_t small_states[] = {1, 2, 1000, 2047};
+    for (int64_t x : small_states) {
+        for (int k = 1; k <= 12; ++k) {
+            const int32_t seed = SeedBefore(x, k);
+            uint64_t units = 7;
+            int32_t next = 7;
+            EXPECT_FALSE(TwelveUniformSum(seed, units, next)) << x << " at " << k;
+            EXPECT_EQ(units, 7u);
+            int32_t a = seed, b = seed;
+            Real6 ga, gb;
+            GaussRandom(a, sigma, mean, ga);
+            GaussRandomReference(b, sigma, mean, gb);
+            EXPECT_EQ(a, b);
+            EXPECT_TRUE(SameBits(ga.v, gb.v)) << x << " at " << k;
+        }
+    }
+    // 2048 itself is on the fast side.
+    uint64_t units;
+    int32_t next;
+    EXPECT_TRUE(TwelveUniformSum(SeedBefore(2048, 5), units, next));
+    const int32_t odd_seeds[] = {0, -1, -12345, 2147483647, -2147483647 - 1};
+    for (int32_t seed : odd_seeds) {
+        EXPECT_FALSE(TwelveUniformSum(seed, units, next)) << seed;
+        int32_t a = seed, b = seed;
+        Real6 ga, gb;
+        GaussRandom(a, sigma, mean, ga);
+        GaussRandomReference(b, sigma, mean, gb);
+        EXPECT_EQ(a, b);
+        EXPECT_TRUE(SameBits(ga.v, gb.v)) << seed;
+    }
+    // The top seed of the range is accepted and matches.
+    int32_t a = 2147483646, b = 2147483646;
+    Real6 ga, gb;
+    GaussRandom(a, sigma, mean, ga);
+    GaussRandomReference(b, sigma, mean, gb);
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(SameBits(ga.v, gb.v));
+}

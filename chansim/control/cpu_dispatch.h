@@ -1,0 +1,17 @@
+// Run-time choice of the processor's instruction set for the hot kernels.
+//
+// The shipped build targets every x86-64 machine. A kernel marked with
+// CHANSIM_CPU_CLONES is compiled twice, for the baseline and for x86-64-v3
+// (AVX2, BMI2, LZCNT, FMA), and the loader picks the copy the processor
+// can run. Both copies compute the same values: the kernels use integer
+// operations and correctly rounded additions only, and contraction into
+// fused multiply-adds stays off for the whole build. The v3 copy counts
+// leading zeros with lzcnt, where the baseline's bsr carries a false
+// dependency on its destination from one draw to the next.
+#pragma once
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CHANSIM_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define CHANSIM_CPU_CLONES
+#endif
