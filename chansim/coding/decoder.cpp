@@ -2,7 +2,9 @@
 // (0 for a refusal to decode).
 #include "coding/decoder.h"
 
+#include "control/cpu_dispatch.h"
 #include "control/placeholders.h"
+#include "control/real6_double.h"
 
 namespace {
 
@@ -158,10 +160,48 @@ void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& 
     DecodedMessage = 0;
 }
 
-// The codeword of largest correlation with the received values, the lower
-// message number on a tie; never refuses.
-void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
-                        const RealBlock& Received, int32_t& DecodedMessage) {
+}  // namespace
+
+// The correlation sums in double (control/real6_double.h): each addition
+// of a term CodeTable[i][k] * Received[k] to a stored sum is one rounded
+// addition of stored values when the entry is -1, 0 or +1 (the term is then
+// exactly +-Received[k] or a zero, and adding a zero leaves the sum as the
+// extended addition does). The same best row follows, since the sums are
+// the same numbers. Returns false when an entry is another integer or an
+// addition is in doubt.
+CHANSIM_CPU_CLONES
+bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                              const RealBlock& Received, int32_t& DecodedMessage) {
+    double r[21];
+    for (int32_t k = 1; k <= NS; ++k) r[k] = AsDouble(Received[k]);
+    uint64_t doubt = 0;
+    // Symbol by symbol across all rows, so that the rows' sums, which do
+    // not depend on one another, are formed side by side.
+    double c[31];
+    for (int32_t i = 1; i <= JU; ++i) c[i] = 0.0;
+    for (int32_t k = 1; k <= NS; ++k) {
+        const double rk = r[k];
+        for (int32_t i = 1; i <= JU; ++i) {
+            const int32_t code = CodeTable[i][k];
+            doubt |= static_cast<uint64_t>(static_cast<uint32_t>(code + 1) > 2u);
+            c[i] = StoredSum(c[i], static_cast<double>(code) * rk, doubt);
+        }
+    }
+    int32_t decoded = 1;
+    double best = c[1];
+    for (int32_t i = 2; i <= JU; ++i) {
+        if (c[i] > best) {
+            best = c[i];
+            decoded = i;
+        }
+    }
+    if (doubt != 0) return false;
+    DecodedMessage = decoded;
+    return true;
+}
+
+void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                                 const RealBlock& Received, int32_t& DecodedMessage) {
     DecodedMessage = 1;
     Real6 best = Store6(0.0L);
     for (int32_t i = 1; i <= JU; ++i) {
@@ -177,6 +217,16 @@ void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
             DecodedMessage = i;
         }
     }
+}
+
+namespace {
+
+// The codeword of largest correlation with the received values, the lower
+// message number on a tie; never refuses.
+void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                        const RealBlock& Received, int32_t& DecodedMessage) {
+    if (MaximumCorrelationDouble(NS, JU, CodeTable, Received, DecodedMessage)) return;
+    MaximumCorrelationReference(NS, JU, CodeTable, Received, DecodedMessage);
 }
 
 // A decoder not built yet: its line, a refusal, and the hard decisions so

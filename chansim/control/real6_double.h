@@ -1,0 +1,82 @@
+// Single operations on stored values in double precision, rounded to the
+// 40-bit grid exactly as the extended-precision store would round them.
+//
+// Why it is exact. Let a and b be stored values (40 bits, so exact as
+// doubles), v their exact sum, d = v rounded to double (53 bits) and e = v
+// rounded to extended (64 bits); the reference stores round40(e). Both
+// roundings are monotone and leave every 40-bit midpoint (a 41-bit
+// number, on both grids) where it is. So for every midpoint m: v < m gives
+// d <= m and e <= m, v > m gives d >= m and e >= m. If d is on no
+// midpoint, then e is on none either (e = m with v != m would mean |v - m|
+// is at most half an extended unit, less than half a double unit, so d = m
+// too), so d, e and v lie strictly between the same two neighbouring
+// midpoints and round40(d) = round40(e). If d is on a midpoint and the
+// addition was exact (its error, found by TwoSum, is 0), then v = d = e is
+// a true tie and round40(d) is right again. Only a midpoint with a
+// non-zero error is in doubt; the caller then takes the extended path.
+//
+// Rounding half away from zero on the magnitude is adding half a unit of
+// the 40th bit (bit 12 of the double's fraction) to the bit pattern and
+// clearing the 13 bits below it; a carry runs into the exponent as it
+// should. A rounded magnitude outside the range of the stored form (below
+// 2^-128, where the store gives 0, or above the largest value, where the
+// run stops) is put in doubt as well, so that the extended path deals
+// with it as it always did.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "control/parameters.h"
+
+inline uint64_t DoubleBits(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
+inline double BitsDouble(uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The error of d = a + b (TwoSum): a + b - d exactly.
+inline double SumError(double a, double b, double d) {
+    const double b_part = d - a;
+    const double a_part = d - b_part;
+    return (a - a_part) + (b - b_part);
+}
+
+// d rounded half away from zero to 40 significant bits; `doubt` gets a
+// non-zero value when the result is outside the stored form's range.
+// Zero stays zero.
+inline double Round40(double d, uint64_t& doubt) {
+    const uint64_t bits = (DoubleBits(d) + 0x1000) & ~uint64_t{0x1fff};
+    // Biased exponents 895..1149 are 2^-128 up to 2^126 (the largest stored
+    // value, 0x1.fffffffffep126, has that exponent too).
+    const uint64_t exponent = (bits >> 52) & 0x7ff;
+    const uint64_t magnitude = bits << 1;
+    doubt |= static_cast<uint64_t>(exponent - 895 > 254) & static_cast<uint64_t>(magnitude != 0);
+    return BitsDouble(bits);
+}
+
+// The stored value of a + b for stored a and b, as in Store6(a + b); sets
+// `doubt` when it cannot be proved so (see above).
+inline double StoredSum(double a, double b, uint64_t& doubt) {
+    const double d = a + b;
+    // Without a branch: sums of values of like size are often exact 41-bit
+    // numbers, that is midpoints, and which way such a test goes is as good
+    // as random.
+    const uint64_t midpoint = static_cast<uint64_t>((DoubleBits(d) & 0x1fff) == 0x1000);
+    doubt |= midpoint & static_cast<uint64_t>(SumError(a, b, d) != 0.0);
+    return Round40(d, doubt);
+}
+
+// The same for a - b.
+inline double StoredDifference(double a, double b, uint64_t& doubt) {
+    return StoredSum(a, -b, doubt);
+}
+
+inline double AsDouble(Real6 x) { return static_cast<double>(x.v); }  // exact: 40 bits
+inline Real6 AsReal6(double x) { return Real6{x}; }                    // exact
