@@ -36,7 +36,7 @@ void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
 }
 
 void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
-    Real6 s = Real6{0.0L};
+    Real6 s = Real6{0.0};
     for (int i = 0; i < 12; ++i) {
         int32_t next;
         Real6 u;

@@ -128,8 +128,8 @@ bool ParseConfigIndex(const char* text, int length, int limit, int& index) {
 
 void ReadConfiguration(ParameterStore& P) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
-    for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0L};
-    for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0L};
+    for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0};
+    for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0};
     ConsoleClear();
 
     static ByteReader reader;
