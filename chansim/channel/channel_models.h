@@ -21,3 +21,9 @@ void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, 
                                  int32_t& IX, Real6& y, ModelState& S);       // type 6
 void DifferentialLimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
                                 int32_t& IX, Real6& y, ModelState& S);        // type 7
+
+// Type 1 with every step in extended precision: the reference that
+// CoherentWindowChannel follows exactly, and its path where the double
+// form cannot be proved to give the same sample.
+void CoherentWindowChannelReference(const ChannelSymbol& sym, const RealParams& A,
+                                    const Selectors& V, int32_t& IX, Real6& y, ModelState& S);

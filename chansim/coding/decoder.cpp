@@ -60,6 +60,20 @@ void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
 }
 
 void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability) {
+    // r - threshold as one stored difference in double (control/real6_double.h);
+    // its sign is that of the exact difference, and threshold - r stores as
+    // its negative, since both roundings are symmetric about zero.
+    uint64_t doubt = 0;
+    const double distance = StoredDifference(r.v, threshold.v, doubt);
+    if (doubt == 0) {
+        decided = distance >= 0.0 ? 1 : -1;
+        reliability = Real6{distance >= 0.0 ? distance : 0.0 - distance};
+        return;
+    }
+    HardDecisionReference(r, threshold, decided, reliability);
+}
+
+void HardDecisionReference(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability) {
     if (r - threshold >= 0.0L) {
         decided = 1;
         reliability = Store6(r - threshold);

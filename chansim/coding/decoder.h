@@ -13,6 +13,9 @@ void DecodeBlock(int32_t t, const Selectors& V, const RealParams& A, int32_t NS,
 // One symbol decision against the threshold: +1 when r - threshold >= 0,
 // else -1; the reliability is the distance of r from the threshold.
 void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability);
+// The same in extended precision: the reference, and the path for a
+// difference whose rounding the double form cannot prove.
+void HardDecisionReference(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability);
 
 // The correlation decoder (type 5) in two forms that decode alike: with the
 // sums in double, which declines (returns false, DecodedMessage untouched)

@@ -63,6 +63,29 @@ TEST(UniformSums, JumpAheadStatesFollowTheChain) {
     }
 }
 
+// The states (all of them, found by trying every state from 2048 up) whose
+// u differs between the two roundings of the reference, to 64 and then to
+// 40 bits, and one rounding to 40 bits of the exact product: the rounding
+// to 64 bits carries them up onto a 40-bit midpoint.
+const int64_t kDoubleRoundingStates[] = {
+    37348073, 74696146, 103341201, 149392292, 178037347, 206682402, 258535505, 270139529,
+    298784584, 327429639, 356074694, 384719749, 413364804, 488425955, 517071010, 540279058,
+    579798127, 597569168, 654859278, 712149388, 729920429, 769439498, 787210539, 826729608,
+    844500649, 901790759, 959080869, 976851910, 1016370979, 1034142020, 1073661089, 1080558116,
+    1098329157, 1159596254, 1177367295, 1195138336, 1212909377, 1291947515, 1309718556,
+    1327489597, 1406527735, 1424298776, 1442069817, 1459840858, 1538878996, 1556650037,
+    1574421078, 1653459216, 1671230257, 1689001298, 1706772339, 1785810477, 1803581518,
+    1821352559, 1900390697, 1918161738, 1935932779, 1953703820, 2014970917, 2032741958,
+    2050512999, 2068284040, 2147322178
+};
+
+TEST(UniformSums, StatesWhereTheTwoRoundingsMatter) {
+    for (int64_t x : kDoubleRoundingStates) {
+        const long double fast = FromUnits(UniformUnits(static_cast<uint64_t>(x)));
+        EXPECT_TRUE(SameBits(fast, ReferenceUniform(static_cast<int32_t>(x)))) << "state " << x;
+    }
+}
+
 // u of every state 2048..2048 + 2^17, the top 2^17 states, the states at
 // and around every power of two, and a million states spread over the rest.
 TEST(UniformSums, UniformUnitsEqualTheStoredDraw) {

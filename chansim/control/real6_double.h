@@ -50,14 +50,15 @@ inline double SumError(double a, double b, double d) {
 
 // d rounded half away from zero to 40 significant bits; `doubt` gets a
 // non-zero value when the result is outside the stored form's range.
-// Zero stays zero.
+// A zero of either sign gives +0, as the store does.
 inline double Round40(double d, uint64_t& doubt) {
-    const uint64_t bits = (DoubleBits(d) + 0x1000) & ~uint64_t{0x1fff};
+    uint64_t bits = (DoubleBits(d) + 0x1000) & ~uint64_t{0x1fff};
     // Biased exponents 895..1149 are 2^-128 up to 2^126 (the largest stored
     // value, 0x1.fffffffffep126, has that exponent too).
     const uint64_t exponent = (bits >> 52) & 0x7ff;
-    const uint64_t magnitude = bits << 1;
-    doubt |= static_cast<uint64_t>(exponent - 895 > 254) & static_cast<uint64_t>(magnitude != 0);
+    const uint64_t nonzero = static_cast<uint64_t>((bits << 1) != 0);
+    doubt |= static_cast<uint64_t>(exponent - 895 > 254) & nonzero;
+    bits &= ~((nonzero ^ 1) << 63);
     return BitsDouble(bits);
 }
 
@@ -70,6 +71,29 @@ inline double StoredSum(double a, double b, uint64_t& doubt) {
     // as random.
     const uint64_t midpoint = static_cast<uint64_t>((DoubleBits(d) & 0x1fff) == 0x1000);
     doubt |= midpoint & static_cast<uint64_t>(SumError(a, b, d) != 0.0);
+    return Round40(d, doubt);
+}
+
+// The error of p = a * b (Dekker's product: both factors split into halves
+// of 26 bits, whose products are exact): a * b - p exactly. Exact for
+// stored factors, whose products lie far inside the double range.
+inline double ProductError(double a, double b, double p) {
+    const double kSplit = 134217729.0;  // 2^27 + 1
+    const double ac = kSplit * a;
+    const double a_hi = ac - (ac - a);
+    const double a_lo = a - a_hi;
+    const double bc = kSplit * b;
+    const double b_hi = bc - (bc - b);
+    const double b_lo = b - b_hi;
+    return (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo;
+}
+
+// The stored value of a * b for stored a and b, as in Store6(a * b); the
+// reasoning above holds for any one correctly rounded operation.
+inline double StoredProduct(double a, double b, uint64_t& doubt) {
+    const double d = a * b;
+    const uint64_t midpoint = static_cast<uint64_t>((DoubleBits(d) & 0x1fff) == 0x1000);
+    doubt |= midpoint & static_cast<uint64_t>(ProductError(a, b, d) != 0.0);
     return Round40(d, doubt);
 }
 
