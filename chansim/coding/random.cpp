@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "coding/uniform_sums.h"
+#include "control/real6_double.h"
 
 void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     // x := y - Int(y / 2147483647) * 2147483647 with y = 16807 * seed. In
@@ -14,6 +15,13 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     // magnitude, stored exactly.
     const int64_t y = int64_t{seed} * 16807;
     next = static_cast<int32_t>(y % 2147483647);
+    if (next >= 2048) {
+        // The same stored u from the integer product (uniform_sums.h); it has
+        // 40 significant bits, so the conversion to double is exact.
+        u = Real6{static_cast<double>(static_cast<int64_t>(UniformUnits(static_cast<uint64_t>(next)))) *
+                  0x1p-59};
+        return;
+    }
     const long double x = next;
     u = Store6(x * 4.656613E-10L);
 }
@@ -27,7 +35,23 @@ void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
     int32_t next;
     if (TwelveUniformSum(IX, units, next)) {
         IX = next;
-        const long double s = static_cast<long double>(static_cast<int64_t>(units)) * 0x1p-59L;
+        // With mean 0 the draw is one product, (s - 6) * sigma, the addition
+        // of +0 changing nothing (a zero product of either sign gives +0, as
+        // its store does). s - 6 is exact in double when its TwoSum error is
+        // 0 (always, for the sums near 6 that occur), and the product then
+        // takes the stored-product rule of control/real6_double.h.
+        const double s_d = static_cast<double>(static_cast<int64_t>(units)) * 0x1p-59;  // 40 bits
+        const double centred_d = s_d - 6.0;
+        uint64_t doubt = static_cast<uint64_t>(mean.v != 0.0) |
+                         static_cast<uint64_t>(SumError(s_d, -6.0, centred_d) != 0.0);
+        if (doubt == 0) {
+            const double product = StoredProduct(centred_d, sigma.v, doubt);
+            if (doubt == 0) {
+                g = Real6{product};
+                return;
+            }
+        }
+        const long double s = s_d;
         const long double centred = s - 6.0L;
         g = Store6(centred * sigma + mean);
         return;
