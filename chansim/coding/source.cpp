@@ -124,12 +124,13 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
 
 // A[1] the probability of +1.
 void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol) {
-    symbol = -1;
     int32_t next;
     Real6 u;
     UniformRandom(IX, next, u);
     IX = next;
-    if (A[1] >= u) symbol = 1;
+    // Without a branch, since the outcome is random: the stored values
+    // compare in double as they do in extended precision.
+    symbol = 2 * static_cast<int32_t>(A[1].v >= u.v) - 1;
 }
 
 // Binary Markov chain on the preceding symbol (given in symbol): A[1] the

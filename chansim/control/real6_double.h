@@ -92,8 +92,9 @@ inline double ProductError(double a, double b, double p) {
 // reasoning above holds for any one correctly rounded operation.
 inline double StoredProduct(double a, double b, uint64_t& doubt) {
     const double d = a * b;
-    const uint64_t midpoint = static_cast<uint64_t>((DoubleBits(d) & 0x1fff) == 0x1000);
-    doubt |= midpoint & static_cast<uint64_t>(ProductError(a, b, d) != 0.0);
+    // A product of two full 40-bit mantissas has random low bits, so a
+    // midpoint is rare (about 1 in 2^13) and the branch predictable.
+    if ((DoubleBits(d) & 0x1fff) == 0x1000 && ProductError(a, b, d) != 0.0) doubt |= 1;
     return Round40(d, doubt);
 }
 
