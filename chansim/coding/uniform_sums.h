@@ -31,4 +31,20 @@ uint64_t StoreUnits(uint64_t s);
 // 2^-59, and the state after the twelfth draw. Returns false, leaving both
 // untouched, when the seed is not in 1..2^31 - 2 or a state falls below
 // 2048: those sums take the extended-precision path.
+// Where the processor has AVX2 the draws are formed four at a time.
 bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next);
+
+// The same sum by the plain integer chain, on every processor: the form
+// that TwelveUniformSum falls back to and is compared with.
+bool TwelveUniformSumScalar(int32_t seed, uint64_t& sum_units, int32_t& next);
+
+// The stored running sum of twelve draws u[0..11] (units of 2^-59, each at
+// least 2^39), store after store.
+uint64_t SumOfDraws(const uint64_t u[12]);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with the rounding units foreseen from the exact running sum (a
+// shorter chain of dependent steps); false when a foreseen unit was wrong,
+// the sum then being left to SumOfDraws. Needs LZCNT and BMI2.
+bool SumOfDrawsAhead(const uint64_t u[12], uint64_t& sum_units);
+#endif

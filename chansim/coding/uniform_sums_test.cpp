@@ -189,3 +189,54 @@ TEST(UniformSums, SmallStatesTakeTheReferencePath) {
     EXPECT_EQ(a, b);
     EXPECT_TRUE(SameBits(ga.v, gb.v));
 }
+
+// The vector form of the draws and the plain integer chain agree on long
+// runs of seeds and on every double-rounding state at every one of the
+// twelve places.
+TEST(UniformSums, VectorAndScalarFormsAgree) {
+    auto same = [](int32_t seed) {
+        uint64_t a = 1, b = 2;
+        int32_t na = 3, nb = 4;
+        const bool fa = TwelveUniformSum(seed, a, na);
+        const bool fb = TwelveUniformSumScalar(seed, b, nb);
+        ASSERT_EQ(fa, fb) << seed;
+        if (fa) {
+            ASSERT_EQ(a, b) << seed;
+            ASSERT_EQ(na, nb) << seed;
+        }
+    };
+    uint64_t s = 5;
+    for (int i = 0; i < 300000; ++i) same(1 + static_cast<int32_t>(Lcg(s) % 2147483646));
+    for (int64_t x : kDoubleRoundingStates)
+        for (int k = 1; k <= 12; ++k) same(SeedBefore(x, k));
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sums whose rounding carries them over a power of two that the exact sum
+// stays below: 2^59 (1.0) plus two draws that round up by half a unit each,
+// then a draw that brings the exact sum to 2^60 - 2^19 while the rounded
+// one is at 2^60 + 2^19. The foreseen unit is then wrong and must be
+// refused; the plain chain gives the stored sum.
+TEST(UniformSums, ForeseenUnitsRefuseAPowerOfTwoCrossed) {
+    const uint64_t u0 = uint64_t{1} << 59;
+    const uint64_t u1 = (uint64_t{1} << 39) + (uint64_t{1} << 19);
+    const uint64_t exact2 = u0 + 2 * u1;
+    const uint64_t u3 = (uint64_t{1} << 60) - (uint64_t{1} << 19) - exact2;
+    uint64_t u[12] = {u0, u1, u1, u3};
+    for (int k = 4; k < 12; ++k) u[k] = uint64_t{1} << 39;
+    // Every draw is a 40-bit number of at least 2^39 units.
+    for (uint64_t v : u) ASSERT_EQ(StoreUnits(v * 2) / 2, v);
+    if (__builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("bmi2")) {
+        uint64_t ahead = 0;
+        EXPECT_FALSE(SumOfDrawsAhead(u, ahead));
+        u[3] = u3 - (uint64_t{1} << 21);  // well below the power: foreseen right
+        EXPECT_TRUE(SumOfDrawsAhead(u, ahead));
+        EXPECT_EQ(ahead, SumOfDraws(u));
+        u[3] = u3;
+    }
+    // The plain chain against the extended stores.
+    long double s = FromUnits(u[0]);
+    for (int k = 1; k < 12; ++k) s = Store6(s + FromUnits(u[k])).v;
+    EXPECT_TRUE(SameBits(FromUnits(SumOfDraws(u)), s));
+}
+#endif
