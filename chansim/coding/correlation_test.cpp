@@ -35,13 +35,16 @@ TEST(CorrelationDecoder, DoubleSumsDecodeAsTheReference) {
         for (int b = 0; b < 12000; ++b) {
             RealBlock received{};
             NoisyWord(table, 1 + b % 16, Store6(levels[c]), Store6(sigmas[c]), IX, received);
-            int32_t fast = -1, ref = -2;
-            if (!MaximumCorrelationDouble(16, 16, table, received, fast)) {
+            int32_t fast = -1, scalar = -3, ref = -2;
+            const bool took = MaximumCorrelationDouble(16, 16, table, received, fast);
+            ASSERT_EQ(took, MaximumCorrelationDoubleScalar(16, 16, table, received, scalar));
+            if (!took) {
                 ++declined;
                 continue;
             }
             MaximumCorrelationReference(16, 16, table, received, ref);
             ASSERT_EQ(fast, ref) << "case " << c << " block " << b;
+            ASSERT_EQ(scalar, ref) << "case " << c << " block " << b;
         }
     }
     EXPECT_LT(declined, 4 * 12000 / 100);
@@ -90,8 +93,50 @@ TEST(CorrelationDecoder, TiesDoubtAndOtherEntries) {
     table[2][2] = 2;
     received[2] = Store6(0.25L);
     EXPECT_FALSE(MaximumCorrelationDouble(2, 3, table, received, decoded));
+    EXPECT_FALSE(MaximumCorrelationDoubleScalar(2, 3, table, received, decoded));
+    for (int32_t entry : {-2, 3, -1000, 2147483647}) {
+        table[2][2] = entry;
+        EXPECT_FALSE(MaximumCorrelationDouble(2, 3, table, received, decoded)) << entry;
+    }
+    table[2][2] = 2;
     DecodeBlock(1, V, A, 2, 3, table, work, received, reliability, decided, via_block);
     MaximumCorrelationReference(2, 3, table, received, ref);
     EXPECT_EQ(via_block, ref);
     EXPECT_EQ(ref, 3);  // 1.25 against 0.75 and -0.5
+}
+
+// Every table size the lanes cover and beyond (rows 1..30, words of 1..20
+// symbols), with rows past JU holding entries that would raise doubt if
+// they were looked at: both double forms decode as the reference.
+TEST(CorrelationDecoder, AllTableSizes) {
+    int32_t IX = 4242;
+    for (int32_t JU = 1; JU <= 30; ++JU) {
+        for (int32_t NS : {1, 5, 16, 20}) {
+            CodeTableArray table{};
+            for (int i = 1; i <= 30; ++i)
+                for (int k = 1; k <= NS; ++k) {
+                    int32_t next;
+                    Real6 u;
+                    UniformRandom(IX, next, u);
+                    IX = next;
+                    table[i][k] = i > JU ? 7 : (u.v < 0.45 ? -1 : (u.v < 0.9 ? 1 : 0));
+                }
+            for (int b = 0; b < 20; ++b) {
+                RealBlock received{};
+                for (int k = 1; k <= NS; ++k) {
+                    Real6 z;
+                    GaussRandom(IX, Store6(0.8L), Store6(0.1L), z);
+                    received[k] = z;
+                }
+                int32_t fast = -1, scalar = -3, ref = -2;
+                const bool took = MaximumCorrelationDouble(NS, JU, table, received, fast);
+                ASSERT_EQ(took, MaximumCorrelationDoubleScalar(NS, JU, table, received, scalar));
+                MaximumCorrelationReference(NS, JU, table, received, ref);
+                if (took) {
+                    ASSERT_EQ(fast, ref) << JU << " " << NS;
+                    ASSERT_EQ(scalar, ref) << JU << " " << NS;
+                }
+            }
+        }
+    }
 }

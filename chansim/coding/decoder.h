@@ -23,5 +23,9 @@ void HardDecisionReference(Real6 r, Real6 threshold, int32_t& decided, Real6& re
 // equal to the extended one, and the extended-precision reference.
 bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                               const RealBlock& Received, int32_t& DecodedMessage);
+// The double form without the vector unit (what MaximumCorrelationDouble
+// does where the processor lacks AVX2).
+bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                                    const RealBlock& Received, int32_t& DecodedMessage);
 void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                                  const RealBlock& Received, int32_t& DecodedMessage);
