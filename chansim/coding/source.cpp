@@ -6,6 +6,7 @@
 #include "coding/encoder.h"
 #include "coding/random.h"
 #include "control/placeholders.h"
+#include "control/real6_double.h"
 
 namespace {
 
@@ -112,6 +113,20 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     Real6 u;
     UniformRandom(IX, next, u);
     IX = next;
+    // The running sum as stored sums in double (control/real6_double.h);
+    // at the first sum in doubt the search starts again in extended
+    // precision, which finds the same sums up to there.
+    uint64_t doubt = 0;
+    double running = 0.0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        running = StoredSum(running, A[i].v, doubt);
+        if (doubt != 0) break;
+        if (running >= u.v) {
+            MessageNumber = i;
+            return;
+        }
+    }
+    if (doubt == 0) return;
     Real6 cum = Store6(0.0L);
     for (int32_t i = 1; i <= JU; ++i) {
         cum = Store6(cum + A[i]);
