@@ -4,6 +4,7 @@
 // the time it spends in each.
 #include "channel/channel_models.h"
 #include "channel/interference.h"
+#include "coding/random.h"
 #include "control/real6_double.h"
 
 namespace {
@@ -93,6 +94,40 @@ bool CoherentSampleDouble(const ChannelSymbol& sym, const RealParams& A, int32_t
 }
 
 }  // namespace
+
+bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
+                         int32_t& IX, Real6 y[]) {
+    // Gaussian noise alone: the other components (switched on by an entry
+    // above 0) would draw or keep state between the noise draws.
+    if (!(A[151].v > 0.0) || A[152].v > 0.0 || A[156].v > 0.0 || A[201].v > 0.0 ||
+        A[206].v > 0.0 || A[158].v > 0.0 || A[159].v > 0.0)
+        return false;
+    if (count < 1 || count > 20) return false;
+    double mean[20];
+    for (int32_t k = 0; k < count; ++k) {
+        const ChannelSymbol& sym = symbols[k];
+        if (A[172].v != 0.0 && sym.sin_phi.v != 0.0) return false;
+        const WindowPlace place = PlaceOfWindow(sym.tau, A[171]);
+        if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
+        uint64_t doubt = 0;
+        const double F_cos = StoredProduct(sym.fading.v, sym.cos_phi.v, doubt);
+        const double before = CoherentLevelDouble(sym.prev, F_cos, doubt);
+        const double current = CoherentLevelDouble(sym.cur, F_cos, doubt);
+        CoherentLevelDouble(sym.next, F_cos, doubt);
+        if (doubt != 0) return false;
+        mean[k] = place == WindowPlace::kCurrent ? current : before;
+    }
+    // The noise of every symbol, one draw each in symbol order, as
+    // AdditiveInterference makes them for one channel.
+    Real6 noise[20];
+    GaussRandomBlock(IX, A[151], Real6{0.0}, count, noise);
+    for (int32_t k = 0; k < count; ++k) {
+        uint64_t doubt = 0;
+        const double sum = StoredSum(mean[k], noise[k].v, doubt);
+        y[k] = doubt == 0 ? Real6{sum} : Store6(static_cast<long double>(mean[k]) + noise[k]);
+    }
+    return true;
+}
 
 void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
                            int32_t& IX, Real6& y, ModelState& S) {

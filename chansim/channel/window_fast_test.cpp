@@ -134,3 +134,68 @@ TEST(AddWeightDouble, CountsAsTheStoreLoop) {
         }
     }
 }
+
+// A block of symbols at once against the same symbols one by one: random
+// words of -1, 0, +1 (and a symbol 2, which the block declines), offsets
+// within one symbol and beyond, fading and detector values, every block
+// length; then the components other than the Gaussian noise, each of which
+// makes the block decline before it draws.
+TEST(WindowChannelDouble, BlockEqualsSymbolBySymbol) {
+    uint64_t s = 21;
+    int declined = 0;
+    for (int i = 0; i < 20000; ++i) {
+        RealParams A{};
+        Selectors V{};
+        A[171] = Store6(i % 5 == 0 ? 0.5L : 1.0L);
+        A[151] = Store6(i % 2 ? 0.7L : 1e-20L);
+        A[172] = i % 7 == 0 ? Store6(0.25L) : Store6(0.0L);
+        const int32_t count = 1 + i % 20;
+        const long double taus[] = {0.0L, 0.25L, -0.5L, -3.0L, 0.75L};
+        const Real6 tau = Store6(taus[Lcg(s) % 5]);
+        const Real6 F = Lcg(s) % 2 ? Store6(1.0L) : RandomStored(s, -2, 2);
+        const Real6 c = Lcg(s) % 2 ? Store6(1.0L) : RandomStored(s, -2, -1);
+        const Real6 sn = i % 3 == 0 ? RandomStored(s, -3, -1) : Store6(0.0L);
+        ChannelSymbol symbols[20];
+        for (int k = 0; k < count; ++k) {
+            const int32_t pick[] = {-1, 1, -1, 1, 0, -1, 1, 2};
+            symbols[k] = ChannelSymbol{k + 1, pick[Lcg(s) % 7], pick[Lcg(s) % (i % 11 == 0 ? 8 : 7)],
+                                       pick[Lcg(s) % 7], tau, c, sn, F};
+        }
+        int32_t ix_block = 1 + static_cast<int32_t>(Lcg(s) % 2147483646);
+        int32_t ix_one = ix_block;
+        Real6 y_block[20];
+        ModelState S{};
+        if (!CoherentWindowBlock(symbols, count, A, ix_block, y_block)) {
+            ++declined;
+            EXPECT_EQ(ix_block, ix_one);  // nothing drawn
+            continue;
+        }
+        for (int k = 0; k < count; ++k) {
+            Real6 y;
+            CoherentWindowChannelReference(symbols[k], A, V, ix_one, y, S);
+            ASSERT_TRUE(SameBits(y, y_block[k])) << i << " symbol " << k;
+        }
+        ASSERT_EQ(ix_block, ix_one) << i;
+    }
+    EXPECT_GT(declined, 1000);
+    EXPECT_LT(declined, 15000);
+
+    ChannelSymbol symbols[4];
+    for (int k = 0; k < 4; ++k)
+        symbols[k] = ChannelSymbol{k + 1, 1, -1, 1, Store6(0.0L), Store6(1.0L), Store6(0.0L), Store6(1.0L)};
+    for (int entry : {152, 156, 201, 206, 158, 159}) {
+        RealParams A{};
+        A[171] = Store6(1.0L);
+        A[151] = Store6(0.7L);
+        A[entry] = Store6(0.5L);
+        int32_t IX = 999;
+        Real6 y[4];
+        EXPECT_FALSE(CoherentWindowBlock(symbols, 4, A, IX, y)) << entry;
+        EXPECT_EQ(IX, 999);
+    }
+    RealParams quiet{};
+    quiet[171] = Store6(1.0L);
+    int32_t IX = 999;
+    Real6 y[4];
+    EXPECT_FALSE(CoherentWindowBlock(symbols, 4, quiet, IX, y));  // no noise: nothing to batch
+}

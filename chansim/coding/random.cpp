@@ -26,37 +26,54 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     u = Store6(x * 4.656613E-10L);
 }
 
+namespace {
+
+// g = stored((s - 6) * sigma + mean) for the stored sum s of twelve draws,
+// given in units of 2^-59. With mean 0 the draw is one product, (s - 6) *
+// sigma, the addition of +0 changing nothing (a zero product of either
+// sign gives +0, as its store does). s - 6 is exact in double when its
+// TwoSum error is 0 (always, for the sums near 6 that occur), and the
+// product then takes the stored-product rule of control/real6_double.h.
+// Otherwise the same extended expression as the reference.
+inline Real6 FinishGauss(uint64_t units, Real6 sigma, Real6 mean) {
+    const double s_d = static_cast<double>(static_cast<int64_t>(units)) * 0x1p-59;  // 40 bits
+    const double centred_d = s_d - 6.0;
+    uint64_t doubt = static_cast<uint64_t>(mean.v != 0.0) |
+                     static_cast<uint64_t>(SumError(s_d, -6.0, centred_d) != 0.0);
+    if (doubt == 0) {
+        const double product = StoredProduct(centred_d, sigma.v, doubt);
+        if (doubt == 0) return Real6{product};
+    }
+    const long double s = s_d;
+    const long double centred = s - 6.0L;
+    return Store6(centred * sigma + mean);
+}
+
+}  // namespace
+
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
     // The sum of the twelve draws in integers when every draw is at least
     // 2^-20 (all but about 1 in 10^5 sums): the same stored value as the
-    // loop below (uniform_sums.h). From the stored sum on, the same
-    // extended expression as below.
+    // loop of the reference (uniform_sums.h).
     uint64_t units;
     int32_t next;
     if (TwelveUniformSum(IX, units, next)) {
         IX = next;
-        // With mean 0 the draw is one product, (s - 6) * sigma, the addition
-        // of +0 changing nothing (a zero product of either sign gives +0, as
-        // its store does). s - 6 is exact in double when its TwoSum error is
-        // 0 (always, for the sums near 6 that occur), and the product then
-        // takes the stored-product rule of control/real6_double.h.
-        const double s_d = static_cast<double>(static_cast<int64_t>(units)) * 0x1p-59;  // 40 bits
-        const double centred_d = s_d - 6.0;
-        uint64_t doubt = static_cast<uint64_t>(mean.v != 0.0) |
-                         static_cast<uint64_t>(SumError(s_d, -6.0, centred_d) != 0.0);
-        if (doubt == 0) {
-            const double product = StoredProduct(centred_d, sigma.v, doubt);
-            if (doubt == 0) {
-                g = Real6{product};
-                return;
-            }
-        }
-        const long double s = s_d;
-        const long double centred = s - 6.0L;
-        g = Store6(centred * sigma + mean);
+        g = FinishGauss(units, sigma, mean);
         return;
     }
     GaussRandomReference(IX, sigma, mean, g);
+}
+
+void GaussRandomBlock(int32_t& IX, Real6 sigma, Real6 mean, int32_t count, Real6 g[]) {
+    uint64_t units[kMaxBlockDraws];
+    int32_t next;
+    if (count >= 1 && count <= kMaxBlockDraws && TwelveUniformSumsBlock(IX, count, units, next)) {
+        IX = next;
+        for (int32_t i = 0; i < count; ++i) g[i] = FinishGauss(units[i], sigma, mean);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) GaussRandom(IX, sigma, mean, g[i]);
 }
 
 void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {

@@ -27,6 +27,16 @@ constexpr std::array<uint64_t, 12> JumpMultipliers() {
 }
 constexpr std::array<uint64_t, 12> kJump = JumpMultipliers();
 
+// 16807^n mod (2^31 - 1) for n = 0..12 * kMaxBlockDraws.
+constexpr std::array<uint64_t, 12 * kMaxBlockDraws + 1> BlockPowers() {
+    std::array<uint64_t, 12 * kMaxBlockDraws + 1> p{};
+    p[0] = 1;
+    for (int i = 1; i <= 12 * kMaxBlockDraws; ++i) p[i] = p[i - 1] * 16807 % kModulus;
+    return p;
+}
+constexpr std::array<uint64_t, 12 * kMaxBlockDraws + 1> kBlockPowers = BlockPowers();
+inline uint64_t BlockJump(int n) { return kBlockPowers[n]; }
+
 // The 64-bit mantissa of the extended constant 4.656613E-10, which lies in
 // [2^-31, 2^-30): the constant is kUniformMantissa * 2^-94 exactly.
 constexpr long double kUniformScale = 4.656613E-10L;
@@ -224,7 +234,117 @@ CHANSIM_AVX2 bool TwelveUniformSumAvx2(int32_t seed, uint64_t& sum_units, int32_
     return true;
 }
 
+// 16807^i mod (2^31 - 1) for the states of consecutive draws laid out for
+// the lanes: entry (g * 12 + k) * 4 + j is the multiplier of state k + 1 of
+// draw 4 g + j, that is 16807^(12 (4 g + j) + k + 1), for up to 20 draws.
+struct BlockMultipliers {
+    uint64_t m[kMaxBlockDraws / 4 * 12 * 4];
+};
+constexpr BlockMultipliers MakeBlockMultipliers() {
+    BlockMultipliers t{};
+    uint64_t power[12 * kMaxBlockDraws + 1] = {};
+    power[0] = 1;
+    for (int i = 1; i <= 12 * kMaxBlockDraws; ++i) power[i] = power[i - 1] * 16807 % kModulus;
+    for (int g = 0; g < kMaxBlockDraws / 4; ++g)
+        for (int k = 0; k < 12; ++k)
+            for (int j = 0; j < 4; ++j) t.m[(g * 12 + k) * 4 + j] = power[12 * (4 * g + j) + k + 1];
+    return t;
+}
+constexpr BlockMultipliers kBlockJump = MakeBlockMultipliers();
+
+// The twelve-draw sums of four consecutive Gaussian draws at once, one draw
+// a lane: each state from the seed by its multiplier, u as in DrawsAvx2,
+// and the running sum stored after each addition as in StoreUnitsInline,
+// with the length of each sum t (2^40 <= t < 2^63) read from the exponent
+// of t >> 11 written exactly as a double (below 2^52), as in DrawsAvx2.
+// Returns false when a state is below 2048 or a rounding carried out of
+// its word.
+CHANSIM_AVX2 bool FourSumsAvx2(uint64_t seed, int group, __m256i& sums) {
+    const __m256i seed4 = _mm256_set1_epi64x(static_cast<int64_t>(seed));
+    const __m256i modulus = _mm256_set1_epi64x(static_cast<int64_t>(kModulus));
+    const __m256i m_hi = _mm256_set1_epi64x(static_cast<int64_t>(kUniformMantissa >> 32));
+    const __m256i m_lo = _mm256_set1_epi64x(static_cast<int64_t>(kUniformMantissa & 0xffffffffu));
+    const __m256i low32 = _mm256_set1_epi64x(0xffffffff);
+    const __m256i two52_bits = _mm256_set1_epi64x(0x4330000000000000);
+    const __m256d two52 = _mm256_set1_pd(0x1p52);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256i smallest_state = _mm256_set1_epi64x(2048);
+    __m256i bad = _mm256_setzero_si256();
+    __m256i sum = _mm256_setzero_si256();
+    for (int k = 0; k < 12; ++k) {
+        const __m256i m =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kBlockJump.m[(group * 12 + k) * 4]));
+        const __m256i p = _mm256_mul_epu32(seed4, m);
+        __m256i x = _mm256_add_epi64(_mm256_and_si256(p, modulus), _mm256_srli_epi64(p, 31));
+        const __m256i over = _mm256_cmpgt_epi64(x, _mm256_sub_epi64(modulus, one));
+        x = _mm256_sub_epi64(x, _mm256_and_si256(over, modulus));
+        bad = _mm256_or_si256(bad, _mm256_cmpgt_epi64(smallest_state, x));
+
+        const __m256i a = _mm256_mul_epu32(x, m_hi);
+        const __m256i b = _mm256_mul_epu32(x, m_lo);
+        const __m256i high = _mm256_add_epi64(a, _mm256_srli_epi64(b, 32));
+        const __m256i low = _mm256_and_si256(b, low32);
+        const __m256i top = _mm256_or_si256(_mm256_srli_epi64(high, 11), two52_bits);
+        const __m256d top_value = _mm256_sub_pd(_mm256_castsi256_pd(top), two52);
+        const __m256i d = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(top_value), 52),
+                                           _mm256_set1_epi64x(1043));
+        const __m256i q0 = _mm256_or_si256(
+            _mm256_sllv_epi64(high, _mm256_sub_epi64(_mm256_set1_epi64x(32), d)),
+            _mm256_srlv_epi64(low, d));
+        const __m256i bit_d = _mm256_sllv_epi64(one, d);
+        const __m256i rest = _mm256_and_si256(low, _mm256_sub_epi64(bit_d, one));
+        const __m256i half = _mm256_srli_epi64(bit_d, 1);
+        const __m256i above = _mm256_cmpgt_epi64(rest, half);
+        const __m256i tie_odd = _mm256_and_si256(_mm256_cmpeq_epi64(rest, half), _mm256_and_si256(q0, one));
+        const __m256i inc = _mm256_or_si256(_mm256_and_si256(above, one), tie_odd);
+        const __m256i q = _mm256_add_epi64(q0, inc);
+        bad = _mm256_or_si256(bad, _mm256_cmpeq_epi64(q, _mm256_setzero_si256()));
+        const __m256i m40 = _mm256_srli_epi64(_mm256_add_epi64(_mm256_srli_epi64(q, 23), one), 1);
+        const __m256i u = _mm256_sllv_epi64(m40, _mm256_sub_epi64(d, _mm256_set1_epi64x(11)));
+        if (k == 0) {
+            sum = u;
+            continue;
+        }
+        // t = sum + u has 41 to 63 bits: length(t) = exponent field of
+        // (t >> 11) as a double - 1011, so drop = length - 40 = field - 1051.
+        const __m256i t = _mm256_add_epi64(sum, u);
+        const __m256i t_top = _mm256_or_si256(_mm256_srli_epi64(t, 11), two52_bits);
+        const __m256d t_value = _mm256_sub_pd(_mm256_castsi256_pd(t_top), two52);
+        const __m256i drop = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(t_value), 52),
+                                              _mm256_set1_epi64x(1051));
+        const __m256i unit = _mm256_sllv_epi64(one, drop);
+        const __m256i raised = _mm256_add_epi64(t, _mm256_srli_epi64(unit, 1));
+        sum = _mm256_andnot_si256(_mm256_sub_epi64(unit, one), raised);
+    }
+    sums = sum;
+    return _mm256_testz_si256(bad, bad) != 0;
+}
+
+CHANSIM_AVX2 bool TwelveUniformSumsBlockAvx2(int32_t seed, int32_t count, uint64_t sums[]) {
+    for (int g = 0; 4 * g < count; ++g) {
+        __m256i four;
+        if (!FourSumsAvx2(static_cast<uint64_t>(seed), g, four)) return false;
+        uint64_t lanes[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), four);
+        for (int j = 0; j < 4 && 4 * g + j < count; ++j) sums[4 * g + j] = lanes[j];
+    }
+    return true;
+}
+
 }  // namespace
+
+bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next) {
+    if (seed < 1 || seed > 2147483646 || count < 1 || count > kMaxBlockDraws) return false;
+    if (__builtin_cpu_supports("avx2")) {
+        if (!TwelveUniformSumsBlockAvx2(seed, count, sums)) return false;
+    } else {
+        int32_t ix = seed;
+        for (int32_t i = 0; i < count; ++i)
+            if (!TwelveUniformSumScalar(ix, sums[i], ix)) return false;
+    }
+    next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), BlockJump(12 * count)));
+    return true;
+}
 
 bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next) {
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
@@ -235,5 +355,14 @@ bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next) {
 #else
 bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next) {
     return TwelveUniformSumScalar(seed, sum_units, next);
+}
+
+bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next) {
+    if (seed < 1 || seed > 2147483646 || count < 1 || count > kMaxBlockDraws) return false;
+    int32_t ix = seed;
+    for (int32_t i = 0; i < count; ++i)
+        if (!TwelveUniformSumScalar(ix, sums[i], ix)) return false;
+    next = ix;
+    return true;
 }
 #endif

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+// The most Gaussian draws that one call of TwelveUniformSumsBlock makes
+// (the longest codeword).
+constexpr int kMaxBlockDraws = 20;
+
 // The twelve states that follow `seed`, state[k] = 16807^(k+1) * seed mod
 // (2^31 - 1), each formed from `seed` alone by a jump-ahead multiplier, so
 // that they do not wait on one another. Only for 1 <= seed <= 2^31 - 2.
@@ -48,3 +52,11 @@ uint64_t SumOfDraws(const uint64_t u[12]);
 // the sum then being left to SumOfDraws. Needs LZCNT and BMI2.
 bool SumOfDrawsAhead(const uint64_t u[12], uint64_t& sum_units);
 #endif
+
+// The sums of `count` consecutive Gaussian draws (1 <= count <= 20), that
+// is the sums TwelveUniformSum would give call after call from `seed`, and
+// the state after the last of the 12 * count draws. Where the processor has
+// AVX2 four draws are formed side by side, one a lane. Returns false, with
+// `sums` and `next` not to be used, when the seed is not in 1..2^31 - 2 or
+// any state of the block is below 2048.
+bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next);

@@ -240,3 +240,42 @@ TEST(UniformSums, ForeseenUnitsRefuseAPowerOfTwoCrossed) {
     EXPECT_TRUE(SameBits(FromUnits(SumOfDraws(u)), s));
 }
 #endif
+
+// A block of draws at once against as many reference draws one after the
+// other: every count 1..20, many seeds, deviations and means; blocks with
+// a state below 2048 at each place (the block falls back), odd seeds.
+TEST(UniformSums, BlockOfDrawsEqualsDrawAfterDraw) {
+    auto check = [](int32_t seed, int32_t count, Real6 sigma, Real6 mean) {
+        int32_t a = seed, b = seed;
+        Real6 block[20], one;
+        GaussRandomBlock(a, sigma, mean, count, block);
+        for (int32_t i = 0; i < count; ++i) {
+            GaussRandomReference(b, sigma, mean, one);
+            ASSERT_TRUE(SameBits(block[i].v, one.v)) << seed << " count " << count << " draw " << i;
+        }
+        ASSERT_EQ(a, b) << seed << " count " << count;
+    };
+    uint64_t s = 77;
+    const long double sigmas[] = {0.7L, 1e-30L, 4e33L};
+    const long double means[] = {0.0L, 0.0L, -2.5L};
+    for (int i = 0; i < 6000; ++i) {
+        const int32_t count = 1 + i % 20;
+        check(1 + static_cast<int32_t>(Lcg(s) % 2147483646), count, Store6(sigmas[i % 3]),
+              Store6(means[(i / 3) % 3]));
+    }
+    for (int k = 1; k <= 240; k += 7) check(SeedBefore(2047, k), 20, Store6(0.7L), Store6(0.0L));
+    for (int k = 1; k <= 12; ++k) check(SeedBefore(2048, k), 20, Store6(0.7L), Store6(0.0L));
+    for (int32_t seed : {0, -1, -77777, 2147483647, 2147483646, 1})
+        for (int32_t count : {1, 7, 20}) check(seed, count, Store6(0.7L), Store6(0.0L));
+    for (int64_t x : kDoubleRoundingStates) check(SeedBefore(x, 30), 20, Store6(0.7L), Store6(0.0L));
+}
+
+// The block sums decline whenever any state of the block is below 2048.
+TEST(UniformSums, BlockDeclinesOnASmallState) {
+    uint64_t sums[20];
+    int32_t next = 5;
+    for (int k = 1; k <= 240; ++k) EXPECT_FALSE(TwelveUniformSumsBlock(SeedBefore(100, k), 20, sums, next)) << k;
+    EXPECT_TRUE(TwelveUniformSumsBlock(SeedBefore(100, 241), 20, sums, next));
+    EXPECT_FALSE(TwelveUniformSumsBlock(12345, 21, sums, next));
+    EXPECT_FALSE(TwelveUniformSumsBlock(12345, 0, sums, next));
+}
