@@ -9,6 +9,8 @@
 
 namespace {
 
+thread_local StopTrap* thread_trap = nullptr;
+
 const char* Reason(int status) {
     switch (status) {
         case kReadPastEnd: return "read past end of file";
@@ -39,7 +41,13 @@ void InstallArithmeticStops() {
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
 }
 
+void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
+
 void RunTimeStop(int status) {
+    if (thread_trap != nullptr) {
+        thread_trap->status = status;
+        siglongjmp(thread_trap->where, 1);
+    }
     // Also reached from the arithmetic-fault handler: only write(2) here.
     ConsoleFlush();
     ConsoleRestore();
