@@ -38,4 +38,5 @@ struct TrialStorage {
     int32_t PrevSymbol;
     Real6 SampleCopy;
     int32_t MessageCopy;
+    int64_t NextBlock;  // the block a run continued in chunks goes on with (0: not started)
 };

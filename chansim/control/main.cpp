@@ -5,8 +5,8 @@
 #include "control/config.h"
 #include "control/console.h"
 #include "control/parameters.h"
+#include "control/run_counts.h"
 #include "control/stops.h"
-#include "control/trials.h"
 
 namespace {
 
@@ -22,7 +22,11 @@ int main(int argc, char** argv) {
     ReadConfiguration(Params);
     CheckParameters(Params);
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
-    RunTrials(Params, Trials);
+    RunControl control;
+    control.threads = options.threads;
+    RunCounts counts;
+    RunBlockRange(Params, Trials, 1, Params.M, control, counts);
+    ResultsFromCounts(Params, counts);
     WriteReport(Params);
     EndProgram(0);
 }
