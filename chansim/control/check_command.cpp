@@ -152,9 +152,6 @@ bool ListRecord(Listing& out, ParameterStore& P, const ConfigRecord& r, const st
         line += *previous > 0 ? " (replaces line " + std::to_string(*previous) + ")"
                               : std::string(" (replaces an earlier --set)");
     *previous = r.line > 0 ? r.line : -1;
-    if (m.kind == RecordKind::kB)
-        line += m.index <= 4 ? "; warning: a result entry, overwritten by the statistics when M >= 1"
-                             : "; warning: a result entry that nothing reads";
     out.Line(line);
     return true;
 }
@@ -280,6 +277,24 @@ int RunCheckCommand(const RunOptions& options) {
         return 1;
     }
 
+    if (P.M <= 0)
+        out.Line("warning: M = " + std::to_string(P.M) +
+                 ": no block is simulated, and the report prints B[1], B[3], B[4] as the file "
+                 "left them (0 when not set)");
+    else
+        out.Line("blocks M = " + std::to_string(P.M) + ", seed IX = " + std::to_string(P.IX));
+    // Result entries set in the file: with M <= 0 no block clears them, and
+    // the report prints B[1], B[3], B[4] as they were read.
+    for (int i = 1; i <= 20; ++i) {
+        if (line_of[2][i] == 0) continue;
+        const std::string entry = "B[" + std::to_string(i) + "] = " + Real(P.B[i]);
+        if (P.M <= 0 && (i == 1 || i == 3 || i == 4))
+            out.Line("warning: " + entry + " is set; with M <= 0 the report prints it as a result");
+        else if (i <= 4)
+            out.Line("warning: " + entry + " is set; it has no effect (the statistics clear B[1]..B[4])");
+        else
+            out.Line("warning: " + entry + " is set; nothing reads it");
+    }
     const std::string dims = "NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
                              ", code type V[2] = " + std::to_string(P.V[2]);
     if (!CodeDimensionsAccepted(P)) {
@@ -292,12 +307,6 @@ int RunCheckCommand(const RunOptions& options) {
     AdjustCodeDimensions(P);
     out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
              ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[2]));
-    if (P.M <= 0)
-        out.Line("warning: M = " + std::to_string(P.M) +
-                 ": no block is simulated, and the report prints B[1], B[3], B[4] as the file "
-                 "left them (0 when not set)");
-    else
-        out.Line("blocks M = " + std::to_string(P.M) + ", seed IX = " + std::to_string(P.IX));
     if (P.IX == 0 || P.IX == 2147483647)
         out.Line("warning: seed IX = " + std::to_string(P.IX) +
                  " gives no randomness (every uniform number is 0)");

@@ -31,10 +31,21 @@ const char kExamples[] =
 std::string CheckAssignment(const std::string& text) {
     ConfigRecord record;
     if (text.find('=') == std::string::npos)
-        return "--set takes NAME=VALUE, for example --set M=1000; got '" + text + "'";
+        return "takes NAME=VALUE, for example M=1000; got '" + text + "'";
     if (!RecordFromAssignment(text, record))
-        return "--set " + text + ": a name or value longer than 255 characters";
+        return "'" + text + "': a name or value longer than 255 characters";
     return std::string();
+}
+
+// A validator that takes one of the words and names them on a mismatch.
+CLI::Validator OneOf(const std::string& names, std::vector<std::string> words) {
+    return CLI::Validator(
+        [names, words](std::string& v) {
+            for (const std::string& w : words)
+                if (v == w) return std::string();
+            return "'" + v + "' is not one of " + names;
+        },
+        names);
 }
 
 }  // namespace
@@ -52,17 +63,22 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
         ->check(CLI::Range(int64_t{-2147483648LL}, int64_t{2147483647LL}));
     app.add_flag("--quiet,-q", options.quiet,
                  "print only the result (no reading line, no placeholder lines)");
-    const std::map<std::string, OutputFormat> formats{
-        {"text", OutputFormat::kText}, {"json", OutputFormat::kJson}, {"csv", OutputFormat::kCsv}};
-    app.add_option("--format", options.format,
-                   "text (the report), json or csv (one record of counts, rates and intervals)")
-        ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
-    const std::map<std::string, NoiseForm> noises{{"sum12", NoiseForm::kSum12},
-                                                  {"normal", NoiseForm::kNormal}};
-    app.add_option("--noise", options.noise,
-                   "sum12 (the sum of 12 uniform numbers, default) or normal (Box-Muller "
-                   "Gaussian numbers from the same generator)")
-        ->transform(CLI::CheckedTransformer(noises, CLI::ignore_case));
+    app.add_option_function<std::string>(
+           "--format",
+           [&options](const std::string& v) {
+               options.format = v == "json" ? OutputFormat::kJson
+                                            : (v == "csv" ? OutputFormat::kCsv : OutputFormat::kText);
+           },
+           "text (the report, default), json or csv (one record of counts, rates and intervals)")
+        ->check(OneOf("text, json or csv", {"text", "json", "csv"}));
+    app.add_option_function<std::string>(
+           "--noise",
+           [&options](const std::string& v) {
+               options.noise = v == "normal" ? NoiseForm::kNormal : NoiseForm::kSum12;
+           },
+           "sum12 (the sum of 12 uniform numbers, default) or normal (Box-Muller Gaussian "
+           "numbers from the same generator)")
+        ->check(OneOf("sum12 or normal", {"sum12", "normal"}));
 }
 
 void ParseCommandLine(int argc, char** argv, RunOptions& options) {

@@ -53,6 +53,8 @@ long double SamplesPerBlock(const ParameterStore& P) {
     if (P.V[7] != 5 && P.V[7] != 7) return static_cast<long double>(P.NS);
     if (P.A[174] == 0.0L) return 0.0L;
     const long double n = std::nearbyintl(P.A[171] / P.A[174] + 1.0L);
+    // A count beyond 32 bits stops the limiter at its first symbol.
+    if (!(n >= -2147483648.0L && n <= 2147483647.0L)) return 0.0L;
     return n < 1.0L ? 0.0L : n * P.NS;
 }
 
@@ -96,12 +98,16 @@ bool WriteOut(const std::string& text) {
     InstallArithmeticStops();
     ReadConfiguration(Params);
     CheckParameters(Params);
+    NameStopCauses(Params);
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
+    NoteLongRun(Params);
     RunControl control;
     RunCounts counts;
     RunBlockRange(Params, Trials, 1, Params.M, control, counts);
     ResultsFromCounts(Params, counts);
     WriteReport(Params);
+    ConsoleFlush();
+    WritePlaceholderSummary();
     EndProgram(0);
 }
 
