@@ -136,6 +136,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
 void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
     Plan(P, plan);
+    BuildSymbolChain(P.V, plan.chain);
     if (P.V[1] != 5 && P.V[1] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
         int bits = 0;
         while ((int32_t{1} << bits) < P.JU) ++bits;

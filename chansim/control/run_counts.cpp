@@ -99,11 +99,12 @@ struct Share {
 
 // The blocks first..last on this storage, from the state before `first`.
 // Returns false when it ended early at the caller's request.
-bool RunBlocks(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last, int bits,
-               const RunControl& control, volatile int64_t* current,
+bool RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+               int64_t last, const RunControl& control, volatile int64_t* current,
                const std::atomic<int64_t>* first_stop, RunCounts& counts) {
     const int32_t NS = P.NS;
     const int32_t JU = P.JU;
+    const int bits = plan.information_bits;
     int64_t published_blocks = counts.blocks;
     int64_t published_errors = counts.word_errors;
     bool whole = true;
@@ -127,8 +128,7 @@ bool RunBlocks(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last, 
         for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
         MakeBlock(following, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
                   T.NextWord, P.IX, T.SourceState);
-        TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
-                      T.NextWord);
+        SendBlock(plan.chain, t, P, T);
         DecodeBlock(t, P.V, P.A, NS, JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
                     T.Decided, T.DecodedMessage);
         CountBlock(NS, T, bits, counts);
@@ -226,8 +226,8 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
     share.current = share.first;
     if (share.T.NextBlock != share.first) PositionAt(share.P, share.T, plan, share.first);
     share.interrupted =
-        !RunBlocks(share.P, share.T, share.first, share.last, plan.information_bits,
-                   *shared.control, &share.current, &shared.first_stop, share.counts);
+        !RunBlocks(share.P, share.T, plan, share.first, share.last, *shared.control,
+                   &share.current, &shared.first_stop, share.counts);
     SetThreadStopTrap(nullptr);
 }
 
@@ -345,7 +345,7 @@ void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t la
     if (last < first) return;
     if (!plan.splittable) {
         if (first != T.NextBlock) RangeRefused(first, plan.reason);
-        RunBlocks(P, T, first, last, plan.information_bits, control, nullptr, nullptr, counts);
+        RunBlocks(P, T, plan, first, last, control, nullptr, nullptr, counts);
         return;
     }
     RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control, counts);
