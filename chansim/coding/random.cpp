@@ -28,6 +28,9 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
 
 namespace {
 
+// Set once before the run, read by every Gaussian draw.
+GaussianForm gaussian_form = GaussianForm::kSum12;
+
 // g = stored((s - 6) * sigma + mean) for the stored sum s of twelve draws,
 // given in units of 2^-59. With mean 0 the draw is one product, (s - 6) *
 // sigma, the addition of +0 changing nothing (a zero product of either
@@ -51,7 +54,34 @@ inline Real6 FinishGauss(uint64_t units, Real6 sigma, Real6 mean) {
 
 }  // namespace
 
+void SetGaussianForm(GaussianForm form) { gaussian_form = form; }
+GaussianForm CurrentGaussianForm() { return gaussian_form; }
+
+void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
+    int32_t x1, x2;
+    Real6 unused;
+    UniformRandom(IX, x1, unused);
+    IX = x1;
+    UniformRandom(IX, x2, unused);
+    IX = x2;
+    if (x1 == 0) {
+        g = mean;
+        return;
+    }
+    const long double kModulus = 2147483647.0L;
+    const long double kTwoPi = 6.283185307179586476925286766559L;
+    const long double u1 = std::fabs(static_cast<long double>(x1)) / kModulus;
+    const long double u2 = std::fabs(static_cast<long double>(x2)) / kModulus;
+    const long double radius = sqrtl(-2.0L * logl(u1));
+    const long double z = radius * cosl(kTwoPi * u2);
+    g = Store6(z * sigma + mean);
+}
+
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
+    if (gaussian_form == GaussianForm::kNormal) {
+        NormalRandom(IX, sigma, mean, g);
+        return;
+    }
     // The sum of the twelve draws in integers when every draw is at least
     // 2^-20 (all but about 1 in 10^5 sums): the same stored value as the
     // loop of the reference (uniform_sums.h).
@@ -68,7 +98,8 @@ void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
 void GaussRandomBlock(int32_t& IX, Real6 sigma, Real6 mean, int32_t count, Real6 g[]) {
     uint64_t units[kMaxBlockDraws];
     int32_t next;
-    if (count >= 1 && count <= kMaxBlockDraws && TwelveUniformSumsBlock(IX, count, units, next)) {
+    if (gaussian_form == GaussianForm::kSum12 && count >= 1 && count <= kMaxBlockDraws &&
+        TwelveUniformSumsBlock(IX, count, units, next)) {
         IX = next;
         for (int32_t i = 0; i < count; ++i) g[i] = FinishGauss(units[i], sigma, mean);
         return;
