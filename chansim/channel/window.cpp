@@ -104,13 +104,23 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
         return false;
     if (count < 1 || count > 20) return false;
     double mean[20];
+    // The window's place and F cos(phi) depend on the symbol's offset and
+    // modem values only; they are worked out again only when those change.
+    WindowPlace place = WindowPlace::kCurrent;
+    double F_cos = 0.0;
     for (int32_t k = 0; k < count; ++k) {
         const ChannelSymbol& sym = symbols[k];
-        if (A[172].v != 0.0 && sym.sin_phi.v != 0.0) return false;
-        const WindowPlace place = PlaceOfWindow(sym.tau, A[171]);
-        if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
         uint64_t doubt = 0;
-        const double F_cos = StoredProduct(sym.fading.v, sym.cos_phi.v, doubt);
+        const bool same = k > 0 && sym.tau.v == symbols[k - 1].tau.v &&
+                          sym.fading.v == symbols[k - 1].fading.v &&
+                          sym.cos_phi.v == symbols[k - 1].cos_phi.v &&
+                          sym.sin_phi.v == symbols[k - 1].sin_phi.v;
+        if (!same) {
+            if (A[172].v != 0.0 && sym.sin_phi.v != 0.0) return false;
+            place = PlaceOfWindow(sym.tau, A[171]);
+            if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
+            F_cos = StoredProduct(sym.fading.v, sym.cos_phi.v, doubt);
+        }
         const double before = CoherentLevelDouble(sym.prev, F_cos, doubt);
         const double current = CoherentLevelDouble(sym.cur, F_cos, doubt);
         CoherentLevelDouble(sym.next, F_cos, doubt);

@@ -199,3 +199,30 @@ TEST(WindowChannelDouble, BlockEqualsSymbolBySymbol) {
     Real6 y[4];
     EXPECT_FALSE(CoherentWindowBlock(symbols, 4, quiet, IX, y));  // no noise: nothing to batch
 }
+
+// The hard decisions of a block at threshold 0 (taken without rounding)
+// and at other thresholds, as the reference decides symbol by symbol.
+TEST(HardDecisionDouble, BlockAtThresholdZeroAndOthers) {
+    uint64_t s = 13;
+    CodeTableArray table{};
+    for (int i = 0; i < 3000; ++i) {
+        Selectors V{};
+        V[8] = 1;
+        RealParams A{};
+        A[191] = i % 2 ? Store6(0.0L) : RandomStored(s, -10, 1);
+        RealBlock received{}, reliability{};
+        Word decided{};
+        for (int k = 1; k <= 20; ++k)
+            received[k] = Lcg(s) % 9 == 0 ? Store6(0.0L) : (Lcg(s) % 9 == 1 ? A[191] : RandomStored(s, -40, 3));
+        WorkArray work{};
+        int32_t message = 0;
+        DecodeBlock(1, V, A, 20, 1, table, work, received, reliability, decided, message);
+        for (int k = 1; k <= 20; ++k) {
+            int32_t d;
+            Real6 r;
+            HardDecisionReference(received[k], A[191], d, r);
+            ASSERT_EQ(decided[k], d) << i << " " << k;
+            ASSERT_TRUE(SameBits(reliability[k], r)) << i << " " << k;
+        }
+    }
+}

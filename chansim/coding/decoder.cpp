@@ -92,6 +92,16 @@ namespace {
 // A[191] the decision threshold.
 void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
                    RealBlock& Reliability, Word& Decided) {
+    if (A[191].v == 0.0) {
+        // Threshold 0: r - 0 and 0 - r are exact, so the reliability is the
+        // stored |r| itself (+0 for r = 0) and the decision its sign.
+        for (int32_t k = 1; k <= NS; ++k) {
+            const double r = Received[k].v;
+            Decided[k] = r >= 0.0 ? 1 : -1;
+            Reliability[k] = Real6{r >= 0.0 ? r : 0.0 - r};
+        }
+        return;
+    }
     for (int32_t k = 1; k <= NS; ++k) HardDecision(Received[k], A[191], Decided[k], Reliability[k]);
 }
 
