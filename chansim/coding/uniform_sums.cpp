@@ -258,8 +258,8 @@ constexpr BlockMultipliers kBlockJump = MakeBlockMultipliers();
 // with the length of each sum t (2^40 <= t < 2^63) read from the exponent
 // of t >> 11 written exactly as a double (below 2^52), as in DrawsAvx2.
 // Returns false when a state is below 2048 or a rounding carried out of
-// its word.
-CHANSIM_AVX2 bool FourSumsAvx2(uint64_t seed, int group, __m256i& sums) {
+// its word, in a lane of `used` (all ones in the lanes of the block's draws).
+CHANSIM_AVX2 bool FourSumsAvx2(uint64_t seed, int group, __m256i used, __m256i& sums) {
     const __m256i seed4 = _mm256_set1_epi64x(static_cast<int64_t>(seed));
     const __m256i modulus = _mm256_set1_epi64x(static_cast<int64_t>(kModulus));
     const __m256i m_hi = _mm256_set1_epi64x(static_cast<int64_t>(kUniformMantissa >> 32));
@@ -317,13 +317,16 @@ CHANSIM_AVX2 bool FourSumsAvx2(uint64_t seed, int group, __m256i& sums) {
         sum = _mm256_andnot_si256(_mm256_sub_epi64(unit, one), raised);
     }
     sums = sum;
+    bad = _mm256_and_si256(bad, used);
     return _mm256_testz_si256(bad, bad) != 0;
 }
 
 CHANSIM_AVX2 bool TwelveUniformSumsBlockAvx2(int32_t seed, int32_t count, uint64_t sums[]) {
     for (int g = 0; 4 * g < count; ++g) {
         __m256i four;
-        if (!FourSumsAvx2(static_cast<uint64_t>(seed), g, four)) return false;
+        const __m256i lane = _mm256_set_epi64x(4 * g + 3, 4 * g + 2, 4 * g + 1, 4 * g);
+        const __m256i used = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), lane);
+        if (!FourSumsAvx2(static_cast<uint64_t>(seed), g, used, four)) return false;
         uint64_t lanes[4];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), four);
         for (int j = 0; j < 4 && 4 * g + j < count; ++j) sums[4 * g + j] = lanes[j];
@@ -331,19 +334,120 @@ CHANSIM_AVX2 bool TwelveUniformSumsBlockAvx2(int32_t seed, int32_t count, uint64
     return true;
 }
 
+#define CHANSIM_AVX512 __attribute__((target("avx512f,avx512cd,avx512dq,avx512vl,avx512bw,bmi2,lzcnt")))
+
+// The multipliers laid out for eight lanes: entry (g * 12 + k) * 8 + j for
+// state k + 1 of draw 8 g + j, up to 24 draws (the lanes past the block's
+// draws are formed and not used).
+struct BlockMultipliers8 {
+    uint64_t m[3 * 12 * 8];
+};
+constexpr BlockMultipliers8 MakeBlockMultipliers8() {
+    BlockMultipliers8 t{};
+    uint64_t power[12 * 24 + 1] = {};
+    power[0] = 1;
+    for (int i = 1; i <= 12 * 24; ++i) power[i] = power[i - 1] * 16807 % kModulus;
+    for (int g = 0; g < 3; ++g)
+        for (int k = 0; k < 12; ++k)
+            for (int j = 0; j < 8; ++j) t.m[(g * 12 + k) * 8 + j] = power[12 * (8 * g + j) + k + 1];
+    return t;
+}
+constexpr BlockMultipliers8 kBlockJump8 = MakeBlockMultipliers8();
+
+// FourSumsAvx2 with eight lanes and the lengths counted by vplzcntq: the
+// same integer steps (see there and UniformUnitsInline). Only the lanes in
+// `used` (draws of the block) can make it decline.
+CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, __m512i& sums) {
+    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
+    const __m512i modulus = _mm512_set1_epi64(static_cast<int64_t>(kModulus));
+    const __m512i m_hi = _mm512_set1_epi64(static_cast<int64_t>(kUniformMantissa >> 32));
+    const __m512i m_lo = _mm512_set1_epi64(static_cast<int64_t>(kUniformMantissa & 0xffffffffu));
+    const __m512i low32 = _mm512_set1_epi64(0xffffffff);
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m512i sixty_four = _mm512_set1_epi64(64);
+    __mmask8 bad = 0;
+    __m512i sum = _mm512_setzero_si512();
+    for (int k = 0; k < 12; ++k) {
+        const __m512i m = _mm512_loadu_si512(&kBlockJump8.m[(group * 12 + k) * 8]);
+        const __m512i p = _mm512_mul_epu32(seed8, m);
+        __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
+        x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
+        bad |= _mm512_cmplt_epu64_mask(x, _mm512_set1_epi64(2048));
+
+        const __m512i a = _mm512_mul_epu32(x, m_hi);
+        const __m512i b = _mm512_mul_epu32(x, m_lo);
+        const __m512i high = _mm512_add_epi64(a, _mm512_srli_epi64(b, 32));
+        const __m512i low = _mm512_and_si512(b, low32);
+        // d = bits(P) - 64 = bits(high) - 32 = 32 - lzcnt(high).
+        const __m512i d = _mm512_sub_epi64(_mm512_set1_epi64(32), _mm512_lzcnt_epi64(high));
+        const __m512i q0 = _mm512_or_si512(_mm512_sllv_epi64(high, _mm512_sub_epi64(_mm512_set1_epi64(32), d)),
+                                           _mm512_srlv_epi64(low, d));
+        const __m512i bit_d = _mm512_sllv_epi64(one, d);
+        const __m512i rest = _mm512_and_si512(low, _mm512_sub_epi64(bit_d, one));
+        const __m512i half = _mm512_srli_epi64(bit_d, 1);
+        const __mmask8 up = _mm512_cmpgt_epu64_mask(rest, half) |
+                            (_mm512_cmpeq_epu64_mask(rest, half) & _mm512_test_epi64_mask(q0, one));
+        const __m512i q = _mm512_mask_add_epi64(q0, up, q0, one);
+        bad |= _mm512_cmpeq_epu64_mask(q, _mm512_setzero_si512());
+        const __m512i m40 = _mm512_srli_epi64(_mm512_add_epi64(_mm512_srli_epi64(q, 23), one), 1);
+        const __m512i u = _mm512_sllv_epi64(m40, _mm512_sub_epi64(d, _mm512_set1_epi64(11)));
+        if (k == 0) {
+            sum = u;
+            continue;
+        }
+        // drop = bits(t) - 40 = 24 - lzcnt(t), t = sum + u of 41 to 63 bits.
+        const __m512i t = _mm512_add_epi64(sum, u);
+        const __m512i drop = _mm512_sub_epi64(_mm512_sub_epi64(sixty_four, _mm512_lzcnt_epi64(t)),
+                                              _mm512_set1_epi64(40));
+        const __m512i unit = _mm512_sllv_epi64(one, drop);
+        const __m512i raised = _mm512_add_epi64(t, _mm512_srli_epi64(unit, 1));
+        sum = _mm512_andnot_si512(_mm512_sub_epi64(unit, one), raised);
+    }
+    sums = sum;
+    return (bad & used) == 0;
+}
+
+CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, uint64_t sums[]) {
+    for (int g = 0; 8 * g < count; ++g) {
+        __m512i eight;
+        const int lanes_used = count - 8 * g < 8 ? count - 8 * g : 8;
+        const __mmask8 used = static_cast<__mmask8>((1u << lanes_used) - 1);
+        if (!EightSumsAvx512(static_cast<uint64_t>(seed), g, used, eight)) return false;
+        uint64_t lanes[8];
+        _mm512_storeu_si512(lanes, eight);
+        for (int j = 0; j < 8 && 8 * g + j < count; ++j) sums[8 * g + j] = lanes[j];
+    }
+    return true;
+}
+
+bool Avx512Usable() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512bw");
+}
+
 }  // namespace
 
-bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next) {
+bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, uint64_t sums[],
+                              int32_t& next) {
     if (seed < 1 || seed > 2147483646 || count < 1 || count > kMaxBlockDraws) return false;
-    if (__builtin_cpu_supports("avx2")) {
-        if (!TwelveUniformSumsBlockAvx2(seed, count, sums)) return false;
+    bool formed = false;
+    if (form == BlockDrawForm::kAvx512 && Avx512Usable()) {
+        formed = TwelveUniformSumsBlockAvx512(seed, count, sums);
+    } else if (form != BlockDrawForm::kScalar && __builtin_cpu_supports("avx2")) {
+        formed = TwelveUniformSumsBlockAvx2(seed, count, sums);
     } else {
         int32_t ix = seed;
-        for (int32_t i = 0; i < count; ++i)
-            if (!TwelveUniformSumScalar(ix, sums[i], ix)) return false;
+        formed = true;
+        for (int32_t i = 0; i < count && formed; ++i) formed = TwelveUniformSumScalar(ix, sums[i], ix);
     }
+    if (!formed) return false;
     next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), BlockJump(12 * count)));
     return true;
+}
+
+bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next) {
+    return TwelveUniformSumsBlockIn(BlockDrawForm::kAvx512, seed, count, sums, next);
 }
 
 bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next) {
@@ -355,6 +459,11 @@ bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next) {
 #else
 bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next) {
     return TwelveUniformSumScalar(seed, sum_units, next);
+}
+
+bool TwelveUniformSumsBlockIn(BlockDrawForm, int32_t seed, int32_t count, uint64_t sums[],
+                              int32_t& next) {
+    return TwelveUniformSumsBlock(seed, count, sums, next);
 }
 
 bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next) {

@@ -55,8 +55,16 @@ bool SumOfDrawsAhead(const uint64_t u[12], uint64_t& sum_units);
 
 // The sums of `count` consecutive Gaussian draws (1 <= count <= 20), that
 // is the sums TwelveUniformSum would give call after call from `seed`, and
-// the state after the last of the 12 * count draws. Where the processor has
-// AVX2 four draws are formed side by side, one a lane. Returns false, with
-// `sums` and `next` not to be used, when the seed is not in 1..2^31 - 2 or
-// any state of the block is below 2048.
+// the state after the last of the 12 * count draws. Draws are formed side
+// by side, one a lane: eight at a time where the processor has AVX-512,
+// four where it has AVX2. Returns false, with `sums` and `next` not to be
+// used, when the seed is not in 1..2^31 - 2 or any state of the block is
+// below 2048.
 bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next);
+
+// The same with the instruction set named (for the tests, which compare the
+// forms): the widest of the named one and those below it that the
+// processor has.
+enum class BlockDrawForm { kScalar, kAvx2, kAvx512 };
+bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, uint64_t sums[],
+                              int32_t& next);

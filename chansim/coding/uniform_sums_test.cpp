@@ -279,3 +279,30 @@ TEST(UniformSums, BlockDeclinesOnASmallState) {
     EXPECT_FALSE(TwelveUniformSumsBlock(12345, 21, sums, next));
     EXPECT_FALSE(TwelveUniformSumsBlock(12345, 0, sums, next));
 }
+
+// The three forms of the block sums (scalar, AVX2, AVX-512, as far as this
+// processor has them) agree with one another on long runs of seeds, every
+// block length, and on the double-rounding states.
+TEST(UniformSums, BlockFormsAgree) {
+    auto same = [](int32_t seed, int32_t count) {
+        uint64_t a[20], b[20], c[20];
+        int32_t na = 0, nb = 1, nc = 2;
+        const bool fa = TwelveUniformSumsBlockIn(BlockDrawForm::kScalar, seed, count, a, na);
+        const bool fb = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx2, seed, count, b, nb);
+        const bool fc = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx512, seed, count, c, nc);
+        ASSERT_EQ(fa, fb) << seed;
+        ASSERT_EQ(fa, fc) << seed;
+        if (!fa) return;
+        ASSERT_EQ(na, nb);
+        ASSERT_EQ(na, nc);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(a[i], b[i]) << seed << " " << count << " " << i;
+            ASSERT_EQ(a[i], c[i]) << seed << " " << count << " " << i;
+        }
+    };
+    uint64_t s = 31;
+    for (int i = 0; i < 40000; ++i) same(1 + static_cast<int32_t>(Lcg(s) % 2147483646), 1 + i % 20);
+    for (int64_t x : kDoubleRoundingStates)
+        for (int k = 1; k <= 240; k += 11) same(SeedBefore(x, k), 20);
+    for (int k = 1; k <= 240; k += 5) same(SeedBefore(2047, k), 20);
+}
