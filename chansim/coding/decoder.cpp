@@ -121,21 +121,20 @@ void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                      const Word& Decided, int32_t& DecodedMessage) {
     int32_t best = NS;
     int32_t second = NS;
+    int32_t decoded = DecodedMessage;
     for (int32_t i = 1; i <= JU; ++i) {
         int32_t d = 0;
-        for (int32_t j = 1; j <= NS; ++j)
-            if (Decided[j] != CodeTable[i][j]) ++d;
-        if (d < second) {
-            if (d < best) {
-                DecodedMessage = i;
-                second = best;
-                best = d;
-            } else {
-                second = d;
-            }
-        }
+        for (int32_t j = 1; j <= NS; ++j) d += Decided[j] != CodeTable[i][j];
+        // The search below written as selections rather than branches (the
+        // comparisons go either way at random): d < best moves the best to
+        // the second place, d < second alone replaces the second.
+        const bool below_best = d < best;
+        const bool below_second = d < second;
+        decoded = below_best ? i : decoded;
+        second = below_best ? best : (below_second ? d : second);
+        best = below_best ? d : best;
     }
-    if (second == best) DecodedMessage = 0;
+    DecodedMessage = second == best ? 0 : decoded;
 }
 
 // The decisions as they are, then with each symbol flipped in turn; a match

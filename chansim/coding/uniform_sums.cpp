@@ -408,7 +408,22 @@ CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, __m
 }
 
 CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, uint64_t sums[]) {
-    for (int g = 0; 8 * g < count; ++g) {
+    // Whole groups of eight lanes; a rest of one to four draws goes to one
+    // group of four AVX2 lanes (its draws start at a multiple of 8, so at
+    // the start of an AVX2 group), which wastes no lanes.
+    const int rest = count % 8;
+    const int eights = rest >= 1 && rest <= 4 ? count / 8 : (count + 7) / 8;
+    if (eights * 8 < count) {
+        const int g = 2 * eights;
+        __m256i four;
+        const __m256i lane = _mm256_set_epi64x(4 * g + 3, 4 * g + 2, 4 * g + 1, 4 * g);
+        const __m256i used = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), lane);
+        if (!FourSumsAvx2(static_cast<uint64_t>(seed), g, used, four)) return false;
+        uint64_t lanes[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), four);
+        for (int j = 0; j < 4 && 4 * g + j < count; ++j) sums[4 * g + j] = lanes[j];
+    }
+    for (int g = 0; g < eights; ++g) {
         __m512i eight;
         const int lanes_used = count - 8 * g < 8 ? count - 8 * g : 8;
         const __mmask8 used = static_cast<__mmask8>((1u << lanes_used) - 1);
