@@ -140,3 +140,55 @@ TEST(CorrelationDecoder, AllTableSizes) {
         }
     }
 }
+
+// The minimum-distance decoder (distances eight rows at a time, selections
+// instead of branches) against the search written out plainly: random
+// tables of every size, decisions with ties and refusals.
+TEST(MinimumDistanceDecoder, DecodesAsThePlainSearch) {
+    int32_t IX = 99;
+    auto draw = [&IX] {
+        int32_t next;
+        Real6 u;
+        UniformRandom(IX, next, u);
+        IX = next;
+        return u.v;
+    };
+    for (int32_t JU = 1; JU <= 30; ++JU) {
+        for (int32_t NS : {1, 2, 4, 7, 16, 20}) {
+            for (int b = 0; b < 40; ++b) {
+                CodeTableArray table{};
+                for (int i = 1; i <= 30; ++i)
+                    for (int k = 1; k <= NS; ++k) table[i][k] = draw() < 0.5 ? -1 : 1;
+                if (b % 5 == 0 && JU > 1) {  // a duplicated row: ties
+                    for (int k = 1; k <= NS; ++k) table[JU][k] = table[1][k];
+                }
+                Selectors V{};
+                V[8] = 1;
+                RealParams A{};
+                RealBlock received{}, reliability{};
+                for (int k = 1; k <= NS; ++k) received[k] = Store6(draw() - 0.5L);
+                Word decided{};
+                WorkArray work{};
+                int32_t message = -5;
+                DecodeBlock(1, V, A, NS, JU, table, work, received, reliability, decided, message);
+                int32_t best = NS, second = NS, expected = -5;
+                for (int32_t i = 1; i <= JU; ++i) {
+                    int32_t d = 0;
+                    for (int32_t j = 1; j <= NS; ++j)
+                        if (decided[j] != table[i][j]) ++d;
+                    if (d < second) {
+                        if (d < best) {
+                            expected = i;
+                            second = best;
+                            best = d;
+                        } else {
+                            second = d;
+                        }
+                    }
+                }
+                if (second == best) expected = 0;
+                ASSERT_EQ(message, expected) << JU << " " << NS << " " << b;
+            }
+        }
+    }
+}

@@ -115,16 +115,64 @@ int32_t ExactMatch(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, cons
     return 0;
 }
 
+// distance[i] := the number of positions where Decided differs from row i,
+// for i = 1..JU.
+CHANSIM_CPU_CLONES
+void RowDistancesScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided,
+                        int32_t distance[33]) {
+    for (int32_t i = 1; i <= JU; ++i) {
+        int32_t d = 0;
+        for (int32_t j = 1; j <= NS; ++j) d += Decided[j] != CodeTable[i][j];
+        distance[i] = d;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight rows at a time: column j of eight rows gathered, compared
+// with Decided[j], the differences counted per lane. Rows past JU read row
+// 30 (inside the table) and are not used.
+__attribute__((target("avx2"))) void RowDistancesAvx2(int32_t NS, int32_t JU,
+                                                      const CodeTableArray& CodeTable,
+                                                      const Word& Decided, int32_t distance[33]) {
+    const int* base = &CodeTable[0][0];
+    for (int32_t first = 1; first <= JU; first += 8) {
+        const __m256i rows = _mm256_min_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)),
+            _mm256_set1_epi32(30));
+        const __m256i row_start = _mm256_mullo_epi32(rows, _mm256_set1_epi32(53));
+        __m256i d = _mm256_setzero_si256();
+        for (int32_t j = 1; j <= NS; ++j) {
+            const __m256i entry = _mm256_i32gather_epi32(base, _mm256_add_epi32(row_start, _mm256_set1_epi32(j)), 4);
+            const __m256i equal = _mm256_cmpeq_epi32(entry, _mm256_set1_epi32(Decided[j]));
+            d = _mm256_add_epi32(d, _mm256_add_epi32(equal, _mm256_set1_epi32(1)));  // +1 unless equal
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&distance[first]), d);
+    }
+}
+#endif
+
+void RowDistances(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided,
+                  int32_t distance[33]) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2")) {
+        RowDistancesAvx2(NS, JU, CodeTable, Decided, distance);
+        return;
+    }
+#endif
+    RowDistancesScalar(NS, JU, CodeTable, Decided, distance);
+}
+
 // The unique nearest codeword; a tie for the smallest distance, or no
 // codeword closer than NS, is a refusal.
 void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                      const Word& Decided, int32_t& DecodedMessage) {
+    int32_t distance[33];
+    RowDistances(NS, JU, CodeTable, Decided, distance);
     int32_t best = NS;
     int32_t second = NS;
     int32_t decoded = DecodedMessage;
     for (int32_t i = 1; i <= JU; ++i) {
-        int32_t d = 0;
-        for (int32_t j = 1; j <= NS; ++j) d += Decided[j] != CodeTable[i][j];
+        const int32_t d = distance[i];
         // The search below written as selections rather than branches (the
         // comparisons go either way at random): d < best moves the best to
         // the second place, d < second alone replaces the second.
