@@ -62,7 +62,9 @@ Real6 AmplitudeLevel(int32_t s, long double F, long double m, const ChannelSymbo
 // product in doubt set `doubt`.
 inline double CoherentLevelDouble(int32_t s, double F_cos, uint64_t& doubt) {
     doubt |= static_cast<uint64_t>(static_cast<uint32_t>(s + 1) > 2u);
-    return s == 0 ? 0.0 : (s > 0 ? F_cos : 0.0 - F_cos);  // +0, not -0, for F_cos = 0
+    // s * F_cos is exact for s = -1, 0, +1; adding +0 turns a -0 into the
+    // +0 that the store gives. Without a branch: the symbols are random.
+    return static_cast<double>(s) * F_cos + 0.0;
 }
 
 // The sample in double for the common case: no quadrature term, and a
