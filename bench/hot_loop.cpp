@@ -117,6 +117,8 @@ void BM_Correlation(benchmark::State& state) {
         if (kForm == 0) MaximumCorrelationDouble(16, 16, table, received[b], decoded);
         if (kForm == 1) MaximumCorrelationDoubleScalar(16, 16, table, received[b], decoded);
         if (kForm == 2) MaximumCorrelationReference(16, 16, table, received[b], decoded);
+        if (kForm == 3)
+            MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 16, 16, table, received[b], decoded);
         benchmark::DoNotOptimize(decoded);
         b = (b + 1) & 63;
     }
@@ -124,6 +126,7 @@ void BM_Correlation(benchmark::State& state) {
 BENCHMARK(BM_Correlation<0>)->Name("BM_CorrelationDouble");
 BENCHMARK(BM_Correlation<1>)->Name("BM_CorrelationDoubleScalar");
 BENCHMARK(BM_Correlation<2>)->Name("BM_CorrelationReference");
+BENCHMARK(BM_Correlation<3>)->Name("BM_CorrelationDoubleAvx2");
 
 // One stored sum in double against the extended addition and store.
 void BM_StoredSum(benchmark::State& state) {

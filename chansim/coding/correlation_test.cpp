@@ -35,9 +35,12 @@ TEST(CorrelationDecoder, DoubleSumsDecodeAsTheReference) {
         for (int b = 0; b < 12000; ++b) {
             RealBlock received{};
             NoisyWord(table, 1 + b % 16, Store6(levels[c]), Store6(sigmas[c]), IX, received);
-            int32_t fast = -1, scalar = -3, ref = -2;
+            int32_t fast = -1, scalar = -3, avx2 = -4, ref = -2;
             const bool took = MaximumCorrelationDouble(16, 16, table, received, fast);
             ASSERT_EQ(took, MaximumCorrelationDoubleScalar(16, 16, table, received, scalar));
+            ASSERT_EQ(took, MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 16, 16, table,
+                                                       received, avx2));
+            if (took) ASSERT_EQ(avx2, fast);
             if (!took) {
                 ++declined;
                 continue;
@@ -77,6 +80,8 @@ TEST(CorrelationDecoder, TiesDoubtAndOtherEntries) {
     received[2] = Store6(0x1p-40L - 0x1p-79L);
     decoded = -1;
     EXPECT_FALSE(MaximumCorrelationDouble(2, 3, table, received, decoded));
+    EXPECT_FALSE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 2, 3, table, received, decoded));
+    EXPECT_FALSE(MaximumCorrelationDoubleScalar(2, 3, table, received, decoded));
     EXPECT_EQ(decoded, -1);
 
     Selectors V{};
@@ -97,6 +102,7 @@ TEST(CorrelationDecoder, TiesDoubtAndOtherEntries) {
     for (int32_t entry : {-2, 3, -1000, 2147483647}) {
         table[2][2] = entry;
         EXPECT_FALSE(MaximumCorrelationDouble(2, 3, table, received, decoded)) << entry;
+        EXPECT_FALSE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 2, 3, table, received, decoded));
     }
     table[2][2] = 2;
     DecodeBlock(1, V, A, 2, 3, table, work, received, reliability, decided, via_block);
@@ -128,13 +134,16 @@ TEST(CorrelationDecoder, AllTableSizes) {
                     GaussRandom(IX, Store6(0.8L), Store6(0.1L), z);
                     received[k] = z;
                 }
-                int32_t fast = -1, scalar = -3, ref = -2;
+                int32_t fast = -1, scalar = -3, avx2 = -4, ref = -2;
                 const bool took = MaximumCorrelationDouble(NS, JU, table, received, fast);
                 ASSERT_EQ(took, MaximumCorrelationDoubleScalar(NS, JU, table, received, scalar));
+                ASSERT_EQ(took, MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, NS, JU, table,
+                                                           received, avx2));
                 MaximumCorrelationReference(NS, JU, table, received, ref);
                 if (took) {
                     ASSERT_EQ(fast, ref) << JU << " " << NS;
                     ASSERT_EQ(scalar, ref) << JU << " " << NS;
+                    ASSERT_EQ(avx2, ref) << JU << " " << NS;
                 }
             }
         }

@@ -333,6 +333,69 @@ __attribute__((target("avx2"))) uint64_t CorrelationSumsAvx2(int32_t NS, int32_t
     for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
     return _mm256_testz_si256(doubt, doubt) ? 0 : 1;
 }
+
+// The same sums eight rows at a time in AVX-512 lanes, each step as in
+// CorrelationSumsAvx2, with the lane tests kept in mask registers. Rows
+// past JU (up to 30, inside the table) are formed and not used.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    const int groups = (JU + 7) / 8;  // JU <= 30
+    __m512d sum[4];
+    __mmask8 valid[4];
+    __m256i row_start[4];
+    for (int g = 0; g < groups; ++g) {
+        sum[g] = _mm512_setzero_pd();
+        const int in_block = JU - 8 * g < 8 ? JU - 8 * g : 8;
+        valid[g] = static_cast<__mmask8>((1u << in_block) - 1);
+        const __m256i rows = _mm256_min_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(8 * g + 1), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)),
+            _mm256_set1_epi32(30));
+        row_start[g] = _mm256_mullo_epi32(rows, _mm256_set1_epi32(53));
+    }
+    const __m512i low13 = _mm512_set1_epi64(0x1fff);
+    const __m512i half_unit = _mm512_set1_epi64(0x1000);
+    const __m512i keep = _mm512_set1_epi64(~int64_t{0x1fff});
+    const __m512i exponent_mask = _mm512_set1_epi64(0x7ff);
+    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
+    const __m256i one32 = _mm256_set1_epi32(1);
+    const __m256i two32 = _mm256_set1_epi32(2);
+    __mmask8 doubt = 0;
+    const int* base = &CodeTable[0][0];
+    for (int32_t k = 1; k <= NS; ++k) {
+        const __m512d rk = _mm512_set1_pd(r[k]);
+        for (int g = 0; g < groups; ++g) {
+            const __m256i code = _mm256_i32gather_epi32(base, _mm256_add_epi32(row_start[g], _mm256_set1_epi32(k)), 4);
+            // An entry other than -1, 0, +1: code + 1 above 2, unsigned.
+            const __mmask8 other = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(code, one32), two32);
+            const __m512d term = _mm512_mul_pd(_mm512_cvtepi32_pd(code), rk);
+            const __m512d a = sum[g];
+            const __m512d d = _mm512_add_pd(a, term);
+            const __m512d b_part = _mm512_sub_pd(d, a);
+            const __m512d a_part = _mm512_sub_pd(d, b_part);
+            const __m512d error = _mm512_add_pd(_mm512_sub_pd(a, a_part), _mm512_sub_pd(term, b_part));
+            const __mmask8 inexact = _mm512_cmp_pd_mask(error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+            const __m512i bits = _mm512_castpd_si512(d);
+            const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, low13), half_unit);
+            const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, half_unit), keep);
+            const __mmask8 nonzero = _mm512_test_epi64_mask(rounded, magnitude);
+            const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), exponent_mask);
+            const __mmask8 out_of_range =
+                nonzero & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
+                           _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
+            doubt |= ((midpoint & inexact) | out_of_range | other) & valid[g];
+            sum[g] = _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero, rounded));  // +0 for a zero
+        }
+    }
+    double all[32];
+    for (int g = 0; g < groups; ++g) _mm512_storeu_pd(&all[8 * g], sum[g]);
+    for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
+    return doubt == 0 ? 0 : 1;
+}
+
+bool CorrelationAvx512Usable() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+}
 #endif
 
 // The first row of largest sum.
@@ -350,29 +413,40 @@ int32_t BestRow(int32_t JU, const double c[31]) {
 
 }  // namespace
 
-bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
-                                    const RealBlock& Received, int32_t& DecodedMessage) {
+bool MaximumCorrelationDoubleIn(CorrelationForm form, int32_t NS, int32_t JU,
+                                const CodeTableArray& CodeTable, const RealBlock& Received,
+                                int32_t& DecodedMessage) {
     double r[21];
     for (int32_t k = 1; k <= NS; ++k) r[k] = AsDouble(Received[k]);
     double c[31];
-    if (CorrelationSumsScalar(NS, JU, CodeTable, r, c) != 0) return false;
+    uint64_t doubt = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (form == CorrelationForm::kAvx512 && CorrelationAvx512Usable()) {
+        doubt = CorrelationSumsAvx512(NS, JU, CodeTable, r, c);
+    } else if (form != CorrelationForm::kScalar && JU <= 28 && __builtin_cpu_supports("avx2")) {
+        doubt = CorrelationSumsAvx2(NS, JU, CodeTable, r, c);
+    } else {
+        doubt = CorrelationSumsScalar(NS, JU, CodeTable, r, c);
+    }
+#else
+    (void)form;
+    doubt = CorrelationSumsScalar(NS, JU, CodeTable, r, c);
+#endif
+    if (doubt != 0) return false;
     DecodedMessage = BestRow(JU, c);
     return true;
 }
 
 bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                               const RealBlock& Received, int32_t& DecodedMessage) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (JU <= 28 && __builtin_cpu_supports("avx2")) {
-        double r[21];
-        for (int32_t k = 1; k <= NS; ++k) r[k] = AsDouble(Received[k]);
-        double c[31];
-        if (CorrelationSumsAvx2(NS, JU, CodeTable, r, c) != 0) return false;
-        DecodedMessage = BestRow(JU, c);
-        return true;
-    }
-#endif
-    return MaximumCorrelationDoubleScalar(NS, JU, CodeTable, Received, DecodedMessage);
+    return MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, NS, JU, CodeTable, Received,
+                                      DecodedMessage);
+}
+
+bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                                    const RealBlock& Received, int32_t& DecodedMessage) {
+    return MaximumCorrelationDoubleIn(CorrelationForm::kScalar, NS, JU, CodeTable, Received,
+                                      DecodedMessage);
 }
 
 void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,

@@ -23,8 +23,14 @@ void HardDecisionReference(Real6 r, Real6 threshold, int32_t& decided, Real6& re
 // equal to the extended one, and the extended-precision reference.
 bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                               const RealBlock& Received, int32_t& DecodedMessage);
-// The double form without the vector unit (what MaximumCorrelationDouble
-// does where the processor lacks AVX2).
+// The double form with the instruction set named (for the tests, which
+// compare the forms): the widest of the named one and those below it that
+// the processor has. MaximumCorrelationDouble takes the widest there is;
+// MaximumCorrelationDoubleScalar none.
+enum class CorrelationForm { kScalar, kAvx2, kAvx512 };
+bool MaximumCorrelationDoubleIn(CorrelationForm form, int32_t NS, int32_t JU,
+                                const CodeTableArray& CodeTable, const RealBlock& Received,
+                                int32_t& DecodedMessage);
 bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                                     const RealBlock& Received, int32_t& DecodedMessage);
 void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
