@@ -5,6 +5,7 @@
 
 #include "coding/encoder.h"
 #include "coding/random.h"
+#include "coding/uniform_sums.h"
 #include "control/placeholders.h"
 #include "control/real6_double.h"
 
@@ -18,6 +19,7 @@ void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& 
                 int32_t& MessageNumber, SourceStateArray& SourceState);
 void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& MessageNumber);
 void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol);
+bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word& NextWord);
 void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol);
 
 }  // namespace
@@ -26,6 +28,7 @@ void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
                const Selectors& V, const RealParams& A, Real6& SourceSample,
                int32_t& MessageNumber, Word& NextWord, int32_t& IX,
                SourceStateArray& SourceState) {
+    if (V[1] == 5 && IndependentSymbolsBlock(A, NS, IX, NextWord)) return;
     if (V[1] == 5 || V[1] == 6) {
         // Symbol sources: each symbol follows on the one before it in the
         // stream, the first of a block on the last of the previous block.
@@ -135,6 +138,25 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
             return;
         }
     }
+}
+
+// The NS symbols of source 5 at once: the same draws and the same symbols
+// as IndependentSymbols symbol after symbol (it does not look at the
+// symbol before), the uniform numbers formed side by side from the block's
+// first state (uniform_sums.h). False, with nothing drawn, where that form
+// declines.
+bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word& NextWord) {
+    uint64_t units[20];
+    int32_t next;
+    if (NS < 1 || NS > 20 || !UniformUnitsBlock(IX, NS, units, next)) return false;
+    IX = next;
+    const double p = A[1].v;
+    for (int32_t k = 1; k <= NS; ++k) {
+        // u has 40 significant bits: exact in double.
+        const double u = static_cast<double>(static_cast<int64_t>(units[k - 1])) * 0x1p-59;
+        NextWord[k] = 2 * static_cast<int32_t>(p >= u) - 1;
+    }
+    return true;
 }
 
 // A[1] the probability of +1.

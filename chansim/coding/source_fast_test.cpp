@@ -54,3 +54,43 @@ TEST(GivenProbabilitiesDouble, ChoosesAsTheStoredSums) {
     B[3] = Store6(0.5L);
     Check(3, B, 5000);
 }
+
+// The symbols of source 5 made a block at a time against the same symbols
+// drawn one by one (IndependentSymbols through MessageSource): long runs,
+// probabilities 0, 1/2, a value just above a draw, blocks whose states
+// fall below 2048 (the block then goes symbol by symbol), odd seeds.
+TEST(IndependentSymbolsBlock, SameSymbolsAndStates) {
+    auto check = [](int32_t seed, long double p, int32_t NS) {
+        Selectors V{};
+        V[1] = 5;
+        RealParams A{};
+        A[1] = Store6(p);
+        CodeTableArray table{};
+        Word block{}, one{};
+        Real6 sample{};
+        int32_t message = 0;
+        SourceStateArray state{};
+        int32_t a = seed, b = seed;
+        MakeBlock(3, 16, NS, table, V, A, sample, message, block, a, state);
+        for (int32_t k = 1; k <= NS; ++k) {
+            one[k] = one[k == 1 ? NS : k - 1];
+            MessageSource(k, V, 16, A, b, sample, one[k], state);
+        }
+        ASSERT_EQ(a, b) << seed;
+        for (int32_t k = 1; k <= NS; ++k) ASSERT_EQ(block[k], one[k]) << seed << " " << k;
+    };
+    int32_t IX = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        check(IX, i % 3 == 0 ? 0.5L : (i % 3 == 1 ? 0.0L : 0.9L), 1 + i % 20);
+        int32_t next;
+        Real6 u;
+        UniformRandom(IX, next, u);
+        IX = next;
+    }
+    // A seed whose fifth successor is 1000: that block falls back.
+    const int64_t inverse = 1407677000;
+    int64_t x = 1000;
+    for (int k = 0; k < 5; ++k) x = x * inverse % 2147483647;
+    check(static_cast<int32_t>(x), 0.5L, 16);
+    for (int32_t seed : {0, -5, 2147483647, 2147483646, 1}) check(seed, 0.5L, 16);
+}

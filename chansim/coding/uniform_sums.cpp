@@ -123,6 +123,23 @@ bool TwelveUniformSumScalar(int32_t seed, uint64_t& sum_units, int32_t& next) {
     return true;
 }
 
+CHANSIM_CPU_CLONES
+bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& next) {
+    if (seed < 1 || seed > 2147483646 || count < 1 || count > 12 * kMaxBlockDraws) return false;
+    const uint64_t s = static_cast<uint64_t>(seed);
+    uint64_t smallest = ~uint64_t{0};
+    uint64_t x = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        x = MulMod(s, kBlockPowers[k + 1]);
+        smallest = x < smallest ? x : smallest;
+        units[k] = x;
+    }
+    if (smallest < 2048) return false;
+    for (int32_t k = 0; k < count; ++k) units[k] = UniformUnitsInline(units[k]);
+    next = static_cast<int32_t>(x);
+    return true;
+}
+
 uint64_t SumOfDraws(const uint64_t u[12]) {
     uint64_t sum = u[0];
     for (int k = 1; k < 12; ++k) sum = StoreUnitsInline(sum + u[k]);

@@ -68,3 +68,9 @@ bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_
 enum class BlockDrawForm { kScalar, kAvx2, kAvx512 };
 bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, uint64_t sums[],
                               int32_t& next);
+
+// `count` (1..240) consecutive uniform draws after `seed` in units of
+// 2^-59, each as UniformUnits of its state, the states formed from the seed
+// by jump-ahead; and the last state. False (nothing to use) when the seed
+// is not in 1..2^31 - 2 or a state is below 2048.
+bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& next);
