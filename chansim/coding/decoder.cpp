@@ -128,25 +128,28 @@ void RowDistancesScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same eight rows at a time: column j of eight rows gathered, compared
-// with Decided[j], the differences counted per lane. Rows past JU read row
-// 30 (inside the table) and are not used.
-__attribute__((target("avx2"))) void RowDistancesAvx2(int32_t NS, int32_t JU,
-                                                      const CodeTableArray& CodeTable,
-                                                      const Word& Decided, int32_t distance[33]) {
-    const int* base = &CodeTable[0][0];
-    for (int32_t first = 1; first <= JU; first += 8) {
-        const __m256i rows = _mm256_min_epi32(
-            _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)),
-            _mm256_set1_epi32(30));
-        const __m256i row_start = _mm256_mullo_epi32(rows, _mm256_set1_epi32(53));
-        __m256i d = _mm256_setzero_si256();
-        for (int32_t j = 1; j <= NS; ++j) {
-            const __m256i entry = _mm256_i32gather_epi32(base, _mm256_add_epi32(row_start, _mm256_set1_epi32(j)), 4);
-            const __m256i equal = _mm256_cmpeq_epi32(entry, _mm256_set1_epi32(Decided[j]));
-            d = _mm256_add_epi32(d, _mm256_add_epi32(equal, _mm256_set1_epi32(1)));  // +1 unless equal
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&distance[first]), d);
+// The same a row at a time in AVX2 registers: the row's first 24 entries
+// (inside its 52) compared with the decisions in three loads, the
+// positions 1..NS that differ counted from the comparison bits.
+__attribute__((target("avx2,popcnt"))) void RowDistancesAvx2(int32_t NS, int32_t JU,
+                                                             const CodeTableArray& CodeTable,
+                                                             const Word& Decided,
+                                                             int32_t distance[33]) {
+    int32_t decided[24] = {};
+    for (int32_t j = 1; j <= NS; ++j) decided[j - 1] = Decided[j];
+    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&decided[0]));
+    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&decided[8]));
+    const __m256i d2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&decided[16]));
+    const uint32_t used = (uint32_t{1} << NS) - 1;  // NS <= 20
+    for (int32_t i = 1; i <= JU; ++i) {
+        const int32_t* row = &CodeTable[i][1];
+        const __m256i e0 = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), d0);
+        const __m256i e1 = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)), d1);
+        const __m256i e2 = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 16)), d2);
+        const uint32_t equal = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e0))) |
+                               static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e1))) << 8 |
+                               static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e2))) << 16;
+        distance[i] = __builtin_popcount(~equal & used);
     }
 }
 #endif
