@@ -157,7 +157,7 @@ __attribute__((target("avx2,popcnt"))) void RowDistancesAvx2(int32_t NS, int32_t
 void RowDistances(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided,
                   int32_t distance[33]) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx2")) {
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
         RowDistancesAvx2(NS, JU, CodeTable, Decided, distance);
         return;
     }

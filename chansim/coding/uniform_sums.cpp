@@ -453,7 +453,7 @@ CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, ui
 }
 
 bool Avx512Usable() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") &&
+    return CpuHasAvx2Set() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") &&
            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
            __builtin_cpu_supports("avx512bw");
 }
@@ -466,7 +466,7 @@ bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, u
     bool formed = false;
     if (form == BlockDrawForm::kAvx512 && Avx512Usable()) {
         formed = TwelveUniformSumsBlockAvx512(seed, count, sums);
-    } else if (form != BlockDrawForm::kScalar && __builtin_cpu_supports("avx2")) {
+    } else if (form != BlockDrawForm::kScalar && CpuHasAvx2Set()) {
         formed = TwelveUniformSumsBlockAvx2(seed, count, sums);
     } else {
         int32_t ix = seed;
@@ -483,9 +483,7 @@ bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_
 }
 
 bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next) {
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-        __builtin_cpu_supports("lzcnt"))
-        return TwelveUniformSumAvx2(seed, sum_units, next);
+    if (CpuHasAvx2Set()) return TwelveUniformSumAvx2(seed, sum_units, next);
     return TwelveUniformSumScalar(seed, sum_units, next);
 }
 #else

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "coding/random.h"
+#include "control/cpu_dispatch.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST(UniformSums, ForeseenUnitsRefuseAPowerOfTwoCrossed) {
     for (int k = 4; k < 12; ++k) u[k] = uint64_t{1} << 39;
     // Every draw is a 40-bit number of at least 2^39 units.
     for (uint64_t v : u) ASSERT_EQ(StoreUnits(v * 2) / 2, v);
-    if (__builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("bmi2")) {
+    if (CpuHasAvx2Set()) {
         uint64_t ahead = 0;
         EXPECT_FALSE(SumOfDrawsAhead(u, ahead));
         u[3] = u3 - (uint64_t{1} << 21);  // well below the power: foreseen right

@@ -15,3 +15,17 @@
 #else
 #define CHANSIM_CPU_CLONES
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX2 with BMI2 and LZCNT, the instructions of the hand-written 256-bit
+// kernels. (Clang's check does not name LZCNT; every processor with AVX2
+// and BMI2 has it.)
+inline bool CpuHasAvx2Set() {
+#if defined(__clang__)
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+#else
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("lzcnt");
+#endif
+}
+#endif
