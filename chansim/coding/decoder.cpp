@@ -396,8 +396,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
 }
 
 bool CorrelationAvx512Usable() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+    return CpuHasAvx512Set();
 }
 #endif
 

@@ -453,9 +453,7 @@ CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, ui
 }
 
 bool Avx512Usable() {
-    return CpuHasAvx2Set() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd") &&
-           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512bw");
+    return CpuHasAvx512Set();
 }
 
 }  // namespace

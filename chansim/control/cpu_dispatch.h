@@ -29,3 +29,14 @@ inline bool CpuHasAvx2Set() {
 #endif
 }
 #endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// AVX-512 (foundation, conflict detection, double and quad words, vector
+// lengths, bytes and words) on top of that, for the 512-bit kernels.
+inline bool CpuHasAvx512Set() {
+    return CpuHasAvx2Set() && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("fma");
+}
+#endif
