@@ -133,11 +133,11 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     // AdditiveInterference makes them for one channel.
     Real6 noise[20];
     GaussRandomBlock(IX, A[151], Real6{0.0}, count, noise);
-    for (int32_t k = 0; k < count; ++k) {
-        uint64_t doubt = 0;
-        const double sum = StoredSum(mean[k], noise[k].v, doubt);
-        y[k] = doubt == 0 ? Real6{sum} : Store6(static_cast<long double>(mean[k]) + noise[k]);
-    }
+    double z[20], sum[20];
+    for (int32_t k = 0; k < count; ++k) z[k] = noise[k].v;
+    const uint32_t doubt = StoredSums(mean, z, count, sum);
+    for (int32_t k = 0; k < count; ++k)
+        y[k] = (doubt >> k) & 1 ? Store6(static_cast<long double>(mean[k]) + noise[k]) : Real6{sum[k]};
     return true;
 }
 

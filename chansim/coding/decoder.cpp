@@ -340,9 +340,11 @@ __attribute__((target("avx2"))) uint64_t CorrelationSumsAvx2(int32_t NS, int32_t
 // The same sums eight rows at a time in AVX-512 lanes, each step as in
 // CorrelationSumsAvx2, with the lane tests kept in mask registers. Rows
 // past JU (up to 30, inside the table) are formed and not used.
-__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512(
+// The number of groups of eight rows is a template argument, so that the
+// sums stay in registers.
+template <int groups>
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512Groups(
     int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
-    const int groups = (JU + 7) / 8;  // JU <= 30
     __m512d sum[4];
     __mmask8 valid[4];
     __m256i row_start[4];
@@ -393,6 +395,16 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
     for (int g = 0; g < groups; ++g) _mm512_storeu_pd(&all[8 * g], sum[g]);
     for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
     return doubt == 0 ? 0 : 1;
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    switch ((JU + 7) / 8) {  // JU <= 30
+        case 1: return CorrelationSumsAvx512Groups<1>(NS, JU, CodeTable, r, c);
+        case 2: return CorrelationSumsAvx512Groups<2>(NS, JU, CodeTable, r, c);
+        case 3: return CorrelationSumsAvx512Groups<3>(NS, JU, CodeTable, r, c);
+        default: return CorrelationSumsAvx512Groups<4>(NS, JU, CodeTable, r, c);
+    }
 }
 
 bool CorrelationAvx512Usable() {

@@ -105,3 +105,10 @@ inline double StoredDifference(double a, double b, uint64_t& doubt) {
 
 inline double AsDouble(Real6 x) { return static_cast<double>(x.v); }  // exact: 40 bits
 inline Real6 AsReal6(double x) { return Real6{x}; }                    // exact
+
+// out[i] := StoredSum(a[i], b[i]) for i < count (at most 32), eight at a
+// time where the processor has AVX-512. Returns the lanes in doubt as
+// bits (bit i for element i); their out[i] are not to be used.
+uint32_t StoredSums(const double a[], const double b[], int32_t count, double out[]);
+// The same one element at a time, on every processor (for the tests).
+uint32_t StoredSumsOneByOne(const double a[], const double b[], int32_t count, double out[]);

@@ -105,3 +105,39 @@ TEST(StoredSum, OutOfRangeIsInDoubt) {
     StoredSum(0x1p-128, 0x0p0, doubt);  // the smallest value itself
     EXPECT_EQ(doubt, 0u);
 }
+
+// Blocks of stored sums (eight at a time where the processor allows)
+// against the one-by-one form and the extended store, with inexact
+// midpoints and out-of-range results among them at every place.
+TEST(StoredSum, BlocksAgreeWithOneByOne) {
+    uint64_t s = 91;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int32_t count = 1 + trial % 32;
+        double a[32], b[32], fast[32], slow[32];
+        for (int32_t i = 0; i < count; ++i) {
+            const int kind = static_cast<int>(Lcg(s) % 10);
+            if (kind == 0) {
+                a[i] = 1.0;
+                b[i] = 0x1p-40 - 0x1p-79;  // inexact midpoint
+            } else if (kind == 1) {
+                a[i] = 0x1.0000000002p-100;
+                b[i] = -0x1p-100;  // below the range
+            } else if (kind == 2) {
+                a[i] = 0.5;
+                b[i] = -0.5;  // zero
+            } else {
+                a[i] = static_cast<double>(RandomStored(s, -5, 5));
+                b[i] = static_cast<double>(RandomStored(s, -5 - kind * 4, 5 - kind * 4));
+            }
+        }
+        const uint32_t d_fast = StoredSums(a, b, count, fast);
+        const uint32_t d_slow = StoredSumsOneByOne(a, b, count, slow);
+        ASSERT_EQ(d_fast, d_slow) << trial;
+        for (int32_t i = 0; i < count; ++i) {
+            if ((d_fast >> i) & 1) continue;
+            ASSERT_EQ(DoubleBits(fast[i]), DoubleBits(slow[i])) << trial << " " << i;
+            const long double ref = Store6(static_cast<long double>(a[i]) + b[i]).v;
+            ASSERT_TRUE(SameBits(static_cast<long double>(fast[i]), ref)) << trial << " " << i;
+        }
+    }
+}
