@@ -86,6 +86,20 @@ void BM_GaussRandomReference(benchmark::State& state) {
 }
 BENCHMARK(BM_GaussRandomReference);
 
+// A block of 16 noise draws at once, per draw.
+void BM_GaussRandomBlock16(benchmark::State& state) {
+    int32_t IX = 12345;
+    const Real6 sigma = Store6(0.7L);
+    const Real6 mean = Store6(0.0L);
+    for (auto _ : state) {
+        Real6 g[16];
+        GaussRandomBlock(IX, sigma, mean, 16, g);
+        benchmark::DoNotOptimize(g[15].v);
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_GaussRandomBlock16);
+
 void BM_TwelveUniformSumScalar(benchmark::State& state) {
     int32_t IX = 12345;
     for (auto _ : state) {
