@@ -119,6 +119,26 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     // The running sum as stored sums in double (control/real6_double.h);
     // at the first sum in doubt the search starts again in extended
     // precision, which finds the same sums up to there.
+#if defined(__x86_64__)
+    // In the vector registers (StoredSumSse2); the doubt is looked at once,
+    // after the search: a sum in doubt makes the whole search start again,
+    // so what was found after it does not count.
+    __m128i doubt = _mm_setzero_si128();
+    __m128d running = _mm_setzero_pd();
+    const __m128d draw = _mm_set_sd(u.v);
+    int32_t found = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        running = StoredSumSse2(running, _mm_set_sd(A[i].v), doubt);
+        if (_mm_comige_sd(running, draw)) {
+            found = i;
+            break;
+        }
+    }
+    if (_mm_movemask_epi8(doubt) == 0) {
+        if (found != 0) MessageNumber = found;
+        return;
+    }
+#else
     uint64_t doubt = 0;
     double running = 0.0;
     for (int32_t i = 1; i <= JU; ++i) {
@@ -130,6 +150,7 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
         }
     }
     if (doubt == 0) return;
+#endif
     Real6 cum = Store6(0.0L);
     for (int32_t i = 1; i <= JU; ++i) {
         cum = Store6(cum + A[i]);

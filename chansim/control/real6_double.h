@@ -106,6 +106,42 @@ inline double StoredDifference(double a, double b, uint64_t& doubt) {
 inline double AsDouble(Real6 x) { return static_cast<double>(x.v); }  // exact: 40 bits
 inline Real6 AsReal6(double x) { return Real6{x}; }                    // exact
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+
+// StoredSum in the SSE2 registers of every x86-64 processor, the same
+// steps on the low lane: the bit operations stay in the vector unit, so a
+// chain of sums does not cross to the integer unit and back at every
+// step. `doubt` collects the lanes in doubt (all ones in the low lane).
+inline __m128d StoredSumSse2(__m128d a, __m128d b, __m128i& doubt) {
+    const __m128d d = _mm_add_sd(a, b);
+    const __m128d b_part = _mm_sub_sd(d, a);
+    const __m128d a_part = _mm_sub_sd(d, b_part);
+    const __m128d error = _mm_add_sd(_mm_sub_sd(a, a_part), _mm_sub_sd(b, b_part));
+    const __m128i inexact = _mm_castpd_si128(_mm_cmpneq_sd(error, _mm_setzero_pd()));
+    const __m128i bits = _mm_castpd_si128(d);
+    // 64-bit equality from 32-bit compares: both halves must match.
+    const __m128i low_bits = _mm_and_si128(bits, _mm_set_epi64x(0, 0x1fff));
+    const __m128i eq32 = _mm_cmpeq_epi32(low_bits, _mm_set_epi64x(0, 0x1000));
+    const __m128i midpoint = _mm_and_si128(eq32, _mm_shuffle_epi32(eq32, 0xb1));
+    const __m128i rounded = _mm_and_si128(_mm_add_epi64(bits, _mm_set_epi64x(0, 0x1000)),
+                                          _mm_set_epi64x(0, ~int64_t{0x1fff}));
+    // The exponent field 895..1149 (2^-128 up to the largest value), or a
+    // zero, which becomes +0.
+    const __m128i exponent = _mm_and_si128(_mm_srli_epi64(rounded, 52), _mm_set_epi64x(0, 0x7ff));
+    const __m128i magnitude = _mm_and_si128(rounded, _mm_set_epi64x(0, 0x7fffffffffffffff));
+    const __m128i zero32 = _mm_cmpeq_epi32(magnitude, _mm_setzero_si128());
+    const __m128i is_zero = _mm_and_si128(zero32, _mm_shuffle_epi32(zero32, 0xb1));
+    // exponent < 2^11 fits 32 bits: compare the low halves (the high half is 0).
+    const __m128i low = _mm_cmplt_epi32(exponent, _mm_set_epi64x(0, 895));
+    const __m128i high = _mm_cmpgt_epi32(exponent, _mm_set_epi64x(0, 1149));
+    const __m128i out_of_range = _mm_andnot_si128(is_zero, _mm_shuffle_epi32(_mm_or_si128(low, high), 0xa0));
+    const __m128i lane = _mm_or_si128(_mm_and_si128(midpoint, inexact), out_of_range);
+    doubt = _mm_or_si128(doubt, _mm_and_si128(lane, _mm_set_epi64x(0, -1)));  // the low lane only
+    return _mm_castsi128_pd(_mm_andnot_si128(is_zero, rounded));
+}
+#endif
+
 // out[i] := StoredSum(a[i], b[i]) for i < count (at most 32), eight at a
 // time where the processor has AVX-512. Returns the lanes in doubt as
 // bits (bit i for element i); their out[i] are not to be used.

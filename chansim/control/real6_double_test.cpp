@@ -141,3 +141,32 @@ TEST(StoredSum, BlocksAgreeWithOneByOne) {
         }
     }
 }
+
+#if defined(__x86_64__)
+// The SSE2 form of the stored sum against the plain one, bit for bit, doubt
+// for doubt, with garbage in the unused upper lane.
+TEST(StoredSum, Sse2FormAgrees) {
+    uint64_t s = 5151;
+    const double edge_a[] = {1.0, 0x1.0000000002p-100, 0.5, 0x1.fffffffffep126, -1.0, 0x1p-128};
+    const double edge_b[] = {0x1p-40 - 0x1p-79, -0x1p-100, -0.5, 0x1.fffffffffep126, -0x1p-40, 0.0};
+    for (int i = 0; i < 200000 + 6; ++i) {
+        double a, b;
+        if (i < 6) {
+            a = edge_a[i];
+            b = edge_b[i];
+        } else {
+            a = static_cast<double>(RandomStored(s, -5, 5));
+            b = static_cast<double>(RandomStored(s, -5 - i % 60, 5 - i % 60));
+        }
+        uint64_t doubt = 0;
+        const double plain = StoredSum(a, b, doubt);
+        __m128i doubt2 = _mm_setzero_si128();
+        const __m128d junk = _mm_castsi128_pd(_mm_set_epi64x(static_cast<int64_t>(Lcg(s)), 0));
+        const __m128d av = _mm_move_sd(junk, _mm_set_sd(a));
+        const __m128d bv = _mm_move_sd(_mm_castsi128_pd(_mm_set_epi64x(-1, 0)), _mm_set_sd(b));
+        const double sse = _mm_cvtsd_f64(StoredSumSse2(av, bv, doubt2));
+        ASSERT_EQ(doubt != 0, _mm_movemask_epi8(doubt2) != 0) << i;
+        if (doubt == 0) ASSERT_EQ(DoubleBits(plain), DoubleBits(sse)) << i;
+    }
+}
+#endif
