@@ -397,8 +397,87 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
     return doubt == 0 ? 0 : 1;
 }
 
+// sum := stored(sum + term) in every lane, with the lanes in doubt (in
+// `valid`) added to `doubt`: the steps of StoredSum and Round40.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"), always_inline)) inline void CorrelationStep(
+    __m512d& sum, __m512d term, __mmask8 valid, __mmask8& doubt) {
+    const __m512d a = sum;
+    const __m512d d = _mm512_add_pd(a, term);
+    const __m512d b_part = _mm512_sub_pd(d, a);
+    const __m512d a_part = _mm512_sub_pd(d, b_part);
+    const __m512d error = _mm512_add_pd(_mm512_sub_pd(a, a_part), _mm512_sub_pd(term, b_part));
+    const __mmask8 inexact = _mm512_cmp_pd_mask(error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+    const __m512i bits = _mm512_castpd_si512(d);
+    const __mmask8 midpoint =
+        _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, _mm512_set1_epi64(0x1fff)), _mm512_set1_epi64(0x1000));
+    const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, _mm512_set1_epi64(0x1000)),
+                                             _mm512_set1_epi64(~int64_t{0x1fff}));
+    const __mmask8 nonzero_sum = _mm512_test_epi64_mask(rounded, _mm512_set1_epi64(0x7fffffffffffffff));
+    const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), _mm512_set1_epi64(0x7ff));
+    const __mmask8 out_of_range =
+        nonzero_sum & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
+                       _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
+    doubt |= ((midpoint & inexact) | out_of_range) & valid;
+    sum = _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero_sum, rounded));
+}
+
+// Tables of at most 16 rows and 16 columns whose entries are all -1, 0 or
+// +1: the entries become sign and zero bits, a row's 16 bits in one word,
+// and the bits of column k for all rows are read off the words (shifted so
+// that bit k is on top) with one mask move. Each term is then +-r[k] or 0
+// chosen by these masks, exactly the product of the entry with r[k], and
+// the sums go on as in CorrelationSumsAvx512Groups. Returns 2 when an entry
+// is another integer (the gathering form then decides).
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsSigns(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    const __mmask16 columns = static_cast<__mmask16>((1u << NS) - 1);
+    alignas(32) uint16_t negative[16] = {};
+    alignas(32) uint16_t nonzero[16] = {};
+    __mmask16 other = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const __m512i row = _mm512_maskz_loadu_epi32(columns, &CodeTable[i][1]);
+        negative[i - 1] = _mm512_cmplt_epi32_mask(row, _mm512_setzero_si512());
+        nonzero[i - 1] = _mm512_test_epi32_mask(row, row);
+        other |= _mm512_cmpgt_epu32_mask(_mm512_add_epi32(row, _mm512_set1_epi32(1)), _mm512_set1_epi32(2));
+    }
+    if (other != 0) return 2;
+    const __m256i negative_words = _mm256_load_si256(reinterpret_cast<const __m256i*>(negative));
+    const __m256i nonzero_words = _mm256_load_si256(reinterpret_cast<const __m256i*>(nonzero));
+    const __mmask8 valid0 = static_cast<__mmask8>(JU >= 8 ? 0xff : (1u << JU) - 1);
+    const __mmask8 valid1 = static_cast<__mmask8>(JU >= 16 ? 0xff : JU > 8 ? (1u << (JU - 8)) - 1 : 0);
+    __m512d sum0 = _mm512_setzero_pd(), sum1 = _mm512_setzero_pd();
+    __mmask8 doubt = 0;
+    for (int32_t k = 1; k <= NS; ++k) {
+        // Bit k - 1 of every row's word moved to the top, then one bit a row.
+        const __m256i shift = _mm256_set1_epi16(static_cast<int16_t>(16 - k));
+        const __mmask16 neg = _mm256_movepi16_mask(_mm256_sllv_epi16(negative_words, shift));
+        const __mmask16 nz = _mm256_movepi16_mask(_mm256_sllv_epi16(nonzero_words, shift));
+        const __m512d rk = _mm512_set1_pd(r[k]);
+        const __m512d minus_rk = _mm512_sub_pd(_mm512_setzero_pd(), rk);
+        // The entry times r[k]: r[k], -r[k], or a zero (+0; adding it leaves
+        // every sum as adding the product's zero does).
+        const __m512d term0 = _mm512_maskz_mov_pd(static_cast<__mmask8>(nz),
+                                                  _mm512_mask_mov_pd(rk, static_cast<__mmask8>(neg), minus_rk));
+        CorrelationStep(sum0, term0, valid0, doubt);
+        if (JU > 8) {
+            const __m512d term1 = _mm512_maskz_mov_pd(static_cast<__mmask8>(nz >> 8),
+                                                      _mm512_mask_mov_pd(rk, static_cast<__mmask8>(neg >> 8), minus_rk));
+            CorrelationStep(sum1, term1, valid1, doubt);
+        }
+    }
+    double all[16];
+    _mm512_storeu_pd(&all[0], sum0);
+    _mm512_storeu_pd(&all[8], sum1);
+    for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
+    return doubt == 0 ? 0 : 1;
+}
+
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512(
     int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    if (JU <= 16 && NS <= 16) {
+        const uint64_t doubt = CorrelationSumsSigns(NS, JU, CodeTable, r, c);
+        if (doubt != 2) return doubt;
+    }
     switch ((JU + 7) / 8) {  // JU <= 30
         case 1: return CorrelationSumsAvx512Groups<1>(NS, JU, CodeTable, r, c);
         case 2: return CorrelationSumsAvx512Groups<2>(NS, JU, CodeTable, r, c);
