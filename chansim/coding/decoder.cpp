@@ -95,10 +95,12 @@ void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
     if (A[191].v == 0.0) {
         // Threshold 0: r - 0 and 0 - r are exact, so the reliability is the
         // stored |r| itself (+0 for r = 0) and the decision its sign.
+        // Without branches (the signs are random): |r| by clearing the sign
+        // bit is r or 0 - r, a stored value never being -0.
         for (int32_t k = 1; k <= NS; ++k) {
             const double r = Received[k].v;
-            Decided[k] = r >= 0.0 ? 1 : -1;
-            Reliability[k] = Real6{r >= 0.0 ? r : 0.0 - r};
+            Decided[k] = 2 * static_cast<int32_t>(r >= 0.0) - 1;
+            Reliability[k] = Real6{__builtin_fabs(r)};
         }
         return;
     }
