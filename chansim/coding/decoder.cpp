@@ -70,8 +70,9 @@ void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability
     uint64_t doubt = 0;
     const double distance = StoredDifference(r.v, threshold.v, doubt);
     if (doubt == 0) {
-        decided = distance >= 0.0 ? 1 : -1;
-        reliability = Real6{distance >= 0.0 ? distance : 0.0 - distance};
+        // Without branches; the rounded distance is never -0.
+        decided = 2 * static_cast<int32_t>(distance >= 0.0) - 1;
+        reliability = Real6{__builtin_fabs(distance)};
         return;
     }
     HardDecisionReference(r, threshold, decided, reliability);
