@@ -10,7 +10,9 @@
 // dependency on its destination from one draw to the next.
 #pragma once
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Under ThreadSanitizer the loader's choice of a copy runs before the
+// sanitizer's run-time is ready, so that build keeps one copy.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define CHANSIM_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define CHANSIM_CPU_CLONES
