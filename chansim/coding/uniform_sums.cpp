@@ -424,18 +424,69 @@ CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, __m
     return (bad & used) == 0;
 }
 
+// EightSumsAvx512 in four 256-bit lanes (AVX-512VL): the rest of one to
+// four draws of a block, the multipliers laid out as for FourSumsAvx2.
+CHANSIM_AVX512 bool FourSumsAvx512(uint64_t seed, int group, __mmask8 used, __m256i& sums) {
+    const __m256i seed4 = _mm256_set1_epi64x(static_cast<int64_t>(seed));
+    const __m256i modulus = _mm256_set1_epi64x(static_cast<int64_t>(kModulus));
+    const __m256i m_hi = _mm256_set1_epi64x(static_cast<int64_t>(kUniformMantissa >> 32));
+    const __m256i m_lo = _mm256_set1_epi64x(static_cast<int64_t>(kUniformMantissa & 0xffffffffu));
+    const __m256i low32 = _mm256_set1_epi64x(0xffffffff);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256i sixty_four = _mm256_set1_epi64x(64);
+    __mmask8 bad = 0;
+    __m256i sum = _mm256_setzero_si256();
+    for (int k = 0; k < 12; ++k) {
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kBlockJump.m[(group * 12 + k) * 4]));
+        const __m256i p = _mm256_mul_epu32(seed4, m);
+        __m256i x = _mm256_add_epi64(_mm256_and_si256(p, modulus), _mm256_srli_epi64(p, 31));
+        x = _mm256_mask_sub_epi64(x, _mm256_cmpge_epu64_mask(x, modulus), x, modulus);
+        bad |= _mm256_cmplt_epu64_mask(x, _mm256_set1_epi64x(2048));
+
+        const __m256i a = _mm256_mul_epu32(x, m_hi);
+        const __m256i b = _mm256_mul_epu32(x, m_lo);
+        const __m256i high = _mm256_add_epi64(a, _mm256_srli_epi64(b, 32));
+        const __m256i low = _mm256_and_si256(b, low32);
+        // d = bits(P) - 64 = bits(high) - 32 = 32 - lzcnt(high).
+        const __m256i d = _mm256_sub_epi64(_mm256_set1_epi64x(32), _mm256_lzcnt_epi64(high));
+        const __m256i q0 = _mm256_or_si256(_mm256_sllv_epi64(high, _mm256_sub_epi64(_mm256_set1_epi64x(32), d)),
+                                           _mm256_srlv_epi64(low, d));
+        const __m256i bit_d = _mm256_sllv_epi64(one, d);
+        const __m256i rest = _mm256_and_si256(low, _mm256_sub_epi64(bit_d, one));
+        const __m256i half = _mm256_srli_epi64(bit_d, 1);
+        const __mmask8 up = _mm256_cmpgt_epu64_mask(rest, half) |
+                            (_mm256_cmpeq_epu64_mask(rest, half) & _mm256_test_epi64_mask(q0, one));
+        const __m256i q = _mm256_mask_add_epi64(q0, up, q0, one);
+        bad |= _mm256_cmpeq_epu64_mask(q, _mm256_setzero_si256());
+        const __m256i m40 = _mm256_srli_epi64(_mm256_add_epi64(_mm256_srli_epi64(q, 23), one), 1);
+        const __m256i u = _mm256_sllv_epi64(m40, _mm256_sub_epi64(d, _mm256_set1_epi64x(11)));
+        if (k == 0) {
+            sum = u;
+            continue;
+        }
+        // drop = bits(t) - 40 = 24 - lzcnt(t), t = sum + u of 41 to 63 bits.
+        const __m256i t = _mm256_add_epi64(sum, u);
+        const __m256i drop = _mm256_sub_epi64(_mm256_sub_epi64(sixty_four, _mm256_lzcnt_epi64(t)),
+                                              _mm256_set1_epi64x(40));
+        const __m256i unit = _mm256_sllv_epi64(one, drop);
+        const __m256i raised = _mm256_add_epi64(t, _mm256_srli_epi64(unit, 1));
+        sum = _mm256_andnot_si256(_mm256_sub_epi64(unit, one), raised);
+    }
+    sums = sum;
+    return (bad & used) == 0;
+}
+
 CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, uint64_t sums[]) {
     // Whole groups of eight lanes; a rest of one to four draws goes to one
-    // group of four AVX2 lanes (its draws start at a multiple of 8, so at
-    // the start of an AVX2 group), which wastes no lanes.
+    // group of four 256-bit lanes (its draws start at a multiple of 8, so
+    // at the start of a group of four), which wastes no lanes.
     const int rest = count % 8;
     const int eights = rest >= 1 && rest <= 4 ? count / 8 : (count + 7) / 8;
     if (eights * 8 < count) {
         const int g = 2 * eights;
         __m256i four;
-        const __m256i lane = _mm256_set_epi64x(4 * g + 3, 4 * g + 2, 4 * g + 1, 4 * g);
-        const __m256i used = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count), lane);
-        if (!FourSumsAvx2(static_cast<uint64_t>(seed), g, used, four)) return false;
+        const __mmask8 used = static_cast<__mmask8>((1u << (count - 4 * g)) - 1);
+        if (!FourSumsAvx512(static_cast<uint64_t>(seed), g, used, four)) return false;
         uint64_t lanes[4];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), four);
         for (int j = 0; j < 4 && 4 * g + j < count; ++j) sums[4 * g + j] = lanes[j];
