@@ -119,6 +119,20 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     // The running sum as stored sums in double (control/real6_double.h);
     // at the first sum in doubt the search starts again in extended
     // precision, which finds the same sums up to there.
+    // Equal probabilities that are a power of two p (JU = 2^k equally likely
+    // messages): the stored running sums are i * p exactly (at most 5
+    // significant bits), so the first sum that reaches u is the one of
+    // i = ceil(u / p), at least 1, and u / p is exact; past JU none does.
+    {
+        const double p = A[1].v;
+        bool equal = p > 0.0 && (DoubleBits(p) & ((uint64_t{1} << 52) - 1)) == 0;
+        for (int32_t i = 2; i <= JU && equal; ++i) equal = A[i].v == p;
+        if (equal && JU >= 1) {
+            const double q = u.v / p;
+            if (q <= static_cast<double>(JU)) MessageNumber = q <= 1.0 ? 1 : static_cast<int32_t>(std::ceil(q));
+            return;
+        }
+    }
 #if defined(__x86_64__)
     // In the vector registers (StoredSumSse2); the doubt is looked at once,
     // after the search: a sum in doubt makes the whole search start again,
