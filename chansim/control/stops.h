@@ -22,5 +22,11 @@ void InstallArithmeticStops();
 // program with that status.
 [[noreturn]] void RunTimeStop(int status);
 
+// Names what a stop with this status would be, where the program knows it:
+// the stop line then reads "chansim: <text> (status N)", for example
+// "division by zero in the window channel (A[171] = 0)". An empty text
+// gives back the plain reason. Set before the arithmetic that may stop.
+void SetStopReason(int status, const char* text);
+
 // Flushes the console and ends the program with the given status.
 [[noreturn]] void EndProgram(int status);
