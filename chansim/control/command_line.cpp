@@ -1,5 +1,6 @@
 // Command-line parsing with CLI11.
 #include "control/command_line.h"
+#include "control/sweep_command.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -11,6 +12,7 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
     app.add_option("--threads", options.threads,
                    "worker threads (default: every core the process may use; 1: one thread)")
         ->check(CLI::Range(1, 1024));
+    AddSweepCommand(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

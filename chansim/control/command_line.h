@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "control/sweep_command.h"
+
 struct RunOptions {
     std::string config_path = "diplom.ini";  // the configuration file
     int threads = 0;                          // 0: every core the process may use
+    SweepRequest sweep;                       // "chansim sweep ..."
 };
 
 // Parses the arguments into the options. On --help or --version it prints

@@ -7,6 +7,7 @@
 #include "control/parameters.h"
 #include "control/run_counts.h"
 #include "control/stops.h"
+#include "control/sweep_command.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     RunOptions options;
     ParseCommandLine(argc, argv, options);
     InstallArithmeticStops();
+    if (options.sweep.given) EndProgram(RunSweepCommand(options));
     ReadConfiguration(Params);
     CheckParameters(Params);
     ConsoleFlush();  // the screen shows the reading's end while the run goes on

@@ -33,11 +33,13 @@ struct SweepPlan {
     bool meaning_known = false;        // DescribeEbN0 succeeded on the checked store
     EbN0Meaning meaning;
     bool symbol_source = false;        // errors counted for the rule are symbol errors
+    std::string noise = "sum12";       // the Gaussian draw of the run (run record's name)
     SweepRules rules;
 };
 
 struct SweepPoint {
     std::string value;     // the record value of the point
+    ParameterStore store{};  // the point's store after the checks, before the run
     bool has_ebn0 = false;
     long double ebn0_db = 0.0L;
     RunCounts counts;

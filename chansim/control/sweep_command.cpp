@@ -197,8 +197,10 @@ int RunSweepCommand(const RunOptions& options) {
     FILE* table = r.jobs.empty() ? TakeTableStream() : nullptr;
     if (!r.jobs.empty()) std::fflush(stdout), dup2(STDERR_FILENO, STDOUT_FILENO);
     ParameterStore base;
-    ReadConfiguration(base, r.config.c_str());
-    ConsoleLineBreak();
+    ConfigInput input;
+    input.path = r.config.c_str();
+    input.show_reading = false;
+    ReadConfiguration(base, input);
     ParameterStore checked = base;
     CheckParameters(checked);
     std::string meaning_error;
@@ -233,6 +235,7 @@ int RunSweepCommand(const RunOptions& options) {
     for (size_t i = 0; i < plan.values.size(); ++i) {
         if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return Fail(error);
         SweepPoint point;
+        point.store = P;
         point.value = plan.values[i];
         point.has_ebn0 = plan.ebn0;
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
