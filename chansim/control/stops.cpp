@@ -22,6 +22,8 @@ int ReasonSlot(int status) {
     }
 }
 
+thread_local StopTrap* thread_trap = nullptr;
+
 const char* Reason(int status) {
     const int slot = ReasonSlot(status);
     if (slot >= 0 && named_reason[slot][0] != '\0') return named_reason[slot];
@@ -62,7 +64,13 @@ void SetStopReason(int status, const char* text) {
     named_reason[slot][i] = '\0';
 }
 
+void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
+
 void RunTimeStop(int status) {
+    if (thread_trap != nullptr) {
+        thread_trap->status = status;
+        siglongjmp(thread_trap->where, 1);
+    }
     // Also reached from the arithmetic-fault handler: only write(2) here.
     ConsoleFlush();
     ConsoleRestore();
