@@ -115,7 +115,7 @@ const char kSlurmArray[] = R"SH(#!/bin/sh
 #SBATCH --ntasks=1
 #SBATCH --output=/dev/null
 # One array task per line of jobs.txt; a task whose counts exist ends at once.
-exec @DIR@/run-job.sh "$SLURM_ARRAY_TASK_ID"
+exec @RUNJOB@ "$SLURM_ARRAY_TASK_ID"
 )SH";
 
 std::string Replace(std::string text, const std::string& mark, const std::string& by) {
@@ -247,7 +247,7 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         return false;
     if (!WriteFileAtomically(dir + "/run-parallel.sh", kRunParallel, 0755, error)) return false;
     const std::string sbatch = Replace(Replace(kSlurmArray, "@JOBS@", std::to_string(jobs.size())),
-                                       "@DIR@", ShellWord(absolute));
+                                       "@RUNJOB@", ShellWord(absolute + "/run-job.sh"));
     if (!WriteFileAtomically(dir + "/slurm-array.sbatch", sbatch, 0755, error)) return false;
 
     Json doc;
