@@ -16,6 +16,8 @@
 // the blocks run.
 #include "control/link_plan.h"
 
+#include "coding/random.h"
+
 #include <cmath>
 
 #include "coding/jump_ahead.h"
@@ -133,6 +135,13 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
 void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
     Plan(P, plan);
+    // The draw counts above are those of the twelve-uniform Gaussian sum;
+    // the normal form draws two per number, so its runs go block after
+    // block.
+    if (plan.splittable && CurrentGaussianForm() == GaussianForm::kNormal) {
+        plan.splittable = false;
+        plan.reason = "Gaussian numbers of the normal form are not counted for jump-ahead";
+    }
     if (P.V[1] != 5 && P.V[1] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
         int bits = 0;
         while ((int32_t{1} << bits) < P.JU) ++bits;

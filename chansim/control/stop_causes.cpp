@@ -55,8 +55,12 @@ void FindStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
             Add(causes, kInvalidOperation, "in the limiter channel (A[171] = 0, A[174] = 0)");
         else if (A[174] == 0.0L)
             Add(causes, kDivisionByZero, "in the limiter channel (A[174] = 0)");
-        if (A[173] == 0.0L)
-            Add(causes, kInvalidOperation, "in the limiter channel (A[173] = 0 with a zero envelope)");
+        if (A[174] != 0.0L) {
+            const long double n = static_cast<long double>(A[171]) / A[174] + 1.0L;
+            if (!(n >= -2147483648.5L && n <= 2147483647.5L))
+                Add(causes, kInvalidOperation,
+                    "in the limiter channel (N = A[171] / A[174] + 1 does not fit a 32-bit integer)");
+        }
     }
     if (A[156] > 0.0L && A[157] == 0.0L)
         Add(causes, kDivisionByZero, "in the random pulses (A[157] = 0)");

@@ -1,9 +1,9 @@
 // The sweep subcommand: option checks, the points run one after the other,
 // the table on standard output and the plot.
 //
-// While a sweep runs, what the configuration reader and the models write
-// on the console (reading line, placeholder lines, error stops) goes to
-// standard error, so that standard output carries only the table.
+// While a sweep runs, the console (error messages of the reader and the
+// models) writes to standard error, so that standard output carries only
+// the table; placeholder lines are counted and summed up at the end.
 #include "control/sweep_command.h"
 
 #include <fcntl.h>
@@ -22,7 +22,10 @@
 #include "control/checks.h"
 #include "control/command_line.h"
 #include "control/config.h"
+#include "coding/random.h"
 #include "control/console.h"
+#include "control/placeholders.h"
+#include "control/stops.h"
 #include "control/run_counts.h"
 #include "control/sweep.h"
 #include "control/sweep_jobs.h"
@@ -36,16 +39,6 @@ int Fail(const std::string& message) {
     ConsoleFlush();
     std::fprintf(stderr, "chansim: sweep: %s\n", message.c_str());
     return 1;
-}
-
-// Standard output keeps the table; the console's writes go to standard
-// error from here on. Returns the table's stream.
-FILE* TakeTableStream() {
-    std::fflush(stdout);
-    const int table_fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (table_fd < 0) return nullptr;
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    return fdopen(table_fd, "w");
 }
 
 bool WriteAll(FILE* out, const std::string& text) {
@@ -111,7 +104,7 @@ int Collect(const SweepRequest& r) {
         std::string error;
         if (!CheckPlotPath(r.plot, error)) return Fail(error);
     }
-    FILE* table = TakeTableStream();
+    FILE* table = stdout;
     CollectedSweep collected;
     std::string error;
     if (!CollectJobFolder(r.collect, collected, error)) return Fail(error);
@@ -157,10 +150,16 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
         ->check(CLI::Range(1, 100000));
     sweep->add_option("--collect", r.collect, "merge the finished jobs of a job folder");
     sweep->callback([&r] { r.given = true; });
+    sweep->fallthrough();  // --threads, --set, --seed, --noise also after "sweep"
 }
 
 int RunSweepCommand(const RunOptions& options) {
     const SweepRequest& r = options.sweep;
+    ConsoleToStandardError();
+    ShowPlaceholderLines(false);
+    const bool normal = options.noise == NoiseForm::kNormal;
+    SetGaussianForm(normal ? GaussianForm::kNormal : GaussianForm::kSum12);
+    InstallArithmeticStops();
     if (!r.collect.empty()) {
         if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
             return Fail("--collect takes only the job folder (and --format, --plot)");
@@ -185,6 +184,10 @@ int RunSweepCommand(const RunOptions& options) {
     plan.rules.stop_errors = r.stop_errors;
     plan.rules.max_blocks = r.max_blocks;
     plan.rules.threads = options.threads;
+    // The jump-ahead of the threads counts twelve uniform draws per
+    // Gaussian number; the normal form draws two, so it runs on one thread.
+    if (normal) plan.rules.threads = 1;
+    plan.noise = normal ? "normal" : "sum12";
     if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
     if (!IsSweepableName(plan.param, error)) return Fail(error);
     std::vector<long double> list;
@@ -194,11 +197,11 @@ int RunSweepCommand(const RunOptions& options) {
     std::string config_bytes;
     if (!ReadFileBytes(r.config, config_bytes, error)) return Fail(error);
 
-    FILE* table = r.jobs.empty() ? TakeTableStream() : nullptr;
-    if (!r.jobs.empty()) std::fflush(stdout), dup2(STDERR_FILENO, STDOUT_FILENO);
+    FILE* table = stdout;
     ParameterStore base;
     ConfigInput input;
     input.path = r.config.c_str();
+    input.extra = &options.sets;  // --set and --seed apply to every point
     input.show_reading = false;
     ReadConfiguration(base, input);
     ParameterStore checked = base;
@@ -222,6 +225,7 @@ int RunSweepCommand(const RunOptions& options) {
         job.shards = r.shards;
         job.chansim = ProgramPath();
         job.config_bytes = config_bytes;
+        job.extra_records = options.sets;
         if (!WriteJobFolder(base, checked, plan, job, error)) return Fail(error);
         std::fprintf(stderr, "chansim: sweep: jobs written to %s: run %s/run-parallel.sh or "
                              "sbatch %s/slurm-array.sbatch, then chansim sweep --collect %s\n",
@@ -243,5 +247,7 @@ int RunSweepCommand(const RunOptions& options) {
         points.push_back(point);
     }
     ConsoleFlush();
-    return Finish(r, table, SweepConfiguration(checked, plan), plan, points, 0);
+    const int status = Finish(r, table, SweepConfiguration(checked, plan), plan, points, 0);
+    WritePlaceholderSummary();
+    return status;
 }

@@ -82,7 +82,8 @@ std::string JobId(size_t point, int shard) {
 
 const char kRunJob[] = R"SH(#!/bin/sh
 # Runs job N of this folder (line N of jobs.txt) unless its counts are there.
-# CHANSIM names the program when it lives elsewhere on this host.
+# CHANSIM names the program when it lives elsewhere on this host;
+# CHANSIM_THREADS gives each job more than one thread.
 set -eu
 dir=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 case "${1:-}" in ''|*[!0-9]*) echo "run-job.sh: give a job number (a line of jobs.txt)" >&2; exit 2;; esac
@@ -94,6 +95,7 @@ id=$1 point=$2 range=$3
 chansim=${CHANSIM:-@CHANSIM@}
 status=0
 "$chansim" "$dir/points/$point" --blocks "$range" --counts "$dir/results/$id.json" \
+  --threads "${CHANSIM_THREADS:-1}"@OPTIONS@ \
   >"$dir/logs/$id.out" 2>"$dir/logs/$id.err" || status=$?
 [ "$status" -eq 0 ] || echo "run-job.sh: job $id failed (status $status), see $dir/logs/$id.err" >&2
 exit "$status"
@@ -214,8 +216,10 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         }
         // The original bytes, then the point's records: a later record wins.
         const std::string point_file = PointName(i) + ".ini";
-        const std::string config = request.config_bytes + "\r\n@" + plan.param + "=" +
-                                   plan.values[i] + ";\r\n@M=" + std::to_string(P.M) + ";\r\n";
+        std::string config = request.config_bytes + "\r\n";
+        for (const std::string& record : request.extra_records) config += "@" + record + ";\r\n";
+        config += "@" + plan.param + "=" + plan.values[i] + ";\r\n@M=" + std::to_string(P.M) +
+                  ";\r\n";
         if (!WriteFileAtomically(dir + "/points/" + point_file, config, 0644, error)) return false;
         Json point;
         point["value"] = plan.values[i];
@@ -242,7 +246,8 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     }
     if (!WriteFileAtomically(dir + "/jobs.txt", jobs_text, 0644, error)) return false;
     if (!WriteFileAtomically(dir + "/run-job.sh",
-                             Replace(kRunJob, "@CHANSIM@", ShellWord(request.chansim)), 0755,
+                             Replace(Replace(kRunJob, "@CHANSIM@", ShellWord(request.chansim)), "@OPTIONS@",
+                                     plan.noise == "normal" ? " --noise normal" : ""), 0755,
                              error))
         return false;
     if (!WriteFileAtomically(dir + "/run-parallel.sh", kRunParallel, 0755, error)) return false;

@@ -3,7 +3,8 @@
 //
 // DIR/sweep.json        what the sweep is: plan, configuration, jobs
 // DIR/points/pNNNN.ini  the configuration of point NNNN (the original bytes,
-//                       then the point's value and its M as later records)
+//                       then --set records, the point's value and its M as
+//                       later records, which win)
 // DIR/jobs.txt          one job a line: "ID POINT-FILE FROM:TO"
 // DIR/run-job.sh N      runs job line N unless its counts exist
 // DIR/run-parallel.sh   every job not yet done, through GNU parallel
@@ -25,6 +26,7 @@ struct JobFolderRequest {
     int shards = 1;
     std::string chansim;  // the program the jobs run (absolute path)
     std::string config_bytes;
+    std::vector<std::string> extra_records;  // "NAME=VALUE" from --set and --seed
 };
 
 // Writes the folder (which must not exist yet, or be empty). false with a
