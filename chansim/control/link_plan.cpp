@@ -8,7 +8,7 @@
 //   detector V[4] 0 and 1 (ideal reference); synchronisation V[3] 1
 //   (constant offset); channel V[7] 1 to 5 with only the Gaussian noise
 //   among the additive components (12 draws per receiver channel and
-//   sample); decoders V[8] 1 to 5; signal types V[9] 1 and 2; V[10] 0.
+//   sample, 2 with the normal form of the Gaussian numbers); decoders V[8] 1 to 5; signal types V[9] 1 and 2; V[10] 0.
 // Everything else runs on one thread: Markov processes and lock loops keep
 // random state, random pulses draw a varying count, the harmonic phase and
 // the sine source follow a recursion, the differential channels keep the
@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "coding/jump_ahead.h"
+#include "coding/random.h"
 
 namespace {
 
@@ -121,7 +122,9 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
             return Refuse(plan, SelectorText("the radio channel", 7, V[7]) +
                                     " keeps state from symbol to symbol or writes while running");
     }
-    const uint64_t per_sample = A[151] > 0.0L ? 12 * channels : 0;
+    // Twelve uniform draws per Gaussian number, two in the normal form.
+    const uint64_t per_gaussian = CurrentGaussianForm() == GaussianForm::kNormal ? 2 : 12;
+    const uint64_t per_sample = A[151] > 0.0L ? per_gaussian * channels : 0;
     // Reduced as it goes: the product can pass 64 bits.
     const unsigned __int128 per_block = static_cast<unsigned __int128>(per_sample) * samples * NS;
     plan.transmit_draws = static_cast<uint64_t>(per_block % kGeneratorPeriod);

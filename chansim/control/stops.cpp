@@ -9,6 +9,7 @@
 
 namespace {
 
+thread_local StopTrap* thread_trap = nullptr;
 // Named reasons of the three arithmetic statuses, set before the run.
 constexpr int kReasonSize = 512;
 char named_reason[3][kReasonSize];
@@ -21,8 +22,6 @@ int ReasonSlot(int status) {
         default: return -1;
     }
 }
-
-thread_local StopTrap* thread_trap = nullptr;
 
 const char* Reason(int status) {
     const int slot = ReasonSlot(status);
@@ -56,6 +55,7 @@ void InstallArithmeticStops() {
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
 }
 
+void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
 void SetStopReason(int status, const char* text) {
     const int slot = ReasonSlot(status);
     if (slot < 0) return;
@@ -63,8 +63,6 @@ void SetStopReason(int status, const char* text) {
     for (; text[i] != '\0' && i < kReasonSize - 1; ++i) named_reason[slot][i] = text[i];
     named_reason[slot][i] = '\0';
 }
-
-void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
 
 void RunTimeStop(int status) {
     if (thread_trap != nullptr) {
