@@ -41,12 +41,18 @@ void OnInterrupt(int) {
     signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
 }
 
-// Sampling rate assumed for the notice before a long limiter run: about
-// what one core reaches with the Gaussian noise on (measured with
-// bench/chansim_limiter_rate.sh); the notice only needs the order of
+// Interference samples per second assumed for the notice before a long
+// limiter run, with and without Gaussian noise (each noisy sample draws two
+// Gaussian numbers): about what one core reaches, measured with
+// bench/limiter_sample_rate.sh. The notice only needs the order of
 // magnitude.
-constexpr long double kSamplesPerSecond = 2.0e7L;
+constexpr long double kNoisySamplesPerSecond = 1.2e6L;
+constexpr long double kQuietSamplesPerSecond = 1.0e7L;
 constexpr long double kLongRunSeconds = 60.0L;
+
+long double SamplesPerSecond(const ParameterStore& P) {
+    return P.A[151] > 0.0L || P.A[206] > 0.0L ? kNoisySamplesPerSecond : kQuietSamplesPerSecond;
+}
 
 // Interference samples of one block: NS for the window and envelope
 // channels, NS * N for the limiter (N = A[171] / A[174] + 1, halves to
@@ -65,7 +71,7 @@ long double SamplesPerBlock(const ParameterStore& P) {
 void NoteLongRun(const ParameterStore& P) {
     if ((P.V[7] != 5 && P.V[7] != 7) || P.M < 1) return;
     const long double total = SamplesPerBlock(P) * P.M;
-    const long double seconds = total / kSamplesPerSecond;
+    const long double seconds = total / SamplesPerSecond(P);
     if (seconds < kLongRunSeconds) return;
     char duration[48];
     DurationText(seconds, duration, sizeof duration);
@@ -159,7 +165,7 @@ int main(int argc, char** argv) {
     progress.blocks_done = &blocks_done;
     progress.word_errors_done = &word_errors_done;
     progress.samples_per_block = SamplesPerBlock(Params);
-    progress.samples_per_second = kSamplesPerSecond;
+    progress.samples_per_second = SamplesPerSecond(Params);
     StartProgress(progress);
     const auto start = std::chrono::steady_clock::now();
     RunCounts counts;
