@@ -19,6 +19,7 @@
 
 #include "control/checks.h"
 #include "control/run_counts.h"
+#include "control/shard_counts.h"
 #include "control/sweep_table.h"
 
 namespace {
@@ -126,50 +127,23 @@ std::string Replace(std::string text, const std::string& mark, const std::string
     return text;
 }
 
-// The counts file of one job: its fields checked against the job.
-bool ReadShard(const std::string& path, const Json& job, RunCounts& c, std::string& error) {
-    std::string text;
-    if (!ReadText(path, text)) {
-        error = "cannot read \"" + path + "\"";
+// The counts file of one job, checked as a counts file and then against
+// the job: its configuration and its block range.
+bool ReadShard(const std::string& path, const Json& job, ShardRecord& shard, std::string& error) {
+    if (!ReadShardFile(path, shard, error)) {
+        if (error.find(path) == std::string::npos) error = "\"" + path + "\": " + error;
         return false;
     }
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = "\"" + path + "\" is not a complete counts file (damaged or cut short)";
-        return false;
-    }
-    try {
-        c.blocks = j.at("blocks").get<int64_t>();
-        c.symbols = j.at("symbols").get<int64_t>();
-        c.symbol_errors = j.at("symbol_errors").get<int64_t>();
-        c.erasures = j.at("erasures").get<int64_t>();
-        c.word_errors = j.at("word_errors").get<int64_t>();
-        c.refusals = j.at("refusals").get<int64_t>();
-        c.bit_errors = j.value("bit_errors", int64_t{0});
-        c.bits = j.value("bits", int64_t{0});
-    } catch (const std::exception&) {
-        error = "\"" + path + "\" lacks the counts of a shard";
+    if (shard.config_hash != job.at("config_hash").get<std::string>()) {
+        error = "\"" + path + "\" comes from another configuration than its job";
         return false;
     }
     const int64_t from = job.at("from").get<int64_t>();
     const int64_t to = job.at("to").get<int64_t>();
-    const int64_t first = j.value("first", int64_t{-1});
-    const int64_t last = j.value("last", int64_t{-1});
-    if (first != from || last != to || c.blocks != to - from + 1) {
-        error = "\"" + path + "\" covers blocks " + std::to_string(first) + ".." +
-                std::to_string(last) + ", not the job's " + std::to_string(from) + ".." +
+    if (shard.first != from || shard.last != to) {
+        error = "\"" + path + "\" covers blocks " + std::to_string(shard.first) + ".." +
+                std::to_string(shard.last) + ", not the job's " + std::to_string(from) + ".." +
                 std::to_string(to);
-        return false;
-    }
-    if (j.value("M", int64_t{-1}) != job.at("M").get<int64_t>() ||
-        j.value("NS", int64_t{-1}) != job.at("NS").get<int64_t>()) {
-        error = "\"" + path + "\" comes from another configuration than its job";
-        return false;
-    }
-    if (c.symbols != c.blocks * job.at("NS").get<int64_t>() || c.symbol_errors > c.symbols ||
-        c.erasures > c.symbols || c.word_errors > c.blocks || c.refusals > c.blocks ||
-        c.symbol_errors < 0 || c.erasures < 0 || c.word_errors < 0 || c.refusals < 0) {
-        error = "\"" + path + "\" holds counts that no run gives (damaged)";
         return false;
     }
     return true;
@@ -235,7 +209,7 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
             job["from"] = from;
             job["to"] = to;
             job["M"] = P.M;
-            job["NS"] = P.NS;
+            job["config_hash"] = ConfigurationHash(P, plan.noise);
             jobs.push_back(job);
             shard_ids.push_back(JobId(i, s));
             jobs_text += JobId(i, s) + " " + point_file + " " + std::to_string(from) + ":" +
@@ -337,9 +311,10 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
                 sp.complete = false;
                 continue;
             }
-            RunCounts c;
-            if (!ReadShard(path, job, c, error)) return false;
-            AddCounts(sp.counts, c);
+            ShardRecord shard;
+            if (!ReadShard(path, job, shard, error)) return false;
+            AddCounts(sp.counts, shard.counts);
+            sp.seconds += shard.seconds;
         }
     } catch (const std::exception&) {
         error = "\"" + dir + "/sweep.json\" is damaged";

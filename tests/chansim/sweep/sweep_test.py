@@ -266,7 +266,7 @@ def part_parallel(chansim, work):
     with open(good, 'rb') as f:
         saved = f.read()
     cases = [
-        (saved[:len(saved) // 2], 'not a complete counts file'),
+        (saved[:len(saved) // 2], 'p0001-s0001.json": not a complete'),
         (open(os.path.join(results, 'p0002-s0001.json'), 'rb').read(), 'another configuration'),
         (open(os.path.join(results, 'p0001-s0002.json'), 'rb').read(), 'covers blocks'),
     ]
