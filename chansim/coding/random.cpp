@@ -24,6 +24,7 @@ GaussianForm gaussian_form = GaussianForm::kSum12;
 }  // namespace
 
 void SetGaussianForm(GaussianForm form) { gaussian_form = form; }
+GaussianForm CurrentGaussianForm() { return gaussian_form; }
 
 void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
     int32_t x1, x2;

@@ -20,6 +20,7 @@ void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 // generator. Chosen once, before the run.
 enum class GaussianForm { kSum12, kNormal };
 void SetGaussianForm(GaussianForm form);
+GaussianForm CurrentGaussianForm();
 
 // The Box-Muller draw: u1 = |x1| / (2^31 - 1) and u2 = |x2| / (2^31 - 1)
 // from the next two generator states x1, x2 (each in (0, 1) for a seed in

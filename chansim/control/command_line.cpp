@@ -8,6 +8,7 @@
 
 #include "control/check_command.h"
 #include "control/config.h"
+#include "control/merge_command.h"
 
 #ifndef CHANSIM_VERSION
 #define CHANSIM_VERSION "unknown"
@@ -23,6 +24,9 @@ const char kExamples[] =
     "  chansim link.ini --format json   one JSON record: counts, rates, intervals, time\n"
     "  chansim link.ini --noise normal  true Gaussian numbers instead of the 12-uniform sum\n"
     "  chansim check link.ini           list the records, what the run would reach\n"
+    "  chansim link.ini --blocks 1:500000 --counts part1.json\n"
+    "                                   count one range of the run's blocks into a file\n"
+    "  chansim merge part*.json         the whole run's report from the ranges' counts\n"
     "\n"
     "Exit status: 0 normal end; 1 configuration, selector or code error; 2 bad command\n"
     "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C.\n";
@@ -93,7 +97,17 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
                    "worker threads (default: every core the process may use; 1: one thread)")
         ->check(CLI::Range(1, 1024));
     AddRunOptions(app, options);
+    CLI::Option* blocks =
+        app.add_option("--blocks", options.blocks,
+                       "run only blocks FROM:TO of the configured M and write their counts to "
+                       "--counts (configurations whose blocks split only)")
+            ->check(CheckBlockRange);
+    CLI::Option* counts = app.add_option("--counts", options.counts_path,
+                                         "the JSON file for the counts of --blocks");
+    blocks->needs(counts);
+    counts->needs(blocks);
     AddCheckCommand(app, options);
+    AddMergeCommand(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

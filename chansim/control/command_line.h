@@ -23,6 +23,10 @@ struct RunOptions {
     NoiseForm noise = NoiseForm::kSum12;      // how every Gaussian number is drawn
     bool any_argument = false;                // the program was given arguments
     int64_t seed = INT64_MIN;                 // --seed N (INT64_MIN: not given)
+    std::string blocks;                       // --blocks FROM:TO ("": the whole run)
+    std::string counts_path;                  // --counts FILE.json of a block range
+    std::vector<std::string> merge_files;     // chansim merge FILE.json...
+    std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
 };
 inline constexpr int64_t kNoSeed = INT64_MIN;
 

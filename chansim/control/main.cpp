@@ -17,6 +17,7 @@
 #include "control/checks.h"
 #include "control/command_line.h"
 #include "control/config.h"
+#include "control/merge_command.h"
 #include "control/console.h"
 #include "control/parameters.h"
 #include "control/placeholders.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     ParseCommandLine(argc, argv, options);
     if (!options.any_argument) PlainRun();
     if (options.command == "check") return RunCheckCommand(options);
+    if (options.command == "merge") RunMergeCommand(options);
+    if (!options.blocks.empty()) RunShardCommand(options);
 
     const bool machine = options.format != OutputFormat::kText;
     const bool quiet = options.quiet || machine;
@@ -150,9 +153,6 @@ int main(int argc, char** argv) {
     std::atomic<int64_t> word_errors_done{0};
     RunControl control;
     control.threads = options.threads;
-    // The jump-ahead of the threads counts twelve uniform draws per
-    // Gaussian number; the normal form draws two, so it runs on one thread.
-    if (options.noise == NoiseForm::kNormal) control.threads = 1;
     control.blocks_done = &blocks_done;
     control.word_errors_done = &word_errors_done;
     control.stop = &interrupted;

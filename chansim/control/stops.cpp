@@ -9,6 +9,7 @@
 
 namespace {
 
+thread_local StopTrap* thread_trap = nullptr;
 // Named reasons of the three arithmetic statuses, set before the run.
 constexpr int kReasonSize = 512;
 char named_reason[3][kReasonSize];
@@ -54,6 +55,7 @@ void InstallArithmeticStops() {
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
 }
 
+void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
 void SetStopReason(int status, const char* text) {
     const int slot = ReasonSlot(status);
     if (slot < 0) return;
@@ -63,6 +65,10 @@ void SetStopReason(int status, const char* text) {
 }
 
 void RunTimeStop(int status) {
+    if (thread_trap != nullptr) {
+        thread_trap->status = status;
+        siglongjmp(thread_trap->where, 1);
+    }
     // Also reached from the arithmetic-fault handler: only write(2) here.
     ConsoleFlush();
     ConsoleRestore();
