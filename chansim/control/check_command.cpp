@@ -4,7 +4,9 @@
 #include "control/check_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -225,6 +227,18 @@ void ListDerived(Listing& out, const ParameterStore& P) {
     }
 }
 
+// Writes the listing and its last line; a listing that cannot be written
+// ends with status 101, like a report that cannot be written.
+int Finish(const Listing& out, bool would_start) {
+    std::fputs(out.text.c_str(), stdout);
+    std::fputs(would_start ? "the run would start\n" : "the run would not start\n", stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "chansim: cannot write the listing: %s\n", std::strerror(errno));
+        return 101;
+    }
+    return would_start ? 0 : 1;
+}
+
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, RunOptions& options) {
@@ -270,12 +284,7 @@ int RunCheckCommand(const RunOptions& options) {
             }
         }
     }
-    if (!reading_ok) {
-        out.would_start = false;
-        std::fputs(out.text.c_str(), stdout);
-        std::fputs("the run would not start\n", stdout);
-        return 1;
-    }
+    if (!reading_ok) return Finish(out, false);
 
     if (P.M <= 0)
         out.Line("warning: M = " + std::to_string(P.M) +
@@ -300,9 +309,7 @@ int RunCheckCommand(const RunOptions& options) {
     if (!CodeDimensionsAccepted(P)) {
         out.Line("code dimensions " + dims +
                  ": refused by the checks (the parameter-error report, status 1)");
-        std::fputs(out.text.c_str(), stdout);
-        std::fputs("the run would not start\n", stdout);
-        return 1;
+        return Finish(out, false);
     }
     AdjustCodeDimensions(P);
     out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
@@ -322,7 +329,5 @@ int RunCheckCommand(const RunOptions& options) {
                  (c.status == 200 ? "division by zero " : "invalid floating-point operation ") +
                  c.text + " (status " + std::to_string(c.status) + ")");
     ListDerived(out, P);
-    std::fputs(out.text.c_str(), stdout);
-    std::fputs(out.would_start ? "the run would start\n" : "the run would not start\n", stdout);
-    return out.would_start ? 0 : 1;
+    return Finish(out, out.would_start);
 }
