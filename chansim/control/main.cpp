@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     progress.word_errors_done = &word_errors_done;
     progress.samples_per_block = SamplesPerBlock(Params);
     progress.samples_per_second = SamplesPerSecond(Params);
+    progress.below_text = !quiet && isatty(STDOUT_FILENO) != 0;
     StartProgress(progress);
     const auto start = std::chrono::steady_clock::now();
     RunCounts counts;
