@@ -94,8 +94,18 @@ std::string IgnoredWhy(const ConfigRecord& r) {
 
 // Applies one record to the store as the reader would; false when the
 // reading would stop here.
-bool ListRecord(Listing& out, ParameterStore& P, const ConfigRecord& r, const std::string& path,
-                int64_t (&line_of)[3][251], int64_t (&scalar_line)[4]) {
+// The store as the records leave it, and where each entry was last set
+// (a line of the file, -1 for a --set record, 0 when not set).
+struct ReadState {
+    ParameterStore P;
+    int64_t entry_line[3][251];  // V, A, B
+    int64_t scalar_line[4];      // JU, NS, M, IX
+};
+
+bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std::string& path) {
+    ParameterStore& P = state.P;
+    auto& line_of = state.entry_line;
+    auto& scalar_line = state.scalar_line;
     const std::string where = Where(r, path) + ": ";
     RecordMeaning m;
     ClassifyRecord(r, m);
@@ -259,13 +269,12 @@ int RunCheckCommand(const RunOptions& options) {
         return 1;
     }
     out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
-    static ParameterStore P;
-    P = ParameterStore{};
-    int64_t line_of[3][251] = {};
-    int64_t scalar_line[4] = {};
+    static ReadState state;
+    state = ReadState{};
+    ParameterStore& P = state.P;
     bool reading_ok = true;
     for (const ConfigRecord& r : records) {
-        if (!ListRecord(out, P, r, path, line_of, scalar_line)) {
+        if (!ListRecord(out, state, r, path)) {
             reading_ok = false;
             break;
         }
@@ -278,7 +287,7 @@ int RunCheckCommand(const RunOptions& options) {
         for (const std::string& text : options.sets) {
             ConfigRecord r;
             if (!RecordFromAssignment(text, r)) continue;
-            if (!ListRecord(out, P, r, path, line_of, scalar_line)) {
+            if (!ListRecord(out, state, r, path)) {
                 reading_ok = false;
                 break;
             }
@@ -295,7 +304,7 @@ int RunCheckCommand(const RunOptions& options) {
     // Result entries set in the file: with M <= 0 no block clears them, and
     // the report prints B[1], B[3], B[4] as they were read.
     for (int i = 1; i <= 20; ++i) {
-        if (line_of[2][i] == 0) continue;
+        if (state.entry_line[2][i] == 0) continue;
         const std::string entry = "B[" + std::to_string(i) + "] = " + Real(P.B[i]);
         if (P.M <= 0 && (i == 1 || i == 3 || i == 4))
             out.Line("warning: " + entry + " is set; with M <= 0 the report prints it as a result");
