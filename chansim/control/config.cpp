@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "control/console.h"
+#include "control/input_file.h"
 #include "control/stops.h"
 
 namespace {
@@ -133,16 +134,18 @@ void ReadConfiguration(ParameterStore& P) {
     ConsoleClear();
 
     static ByteReader reader;
-    reader.fd = open("diplom.ini", O_RDONLY);
-    struct stat info;
-    if (reader.fd >= 0 && (fstat(reader.fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-        close(reader.fd);
-        reader.fd = -1;
-    }
+    // A missing file, and anything that is not a regular file (a directory,
+    // a FIFO without a writer, a device that never ends), gives the message
+    // and the file-not-open stop; the kind of refusal is named on standard
+    // error.
+    char reason[kInputReasonSize];
+    bool missing = false;
+    reader.fd = OpenInputFile("diplom.ini", reason, missing);
     if (reader.fd < 0) {
         ConsoleWrite(kFileMissing);
         ConsoleLineBreak();
-        RunTimeStop(kFileNotOpen);
+        if (missing) RunTimeStop(kFileNotOpen);
+        RunTimeStopBecause(kFileNotOpen, reason);
     }
     reader.length = 0;
     reader.pos = 0;

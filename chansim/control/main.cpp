@@ -4,6 +4,7 @@
 #include "control/command_line.h"
 #include "control/config.h"
 #include "control/console.h"
+#include "control/descriptors.h"
 #include "control/parameters.h"
 #include "control/stops.h"
 #include "control/trials.h"
@@ -16,6 +17,7 @@ TrialStorage Trials;
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     RunOptions options;
     ParseCommandLine(argc, argv, options);
     InstallArithmeticStops();

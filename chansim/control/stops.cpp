@@ -3,15 +3,25 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "control/console.h"
 
 namespace {
 
+// Set at start-up (or by a fuzz target or a test), read by every stop.
+StopHandler stop_handler = {nullptr, nullptr};
+
+[[noreturn]] void Leave(int status) {
+    if (stop_handler.leave != nullptr) stop_handler.leave(status, stop_handler.context);
+    _exit(status);
+}
+
 const char* Reason(int status) {
     switch (status) {
         case kReadPastEnd: return "read past end of file";
+        case kReportNotWritten: return "cannot write the report";
         case kFileNotOpen: return "file not open";
         case kDivisionByZero: return "division by zero";
         case kFloatOverflow: return "floating-point overflow";
@@ -39,11 +49,14 @@ void InstallArithmeticStops() {
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
 }
 
-void RunTimeStop(int status) {
-    // Also reached from the arithmetic-fault handler: only write(2) here.
+void RunTimeStop(int status) { RunTimeStopBecause(status, nullptr); }
+
+void RunTimeStopBecause(int status, const char* reason) {
+    // Also reached from the arithmetic-fault handler (reason nullptr): only
+    // write(2) here.
     ConsoleFlush();
     ConsoleRestore();
-    char line[96];
+    char line[320];
     int len = 0;
     auto append = [&](const char* s) {
         while (*s && len < static_cast<int>(sizeof line) - 1) line[len++] = *s++;
@@ -54,16 +67,30 @@ void RunTimeStop(int status) {
         number[digits++] = static_cast<char>('0' + v % 10);
     append("chansim: ");
     append(Reason(status));
+    if (reason != nullptr) {
+        append(": ");
+        append(reason);
+    }
     append(" (status ");
     if (status < 0) append("-");
     while (digits > 0 && len < static_cast<int>(sizeof line) - 1) line[len++] = number[--digits];
     append(")\n");
     (void)!write(STDERR_FILENO, line, static_cast<size_t>(len));
-    _exit(status);
+    Leave(status);
 }
 
 void EndProgram(int status) {
     ConsoleFlush();
+    // A run that would end as a success but whose output did not arrive
+    // (the report among it) is not one.
+    if (status == 0 && ConsoleWriteError() != 0)
+        RunTimeStopBecause(kReportNotWritten, std::strerror(ConsoleWriteError()));
     ConsoleRestore();
-    _exit(status);
+    Leave(status);
+}
+
+StopHandler SetStopHandler(StopHandler handler) {
+    const StopHandler previous = stop_handler;
+    stop_handler = handler;
+    return previous;
 }
