@@ -264,8 +264,10 @@ int RunCheckCommand(const RunOptions& options) {
     const std::string& path = options.config_path;
     std::vector<ConfigRecord> records;
     bool ends_inside = false;
-    if (!ReadRecordList(path.c_str(), records, ends_inside)) {
-        std::fprintf(stderr, "chansim: cannot open the configuration file \"%s\"\n", path.c_str());
+    std::string error;
+    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
+        std::fprintf(stderr, "chansim: cannot read the configuration file \"%s\": %s\n",
+                     path.c_str(), error.c_str());
         return 1;
     }
     out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");

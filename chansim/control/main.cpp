@@ -19,6 +19,7 @@
 #include "control/config.h"
 #include "control/merge_command.h"
 #include "control/console.h"
+#include "control/descriptors.h"
 #include "control/parameters.h"
 #include "control/placeholders.h"
 #include "control/progress.h"
@@ -122,6 +123,7 @@ bool WriteOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     RunOptions options;
     ParseCommandLine(argc, argv, options);
     if (!options.any_argument) PlainRun();
