@@ -266,8 +266,8 @@ int RunCheckCommand(const RunOptions& options) {
     bool ends_inside = false;
     std::string error;
     if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
-        std::fprintf(stderr, "chansim: cannot read the configuration file \"%s\": %s\n",
-                     path.c_str(), error.c_str());
+        // The reason names the file.
+        std::fprintf(stderr, "chansim: cannot read the configuration: %s\n", error.c_str());
         return 1;
     }
     out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
