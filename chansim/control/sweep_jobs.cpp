@@ -247,7 +247,7 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     doc["points"] = points;
     doc["jobs"] = jobs;
     // Last, so that a folder without it is plainly not finished.
-    return WriteFileAtomically(dir + "/sweep.json", doc.dump(2) + "\n", 0644, error);
+    return WriteFileAtomically(dir + "/sweep.json", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0644, error);
 }
 
 bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& error) {

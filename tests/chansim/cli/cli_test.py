@@ -193,6 +193,16 @@ def json_record():
           'information bits of uncoded words: %d of %d' % (j['bit_errors'], j['bits']))
     check(j['seconds'] > 0 and j['blocks_per_second'] > 0, 'time and rate')
 
+    # A file name that is not UTF-8 still gives valid JSON and CSV.
+    odd = '\udcff.ini'  # the byte 0xFF
+    for fmt in ['json', 'csv']:
+        o = run([odd, '--format', fmt], {odd: SMALL})
+        check(o.status == 0, 'a non-UTF-8 file name with %s: status %d %r' % (fmt, o.status, o.err))
+        if fmt == 'json' and o.status == 0:
+            check(json.loads(o.out)['config'] == '\ufffd.ini', 'the name with U+FFFD')
+        if fmt == 'csv' and o.status == 0:
+            check(o.out.decode('utf-8').split('\n')[1].startswith('\ufffd.ini,'), 'csv name')
+
     # A symbol source has no information bits: the rate is null.
     sym = SMALL.replace('@V[1]=4;', '@V[1]=5;')
     s = json.loads(run(['c.ini', '--format', 'json'], {'c.ini': sym}).out)
