@@ -342,6 +342,18 @@ def check_command():
         b = run(['check', 'c.ini'], {'c.ini': text})
         check(b.status == 1 and why.encode() in b.out and
               b.out.endswith(b'the run would not start\n'), 'check: %s (%d)' % (why, b.status))
+    # Every shipped example runs, so check must say it would start, and
+    # warn of nothing.
+    examples = os.path.join(ROOT, 'examples')
+    for name in sorted(os.listdir(examples)):
+        ini = os.path.join(examples, name, 'diplom.ini')
+        if not os.path.exists(ini):
+            continue
+        e = run(['check', ini])
+        check(e.status == 0 and e.out.endswith(b'the run would start\n') and
+              b'warning' not in e.out and b'possible stop' not in e.out,
+              'check of the example %s: %d %r' % (name, e.status, e.out[-200:]))
+
     missing = run(['check', 'none.ini'])
     check(missing.status == 1 and len(missing.err_lines()) == 1, 'check of a missing file')
 
