@@ -41,12 +41,17 @@ bool LimiterSamples(const RealParams& A, int64_t& samples) {
 }
 
 // The largest cumulative probability that the given-probabilities source
-// compares its draw with, summed as the source sums it.
+// compares its draw with, summed as the source sums it, up to a sum that
+// would overflow (a draw beyond the sums before it stops the run there,
+// which the run itself does; the plan must not).
 long double LargestCumulative(const RealParams& A, int32_t JU) {
+    const long double kLargest = 0x1.fffffffffep126L;
     Real6 cum = Store6(0.0L);
     long double largest = -1.0L;
     for (int32_t i = 1; i <= JU; ++i) {
-        cum = Store6(cum + A[i]);
+        const long double sum = cum + A[i];
+        if (__builtin_fabsl(sum) > kLargest) break;
+        cum = Store6(sum);
         if (cum.v > largest) largest = cum.v;
     }
     return largest;
