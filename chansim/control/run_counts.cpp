@@ -205,8 +205,9 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
               T.MessageNumber, T.NextWord, P.IX, T.SourceState);
     P.IX = JumpState(T.Seed, SourcePosition(plan, b + 1));
     // The constant synchronisation model's offset, which symbol 1 set (and
-    // every symbol sets again unless the decoder is of type 5).
-    T.S[17] = P.A[131];
+    // every symbol sets again unless the decoder is of type 5). An offset
+    // drawn at symbol 1 and held is in T already (see HeldOffset).
+    if (P.V[3] == 1) T.S[17] = P.A[131];
     T.NextBlock = b;
 }
 
@@ -266,6 +267,18 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
     const int64_t most = blocks / kMinBlocksPerThread;
     if (most < threads) threads = static_cast<int>(most < 1 ? 1 : most);
     return threads;
+}
+
+// The timing offset that block 1 finds and holds for the run, into T.S[17]:
+// block 1 run again on a copy (its events are not counted).
+void HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
+    auto copy = std::make_unique<Share>();
+    copy->P = P;
+    copy->T = T;
+    PositionAt(copy->P, copy->T, plan, 1);
+    RunControl quiet;
+    RunBlocks(copy->P, copy->T, plan, 1, 1, quiet, nullptr, nullptr, copy->counts);
+    T.S[17] = copy->T.S[17];
 }
 
 [[noreturn]] void RangeRefused(int64_t first, const std::string& reason) {
@@ -377,6 +390,17 @@ void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t la
         if (first != T.NextBlock) RangeRefused(first, plan.reason);
         RunBlocks(P, T, plan, first, last, control, nullptr, nullptr, counts);
         return;
+    }
+    if (plan.offset_from_first_symbol) {
+        if (first == 1) {
+            // Block 1 finds the offset every later block uses: it runs
+            // first, on this thread, and the rest splits.
+            if (!RunBlocks(P, T, plan, 1, 1, control, nullptr, nullptr, counts)) return;
+            if (last == 1) return;
+            first = 2;
+        } else {
+            HeldOffset(P, T, plan);
+        }
     }
     RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control, counts);
 }
