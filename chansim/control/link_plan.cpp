@@ -18,6 +18,8 @@
 #include "control/link_plan.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "coding/jump_ahead.h"
 #include "coding/random.h"
@@ -60,7 +62,7 @@ long double LargestCumulative(const RealParams& A, int32_t JU) {
 
 bool Refuse(LinkPlan& plan, const std::string& why) {
     plan.splittable = false;
-    plan.reason = why;
+    std::snprintf(plan.reason, sizeof plan.reason, "%s", why.c_str());
     return false;
 }
 
@@ -139,7 +141,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
     const unsigned __int128 per_block = static_cast<unsigned __int128>(per_sample) * samples * NS;
     plan.transmit_draws = static_cast<uint64_t>(per_block % kGeneratorPeriod);
     plan.splittable = true;
-    plan.reason.clear();
+    plan.reason[0] = '\0';
     return true;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "control/parameters.h"
 #include "modem/symbol_chain.h"
@@ -15,7 +14,9 @@ struct LinkPlan {
     // block and keeps nothing from one block to the next that cannot be
     // rebuilt exactly, and nothing is written while the blocks run.
     bool splittable = false;
-    std::string reason;          // when not: why, in one line
+    // When not: why, in one line. A fixed array, so that a stop taken back
+    // past the record (a stop handler's jump) leaves no memory behind.
+    char reason[200] = {};
     uint64_t source_draws = 0;   // generator steps of one block's source and encoder
     uint64_t transmit_draws = 0; // generator steps of one block's symbol chain
     // With decoder type 5 the timing offset is worked out once, at the

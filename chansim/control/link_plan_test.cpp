@@ -93,7 +93,7 @@ TEST(LinkPlan, ModelsThatKeepStateOrWriteRunOnOneThread) {
         LinkPlan plan;
         BuildLinkPlan(P, plan);
         EXPECT_FALSE(plan.splittable) << c.index << " = " << c.value;
-        EXPECT_FALSE(plan.reason.empty());
+        EXPECT_NE(plan.reason[0], '\0');
     }
     // Probabilities that leave most draws unreached.
     ParameterStore P = Hadamard16();

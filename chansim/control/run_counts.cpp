@@ -272,19 +272,21 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
 // The timing offset that block 1 finds and holds for the run, into T.S[17]:
 // block 1 run again on a copy (its events are not counted).
 void HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
-    auto copy = std::make_unique<Share>();
-    copy->P = P;
-    copy->T = T;
-    PositionAt(copy->P, copy->T, plan, 1);
+    // On the stack (a block's storage, some kilobytes): a stop here may be
+    // taken back past this frame.
+    ParameterStore copy_params = P;
+    TrialStorage copy = T;
+    PositionAt(copy_params, copy, plan, 1);
     RunControl quiet;
-    RunBlocks(copy->P, copy->T, plan, 1, 1, quiet, nullptr, nullptr, copy->counts);
-    T.S[17] = copy->T.S[17];
+    RunCounts uncounted;
+    RunBlocks(copy_params, copy, plan, 1, 1, quiet, nullptr, nullptr, uncounted);
+    T.S[17] = copy.S[17];
 }
 
-[[noreturn]] void RangeRefused(int64_t first, const std::string& reason) {
+[[noreturn]] void RangeRefused(int64_t first, const char* reason) {
     ConsoleFlush();
     std::fprintf(stderr, "chansim: blocks from %lld on cannot be run on their own: %s\n",
-                 static_cast<long long>(first), reason.c_str());
+                 static_cast<long long>(first), reason);
     EndProgram(2);
 }
 
@@ -331,13 +333,20 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
     for (const auto& share : shares)
         if (share->stopped_at != 0 && (stopped == nullptr || share->stopped_at < stopped->stopped_at))
             stopped = share.get();
-    if (stopped != nullptr) RunTimeStop(stopped->stop_status);
+    if (stopped != nullptr) {
+        // The workers' storage goes first: the stop may be taken back past
+        // this frame by a stop handler.
+        const int status = stopped->stop_status;
+        shares.clear();
+        RunTimeStop(status);
+    }
     bool whole = true;
     for (const auto& share : shares) {
         AddCounts(counts, share->counts);
         whole = whole && !share->interrupted;
     }
     if (shared.off_position.load()) {
+        shares.clear();
         ConsoleFlush();
         std::fprintf(stderr,
                      "chansim: internal fault: the generator after a range of blocks is not "
