@@ -78,12 +78,13 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
     struct Variant {
         int32_t source, channel, decoder;
         int change;  // 0 none, 1 periodic fade, 2 late timing with decoder 5, 3 signal type 2,
-                     // 4 messages that a draw can pass (sum 0.9), 5 no noise
+                     // 4 messages that a draw can pass (sum 0.9), 5 no noise,
+                     // 6, 7, 8 random timing types 2, 3, 4 held from symbol 1 (decoder 5)
     };
     const Variant variants[] = {
         {4, 1, 5, 0}, {4, 1, 1, 0}, {5, 1, 1, 0}, {7, 1, 2, 0}, {4, 2, 3, 0}, {4, 3, 4, 0},
         {5, 4, 1, 0}, {4, 5, 5, 0}, {4, 1, 5, 1}, {4, 1, 5, 2}, {5, 2, 1, 3}, {4, 1, 1, 4},
-        {4, 1, 5, 5},
+        {4, 1, 5, 5}, {4, 1, 5, 6}, {5, 1, 5, 7}, {4, 2, 5, 8},
     };
     for (const Variant& v : variants) {
         ParameterStore base = Link(v.source, v.channel, v.decoder);
@@ -100,6 +101,15 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
         if (v.change == 4)
             for (int i = 1; i <= 16; ++i) base.A[i] = Store6(0.05625L);
         if (v.change == 5) base.A[151] = Store6(0.0L);
+        if (v.change >= 6) {
+            base.V[3] = v.change - 4;
+            base.A[132] = Store6(0.05L);
+            base.A[133] = Store6(0.5L);
+            base.A[134] = Store6(0.5L);
+            base.A[135] = Store6(1.0L);
+            base.A[136] = Store6(1.0L);
+            base.A[171] = Store6(0.8L);
+        }
         LinkPlan plan;
         BuildLinkPlan(base, plan);
         ASSERT_TRUE(plan.splittable) << plan.reason;
