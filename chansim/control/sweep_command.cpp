@@ -32,6 +32,7 @@
 #include "control/sweep_plot.h"
 #include "control/sweep_table.h"
 #include "control/sweep_values.h"
+#include "control/run_record.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ std::string TableText(const SweepRequest& r, const nlohmann::ordered_json& confi
 // Table, then plot; the status of the whole command.
 int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& configuration,
            const SweepPlan& plan, const std::vector<SweepPoint>& points, int status) {
-    if (!WriteAll(table, TableText(r, configuration, plan, points)))
+    // A table already written row by row comes with no stream here.
+    if (table != nullptr && !WriteAll(table, TableText(r, configuration, plan, points)))
         return Fail(std::string("cannot write the table: ") + std::strerror(errno));
     if (!r.plot.empty()) {
         std::string error;
@@ -233,6 +235,9 @@ int RunSweepCommand(const RunOptions& options) {
         return 0;
     }
 
+    // The CSV rows go out as their points finish, so that a run-time stop
+    // in a later point leaves the earlier rows; JSON is one object at the end.
+    const bool stream = r.format == "csv";
     std::vector<SweepPoint> points;
     ParameterStore P;
     std::unique_ptr<TrialStorage> storage(new TrialStorage());
@@ -245,9 +250,15 @@ int RunSweepCommand(const RunOptions& options) {
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
         RunSweepPoint(P, *storage, plan, point);
         points.push_back(point);
+        if (stream) {
+            const nlohmann::ordered_json row = SweepRow(plan, point);
+            if (!WriteAll(table, (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row)))
+                return Fail(std::string("cannot write the table: ") + std::strerror(errno));
+        }
     }
     ConsoleFlush();
-    const int status = Finish(r, table, SweepConfiguration(checked, plan), plan, points, 0);
+    const int status =
+        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
     WritePlaceholderSummary();
     return status;
 }

@@ -116,6 +116,14 @@ def part_table(chansim, work):
     check(doc['points'][1]['symbol_errors'] > doc['points'][0]['symbol_errors'],
           'a timing offset of a quarter symbol does not raise the errors')
 
+    # A point that stops in a model ends the sweep with the model's message
+    # and status; the rows of the points before it are on standard output.
+    status, text, err = run([chansim, 'sweep', ini, '--param', 'V[7]', '--values', '1,99',
+                             '--max-blocks', '1000'], work)
+    check(status == 1 and 'V[7]= 99' in err, 'selector stop: %d %r' % (status, err))
+    check(len(rows(text)) == 1 and rows(text)[0]['blocks'] == '1000',
+          'rows before the stop: %r' % text)
+
     # A time limit: stopped by time, well before the block limit.
     status, text, err = run([chansim, 'sweep', ini, '--ebn0', '30', '--max-blocks',
                              '2000000000', '--time-limit', '0.2', '--threads', '2'], work)
@@ -154,6 +162,8 @@ ERROR_CASES = [
      'cannot make the job folder'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j2', '--shards', '30000', '--max-blocks', '100'],
      1, 'more than the 100 blocks'),
+    (['markov.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 1,
+     'cannot be cut into shards'),
     (['--collect', 'no-such-folder'], 1, 'not a job folder'),
     (['--collect', 'existing'], 1, 'not a job folder'),
 ]
@@ -161,6 +171,10 @@ ERROR_CASES = [
 
 def part_errors(chansim, work):
     os.mkdir(os.path.join(work, 'existing'))
+    # A Gauss-Markov source carries its state from block to block.
+    with open(os.path.join(work, 'uncoded.ini')) as f, \
+            open(os.path.join(work, 'markov.ini'), 'w') as g:
+        g.write(f.read() + '@V[1]=2; @A[1]=0.5; @A[2]=0.3; @A[3]=0.9; @A[5]=1; @A[6]=0;\n')
     for args, expected, says in ERROR_CASES:
         status, out, err = run([chansim, 'sweep'] + args, work)
         check(status == expected, '%s: status %d, not %d (%s)' % (args, status, expected, err))
