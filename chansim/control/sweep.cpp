@@ -44,7 +44,7 @@ bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, Para
 }
 
 void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
-                   SweepPoint& point) {
+                   SweepPoint& point, const SweepWatch& watch) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     auto elapsed = [&] {
@@ -53,8 +53,15 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
     point.counts = RunCounts{};
     RunControl control;
     control.threads = plan.rules.threads;
+    control.blocks_done = watch.blocks_done;
+    control.word_errors_done = watch.word_errors_done;
+    control.stop = watch.stop;
     const int64_t limit = P.M;
     for (;;) {
+        if (watch.stop != nullptr && watch.stop->load()) {
+            point.complete = false;
+            break;
+        }
         const int64_t done = point.counts.blocks;
         if (plan.rules.stop_errors > 0 && RuleErrors(plan, point.counts) >= plan.rules.stop_errors) {
             point.stopped_by = StopReason::kErrors;

@@ -2,6 +2,7 @@
 // point until a stopping rule holds, its events counted as integers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,11 +60,18 @@ int64_t SweepChunk(int64_t done, int64_t limit);
 // symbol source.
 int64_t RuleErrors(const SweepPlan& plan, const RunCounts& counts);
 
+// What a caller watches of a running point; every field optional.
+struct SweepWatch {
+    std::atomic<int64_t>* blocks_done = nullptr;       // progress of the point
+    std::atomic<int64_t>* word_errors_done = nullptr;  // its running word errors
+    std::atomic<bool>* stop = nullptr;  // set by Ctrl-C: the point ends after whole blocks
+};
+
 // Runs one point on P (checked, value stored, M set to the block limit),
 // chunk after chunk, testing the rules between chunks in the order errors,
-// blocks, time.
+// blocks, time. A stop request ends it with complete = false.
 void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
-                   SweepPoint& point);
+                   SweepPoint& point, const SweepWatch& watch = SweepWatch{});
 
 // The store of point i: the configuration as read, the point's value
 // stored, the code-dimension checks made (a failed check ends the program

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "coding/random.h"
 #include "control/console.h"
 #include "control/placeholders.h"
+#include "control/progress.h"
 #include "control/stops.h"
 #include "control/run_counts.h"
 #include "control/sweep.h"
@@ -35,6 +38,14 @@
 #include "control/run_record.h"
 
 namespace {
+
+// Set by Ctrl-C (a signal handler can reach only a static flag).
+std::atomic<bool> sweep_interrupted{false};
+
+void OnSweepInterrupt(int) {
+    sweep_interrupted.store(true);
+    signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
 
 int Fail(const std::string& message) {
     ConsoleFlush();
@@ -239,6 +250,7 @@ int RunSweepCommand(const RunOptions& options) {
     // in a later point leaves the earlier rows; JSON is one object at the end.
     const bool stream = r.format == "csv";
     std::vector<SweepPoint> points;
+    signal(SIGINT, OnSweepInterrupt);
     ParameterStore P;
     std::unique_ptr<TrialStorage> storage(new TrialStorage());
     for (size_t i = 0; i < plan.values.size(); ++i) {
@@ -248,15 +260,36 @@ int RunSweepCommand(const RunOptions& options) {
         point.value = plan.values[i];
         point.has_ebn0 = plan.ebn0;
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
-        RunSweepPoint(P, *storage, plan, point);
+        std::atomic<int64_t> blocks_done{0};
+        std::atomic<int64_t> word_errors_done{0};
+        SweepWatch watch;
+        watch.blocks_done = &blocks_done;
+        watch.word_errors_done = &word_errors_done;
+        watch.stop = &sweep_interrupted;
+        ProgressDisplay progress;
+        progress.total_blocks = P.M;
+        progress.blocks_done = &blocks_done;
+        progress.word_errors_done = &word_errors_done;
+        StartProgress(progress);
+        RunSweepPoint(P, *storage, plan, point, watch);
+        StopProgress(progress);
         points.push_back(point);
         if (stream) {
             const nlohmann::ordered_json row = SweepRow(plan, point);
             if (!WriteAll(table, (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row)))
                 return Fail(std::string("cannot write the table: ") + std::strerror(errno));
         }
+        if (!point.complete) break;
     }
     ConsoleFlush();
+    if (!points.empty() && !points.back().complete) {
+        // Ctrl-C: the rows so far, the last one marked incomplete.
+        std::fprintf(stderr, "chansim: sweep: stopped by Ctrl-C in point %zu of %zu\n",
+                     points.size(), plan.values.size());
+        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
+        WritePlaceholderSummary();
+        return 130;
+    }
     const int status =
         Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
     WritePlaceholderSummary();

@@ -17,9 +17,11 @@ import io
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIME_COLUMNS = ('seconds', 'blocks_per_second')
@@ -123,6 +125,20 @@ def part_table(chansim, work):
     check(status == 1 and 'V[7]= 99' in err, 'selector stop: %d %r' % (status, err))
     check(len(rows(text)) == 1 and rows(text)[0]['blocks'] == '1000',
           'rows before the stop: %r' % text)
+
+    # Ctrl-C: the points so far, the last one marked incomplete, status 130.
+    p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0,1', '--max-blocks', '2000000000',
+                          '--format', 'json'], cwd=work, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    time.sleep(0.7)
+    p.send_signal(signal.SIGINT)
+    out, err = p.communicate(timeout=60)
+    check(p.returncode == 130 and b'stopped by Ctrl-C' in err,
+          'Ctrl-C: status %d %r' % (p.returncode, err))
+    points = json.loads(out)['points']
+    check(len(points) == 1 and points[0]['complete'] is False and
+          points[0]['stopped_by'] == 'incomplete' and 0 < points[0]['blocks'] < 2000000000,
+          'Ctrl-C points %s' % points)
 
     # A time limit: stopped by time, well before the block limit.
     status, text, err = run([chansim, 'sweep', ini, '--ebn0', '30', '--max-blocks',
