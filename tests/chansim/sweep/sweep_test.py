@@ -197,9 +197,9 @@ def part_errors(chansim, work):
         check(says in err, '%s: message %r lacks %r' % (args, err, says))
         check(out == b'', '%s: a table was written: %r' % (args, out))
         check(err.count('\n') == 1, '%s: more than one line: %r' % (args, err))
-    check(not os.path.exists(os.path.join(work, 'j2')) or
-          not os.path.exists(os.path.join(work, 'j2', 'sweep.json')),
-          'a refused job folder looks complete')
+    for refused in ('j', 'j2', 'jm'):
+        check(not os.path.exists(os.path.join(work, refused)),
+              'a refused job folder %s was made' % refused)
     # A table that cannot be written: status 1, said on standard error.
     with open('/dev/full', 'wb') as full:
         status, _, err = run([chansim, 'sweep', 'uncoded.ini', '--ebn0', '1', '--max-blocks',
