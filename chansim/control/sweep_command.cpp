@@ -143,7 +143,7 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
     sweep->footer(
         "Examples:\n"
         "  chansim sweep diplom.ini --ebn0 0:1:8 --stop-errors 100 --plot ber.svg\n"
-        "  chansim sweep diplom.ini --param 'A[172]' --values 0,0.1,0.2 --format json\n"
+        "  chansim sweep diplom.ini --param 'A[131]' --values 0,0.1,0.2 --format json\n"
         "  chansim sweep diplom.ini --ebn0 0:2:8 --jobs run1 --shards 8\n"
         "  chansim sweep --collect run1 --plot run1.png");
     sweep->add_option("CONFIG", r.config, "configuration file");

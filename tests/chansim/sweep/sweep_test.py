@@ -240,7 +240,7 @@ def collected(chansim, work, folder):
 
 def part_parallel(chansim, work):
     ini = os.path.join(work, 'uncoded.ini')
-    folder = os.path.join(work, 'jobs with space')
+    folder = os.path.join(work, "jobs with space and 'quote'")
     status, _, err = run([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks', '20000',
                           '--jobs', folder, '--shards', '3'], work)
     check(status == 0, 'jobs status %d: %s' % (status, err))
@@ -282,7 +282,8 @@ def part_parallel(chansim, work):
     check(status == 3 and 'p0002-s0002' in err and '1 job(s)' in err,
           'one missing: %d %r' % (status, err))
     check(rows(out)[1]['stopped_by'] == 'incomplete', 'an unfinished point is not marked')
-    status, _, err = run([driver], elsewhere)
+    # Options reach parallel as they are: ":" is this machine as an ssh login.
+    status, _, err = run([driver, '--sshlogin', ':', '-j', '2'], elsewhere)
     check(status == 0, 'second run-parallel.sh status %d: %s' % (status, err))
     for f, stamp in stamps.items():
         if f != 'p0002-s0002.json':
