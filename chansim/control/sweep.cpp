@@ -15,7 +15,7 @@ const char* StopReasonName(StopReason reason) {
 }
 
 int64_t SweepChunk(int64_t done, int64_t limit) {
-    int64_t chunk = done / 8;
+    int64_t chunk = done / 4;
     if (chunk < kSweepChunk) chunk = kSweepChunk;
     if (chunk > limit - done) chunk = limit - done;
     return chunk;
@@ -75,7 +75,12 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
             point.stopped_by = StopReason::kTime;
             break;
         }
-        RunBlockRange(P, T, done + 1, done + SweepChunk(done, limit), control, point.counts);
+        // Without an error or time rule nothing is tested between chunks:
+        // the point runs as one range (the same counts, one join of the
+        // threads).
+        const bool rules = plan.rules.stop_errors > 0 || plan.rules.time_limit > 0.0L;
+        const int64_t chunk = rules ? SweepChunk(done, limit) : limit - done;
+        RunBlockRange(P, T, done + 1, done + chunk, control, point.counts);
     }
     point.seconds = elapsed();
 }

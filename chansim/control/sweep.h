@@ -50,10 +50,11 @@ struct SweepPoint {
 };
 
 // Blocks of the chunk that follows `done` blocks: at least kSweepChunk, and
-// an eighth of what has run, so that a rule overshoots by at most an
-// eighth; never beyond `limit`. It depends on nothing but its arguments,
+// a quarter of what has run, so that a rule overshoots by at most a quarter
+// (or one first chunk), while a long point meets few of the joins of its
+// threads; never beyond `limit`. It depends on nothing but its arguments,
 // so a point's result does not depend on the threads.
-inline constexpr int64_t kSweepChunk = 4096;
+inline constexpr int64_t kSweepChunk = 16384;
 int64_t SweepChunk(int64_t done, int64_t limit);
 
 // The events the error rule counts: word errors, or symbol errors for a
@@ -69,7 +70,8 @@ struct SweepWatch {
 
 // Runs one point on P (checked, value stored, M set to the block limit),
 // chunk after chunk, testing the rules between chunks in the order errors,
-// blocks, time. A stop request ends it with complete = false.
+// blocks, time; with no error or time rule, as one range. A stop request
+// ends it with complete = false.
 void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
                    SweepPoint& point, const SweepWatch& watch = SweepWatch{});
 

@@ -97,7 +97,7 @@ def part_table(chansim, work):
             check(j[name] == int(r[name]), 'point %s: %s %s alone, %s in the sweep'
                   % (r['value'], name, j[name], r[name]))
     # The error rule stops the low points early, the 8 dB point runs long.
-    check(table[0]['stopped_by'] == 'errors' and int(table[0]['blocks']) == 4096,
+    check(table[0]['stopped_by'] == 'errors' and int(table[0]['blocks']) == 16384,
           'first point: %s at %s blocks' % (table[0]['stopped_by'], table[0]['blocks']))
     # Theory beside the measurement: Q(sqrt(2)) at 0 dB.
     check(abs(float(table[0]['antipodal_theory_rate']) - 0.0786496035251426) < 1e-12,
