@@ -43,12 +43,17 @@ bool LimiterSamples(const RealParams& A, int64_t& samples) {
 }
 
 // The largest cumulative probability that the given-probabilities source
-// compares its draw with, summed as the source sums it.
+// compares its draw with, summed as the source sums it, up to a sum that
+// would overflow (a draw beyond the sums before it stops the run there,
+// which the run itself does; the plan must not).
 long double LargestCumulative(const RealParams& A, int32_t JU) {
+    const long double kLargest = 0x1.fffffffffep126L;
     Real6 cum = Store6(0.0L);
     long double largest = -1.0L;
     for (int32_t i = 1; i <= JU; ++i) {
-        cum = Store6(cum + A[i]);
+        const long double sum = cum + A[i];
+        if (__builtin_fabsl(sum) > kLargest) break;
+        cum = Store6(sum);
         if (cum.v > largest) largest = cum.v;
     }
     return largest;
@@ -138,13 +143,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
 void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
     Plan(P, plan);
-    // The draw counts above are those of the twelve-uniform Gaussian sum;
-    // the normal form draws two per number, so its runs go block after
-    // block.
-    if (plan.splittable && CurrentGaussianForm() == GaussianForm::kNormal) {
-        plan.splittable = false;
-        plan.reason = "Gaussian numbers of the normal form are not counted for jump-ahead";
-    }
+    BuildSymbolChain(P.V, plan.chain);
     if (P.V[1] != 5 && P.V[1] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
         int bits = 0;
         while ((int32_t{1} << bits) < P.JU) ++bits;

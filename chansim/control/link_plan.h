@@ -1,12 +1,14 @@
 // What the link of a configuration is, worked out once after the checks:
-// whether its blocks can start anywhere, how many generator values one
-// block draws, the event weights and the information bits of a block.
+// the models of the symbol chain, whether its blocks can start anywhere,
+// how many generator values one block draws and the information bits of a
+// block.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "control/parameters.h"
+#include "modem/symbol_chain.h"
 
 struct LinkPlan {
     // Every model of the link draws a fixed number of generator values per
@@ -17,6 +19,7 @@ struct LinkPlan {
     uint64_t source_draws = 0;   // generator steps of one block's source and encoder
     uint64_t transmit_draws = 0; // generator steps of one block's symbol chain
     int information_bits = -1;   // log2(JU) for a message source with JU a power of two, else -1
+    SymbolChain chain;           // the models every symbol goes through
 };
 
 // Works out the plan of the configuration. Evaluates nothing that could

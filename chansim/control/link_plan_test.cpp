@@ -101,3 +101,21 @@ TEST(LinkPlan, ModelsThatKeepStateOrWriteRunOnOneThread) {
     BuildLinkPlan(P, plan);
     EXPECT_FALSE(plan.splittable);
 }
+
+TEST(LinkPlan, WorkedOutWithoutStoppingTheRun) {
+    // Probabilities whose sum overflows after the first: the run stops at
+    // the first draw beyond 0.9999, the plan does not stop at all.
+    ParameterStore P = Hadamard16();
+    P.A[1] = Store6(0.9999L);
+    P.A[2] = Store6(-1.7e38L);
+    P.A[3] = Store6(-1.7e38L);
+    LinkPlan plan;
+    BuildLinkPlan(P, plan);
+    EXPECT_TRUE(plan.splittable) << plan.reason;
+    // A limiter step of 0 divides by zero in the channel, not in the plan.
+    P = Hadamard16();
+    P.V[7] = 5;
+    P.A[174] = Store6(0.0L);
+    BuildLinkPlan(P, plan);
+    EXPECT_FALSE(plan.splittable);
+}

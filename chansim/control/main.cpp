@@ -110,6 +110,7 @@ bool WriteOut(const std::string& text) {
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
     NoteLongRun(Params);
     RunControl control;
+    control.threads = 0;  // every core the process may use; the bytes are those of one thread
     RunCounts counts;
     RunBlockRange(Params, Trials, 1, Params.M, control, counts);
     ResultsFromCounts(Params, counts);

@@ -14,11 +14,13 @@
 #include <sched.h>
 
 #include <cfenv>
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,33 +79,39 @@ void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
     }
 }
 
-// What the workers of one split range share.
+// What the workers of one split range share. The range is cut into chunks
+// that the workers take in block order, so that a slow core holds up no
+// more than one chunk; a chunk is started by jump-ahead unless its worker
+// has just run the chunk before it.
 struct SplitShared {
-    const RunControl* control;
-    std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a share stopped
+    const RunControl* control = nullptr;
+    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
+    std::atomic<int64_t> next_chunk{0};
+    std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
+    std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
     int fp_traps = 0;                             // the x87 traps the run has armed
 };
 
-// One worker's share of a range and what came of it.
+// One worker and what came of it.
 struct Share {
-    int64_t first = 0;
-    int64_t last = 0;
     RunCounts counts;
     volatile int64_t current = 0;  // the block being run (read after a stop)
-    int64_t stopped_at = 0;        // block of this share's run-time stop, 0 for none
+    int64_t stopped_at = 0;        // block of this worker's run-time stop, 0 for none
     int stop_status = 0;
-    bool interrupted = false;      // ended early by the caller's stop request or another share's stop
+    bool interrupted = false;      // ended early by the caller's stop request or another's stop
+    bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
     ParameterStore P;
     TrialStorage T;
 };
 
 // The blocks first..last on this storage, from the state before `first`.
 // Returns false when it ended early at the caller's request.
-bool RunBlocks(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last, int bits,
-               const RunControl& control, volatile int64_t* current,
+bool RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+               int64_t last, const RunControl& control, volatile int64_t* current,
                const std::atomic<int64_t>* first_stop, RunCounts& counts) {
     const int32_t NS = P.NS;
     const int32_t JU = P.JU;
+    const int bits = plan.information_bits;
     int64_t published_blocks = counts.blocks;
     int64_t published_errors = counts.word_errors;
     bool whole = true;
@@ -127,8 +135,7 @@ bool RunBlocks(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last, 
         for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
         MakeBlock(following, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
                   T.NextWord, P.IX, T.SourceState);
-        TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
-                      T.NextWord);
+        SendBlock(plan.chain, t, P, T);
         DecodeBlock(t, P.V, P.A, NS, JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
                     T.Decided, T.DecodedMessage);
         CountBlock(NS, T, bits, counts);
@@ -203,8 +210,8 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
     T.NextBlock = b;
 }
 
-// A worker: positions its storage and runs its share, taking a run-time
-// stop back into the share's record.
+// A worker: takes chunks in block order and runs them, positioning its
+// storage where needed; a run-time stop is taken back into its record.
 void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
     StopTrap trap;
     // Reached again by siglongjmp from a stop of this thread.
@@ -216,6 +223,7 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
         while (share.stopped_at < seen &&
                !shared.first_stop.compare_exchange_weak(seen, share.stopped_at)) {
         }
+        share.has_tail = false;
         feclearexcept(FE_ALL_EXCEPT);
         feenableexcept(shared.fp_traps);
         return;
@@ -223,11 +231,27 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(shared.fp_traps);
     SetThreadStopTrap(&trap);
-    share.current = share.first;
-    if (share.T.NextBlock != share.first) PositionAt(share.P, share.T, plan, share.first);
-    share.interrupted =
-        !RunBlocks(share.P, share.T, share.first, share.last, plan.information_bits,
-                   *shared.control, &share.current, &shared.first_stop, share.counts);
+    for (;;) {
+        const int64_t c = shared.next_chunk.fetch_add(1);
+        if (c >= shared.chunks) break;
+        const int64_t first = shared.first + c * shared.chunk;
+        const int64_t last = std::min(shared.last, first + shared.chunk - 1);
+        // Chunks are taken in block order: every later one lies after a stop too.
+        if (first > shared.first_stop.load()) {
+            share.interrupted = true;
+            break;
+        }
+        share.current = first;
+        if (share.T.NextBlock != first) PositionAt(share.P, share.T, plan, first);
+        if (!RunBlocks(share.P, share.T, plan, first, last, *shared.control, &share.current,
+                       &shared.first_stop, share.counts)) {
+            share.interrupted = true;
+            break;
+        }
+        if (share.P.IX != JumpState(share.T.Seed, SourcePosition(plan, last + 2)))
+            shared.off_position = true;
+        share.has_tail = last == shared.last;
+    }
     SetThreadStopTrap(nullptr);
 }
 
@@ -251,34 +275,43 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
     EndProgram(2);
 }
 
-// A split range: each share on its own thread, then the shares' counts in
-// block order, the first stop in block order, and the storage left as the
-// one-thread run would leave it after `last`.
+// A split range on `threads` workers, then the counts added, the first stop
+// in block order reported, and the storage left as the one-thread run
+// would leave it after `last`.
 void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
               int64_t last, int threads, const RunControl& control, RunCounts& counts) {
     SplitShared shared;
     shared.control = &control;
     shared.fp_traps = fegetexcept();
-    std::vector<std::unique_ptr<Share>> shares;
+    shared.first = first;
+    shared.last = last;
     const int64_t blocks = last - first + 1;
-    int64_t start = first;
+    // About 16 chunks a worker, each of at least kMinBlocksPerThread blocks
+    // and at most 2^16 (a few milliseconds of work).
+    int64_t chunk = blocks / (int64_t{16} * threads);
+    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+    shared.chunk = chunk;
+    shared.chunks = (blocks + chunk - 1) / chunk;
+    std::vector<std::unique_ptr<Share>> shares;
     for (int i = 0; i < threads; ++i) {
-        const int64_t size = blocks / threads + (i < blocks % threads ? 1 : 0);
         auto share = std::make_unique<Share>();
-        share->first = start;
-        share->last = start + size - 1;
         share->P = P;
-        share->T = T;
-        if (i > 0) share->T.NextBlock = -1;  // positioned by jump-ahead
-        start += size;
+        share->T = T;  // positioned by jump-ahead unless it takes the chunk at T's next block
         shares.push_back(std::move(share));
     }
     if (threads == 1) {
         RunShare(*shares[0], plan, shared);
     } else {
         std::vector<std::thread> workers;
-        for (auto& share : shares)
-            workers.emplace_back(RunShare, std::ref(*share), std::cref(plan), std::ref(shared));
+        size_t started = 0;
+        try {
+            for (; started < shares.size(); ++started)
+                workers.emplace_back(RunShare, std::ref(*shares[started]), std::cref(plan),
+                                     std::ref(shared));
+        } catch (const std::system_error&) {
+            // No more threads to be had: the calling thread works too.
+        }
+        for (size_t i = started; i < shares.size(); ++i) RunShare(*shares[i], plan, shared);
         for (std::thread& worker : workers) worker.join();
     }
     const Share* stopped = nullptr;
@@ -291,22 +324,19 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
         AddCounts(counts, share->counts);
         whole = whole && !share->interrupted;
     }
-    const Share& tail = *shares.back();
-    if (whole) {
-        // Every share must have ended where the next one's jump-ahead began.
-        for (const auto& share : shares) {
-            if (share->P.IX != JumpState(T.Seed, SourcePosition(plan, share->last + 2))) {
-                ConsoleFlush();
-                std::fprintf(stderr,
-                             "chansim: internal fault: the generator after blocks %lld..%lld is "
-                             "not where jump-ahead puts it\n",
-                             static_cast<long long>(share->first),
-                             static_cast<long long>(share->last));
-                EndProgram(70);
-            }
-        }
-        P.IX = tail.P.IX;
-        T = tail.T;
+    if (shared.off_position.load()) {
+        ConsoleFlush();
+        std::fprintf(stderr,
+                     "chansim: internal fault: the generator after a range of blocks is not "
+                     "where jump-ahead puts it\n");
+        EndProgram(70);
+    }
+    const Share* tail = nullptr;
+    for (const auto& share : shares)
+        if (share->has_tail) tail = share.get();
+    if (whole && tail != nullptr) {
+        P.IX = tail->P.IX;
+        T = tail->T;
     } else {
         T.NextBlock = -1;  // the blocks after an interrupted range are positioned afresh
     }
@@ -345,7 +375,7 @@ void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t la
     if (last < first) return;
     if (!plan.splittable) {
         if (first != T.NextBlock) RangeRefused(first, plan.reason);
-        RunBlocks(P, T, first, last, plan.information_bits, control, nullptr, nullptr, counts);
+        RunBlocks(P, T, plan, first, last, control, nullptr, nullptr, counts);
         return;
     }
     RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control, counts);

@@ -37,7 +37,7 @@ SPLIT_M = 64 * max(CORES, 3) + 37
 
 def split_link(seed):
     """A link made only of models whose blocks split, with values that
-    reach the edges (noise off, huge noise that overflows, late windows)."""
+    reach the edges (noise off, noise so large that a rare draw overflows, late windows)."""
     r = random.Random(seed)
     v2, ns, ju = gen_configs.code(r)
     v1 = r.choice([4, 4, 5, 5, 7])
@@ -61,7 +61,7 @@ def split_link(seed):
     else:
         A[1] = r.randint(-1, ju + 1)
     A[131] = r.choice([0, 0, 0, 0.2, -0.3, 0.5, -1, 1.2])
-    A[151] = r.choice([0, 0.1, 0.4, 0.7, 1.0, 2.0, r.uniform(0, 1.5), 1e30 if r.random() < 0.1 else 0.5])
+    A[151] = r.choice([0, 0.1, 0.4, 0.7, 1.0, 2.0, r.uniform(0, 1.5), 5e37 if r.random() < 0.1 else 0.5])
     A[161] = r.choice([10, 4, 0.5]); A[162] = r.uniform(0, 1); A[163] = r.uniform(-1, 1); A[164] = r.uniform(0, 0.5)
     if rec['V[7]'] == 5:
         A[174] = r.choice([0.25, 0.5, 1.0, 0.2])
