@@ -19,6 +19,7 @@
 #include "control/config.h"
 #include "control/merge_command.h"
 #include "control/console.h"
+#include "control/descriptors.h"
 #include "control/parameters.h"
 #include "control/placeholders.h"
 #include "control/progress.h"
@@ -123,6 +124,7 @@ bool WriteOut(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     RunOptions options;
     ParseCommandLine(argc, argv, options);
     if (!options.any_argument) PlainRun();
@@ -167,6 +169,7 @@ int main(int argc, char** argv) {
     progress.word_errors_done = &word_errors_done;
     progress.samples_per_block = SamplesPerBlock(Params);
     progress.samples_per_second = SamplesPerSecond(Params);
+    progress.below_text = !quiet && isatty(STDOUT_FILENO) != 0;
     StartProgress(progress);
     const auto start = std::chrono::steady_clock::now();
     RunCounts counts;

@@ -364,7 +364,11 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
 
 void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
                    const RunControl& control, RunCounts& counts) {
-    LinkPlan plan;
+    // Kept outside the stack: a stop taken back by a stop handler (a fuzz
+    // target's siglongjmp) skips the destructors of this frame, and the
+    // plan's text would be lost memory.
+    static LinkPlan plan;
+    plan = LinkPlan{};
     BuildLinkPlan(P, plan);
     if (first < 1) RangeRefused(first, "block numbers start at 1");
     if (first == 1 || T.NextBlock == 0) {

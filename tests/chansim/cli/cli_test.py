@@ -255,17 +255,22 @@ def interrupt():
 
 def progress():
     """The progress line goes to a terminal's standard error only."""
-    long_run = SMALL.replace('@M=2000;', '@M=1500000;')
+    # A run of about three seconds on this machine and build, on one thread.
+    probe = json.loads(run(['c.ini', '--threads', '1', '--format', 'json', '--set', 'M=200000'],
+                           {'c.ini': SMALL}).out)
+    blocks = int(min(2e9, max(2e5, 3.0 * probe['blocks_per_second'])))
+    long_run = SMALL.replace('@M=2000;', '@M=%d;' % blocks)
     with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
         with open(os.path.join(work, 'c.ini'), 'w') as f:
             f.write(long_run)
-        piped = subprocess.run([PROGRAM, 'c.ini', '--quiet'], cwd=work, stdin=subprocess.DEVNULL,
+        piped = subprocess.run([PROGRAM, 'c.ini', '--quiet', '--threads', '1'], cwd=work,
+                               stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
         check(piped.stderr == b'', 'no progress into a pipe: %r' % piped.stderr[:100])
         # Standard error on a pseudo-terminal, standard output a pipe.
         master, slave = pty.openpty()
-        p = subprocess.Popen([PROGRAM, 'c.ini', '--quiet'], cwd=work, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=slave)
+        p = subprocess.Popen([PROGRAM, 'c.ini', '--quiet', '--threads', '1'], cwd=work,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
         seen = b''
         while True:
@@ -409,10 +414,25 @@ def long_run_notice():
                           '(214748366 per symbol'), 'notice before the run: %r' % line)
 
 
+def unwritable_output():
+    """A record or listing that cannot be written is not a success."""
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        with open(os.path.join(work, 'c.ini'), 'w') as f:
+            f.write(SMALL)
+        for args in [['c.ini', '--format', 'json'], ['c.ini', '--format', 'csv'],
+                     ['check', 'c.ini']]:
+            with open('/dev/full', 'wb') as full:
+                p = subprocess.run([PROGRAM] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                   stdout=full, stderr=subprocess.PIPE, timeout=60)
+            lines = [l for l in p.stderr.decode().split('\n') if l]
+            check(p.returncode == 101 and len(lines) == 1 and 'cannot write' in lines[0],
+                  '%s on a full device: %d %r' % (args, p.returncode, lines))
+
+
 GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, help_and_version, quiet_and_text,
                                   json_record, csv_record, interrupt, progress, check_command,
                                   warnings_and_summary, named_stops, noise_normal,
-                                  long_run_notice]}
+                                  long_run_notice, unwritable_output]}
 
 
 def main():

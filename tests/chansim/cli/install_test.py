@@ -38,6 +38,10 @@ def main():
         for option in sorted(set(re.findall(r'(--[a-z]+)', help_text))):
             if option not in page:
                 failures.append('the manual page does not name ' + option)
+        commands = help_text.split('Subcommands:')[-1].split('\n\n')[0]
+        for command in re.findall(r'^  ([a-z]+) ', commands, re.M):
+            if '.BR %s ' % command not in page:
+                failures.append('the manual page does not describe ' + command)
 
     if shutil.which('dpkg-deb'):
         with tempfile.TemporaryDirectory(prefix='chansim-cpack-') as out:
