@@ -197,9 +197,6 @@ int RunSweepCommand(const RunOptions& options) {
     plan.rules.stop_errors = r.stop_errors;
     plan.rules.max_blocks = r.max_blocks;
     plan.rules.threads = options.threads;
-    // The jump-ahead of the threads counts twelve uniform draws per
-    // Gaussian number; the normal form draws two, so it runs on one thread.
-    if (normal) plan.rules.threads = 1;
     plan.noise = normal ? "normal" : "sum12";
     if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
     if (!IsSweepableName(plan.param, error)) return Fail(error);

@@ -60,6 +60,13 @@ def part_table(chansim, work):
     check(status == 0, 'sweep status %d: %s' % (status, err))
     check(without_times(one) == without_times(four),
           'the table depends on the thread count')
+    normal = [chansim, 'sweep', ini, '--ebn0', '4,8', '--stop-errors', '60', '--max-blocks',
+              '400000', '--noise', 'normal']
+    tables = [run(normal + ['--threads', t], work) for t in ('1', '4')]
+    check(all(t[0] == 0 for t in tables), 'normal noise: %s' % [t[2] for t in tables])
+    check(without_times(tables[0][1]) == without_times(tables[1][1]),
+          'with --noise normal the table depends on the thread count')
+    check(rows(tables[0][1])[0]['noise'] == 'normal', 'noise column')
     header = one.decode().split('\n')[0].split(',')
     expected_start = ['value', 'ebn0_db']
     check(header[:2] == expected_start, 'header starts %s' % header[:2])
