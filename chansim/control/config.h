@@ -11,8 +11,9 @@ constexpr int kConfigTextLength = 255;
 // Sets V, A and B of the store to zero, then reads "diplom.ini" from the
 // working directory into it, showing each name on row 1 of the screen.
 // A bad value or name writes its message, waits for a key and ends the
-// program with status 1; a missing file ends it with 103, a file ending
-// inside a record with 100.
+// program with status 1; a missing file, or one that is not a regular file
+// (a directory, a FIFO, a device), ends it with 103, a file ending inside a
+// record with 100.
 void ReadConfiguration(ParameterStore& P);
 
 // The value grammar: leading spaces, then exactly one decimal number
