@@ -17,6 +17,7 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone);
 
 // The zone finder of the source's model.
 PassStep NextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
+    if (search.sample_zones) return ScanNextZone(search, zone);
     switch (search.source.model) {
         case SatelliteModel::Elements: return ElementsNextZone(search, zone, diagnostic);
     }
@@ -153,6 +154,7 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
     search.settings.zone_start = static_cast<float>(from);
     search.settings.zone_end = static_cast<float>(to);
     ZoneScanStart(search.scan, search.source.orbit, search.source.site, search.settings);
+    search.sample_zones = false;
     search.t = from;
     search.step = settings.zone_step;
     search.count = 0;

@@ -41,6 +41,9 @@ struct PassSearch {
     ZoneScan scan;
     // Zone finder of the other models: a scan in steps of step with the
     // boundaries bisected to the source's zone tolerance.
+    // Set after PassSearchStart to use it for Elements too (a cross-check
+    // of the two finders).
+    bool sample_zones;
     double t;
     double step;
     int32_t count;  // passes given so far
