@@ -30,17 +30,6 @@ bool VisibleAt(const SatelliteSource& source, const double& t) {
     return look.visible;
 }
 
-// In view at every sample of the window, taken in scan steps (at most 10^5
-// samples) and at its end.
-bool InViewThroughout(const PassSearch& search) {
-    const double width = search.to - search.from;
-    double step = search.step;
-    if (!(step > 0.0) || width / step > 1e5) step = width / 1e5;
-    for (double t = search.from; t < search.to; t += step)
-        if (!VisibleAt(search.source, t)) return false;
-    return VisibleAt(search.source, search.to);
-}
-
 PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
     for (;;) {
         FoundZone found;
@@ -63,7 +52,8 @@ PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic&
             case ZoneScanStep::BoundaryNotFound:
                 // The boundary walk of a satellite that stays in view finds no
                 // boundary: say so when it is in view over the whole window.
-                if (search.count == 0 && InViewThroughout(search)) {
+                if (search.count == 0 &&
+                    InViewThroughout(search.source, search.from, search.to, search.step)) {
                     zone.entry = search.from;
                     zone.exit = search.to;
                     zone.entry_known = zone.exit_known = false;
@@ -144,6 +134,17 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone) {
 }
 
 }  // namespace
+
+bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
+                      const double& step) {
+    const double width = to - from;
+    double h = step;
+    if (!(h > 0.0) || width / h > 1e5) h = width / 1e5;
+    if (!(h > 0.0)) return VisibleAt(source, from);
+    for (double t = from; t < to; t += h)
+        if (!VisibleAt(source, t)) return false;
+    return VisibleAt(source, to);
+}
 
 void PassSearchStart(PassSearch& search, const SatelliteSource& source, const RunSettings& settings,
                      const double& from, const double& to) {

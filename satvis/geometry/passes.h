@@ -69,6 +69,11 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
 // The next pass, or why there is none.
 PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagnostic);
 
+// True when the satellite is in view at every sample of [from, to] taken
+// in steps of step (at most 10^5 samples) and at to.
+bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
+                      const double& step);
+
 // The highest elevation over [a, b] (a <= b): a scan of LookAngles in at
 // least 64 and at most 4096 equal steps, then a golden-section search
 // around the highest sample until the bracket is no wider than tolerance
