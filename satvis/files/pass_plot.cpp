@@ -17,7 +17,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int TRACK_POINTS = 240;
+constexpr int TRACK_POINTS = 720;
 
 void Line(std::string& script, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Line(std::string& script, const char* format, ...) {

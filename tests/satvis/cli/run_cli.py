@@ -427,6 +427,34 @@ def check_bad_input(satvis, tables_dir, work):
         fail(group, 'a failed calculation replaced the existing output')
 
 
+def check_progress(satvis, tables_dir, work):
+    """--progress with standard error on a terminal: a line rewritten in place
+    up to 100 %, ended by a line end; the output bytes unchanged."""
+    import pty
+    group = 'progress'
+    orbita = os.path.join(tables_dir, 'low', 'orbita.dat')
+    master, slave = pty.openpty()
+    r = subprocess.run([satvis, '--orbit', orbita, '--table', 'range', '--out', 'r.txt',
+                        '--progress'], cwd=work, stderr=slave, stdout=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, timeout=60)
+    os.close(slave)
+    shown = b''
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(master)
+    with open(os.path.join(tables_dir, 'low', 'expected', 'table2.txt'), 'rb') as f:
+        same = open(os.path.join(work, 'r.txt'), 'rb').read() == f.read()
+    if r.returncode != 0 or not same or b'\rsatvis: table range   0 %' not in shown \
+            or not shown.endswith(b'\rsatvis: table range 100 %\r\n'):
+        fail(group, 'status %d, same bytes %s, shown %r' % (r.returncode, same, shown[-200:]))
+
+
 def check_help(satvis, work):
     group = 'help and version'
     status, out, _ = run(satvis, ['--help'], work)
@@ -456,6 +484,7 @@ def main():
         ('examples', lambda w: check_examples(satvis, examples_dir, w)),
         ('plot', lambda w: check_plots(satvis, tables_dir, w)),
         ('bad input', lambda w: check_bad_input(satvis, tables_dir, w)),
+        ('progress', lambda w: check_progress(satvis, tables_dir, w)),
         ('help and version', lambda w: check_help(satvis, w)),
     ]
     only = os.environ.get('SATVIS_CLI_ONLY')
