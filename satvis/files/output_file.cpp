@@ -1,13 +1,46 @@
 #include "files/output_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The temporary file being written, for the signal handler below: Ctrl-C or
+// a termination signal removes it before the process ends, so that nothing
+// is left behind. The one piece of state outside the caller's records,
+// because a signal handler can reach nothing else.
+char pending_temporary[4096];
+
+void RemovePendingAndEnd(int signal_number) {
+    if (pending_temporary[0] != '\0') ::unlink(pending_temporary);
+    std::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+void WatchSignals(const std::string& temporary) {
+    if (temporary.size() >= sizeof pending_temporary) return;
+    std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction current;
+        if (::sigaction(s, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = RemovePendingAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(s, &action, nullptr);
+    }
+}
+
+void StopWatching() { pending_temporary[0] = '\0'; }
+
+}  // namespace
 
 bool OutputOpen(OutputFile& file, const std::string& path) {
     file.fd = -1;
@@ -45,6 +78,7 @@ bool OutputOpen(OutputFile& file, const std::string& path) {
     ::fchmod(fd, 0666 & ~mask);
     file.fd = fd;
     file.temporary = pattern.data();
+    WatchSignals(file.temporary);
     return true;
 }
 
@@ -55,17 +89,17 @@ bool OutputCommit(OutputFile& file) {
     }
     const int fd = file.fd;
     file.fd = -1;
+    bool ok = true;
     if (fd >= 0 && ::close(fd) != 0) {
         file.error_number = errno;
-        ::unlink(file.temporary.c_str());
-        return false;
-    }
-    if (::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
+        ok = false;
+    } else if (::rename(file.temporary.c_str(), file.path.c_str()) != 0) {
         file.error_number = errno;
-        ::unlink(file.temporary.c_str());
-        return false;
+        ok = false;
     }
-    return true;
+    if (!ok) ::unlink(file.temporary.c_str());
+    StopWatching();
+    return ok;
 }
 
 void OutputDiscard(OutputFile& file) {
@@ -75,5 +109,6 @@ void OutputDiscard(OutputFile& file) {
     }
     if (file.fd >= 0) ::close(file.fd);
     file.fd = -1;
+    StopWatching();
     if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
 }
