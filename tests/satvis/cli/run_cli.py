@@ -330,6 +330,22 @@ def check_examples(satvis, examples_dir, work):
     status, out, err = run(satvis, ['--orbit', geo, '--table', 'zones', '--out', 'geo.txt'], work)
     if status != 1 or b'never leaves view' not in err or os.path.exists(os.path.join(work, 'geo.txt')):
         fail(group, 'geostationary zone table: status %d %r' % (status, err))
+    # the same satellite from the other side of the Earth never rises
+    with open(geo, 'rb') as f:
+        lines = f.read().split(b'\r\n')
+    lines[19] = b'-144.0'
+    hidden = os.path.join(work, 'hidden.dat')
+    with open(hidden, 'wb') as f:
+        f.write(b'\r\n'.join(lines))
+    s1, text, _ = run(satvis, ['passes', '--orbit', hidden, '--out', 'hidden.txt'], work)
+    s2, out, _ = run(satvis, ['passes', '--orbit', hidden, '--format', 'json'], work)
+    s3, _, err = run(satvis, ['plot', '--orbit', hidden, '--all-passes', '.'], work)
+    document = json.loads(out.decode('utf-8')) if s2 == 0 else {}
+    written = open(os.path.join(work, 'hidden.txt'), 'rb').read() if s1 == 0 else b''
+    if s1 != 0 or b'does not rise above the lowest elevation' not in written or text \
+            or document.get('passes') != [] or document.get('never_rises') is not True \
+            or s3 != 2 or b'nothing to draw' not in err:
+        fail(group, 'never rises: status %d %d %d, %r %r' % (s1, s2, s3, written, document))
 
 
 def check_plots(satvis, tables_dir, work):
@@ -369,6 +385,7 @@ BAD = [
     (['--table', 'azel', '--orbit', '{low}', '--azimuth', 'south'], 2, "'south' is neither", []),
     (['--orbit', '{low}', '--out', 'x.txt'], 2, 'need --table', ['x.txt']),
     (['--table', 'zones', '--orbit', 'missing.dat', '--out', 'x.txt'], 2, 'missing.dat', ['x.txt']),
+    (['--orbit', 'missing.dat'], 2, 'missing.dat', []),  # the menu on another file
     (['--table', 'zones', '--orbit', '{low}', '--out', 'no/such/folder/x.txt'], 2,
      'cannot create the output file no/such/folder/x.txt', []),
     (['--table', 'zones', '--orbit', '{low}', '--out', 'sub'], 2, 'cannot create the output file sub', []),
