@@ -1,0 +1,194 @@
+#include "console/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/batch.h"
+#include "console/menu_loop.h"
+
+namespace {
+
+constexpr const char* VERSION = "satvis 1.1";
+
+// A table by its name or its menu line; 0 when it is neither.
+int TableNumber(const std::string& text) {
+    for (int k = 1; k <= 6; ++k)
+        if (text == TableName(k) || text == std::to_string(k)) return k;
+    return 0;
+}
+
+// A time in seconds: a finite decimal number.
+bool ParseSeconds(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+int Bad(const std::string& message) {
+    std::fprintf(stderr, "satvis: %s\n", message.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
+    CLI::App app{
+        "satvis: visibility of a satellite on a Kepler orbit from a ground antenna.\n"
+        "Without arguments: the menu program, reading orbita.dat in the working folder."};
+    app.set_version_flag("--version", VERSION);
+    std::string table, format, azimuth = "north-west";
+    app.add_option("--orbit", options.orbit_path, "orbit data file (default orbita.dat)");
+    app.add_option("--table", table,
+                   "compute one table without the menu: zones, range, azel, rates, range-diff, "
+                   "rate-diff, or its menu line 1 to 6");
+    app.add_option("--out", options.out, "output file of --table, - for standard output (default -)");
+    app.add_option("--format", format,
+                   "report (the menu's code page 866 report, default), csv or json");
+    app.add_option("--azimuth", azimuth,
+                   "azimuths of csv and json: north-west (the report's, counted from north towards "
+                   "west; default) or north-east (clockwise from north)");
+    app.add_flag("--progress", options.progress,
+                 "a progress line on standard error while the table is computed (on a terminal)");
+
+    CLI::App* passes = app.add_subcommand(
+        "passes", "the pass list: entry, culmination and exit of every visibility zone");
+    std::string from, to, pass_format, pass_azimuth = "north-west", pass_out = "-";
+    std::string pass_orbit = "orbita.dat";
+    passes->add_option("--orbit", pass_orbit, "orbit data file (default orbita.dat)");
+    passes->add_option("--from", from, "start of the window, s (default: start of the zone search)");
+    passes->add_option("--to", to, "end of the window, s (default: end of the zone search)");
+    passes->add_option("--format", pass_format, "text (default), csv or json");
+    passes->add_option("--azimuth", pass_azimuth, "north-west (default) or north-east");
+    passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
+
+    CLI::App* plot = app.add_subcommand(
+        "plot", "sky plot and elevation over time of a pass, drawn by gnuplot");
+    std::string plot_from, plot_to, plot_orbit = "orbita.dat", plot_out, all_passes,
+                                    image = "svg";
+    int pass_number = 0;
+    plot->add_option("--pass", pass_number, "number of the pass in the pass list");
+    plot->add_option("--out", plot_out, "picture file, FILE.svg or FILE.png");
+    plot->add_option("--all-passes", all_passes,
+                     "a picture of every pass into this folder, pass-N.svg (or .png)");
+    plot->add_option("--image", image, "picture format of --all-passes: svg (default) or png");
+    plot->add_option("--orbit", plot_orbit, "orbit data file (default orbita.dat)");
+    plot->add_option("--from", plot_from, "start of the window, s (default: start of the zone search)");
+    plot->add_option("--to", plot_to, "end of the window, s (default: end of the zone search)");
+    app.require_subcommand(0, 1);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::printf("%s\n", VERSION);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return Bad(e.what());
+    }
+
+    auto parse_window = [&](const std::string& f, const std::string& t) -> int {
+        options.from_given = !f.empty();
+        options.to_given = !t.empty();
+        if (options.from_given && !ParseSeconds(f, options.from))
+            return Bad("--from: '" + f + "' is not a time in seconds");
+        if (options.to_given && !ParseSeconds(t, options.to))
+            return Bad("--to: '" + t + "' is not a time in seconds");
+        if (options.from_given && options.to_given && !(options.from < options.to))
+            return Bad("--from " + f + " is not before --to " + t);
+        return -1;
+    };
+    auto parse_azimuth = [&](const std::string& text) -> int {
+        if (text == "north-west")
+            options.azimuth = AzimuthConvention::NorthWest;
+        else if (text == "north-east")
+            options.azimuth = AzimuthConvention::NorthEast;
+        else
+            return Bad("--azimuth: '" + text + "' is neither north-west nor north-east");
+        return -1;
+    };
+
+    if (passes->parsed()) {
+        options.kind = CommandKind::Passes;
+        options.orbit_path = pass_orbit;
+        options.out = pass_out;
+        if (pass_format.empty() || pass_format == "text")
+            options.format = DataFormat::Text;
+        else if (pass_format == "csv")
+            options.format = DataFormat::Csv;
+        else if (pass_format == "json")
+            options.format = DataFormat::Json;
+        else
+            return Bad("--format: '" + pass_format + "' is not text, csv or json");
+        if (const int status = parse_azimuth(pass_azimuth); status >= 0) return status;
+        return parse_window(from, to);
+    }
+    if (plot->parsed()) {
+        options.kind = CommandKind::Plot;
+        options.orbit_path = plot_orbit;
+        options.pass = pass_number;
+        options.out = plot_out;
+        options.all_passes_folder = all_passes;
+        options.image = image;
+        if (all_passes.empty() == (plot->count("--pass") == 0) ||
+            all_passes.empty() == plot_out.empty())
+            return Bad("plot: give either --pass N with --out FILE.svg|FILE.png, or --all-passes DIR");
+        if (plot->count("--pass") != 0 && pass_number < 1)
+            return Bad("--pass: " + std::to_string(pass_number) + " is not a pass number (1, 2, ...)");
+        if (!plot_out.empty()) {
+            const std::size_t dot = plot_out.rfind('.');
+            const std::string extension = dot == std::string::npos ? "" : plot_out.substr(dot + 1);
+            if (extension != "svg" && extension != "png")
+                return Bad("--out: '" + plot_out + "' does not end in .svg or .png");
+            options.image = extension;
+        } else if (image != "svg" && image != "png") {
+            return Bad("--image: '" + image + "' is neither svg nor png");
+        }
+        return parse_window(plot_from, plot_to);
+    }
+
+    if (table.empty()) {
+        if (app.count("--out") || !format.empty() || app.count("--azimuth") || options.progress)
+            return Bad("--out, --format, --azimuth and --progress need --table");
+        options.kind = CommandKind::Menu;
+        return -1;
+    }
+    options.kind = CommandKind::Table;
+    options.table = TableNumber(table);
+    if (options.table == 0)
+        return Bad("--table: unknown table '" + table +
+                   "' (zones, range, azel, rates, range-diff, rate-diff, or 1 to 6)");
+    if (format.empty() || format == "report")
+        options.format = DataFormat::Report;
+    else if (format == "csv")
+        options.format = DataFormat::Csv;
+    else if (format == "json")
+        options.format = DataFormat::Json;
+    else
+        return Bad("--format: '" + format + "' is not report, csv or json");
+    if (const int status = parse_azimuth(azimuth); status >= 0) return status;
+    if (options.format == DataFormat::Report && options.azimuth == AzimuthConvention::NorthEast)
+        return Bad("--azimuth north-east needs --format csv or json; the report counts azimuths "
+                   "from north towards west");
+    return -1;
+}
+
+int RunCommandLine(int argc, char** argv) {
+    CommandOptions options;
+    const int status = ParseCommandLine(argc, argv, options);
+    if (status >= 0) return status;
+    switch (options.kind) {
+        case CommandKind::Menu: return RunSatvis(options.orbit_path.c_str());
+        case CommandKind::Table: return RunTableCommand(options);
+        case CommandKind::Passes: return RunPassesCommand(options);
+        case CommandKind::Plot: return RunPlotCommand(options);
+    }
+    return 2;
+}
