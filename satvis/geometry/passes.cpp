@@ -19,6 +19,7 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone);
 PassStep NextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
     switch (search.source.model) {
         case SatelliteModel::Elements: return ElementsNextZone(search, zone, diagnostic);
+        case SatelliteModel::Tle: break;
     }
     return ScanNextZone(search, zone);
 }
