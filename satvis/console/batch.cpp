@@ -211,10 +211,23 @@ int RunTableCommand(const CommandOptions& options) {
             OutputDiscard(out);
             PrintDiagnostic(diagnostic);
             return 1;
-        default:
+        default: {
             OutputDiscard(out);
-            std::fprintf(stderr, "satvis: %s\n", ZoneSearchFailure(outcome));
+            // A satellite that stays in view has no boundary to find: say so.
+            SatelliteSource source;
+            ElementsSource(r.orbit, r.site, r.pair, r.settings, source);
+            if (outcome == TableOutcome::BoundaryNotFound &&
+                InViewThroughout(source, r.settings.zone_start, r.settings.zone_end,
+                                 r.settings.zone_step))
+                std::fprintf(stderr,
+                             "satvis: the satellite never leaves view from %.9g s to %.9g s, so "
+                             "the zone search finds no zone boundary (satvis passes reports it)\n",
+                             static_cast<double>(r.settings.zone_start),
+                             static_cast<double>(r.settings.zone_end));
+            else
+                std::fprintf(stderr, "satvis: %s\n", ZoneSearchFailure(outcome));
             return 1;
+        }
     }
 }
 

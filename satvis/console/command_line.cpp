@@ -28,6 +28,21 @@ bool ParseSeconds(const std::string& text, double& value) {
     return end != nullptr && *end == '\0' && std::isfinite(value);
 }
 
+// A --format value: the command's own format (also when not given), csv
+// or json.
+bool ParseFormat(const std::string& text, const char* own_name, DataFormat own,
+                 DataFormat& format) {
+    if (text.empty() || text == own_name)
+        format = own;
+    else if (text == "csv")
+        format = DataFormat::Csv;
+    else if (text == "json")
+        format = DataFormat::Json;
+    else
+        return false;
+    return true;
+}
+
 int Bad(const std::string& message) {
     std::fprintf(stderr, "satvis: %s\n", message.c_str());
     return 2;
@@ -193,13 +208,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         if (!options.tle_path.empty() && passes->count("--azimuth") == 0) pass_azimuth = "north-east";
         options.orbit_path = pass_orbit;
         options.out = pass_out;
-        if (pass_format.empty() || pass_format == "text")
-            options.format = DataFormat::Text;
-        else if (pass_format == "csv")
-            options.format = DataFormat::Csv;
-        else if (pass_format == "json")
-            options.format = DataFormat::Json;
-        else
+        if (!ParseFormat(pass_format, "text", DataFormat::Text, options.format))
             return Bad("--format: '" + pass_format + "' is not text, csv or json");
         if (const int status = parse_azimuth(pass_azimuth); status >= 0) return status;
         if (!options.tle_path.empty()) return -1;
@@ -242,13 +251,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     if (options.table == 0)
         return Bad("--table: unknown table '" + table +
                    "' (zones, range, azel, rates, range-diff, rate-diff, or 1 to 6)");
-    if (format.empty() || format == "report")
-        options.format = DataFormat::Report;
-    else if (format == "csv")
-        options.format = DataFormat::Csv;
-    else if (format == "json")
-        options.format = DataFormat::Json;
-    else
+    if (!ParseFormat(format, "report", DataFormat::Report, options.format))
         return Bad("--format: '" + format + "' is not report, csv or json");
     if (const int status = parse_azimuth(azimuth); status >= 0) return status;
     if (options.format == DataFormat::Report && options.azimuth == AzimuthConvention::NorthEast)

@@ -13,12 +13,22 @@
 int FloatText(float value, char (&out)[32]) {
     if (std::isnan(value)) return std::snprintf(out, sizeof out, "nan");
     if (std::isinf(value)) return std::snprintf(out, sizeof out, value < 0 ? "-inf" : "inf");
-    int length = 0;
-    for (int digits = 1; digits <= 9; ++digits) {
-        length = std::snprintf(out, sizeof out, "%.*g", digits, static_cast<double>(value));
+    if (value == 0.0f) return std::snprintf(out, sizeof out, std::signbit(value) ? "-0" : "0");
+    // The fewest significant digits that read back as the same float.
+    int digits = 1;
+    for (; digits < 9; ++digits) {
+        std::snprintf(out, sizeof out, "%.*e", digits - 1, static_cast<double>(value));
         if (std::strtof(out, nullptr) == value) break;
     }
-    return length;
+    std::snprintf(out, sizeof out, "%.*e", digits - 1, static_cast<double>(value));
+    // Written without an exponent where that stays short: the decimal
+    // exponent of the first digit from -5 to 9.
+    const int exponent = std::atoi(std::strchr(out, 'e') + 1);
+    if (exponent >= -5 && exponent <= 9) {
+        const int decimals = digits - 1 - exponent > 0 ? digits - 1 - exponent : 0;
+        return std::snprintf(out, sizeof out, "%.*f", decimals, static_cast<double>(value));
+    }
+    return static_cast<int>(std::strlen(out));
 }
 
 bool DataWrite(DataFile& file, const char* bytes, std::size_t count) {

@@ -17,7 +17,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int TRACK_POINTS = 240;
+constexpr int TRACK_POINTS = 720;
 
 void Line(std::string& script, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Line(std::string& script, const char* format, ...) {
@@ -101,14 +101,14 @@ std::string PassPlotScript(const PassPlot& plot) {
     Line(s, "set grid polar 45 lt 1 lc rgb '#c0c0c0'");
     Line(s, "set label 1 '60°' at first 0, first 30 offset 0.3,0.5 tc rgb '#808080'");
     Line(s, "set label 2 '30°' at first 0, first 60 offset 0.3,0.5 tc rgb '#808080'");
-    Line(s, "set key bottom right");
-    Line(s, "set title 'Sky plot (north up, east right)'");
+    Line(s, "unset key");
+    Line(s, "set title 'Sky plot: north up, east right; dashed: %.1f° elevation'", lowest);
     Line(s,
-         "plot $track using 1:2 with lines lw 2 lc rgb '#1f4e9c' title 'track', "
-         "%.6f with lines dt 2 lc rgb '#c03030' title 'lowest elevation %.1f°', "
+         "plot $track using 1:2 with lines lw 2 lc rgb '#1f4e9c' notitle, "
+         "%.6f with lines dt 2 lc rgb '#c03030' notitle, "
          "$marks using 1:2 with points pt 7 ps 1.2 lc rgb '#1f4e9c' notitle, "
          "$marks using 1:2:5 with labels offset 1.5,0.8 font ',10' notitle",
-         90.0 - lowest, lowest);
+         90.0 - lowest);
     // The elevation over time.
     Line(s, "unset polar; unset label; unset rtics; unset ttics; unset grid");
     Line(s, "set size nosquare; set border; set xtics; set ytics; set grid");
@@ -122,6 +122,7 @@ std::string PassPlotScript(const PassPlot& plot) {
     Line(s, "set xrange [%.6f:%.6f]; set yrange [0:90]", AxisTime(source, start),
          AxisTime(source, end > start ? end : start + 1.0));
     Line(s, "set key top right");
+    Line(s, "set offsets 0, 0, 0, 0");
     Line(s,
          "plot $track using 3:4 with lines lw 2 lc rgb '#1f4e9c' title 'elevation', "
          "%.6f with lines dt 2 lc rgb '#c03030' title 'lowest elevation', "

@@ -20,6 +20,7 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone);
 
 // The zone finder of the source's model.
 PassStep NextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
+    if (search.sample_zones) return ScanNextZone(search, zone);
     switch (search.source.model) {
         case SatelliteModel::Elements: return ElementsNextZone(search, zone, diagnostic);
         case SatelliteModel::Tle: break;
@@ -31,17 +32,6 @@ bool VisibleAt(const SatelliteSource& source, const double& t) {
     LookAngleResult look;
     LookAngles(source, t, look);
     return look.visible;
-}
-
-// In view at every sample of the window, taken in scan steps (at most 10^5
-// samples) and at its end.
-bool InViewThroughout(const PassSearch& search) {
-    const double width = search.to - search.from;
-    double step = search.step;
-    if (!(step > 0.0) || width / step > 1e5) step = width / 1e5;
-    for (double t = search.from; t < search.to; t += step)
-        if (!VisibleAt(search.source, t)) return false;
-    return VisibleAt(search.source, search.to);
 }
 
 PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
@@ -66,7 +56,8 @@ PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic&
             case ZoneScanStep::BoundaryNotFound:
                 // The boundary walk of a satellite that stays in view finds no
                 // boundary: say so when it is in view over the whole window.
-                if (search.count == 0 && InViewThroughout(search)) {
+                if (search.count == 0 &&
+                    InViewThroughout(search.source, search.from, search.to, search.step)) {
                     zone.entry = search.from;
                     zone.exit = search.to;
                     zone.entry_known = zone.exit_known = false;
@@ -151,6 +142,17 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone) {
 
 }  // namespace
 
+bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
+                      const double& step) {
+    const double width = to - from;
+    double h = step;
+    if (!(h > 0.0) || width / h > 1e5) h = width / 1e5;
+    if (!(h > 0.0)) return VisibleAt(source, from);
+    for (double t = from; t < to; t += h)
+        if (!VisibleAt(source, t)) return false;
+    return VisibleAt(source, to);
+}
+
 void PassSearchStart(PassSearch& search, const SatelliteSource& source, const RunSettings& settings,
                      const double& from, const double& to) {
     search.source = source;
@@ -160,6 +162,7 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
     search.settings.zone_start = static_cast<float>(from);
     search.settings.zone_end = static_cast<float>(to);
     ZoneScanStart(search.scan, search.source.orbit, search.source.site, search.settings);
+    search.sample_zones = false;
     search.t = from;
     search.step = settings.zone_step;
     search.count = 0;

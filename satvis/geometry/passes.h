@@ -41,6 +41,9 @@ struct PassSearch {
     ZoneScan scan;
     // Zone finder of the other models: a scan in steps of step with the
     // boundaries bisected to the source's zone tolerance.
+    // Set after PassSearchStart to use it for Elements too (a cross-check
+    // of the two finders).
+    bool sample_zones;
     double t;
     double step;
     int32_t count;  // passes given so far
@@ -65,6 +68,11 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
 
 // The next pass, or why there is none.
 PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagnostic);
+
+// True when the satellite is in view at every sample of [from, to] taken
+// in steps of step (at most 10^5 samples) and at to.
+bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
+                      const double& step);
 
 // The highest elevation over [a, b] (a <= b): a scan of LookAngles in at
 // least 64 and at most 4096 equal steps, then a golden-section search
