@@ -74,8 +74,11 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     std::string from, to, pass_format, pass_azimuth = "north-west", pass_out = "-";
     std::string pass_orbit = "orbita.dat";
     passes->add_option("--orbit", pass_orbit, "orbit data file (default orbita.dat)");
-    passes->add_option("--from", from, "start of the window, s (default: start of the zone search)");
-    passes->add_option("--to", to, "end of the window, s (default: end of the zone search)");
+    passes->add_option("--from", from,
+                       "start of the window, s (default: start of the zone search); with --tle "
+                       "UTC, such as 2026-12-24T20:00:00Z");
+    passes->add_option("--to", to, "end of the window, s (default: end of the zone search); "
+                                   "with --tle UTC");
     passes->add_option("--format", pass_format, "text (default), csv or json");
     passes->add_option("--azimuth", pass_azimuth, "north-west (default) or north-east");
     passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
@@ -91,8 +94,10 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                      "a picture of every pass into this folder, pass-N.svg (or .png)");
     plot->add_option("--image", image, "picture format of --all-passes: svg (default) or png");
     plot->add_option("--orbit", plot_orbit, "orbit data file (default orbita.dat)");
-    plot->add_option("--from", plot_from, "start of the window, s (default: start of the zone search)");
-    plot->add_option("--to", plot_to, "end of the window, s (default: end of the zone search)");
+    plot->add_option("--from", plot_from,
+                     "start of the window, s (default: start of the zone search); with --tle UTC");
+    plot->add_option("--to", plot_to, "end of the window, s (default: end of the zone search); "
+                                      "with --tle UTC");
 
     // A real satellite: the same commands on a published element set.
     CLI::App* track = app.add_subcommand(
@@ -190,13 +195,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         if (step_text.empty()) return Bad("track: --step S is missing");
         if (!ParseSeconds(step_text, options.step) || !(options.step > 0.0))
             return Bad("--step: '" + step_text + "' is not a positive number of seconds");
-        if (track_format.empty() || track_format == "text")
-            options.format = DataFormat::Text;
-        else if (track_format == "csv")
-            options.format = DataFormat::Csv;
-        else if (track_format == "json")
-            options.format = DataFormat::Json;
-        else
+        if (!ParseFormat(track_format, "text", DataFormat::Text, options.format))
             return Bad("--format: '" + track_format + "' is not text, csv or json");
         return parse_azimuth(track_azimuth);
     }
