@@ -169,7 +169,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                 return Bad(name + ": --satellite, --site and --min-elevation need --tle");
             return -1;
         }
-        if (command->count("--orbit") != 0)
+        if (command != track && command->count("--orbit") != 0)
             return Bad(name + ": give either --orbit or --tle, not both");
         if (satellite.empty()) return Bad(name + " --tle: --satellite N is missing");
         if (site.empty()) return Bad(name + " --tle: --site LAT,LON,HEIGHT_M is missing");

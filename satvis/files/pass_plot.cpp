@@ -37,6 +37,14 @@ double AxisTime(const SatelliteSource& source, const double& t) {
     return t;
 }
 
+// "2026-12-24 20:14:03" for a title.
+std::string ClockText(const TimePoint& t) {
+    std::string text = FormatUtc(t, 0);
+    text[10] = ' ';
+    text.pop_back();
+    return text;
+}
+
 // One point of the data block: compass azimuth (the polar angle), the
 // distance from the centre (90 - elevation), time, elevation.
 void Point(std::string& script, const SatelliteSource& source, const LookAngleResult& look,
@@ -78,7 +86,7 @@ std::string PassPlotScript(const PassPlot& plot) {
              "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %s UTC\" "
              "font ',13'",
              static_cast<int>(pass.number), pass.culmination.look.elevation,
-             FormatUtc(AddSeconds(source.origin, pass.culmination.look.time), 0).c_str());
+             ClockText(AddSeconds(source.origin, pass.culmination.look.time)).c_str());
     else if (pass.culmination.known)
         Line(s,
              "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %.1f s\" "
@@ -114,7 +122,7 @@ std::string PassPlotScript(const PassPlot& plot) {
     Line(s, "set size nosquare; set border; set xtics; set ytics; set grid");
     Line(s, "set title 'Elevation over time'");
     if (utc) {
-        Line(s, "set xdata time; set timefmt '%%s'; set format x '%%H:%%M:%%S'");
+        Line(s, "set xdata time; set timefmt '%%s'; set format x '%%H:%%M'");
         Line(s, "set xlabel 'UTC'; set ylabel 'elevation, °'");
     } else {
         Line(s, "set xlabel 'time, s'; set ylabel 'elevation, °'");

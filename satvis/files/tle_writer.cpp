@@ -22,7 +22,12 @@ double CompassOutput(const TleOutputHeader& h, double azimuth_north_east) {
     return azimuth_north_east == 0.0 ? 0.0 : 360.0 - azimuth_north_east;
 }
 
-double Rounded(double value, double unit) { return std::round(value / unit) * unit; }
+// The value rounded to decimals places, as the nearest double to that
+// decimal, so that JSON shows it in the fewest digits.
+double Rounded(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
 
 std::string Iso(const TleOutputHeader& h, double seconds) {
     return FormatUtc(AddSeconds(h.from, seconds), TIME_DECIMALS);
@@ -60,11 +65,11 @@ PassValues Values(const TleOutputHeader& h, const Pass& p) {
     v.entry = p.entry.known;
     v.culmination = p.culmination.known;
     v.exit = p.exit.known;
-    v.entry_azimuth = Rounded(OutputAzimuth(h, p.entry.look.azimuth), 1e-6);
-    v.max_elevation = Rounded(p.culmination.look.elevation, 1e-6);
-    v.culmination_azimuth = Rounded(OutputAzimuth(h, p.culmination.look.azimuth), 1e-6);
-    v.culmination_range = Rounded(p.culmination.look.range, 1e-6);
-    v.exit_azimuth = Rounded(OutputAzimuth(h, p.exit.look.azimuth), 1e-6);
+    v.entry_azimuth = Rounded(OutputAzimuth(h, p.entry.look.azimuth), 6);
+    v.max_elevation = Rounded(p.culmination.look.elevation, 6);
+    v.culmination_azimuth = Rounded(OutputAzimuth(h, p.culmination.look.azimuth), 6);
+    v.culmination_range = Rounded(p.culmination.look.range, 6);
+    v.exit_azimuth = Rounded(OutputAzimuth(h, p.exit.look.azimuth), 6);
     return v;
 }
 
@@ -90,7 +95,7 @@ std::string PassJson(const TleOutputHeader& h, const std::vector<Pass>& passes) 
         item["culmination_range"] = v.culmination ? Json(v.culmination_range) : Json(nullptr);
         item["exit_time"] = v.exit ? Json(Iso(h, p.exit.look.time)) : Json(nullptr);
         item["exit_azimuth"] = v.exit ? Json(v.exit_azimuth) : Json(nullptr);
-        item["duration"] = Rounded(p.duration, 1e-3);
+        item["duration"] = Rounded(p.duration, 3);
         item["never_leaves_view"] = p.never_leaves_view;
         d["passes"].push_back(item);
     }
@@ -217,10 +222,10 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
     for (const TrackRow& r : rows) {
         Json item = Json::object();
         item["time"] = Iso(h, r.time);
-        item["azimuth"] = Rounded(CompassOutput(h, r.look.azimuth), 1e-6);
-        item["elevation"] = Rounded(r.look.elevation, 1e-6);
-        item["range"] = Rounded(r.look.range, 1e-6);
-        item["range_rate"] = Rounded(r.look.range_rate, 1e-9);
+        item["azimuth"] = Rounded(CompassOutput(h, r.look.azimuth), 6);
+        item["elevation"] = Rounded(r.look.elevation, 6);
+        item["range"] = Rounded(r.look.range, 6);
+        item["range_rate"] = Rounded(r.look.range_rate, 9);
         item["visible"] = r.visible;
         d["rows"].push_back(item);
     }
