@@ -69,11 +69,12 @@ bool ParseUtc(const std::string& text, TimePoint& t, std::string& error) {
     double utc1 = 0.0, utc2 = 0.0;
     const int status = eraDtf2d("UTC", year, month, day, hour, minute, whole_second + fraction,
                                 &utc1, &utc2);
-    if (status < 0) {
+    // Status 2 (or 3): the second runs past the end of that day.
+    if (status < 0 || status >= 2) {
         const char* what = status == -3   ? "day of the month"
                            : status == -4 ? "hour"
                            : status == -5 ? "minute"
-                           : status == -6 ? "second"
+                           : status == -6 || status >= 2 ? "second"
                                           : "date";
         error = "'" + text + "' has no such " + what;
         return false;
