@@ -24,12 +24,15 @@ int out_length = 0;
 
 // -1: not yet known, 0: fixed form, 1: terminal.
 int out_mode = -1;
+// Where the console writes: standard output, or standard error when
+// standard output carries a machine-readable record.
+int out_fd = STDOUT_FILENO;
 
 void FlushAtExit() { ConsoleFlush(); }
 
 bool Terminal() {
     if (out_mode < 0) {
-        out_mode = isatty(STDOUT_FILENO) ? 1 : 0;
+        out_mode = isatty(out_fd) ? 1 : 0;
         // A stage that ends the program through exit() loses nothing either.
         std::atexit(FlushAtExit);
     }
@@ -41,18 +44,19 @@ int write_error = 0;
 
 void WriteAll(const char* p, int n) {
     while (n > 0) {
-        const ssize_t w = write(STDOUT_FILENO, p, static_cast<size_t>(n));
+        const ssize_t w = write(out_fd, p, static_cast<size_t>(n));
         if (w < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // Standard output left non-blocking by whoever started us:
+                // The output left non-blocking by whoever started us:
                 // wait until the reader takes more.
-                struct pollfd ready = {STDOUT_FILENO, POLLOUT, 0};
+                struct pollfd ready = {out_fd, POLLOUT, 0};
                 if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
             }
             // Nowhere left to write to: the rest is dropped, and the end of
-            // the program reports the loss.
-            if (write_error == 0) write_error = errno;
+            // the program reports the loss when it was standard output, the
+            // report's place (messages sent to standard error are not).
+            if (write_error == 0 && out_fd == STDOUT_FILENO) write_error = errno;
             return;
         }
         p += w;
@@ -234,6 +238,12 @@ void ConsoleFlush() {
 void ConsoleRestore() { RestoreInput(); }
 
 int ConsoleWriteError() { return write_error; }
+
+void ConsoleToStandardError() {
+    ConsoleFlush();
+    out_fd = STDERR_FILENO;
+    out_mode = -1;
+}
 
 void ConsoleWaitKey() {
     ConsoleFlush();
