@@ -1,5 +1,6 @@
 // Command-line parsing with CLI11.
 #include "control/command_line.h"
+#include "control/sweep_command.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -108,6 +109,7 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
     counts->needs(blocks);
     AddCheckCommand(app, options);
     AddMergeCommand(app, options);
+    AddSweepCommand(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

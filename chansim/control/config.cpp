@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "control/console.h"
+#include "control/input_file.h"
 #include "control/stops.h"
 
 namespace {
@@ -161,15 +162,13 @@ NextResult NextRecord(ByteReader& reader, int64_t& line, ConfigRecord& r) {
     return NextResult::kRecord;
 }
 
-// Opens the configuration for reading; -1 when it cannot be opened or is a
-// folder.
-int OpenConfiguration(const char* path) {
-    int fd = open(path, O_RDONLY);
-    struct stat info;
-    if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-        close(fd);
-        fd = -1;
-    }
+// Opens the configuration for reading as the run does (a regular file
+// only, without blocking); -1 with the reason when it cannot.
+int OpenConfiguration(const char* path, std::string& error) {
+    char reason[kInputReasonSize];
+    bool missing = false;
+    const int fd = OpenInputFile(path, reason, missing);
+    if (fd < 0) error = reason;
     return fd;
 }
 
@@ -328,9 +327,10 @@ std::string PrintableName(const char* name, int length) {
     return out;
 }
 
-bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside) {
+bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error) {
     static ByteReader reader;
-    reader.fd = OpenConfiguration(path);
+    reader.fd = OpenConfiguration(path, error);
     if (reader.fd < 0) return false;
     reader.length = 0;
     reader.pos = 0;
@@ -356,16 +356,23 @@ void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
     for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0L};
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0L};
-    ConsoleClear();
+    if (input.show_reading) ConsoleClear();  // a quiet run leaves the screen as it is
 
     static ByteReader reader;
-    reader.fd = OpenConfiguration(input.path);
+    // A missing file, and anything that is not a regular file (a directory,
+    // a FIFO without a writer, a device that never ends), gives the message
+    // and the file-not-open stop; the kind of refusal is named on standard
+    // error.
+    char reason[kInputReasonSize];
+    bool missing = false;
+    reader.fd = OpenInputFile(input.path, reason, missing);
     if (reader.fd < 0) {
         ConsoleWrite(kFileMissingStart);
         ConsoleWrite(input.path);
         ConsoleWrite(kFileMissingEnd);
         ConsoleLineBreak();
-        RunTimeStop(kFileNotOpen);
+        if (missing) RunTimeStop(kFileNotOpen);
+        RunTimeStopBecause(kFileNotOpen, reason);
     }
     reader.length = 0;
     reader.pos = 0;

@@ -75,8 +75,10 @@ std::string PrintableName(const char* name, int length);
 // Opens and reads a configuration file record by record for a listing:
 // every record with its line, until the end of the file. `ends_inside` is
 // set when the file ends inside a record (the run would stop with 100).
-// False when the file cannot be opened.
-bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside);
+// False with the reason when the file cannot be opened (or is not a
+// regular file).
+bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error);
 
 // The value grammar: leading spaces, then exactly one decimal number
 // (sign, digits with an optional point and fraction, at least one digit,

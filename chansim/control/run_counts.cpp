@@ -386,6 +386,8 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
 
 void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
                    const RunControl& control, RunCounts& counts) {
+    // A plain record without owned memory: a stop taken back past this
+    // frame by a stop handler (a fuzz target's siglongjmp) loses nothing.
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) RangeRefused(first, "block numbers start at 1");

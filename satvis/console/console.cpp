@@ -571,3 +571,12 @@ void ConsolePrintLine(const char* cp866) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+void ConsoleRestartInput() {
+    ConsoleState& c = g_console;
+    c.end_of_input = false;
+    c.buffer_start = 0;
+    c.buffer_end = 0;
+    c.pending_count = 0;
+    c.decoder = KeyDecoderState{};
+}

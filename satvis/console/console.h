@@ -44,6 +44,10 @@ void ConsoleFlush();
 // One key code 0-255, without echo, waiting for it; an extended key gives 0
 // and then its scan code. KEY_END_OF_INPUT (-1) when no key will ever come.
 int32_t ReadKey();
+// Forgets what the keyboard has read and decoded and that its input had
+// ended, so that ReadKey starts on standard input afresh (for a fuzz target
+// or a test that feeds several key streams through one process).
+void ConsoleRestartInput();
 
 // Rings the bell (code 7 on standard output).
 void ConsoleBell();

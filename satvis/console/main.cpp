@@ -1,5 +1,9 @@
 // satvis: visibility of a satellite from a ground antenna, with range,
 // direction and rates, tabulated over time from "orbita.dat".
+#include "console/descriptors.h"
 #include "console/menu_loop.h"
 
-int main() { return RunSatvis(); }
+int main() {
+    OpenStandardDescriptors();
+    return RunSatvis();
+}

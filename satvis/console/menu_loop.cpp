@@ -18,6 +18,7 @@
 #include "files/report_tables.h"
 #include "files/report_writer.h"
 #include "geometry/geometry.h"
+#include "geometry/zone_checks.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ struct ScreenTexts {
     char scan_step_not_positive[32];
     char scan_step_too_small[32];
     char probe_step_too_small[32];
+    char probe_step_too_large[32];
+    char zone_out_of_order[32];
     char boundary_not_found[32];
 };
 
@@ -73,6 +76,9 @@ void FillTexts(ScreenTexts& t) {
     Convert("Шаг поиска зон <= 0!", t.scan_step_not_positive, sizeof t.scan_step_not_positive);
     Convert("Шаг поиска зон мал!", t.scan_step_too_small, sizeof t.scan_step_too_small);
     Convert("Шаг пробы слишком мал", t.probe_step_too_small, sizeof t.probe_step_too_small);
+    // Refusals that keep the zone table from listing wrong zones.
+    Convert("Шаг пробы слишком велик!", t.probe_step_too_large, sizeof t.probe_step_too_large);
+    Convert("Неверные границы зоны!", t.zone_out_of_order, sizeof t.zone_out_of_order);
     Convert("Граница не найдена!", t.boundary_not_found, sizeof t.boundary_not_found);
 }
 
@@ -114,11 +120,20 @@ void CheckWritten(Program& p, bool ok) {
 // key (an extended key is taken whole; at the end of input nothing is
 // waited for), and the menu again.
 void AbandonCalculation(const char* reason, const ScreenTexts& t) {
+    const char* lines[2] = {reason, t.press_key};
+    // A message wider than the window gets a window widened to hold it.
+    WindowRect window = PROGRESS_WINDOW;
+    const int widest = static_cast<int>(std::strlen(reason));
+    if (widest > window.width - 1) {
+        const int more = (widest - (window.width - 1) + 1) / 2;
+        window.left = static_cast<int16_t>(window.left - more);
+        window.width = static_cast<int16_t>(window.width + 2 * more);
+        DrawWindow(window);
+    }
     ConsoleSetTextColor(7);
     ConsoleSetBackground(1);
-    const int inner_left = PROGRESS_WINDOW.left + 1;
-    const int inner_width = PROGRESS_WINDOW.width - 1;
-    const char* lines[2] = {reason, t.press_key};
+    const int inner_left = window.left + 1;
+    const int inner_width = window.width - 1;
     for (int k = 0; k < 2; ++k) {
         char row[64];
         std::memset(row, ' ', static_cast<std::size_t>(inner_width));
@@ -126,7 +141,7 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
         const int offset = length < inner_width ? (inner_width - length) / 2 : 0;
         std::memcpy(row + offset, lines[k],
                     static_cast<std::size_t>(length < inner_width ? length : inner_width));
-        ConsoleSetPosition(PROGRESS_WINDOW.top + 1 + k, inner_left);
+        ConsoleSetPosition(window.top + 1 + k, inner_left);
         ConsoleWrite(row, inner_width);
     }
     ConsoleFlush();
@@ -164,6 +179,12 @@ Outcome ZoneTable(Program& p) {
         AbandonCalculation(p.texts.scan_step_not_positive, p.texts);
         return Outcome::Abandoned;
     }
+    // A probe step over a twentieth of the orbit jumps over passes and gaps.
+    if (s.zone_start < s.zone_end && ProbeStepTooLarge(s.probe_step, p.orbit)) {
+        AbandonCalculation(p.texts.probe_step_too_large, p.texts);
+        return Outcome::Abandoned;
+    }
+    float previous_exit = 0.0f;
     while (t < s.zone_end) {
         const float e_anomaly = EccentricAnomaly(t, p.orbit);
         const bool visible = Visible(p, t, e_anomaly);
@@ -190,6 +211,13 @@ Outcome ZoneTable(Program& p) {
                     AbandonCalculation(p.texts.boundary_not_found, p.texts);
                     return Outcome::Abandoned;
             }
+            // A zone out of order (or with a time that is no number) is
+            // not written: the calculation ends with a message instead.
+            if (!ZoneInOrder(entry_time, exit_time, zone_count > 0, previous_exit)) {
+                AbandonCalculation(p.texts.zone_out_of_order, p.texts);
+                return Outcome::Abandoned;
+            }
+            previous_exit = exit_time;
             const float duration = exit_time - entry_time;
             zone_count = zone_count + 1;
             CheckWritten(p, WriteZoneRow(p.report, zone_count, entry_time, exit_time, duration));

@@ -164,6 +164,9 @@ OrbitCheck CheckOrbitElements(const OrbitElements& orbit) {
     if (!(orbit.semi_major_axis > 0.0f))
         return OrbitCheck{OrbitFault::SemiMajorAxisNotPositive, "semi_major_axis", 14,
                           orbit.semi_major_axis, "is not positive (no ellipse)"};
+    if (orbit.semi_major_axis > SEMI_MAJOR_AXIS_LIMIT)
+        return OrbitCheck{OrbitFault::SemiMajorAxisTooLarge, "semi_major_axis", 14,
+                          orbit.semi_major_axis, "is above 1e7 km (beyond the orbit model)"};
     return OrbitCheck{OrbitFault::None, nullptr, 0, 0.0f, nullptr};
 }
 
