@@ -1,14 +1,15 @@
 // Block ranges of the run, on one thread or on several, and the results
 // rebuilt from integer counts.
 //
-// A split run gives each thread a contiguous share of the blocks. A share
-// that starts at block b > 1 rebuilds what the one-thread run would hold
-// there: the generator state before the source of block b + 1 (by
-// jump-ahead, the link drawing a fixed count per block), the codeword of
-// block b - 1 (whose last symbol is the one before block b) and the one of
-// block b (each made by the source from its own jump-ahead position), and
-// the timing offset of the constant synchronisation model. Nothing else of
-// the storage is carried from block to block by the models that split.
+// A split run cuts its blocks into contiguous chunks that the threads take
+// in block order. A chunk that starts at block b > 1 (unless its thread has
+// just run block b - 1) rebuilds what the one-thread run would hold there:
+// the generator state before the source of block b + 1 (by jump-ahead, the
+// link drawing a fixed count per block), the codeword of block b - 1 (whose
+// last symbol is the one before block b) and the one of block b (each made
+// by the source from its own jump-ahead position), and the timing offset.
+// Nothing else of the storage is carried from block to block by the models
+// that split (the link plan says which those are).
 #include "control/run_counts.h"
 
 #include <sched.h>
@@ -37,7 +38,7 @@
 
 namespace {
 
-// Shorter shares do not gain from a thread of their own.
+// Shorter ranges do not gain from a thread of their own; no chunk is shorter.
 constexpr int64_t kMinBlocksPerThread = 64;
 // Progress is published every this many blocks.
 constexpr int64_t kProgressStep = 256;
@@ -386,6 +387,8 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
 
 void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
                    const RunControl& control, RunCounts& counts) {
+    // A plain record without owned memory: a stop taken back past this
+    // frame by a stop handler (a fuzz target's siglongjmp) loses nothing.
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) RangeRefused(first, "block numbers start at 1");

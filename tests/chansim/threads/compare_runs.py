@@ -100,16 +100,17 @@ def run(binary, folder, args, timeout):
     return (p.returncode, p.stdout, p.stderr)
 
 
-def compare_threads(binary, cfg, timeout):
+def compare_threads(binary, cfg, timeout, extra=()):
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, 'diplom.ini'), 'w', newline='') as f:
             f.write(cfg)
-        one = run(binary, d, ['--threads', '1'], timeout)
+        extra = list(extra)
+        one = run(binary, d, ['--threads', '1'] + extra, timeout)
         if one is None:
             return 'skipped'
         if b'internal fault' in one[2]:
             return 'internal fault: %s' % one[2][:200]
-        for args in ([], ['--threads', '3']):
+        for args in (extra, ['--threads', '3'] + extra):
             other = run(binary, d, args, timeout)
             if other != one:
                 return 'differs with %s: status %s vs %s' % (
@@ -117,13 +118,14 @@ def compare_threads(binary, cfg, timeout):
     return 'same'
 
 
-def compare_shards(binary, cfg, seed, timeout):
+def compare_shards(binary, cfg, seed, timeout, extra=()):
     r = random.Random(seed)
+    extra = list(extra)
     with tempfile.TemporaryDirectory() as d:
         ini = os.path.join(d, 'diplom.ini')
         with open(ini, 'w', newline='') as f:
             f.write(cfg)
-        whole = run(binary, d, [], timeout)
+        whole = run(binary, d, extra, timeout)
         if whole is None:
             return 'skipped'
         if b'internal fault' in whole[2]:
@@ -137,7 +139,7 @@ def compare_shards(binary, cfg, seed, timeout):
         for i in range(len(bounds) - 1):
             name = 'part%d.json' % i
             args = ['diplom.ini', '--blocks', '%d:%d' % (bounds[i] + 1, bounds[i + 1]),
-                    '--counts', name, '--threads', str(r.choice([1, 2, 5]))]
+                    '--counts', name, '--threads', str(r.choice([1, 2, 5]))] + extra
             shard = run(binary, d, args, timeout)
             if shard is None or shard[0] != 0:
                 return 'shard %s failed: %s' % (args, shard and shard[2][:200])
@@ -161,22 +163,24 @@ def main():
     a = ap.parse_args()
 
     jobs = []
+    # Every third split link draws its Gaussian numbers in the normal form
+    # (two draws each instead of twelve).
+    normal = ['--noise', 'normal']
     for s in range(a.seed, a.seed + a.count):
+        extra = normal if s % 3 == 0 else []
+        jobs.append(('split link %d%s' % (s, ' ' + ' '.join(extra) if extra else ''), split_link(s), s, extra))
         if a.mode == 'threads':
-            jobs.append(('split link %d' % s, split_link(s), s))
-            jobs.append(('mixed %d' % s, mixed(s), s))
-        else:
-            jobs.append(('split link %d' % s, split_link(s), s))
+            jobs.append(('mixed %d' % s, mixed(s), s, []))
     if a.workloads:
         for ini in sorted(glob.glob(os.path.join(a.workloads, '*', 'diplom.ini'))):
             with open(ini, newline='') as f:
-                jobs.append((os.path.basename(os.path.dirname(ini)), f.read(), 1))
+                jobs.append((os.path.basename(os.path.dirname(ini)), f.read(), 1, []))
 
     def one(job):
-        name, cfg, seed = job
+        name, cfg, seed, extra = job
         if a.mode == 'threads':
-            return name, cfg, compare_threads(a.chansim, cfg, a.timeout)
-        return name, cfg, compare_shards(a.chansim, cfg, seed, a.timeout)
+            return name, cfg, compare_threads(a.chansim, cfg, a.timeout, extra)
+        return name, cfg, compare_shards(a.chansim, cfg, seed, a.timeout, extra)
 
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
         results = list(ex.map(one, jobs))
