@@ -337,6 +337,8 @@ def check_command():
         (SMALL + '@V[2]=3;', 'refused by the checks'),
         (SMALL + '@V[7]=0;', 'selector V[7] = 0 (not set)'),
         (SMALL + '@M=1', 'the file ends inside a record'),
+        (SMALL + '@A[5]=1E39;', 'too large for a stored real'),
+        (SMALL + '@M=1E10;', 'does not fit a 32-bit integer'),
     ]
     for text, why in cases:
         b = run(['check', 'c.ini'], {'c.ini': text})
