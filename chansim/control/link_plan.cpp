@@ -16,8 +16,6 @@
 // the blocks run.
 #include "control/link_plan.h"
 
-#include "coding/random.h"
-
 #include <cmath>
 
 #include "coding/jump_ahead.h"
