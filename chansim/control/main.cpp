@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     } else {
         const nlohmann::ordered_json j = RunRecordJson(record);
         const std::string text = options.format == OutputFormat::kJson
-                                     ? j.dump(2) + "\n"
+                                     ? j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"
                                      : CsvHeader(j) + CsvRow(j);
         if (!WriteOut(text)) {
             std::fprintf(stderr, "chansim: cannot write the record to standard output: %s\n",

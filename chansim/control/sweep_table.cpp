@@ -67,7 +67,7 @@ std::string SweepJsonText(const Json& configuration, const SweepPlan& plan,
     Json rows = Json::array();
     for (const SweepPoint& p : points) rows.push_back(SweepRow(plan, p));
     doc["points"] = rows;
-    return doc.dump(2) + "\n";
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::string SweepCsvText(const SweepPlan& plan, const std::vector<SweepPoint>& points) {

@@ -193,6 +193,16 @@ def json_record():
           'information bits of uncoded words: %d of %d' % (j['bit_errors'], j['bits']))
     check(j['seconds'] > 0 and j['blocks_per_second'] > 0, 'time and rate')
 
+    # A file name that is not UTF-8 still gives valid JSON and CSV.
+    odd = '\udcff.ini'  # the byte 0xFF
+    for fmt in ['json', 'csv']:
+        o = run([odd, '--format', fmt], {odd: SMALL})
+        check(o.status == 0, 'a non-UTF-8 file name with %s: status %d %r' % (fmt, o.status, o.err))
+        if fmt == 'json' and o.status == 0:
+            check(json.loads(o.out)['config'] == '\ufffd.ini', 'the name with U+FFFD')
+        if fmt == 'csv' and o.status == 0:
+            check(o.out.decode('utf-8').split('\n')[1].startswith('\ufffd.ini,'), 'csv name')
+
     # A symbol source has no information bits: the rate is null.
     sym = SMALL.replace('@V[1]=4;', '@V[1]=5;')
     s = json.loads(run(['c.ini', '--format', 'json'], {'c.ini': sym}).out)
@@ -332,6 +342,18 @@ def check_command():
         b = run(['check', 'c.ini'], {'c.ini': text})
         check(b.status == 1 and why.encode() in b.out and
               b.out.endswith(b'the run would not start\n'), 'check: %s (%d)' % (why, b.status))
+    # Every shipped example runs, so check must say it would start, and
+    # warn of nothing.
+    examples = os.path.join(ROOT, 'examples')
+    for name in sorted(os.listdir(examples)):
+        ini = os.path.join(examples, name, 'diplom.ini')
+        if not os.path.exists(ini):
+            continue
+        e = run(['check', ini])
+        check(e.status == 0 and e.out.endswith(b'the run would start\n') and
+              b'warning' not in e.out and b'possible stop' not in e.out,
+              'check of the example %s: %d %r' % (name, e.status, e.out[-200:]))
+
     missing = run(['check', 'none.ini'])
     check(missing.status == 1 and len(missing.err_lines()) == 1, 'check of a missing file')
 
