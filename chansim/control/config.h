@@ -24,8 +24,9 @@ struct ConfigInput {
 // into it, showing each name on row 1 of the screen, then the extra records
 // in their order, as if they stood at the end of the file. A bad value or
 // name writes its message, waits for a key and ends the program with
-// status 1; a missing file ends it with 103, a file ending inside a record
-// with 100. An ignored record whose name differs from a known one only by
+// status 1; a missing file, or one that is not a regular file (a
+// directory, a FIFO, a device), ends it with 103, a file ending inside a
+// record with 100. An ignored record whose name differs from a known one only by
 // blanks or letter case gets one warning line on standard error.
 void ReadConfiguration(ParameterStore& P, const ConfigInput& input);
 // The plain run: "diplom.ini" in the working directory, no extra records.
