@@ -251,7 +251,9 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     doc["points"] = points;
     doc["jobs"] = jobs;
     // Last, so that a folder without it is plainly not finished.
-    files.push_back({"sweep.json", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0644});
+    files.push_back(
+        {"sweep.json",
+         doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0644});
 
     // The folder is new and ours: on a failure what was written is removed.
     const char* const subfolders[] = {"points", "results", "logs"};
