@@ -40,7 +40,7 @@ ParameterStore Link(int32_t source, int32_t channel, int32_t decoder) {
 
 // The one-thread program's loop with its per-block statistics, kept here
 // as the reference for the counts and for B.
-void ReferenceRun(ParameterStore& P, TrialStorage& T) {
+void ReferenceRun(ParameterStore& P, TrialStorage& T, int64_t* bit_errors = nullptr) {
     std::memset(&T, 0, sizeof T);
     const int32_t NS = P.NS, JU = P.JU;
     MakeBlock(1, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber, T.NextWord, P.IX,
@@ -59,6 +59,11 @@ void ReferenceRun(ParameterStore& P, TrialStorage& T) {
                     T.Decided, T.DecodedMessage);
         CountErrors(t, P.M, P.V, P.A, NS, T.SampleCopy, T.MessageCopy, T.SentWord, T.Received,
                     T.Decided, T.DecodedMessage, P.B, T.StatWeights);
+        // Information bits of 16 messages: the four bits of m - 1, bit by bit.
+        if (bit_errors != nullptr && T.DecodedMessage != 0)
+            for (int b = 0; b < 4; ++b)
+                if ((((T.DecodedMessage - 1) >> b) & 1) != (((T.MessageCopy - 1) >> b) & 1))
+                    ++*bit_errors;
     }
 }
 
@@ -117,7 +122,8 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
 
         auto reference = std::make_unique<LinkRun>();
         reference->P = base;
-        ReferenceRun(reference->P, reference->T);
+        int64_t bit_errors = 0;
+        ReferenceRun(reference->P, reference->T, &bit_errors);
 
         for (const int threads : {1, 5}) {
             auto run = std::make_unique<LinkRun>();
@@ -131,6 +137,12 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
                     << "B[" << i << "] threads " << threads << " variant " << v.source << v.channel
                     << v.decoder << v.change;
             EXPECT_EQ(run->counts.blocks, base.M);
+            if (v.source != 5) {
+                EXPECT_EQ(run->counts.bits, 4 * base.M);
+                EXPECT_EQ(run->counts.bit_errors, bit_errors);
+            } else {
+                EXPECT_EQ(run->counts.bits, 0);  // a symbol source has no message bits
+            }
             EXPECT_EQ(run->P.IX, reference->P.IX) << "generator left after the run";
         }
 

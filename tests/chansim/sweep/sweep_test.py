@@ -125,6 +125,12 @@ def part_table(chansim, work):
     check(doc['points'][1]['symbol_errors'] > doc['points'][0]['symbol_errors'],
           'a timing offset of a quarter symbol does not raise the errors')
 
+    # An integer record's value is shown as the reader stores it.
+    status, text, err = run([chansim, 'sweep', ini, '--param', 'V[9]', '--values', '1,2.5',
+                             '--max-blocks', '1000'], work)
+    check(status == 0 and [r['value'] for r in rows(text)] == ['1', '2'],
+          'integer values: %d %r %r' % (status, text, err))
+
     # A point that stops in a model ends the sweep with the model's message
     # and status; the rows of the points before it are on standard output.
     status, text, err = run([chansim, 'sweep', ini, '--param', 'V[7]', '--values', '1,99',
