@@ -18,6 +18,7 @@
 #include "files/report_tables.h"
 #include "files/report_writer.h"
 #include "geometry/geometry.h"
+#include "geometry/table_terms.h"
 
 namespace {
 
@@ -142,14 +143,11 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
     std::exit(1);
 }
 
-bool Visible(const Program& p, const float& t, const float& e_anomaly) {
-    return IsVisible(t, e_anomaly, p.orbit, p.site.latitude, p.site.longitude,
-                     p.settings.min_elevation);
-}
-
-bool VisibleAt(const Program& p, const float& t) {
-    const float e_anomaly = EccentricAnomaly(t, p.orbit);
-    return Visible(p, t, e_anomaly);
+// One step of the zone scan: is the satellite visible at t?
+bool VisibleAt(const Program& p, const TableTerms& terms, const float& t) {
+    TableRow row;
+    ComputeTableRow(1, t, p.orbit, p.site, p.pair, terms, row);
+    return row.visible;
 }
 
 // Menu line 1: scan the zone interval, find each zone with its entry and
@@ -164,9 +162,11 @@ Outcome ZoneTable(Program& p) {
         AbandonCalculation(p.texts.scan_step_not_positive, p.texts);
         return Outcome::Abandoned;
     }
+    // The terms that do not change with time, once for the whole scan.
+    TableTerms terms;
+    PrepareTableTerms(p.orbit, p.site, p.pair, s.min_elevation, terms);
     while (t < s.zone_end) {
-        const float e_anomaly = EccentricAnomaly(t, p.orbit);
-        const bool visible = Visible(p, t, e_anomaly);
+        const bool visible = VisibleAt(p, terms, t);
         if (!visible) {
             const float next = t + s.zone_step;
             if (next == t) {
@@ -194,7 +194,7 @@ Outcome ZoneTable(Program& p) {
             zone_count = zone_count + 1;
             CheckWritten(p, WriteZoneRow(p.report, zone_count, entry_time, exit_time, duration));
             if (exit_time > t) t = exit_time;
-            while (t < s.zone_end && VisibleAt(p, t)) {
+            while (t < s.zone_end && VisibleAt(p, terms, t)) {
                 const float next = t + s.zone_step;
                 if (next == t) {
                     AbandonCalculation(p.texts.scan_step_too_small, p.texts);
@@ -235,33 +235,18 @@ Outcome GridTable(Program& p, int line) {
     CheckWritten(p, WriteTableHeader(p.report, line));
     int64_t n = TableRowCount(s);
     float t = s.table_start;
+    // The terms that do not change with time, once for the whole table.
+    TableTerms terms;
+    PrepareTableTerms(p.orbit, p.site, p.pair, s.min_elevation, terms);
     while (n > 0) {
-        const float e_anomaly = EccentricAnomaly(t, p.orbit);
-        const bool visible = Visible(p, t, e_anomaly);
-        float values[3] = {0.0f, 0.0f, 0.0f};
-        float difference = 0.0f;
-        switch (line) {
-            case 2:
-                values[0] = e_anomaly;
-                values[1] = SlantRange(t, e_anomaly, p.orbit, p.site);
-                values[2] = RangeRate(t, e_anomaly, p.orbit, p.site);
-                break;
-            case 3: {
-                float azimuth = 0.0f, elevation = 0.0f;
-                AzimuthElevation(t, e_anomaly, p.orbit, p.site, azimuth, elevation);
-                values[0] = RadToDeg(azimuth);
-                values[1] = RadToDeg(elevation);
-                break;
-            }
-            case 4: {
-                float rates[2] = {0.0f, 0.0f};
-                AngularRates(t, e_anomaly, p.orbit, p.site, rates);
-                values[0] = RadToDeg(rates[0]);
-                values[1] = RadToDeg(rates[1]);
-                break;
-            }
-            case 5: difference = RangeDifference(t, e_anomaly, p.orbit, p.pair); break;
-            case 6: difference = RangeRateDifference(t, e_anomaly, p.orbit, p.pair); break;
+        TableRow row;
+        ComputeTableRow(line, t, p.orbit, p.site, p.pair, terms, row);
+        const bool visible = row.visible;
+        float values[3] = {row.values[0], row.values[1], row.values[2]};
+        const float difference = row.values[0];
+        if (line == 3 || line == 4) {
+            values[0] = RadToDeg(row.values[0]);
+            values[1] = RadToDeg(row.values[1]);
         }
         bool ok;
         if (!visible)
