@@ -2,6 +2,7 @@
 #include "geometry/orbit_model.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/geometry.h"
 
@@ -216,7 +217,16 @@ float EccentricAnomaly(const float& t, const OrbitElements& orbit, const float& 
     float M = static_cast<float>((static_cast<LD>(t) - orbit.perigee_time) * n);
     // Whole turns: M / 2pi truncated towards zero, one less for M < 0; kept
     // in long double, so no time is too far for the count.
-    LD k = std::trunc(static_cast<LD>(M) / TWO_PI);
+    const LD turns = static_cast<LD>(M) / TWO_PI;
+    LD k;
+    if (std::fabs(turns) < 0x1p62L) {
+        // The conversion to a 64-bit integer drops the fraction, as trunc
+        // does, and the whole part is held exactly; copysign keeps the sign
+        // that trunc gives a zero. The same k as trunc, without its cost.
+        k = std::copysign(static_cast<LD>(static_cast<int64_t>(turns)), turns);
+    } else {
+        k = std::trunc(turns);  // beyond 2^62 turns, infinities and NaN
+    }
     if (M < 0.0f) k = k - 1.0L;
     M = static_cast<float>(M - k * TWO_PI);
     const LD m = M;
