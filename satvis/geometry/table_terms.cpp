@@ -22,10 +22,15 @@ void PrepareSiteTerms(const OrbitElements& orbit, const float& latitude, TableTe
     terms.P = static_cast<float>(1.0L - e * e);
 }
 
-void PrepareTableTerms(const OrbitElements& orbit, const AntennaSite& site,
-                       const AntennaPair& pair, const float& min_elevation, TableTerms& terms) {
+void PrepareVisibilityTerms(const OrbitElements& orbit, const AntennaSite& site,
+                            const float& min_elevation, TableTerms& terms) {
     PrepareSiteTerms(orbit, site.latitude, terms);
     terms.minus_sin_min_elevation = -std::sin(static_cast<LD>(min_elevation));
+}
+
+void PrepareTableTerms(const OrbitElements& orbit, const AntennaSite& site,
+                       const AntennaPair& pair, const float& min_elevation, TableTerms& terms) {
+    PrepareVisibilityTerms(orbit, site, min_elevation, terms);
     PrepareHorizonTerms(site.latitude, site.longitude, site.radius, terms.site_horizon);
     PrepareBaselineTerms(pair, terms);
 }
@@ -51,6 +56,14 @@ void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
     row.plane = OrbitPlane(orbit, terms.orbit, row.sinE, row.cosE);
     GeocentricSeparation(t, orbit, terms.orbit, terms.site_latitude, site.longitude, row.plane,
                          row.separation);
+}
+
+bool IsVisibleAt(const float& t, const OrbitElements& orbit, const AntennaSite& site,
+                 const TableTerms& terms) {
+    const float e_anomaly = EccentricAnomaly(t, orbit, terms.mean_motion_pow);
+    RowTerms r;
+    PrepareRowTerms(t, e_anomaly, orbit, site, terms, r);
+    return IsVisible(r, terms);
 }
 
 void ComputeTableRow(int line, const float& t, const OrbitElements& orbit,

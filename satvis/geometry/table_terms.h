@@ -41,6 +41,10 @@ void PrepareTableTerms(const OrbitElements& orbit, const AntennaSite& site,
 void PrepareSiteTerms(const OrbitElements& orbit, const float& latitude, TableTerms& terms);
 // Only the pair's terms: pair_horizon and baseline.
 void PrepareBaselineTerms(const AntennaPair& pair, TableTerms& terms);
+// Only what the visibility test needs (the zone scan): the site terms and
+// minus_sin_min_elevation.
+void PrepareVisibilityTerms(const OrbitElements& orbit, const AntennaSite& site,
+                            const float& min_elevation, TableTerms& terms);
 
 // The terms of one time t with its eccentric anomaly E, seen from the first
 // antenna (site.longitude).
@@ -55,6 +59,9 @@ void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
 
 // As IsVisible (t, E, orbit, site.latitude, site.longitude, min_elevation).
 bool IsVisible(const RowTerms& row, const TableTerms& terms);
+// One step of the zone scan: EccentricAnomaly and then IsVisible at t.
+bool IsVisibleAt(const float& t, const OrbitElements& orbit, const AntennaSite& site,
+                 const TableTerms& terms);
 // As SlantRange and RangeRate (t, E, orbit, site).
 float SlantRange(const RowTerms& row, const AntennaSite& site);
 float RangeRate(const RowTerms& row, const OrbitElements& orbit, const AntennaSite& site,
