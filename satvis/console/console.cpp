@@ -319,6 +319,8 @@ void Relayout() {
     }
     for (int r = 1; r <= DEFAULT_ROWS; ++r) ShowCells(r, 1, DEFAULT_COLUMNS);
     curs_set(c.cursor_visible ? 1 : 0);
+    if (c.cursor_visible) move(c.top + (c.row > 0 ? c.row - 1 : 0), c.left + (c.column > 0 ? c.column - 1 : 0));
+    refresh();
 }
 
 // The terminal's size as the system knows it now; false when it cannot be
