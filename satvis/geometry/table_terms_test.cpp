@@ -97,9 +97,10 @@ TEST(TableTerms, EveryRowIsTheOneTheFormulasGiveAfresh) {
         // vertical tilt in its radius field, as the menu loop sets it.
         AntennaSite tilted = c.site;
         tilted.radius = c.pair.vertical_tilt;
-        TableTerms plain, direction;
+        TableTerms plain, direction, scan;
         PrepareTableTerms(c.orbit, c.site, c.pair, c.min_elevation, plain);
         PrepareTableTerms(c.orbit, tilted, c.pair, c.min_elevation, direction);
+        PrepareVisibilityTerms(c.orbit, c.site, c.min_elevation, scan);
         for (int k = 0; k < 300; ++k, ++rows) {
             const float t = RandomTime(gen, c, k);
             const float E = original::EccentricAnomaly(t, c.orbit);
@@ -130,6 +131,9 @@ TEST(TableTerms, EveryRowIsTheOneTheFormulasGiveAfresh) {
                 for (int j = 0; j < count && line >= 2; ++j)
                     m.Compare(row.values[j], want[line][j], "value", c, t);
             }
+            // The step of the zone scan.
+            if (IsVisibleAt(t, c.orbit, c.site, scan) != visible && m.count++ == 0)
+                m.first = "IsVisibleAt";
             // The one-call routines of geometry.h.
             m.Compare(EccentricAnomaly(t, c.orbit), E, "EccentricAnomaly", c, t);
             if (IsVisible(t, E, c.orbit, c.site.latitude, c.site.longitude, c.min_elevation) !=
