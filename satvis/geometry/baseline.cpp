@@ -111,11 +111,9 @@ namespace {
 // The terms of one call of the routines below, worked out afresh.
 void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
                  const AntennaPair& pair, TableTerms& terms, RowTerms& row) {
-    // The first antenna as the pair gives it (no radius is used here).
-    const AntennaSite site = {pair.latitude, pair.longitude, EARTH_RADIUS};
-    PrepareSiteTerms(orbit, pair.latitude, terms);
+    PrepareOrbitTerms(orbit, terms.orbit);
     PrepareBaselineTerms(pair, terms);
-    PrepareRowTerms(t, e_anomaly, orbit, site, terms, row);
+    PrepareRowAnomaly(t, e_anomaly, row);
 }
 
 }  // namespace
@@ -135,5 +133,6 @@ float RangeRateDifference(const float& t, const float& e_anomaly, const OrbitEle
     TableTerms terms;
     RowTerms row;
     PrepareCall(t, e_anomaly, orbit, pair, terms, row);
+    terms.sqrt_mu_over_a = SqrtMuOverA(orbit);
     return RangeRateDifference(row, orbit, pair, terms);
 }

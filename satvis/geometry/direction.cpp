@@ -55,9 +55,9 @@ namespace {
 // value of the site record is the vertical tilt here.
 void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
                  const AntennaSite& site, TableTerms& terms, RowTerms& row) {
-    PrepareSiteTerms(orbit, site.latitude, terms);
+    PrepareOrbitTerms(orbit, terms.orbit);
     PrepareHorizonTerms(site.latitude, site.longitude, site.radius, terms.site_horizon);
-    PrepareRowTerms(t, e_anomaly, orbit, site, terms, row);
+    PrepareRowAnomaly(t, e_anomaly, row);
 }
 
 }  // namespace
@@ -75,5 +75,6 @@ void AngularRates(const float& t, const float& e_anomaly, const OrbitElements& o
     TableTerms terms;
     RowTerms row;
     PrepareCall(t, e_anomaly, orbit, site, terms, row);
+    terms.mean_motion_div = MeanMotionDiv(orbit);
     AngularRates(row, orbit, terms, rates);
 }

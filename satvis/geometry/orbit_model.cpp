@@ -18,6 +18,10 @@ float MeanMotionDiv(const OrbitElements& o) {
     return static_cast<float>(std::sqrt(static_cast<LD>(EARTH_MU) / a) / a);
 }
 
+LD SqrtMuOverA(const OrbitElements& o) {
+    return std::sqrt(static_cast<LD>(EARTH_MU) / static_cast<LD>(o.semi_major_axis));
+}
+
 void PrepareOrbitTerms(const OrbitElements& o, OrbitTerms& k) {
     const LD a = o.semi_major_axis;
     const LD e = o.eccentricity;

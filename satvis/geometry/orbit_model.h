@@ -18,6 +18,9 @@ using LD = long double;
 // sqrt(mu / a) / a (the angular rates).
 float MeanMotionPow(const OrbitElements& o);
 float MeanMotionDiv(const OrbitElements& o);
+// sqrt(mu / a) unrounded: the range-rate difference divides it by
+// a (1 - e cos E) for the rate of E.
+LD SqrtMuOverA(const OrbitElements& o);
 
 // The terms of the orbit that do not change with time, worked out once:
 // the sines and cosines of the perigee argument and the inclination, the

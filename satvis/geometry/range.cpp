@@ -81,5 +81,6 @@ float RangeRate(const float& t, const float& e_anomaly, const OrbitElements& orb
     TableTerms terms;
     RowTerms row;
     PrepareCall(t, e_anomaly, orbit, site, terms, row);
+    terms.mean_motion_pow = MeanMotionPow(orbit);
     return RangeRate(row, orbit, site, terms);
 }

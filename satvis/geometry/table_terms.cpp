@@ -8,12 +8,14 @@
 
 using namespace orbit_model;
 
-void PrepareSiteTerms(const OrbitElements& orbit, const float& latitude, TableTerms& terms) {
-    const LD a = orbit.semi_major_axis;
-    const LD e = orbit.eccentricity;
+void PrepareMotionTerms(const OrbitElements& orbit, TableTerms& terms) {
     terms.mean_motion_pow = MeanMotionPow(orbit);
     terms.mean_motion_div = MeanMotionDiv(orbit);
-    terms.sqrt_mu_over_a = std::sqrt(static_cast<LD>(EARTH_MU) / a);
+    terms.sqrt_mu_over_a = SqrtMuOverA(orbit);
+}
+
+void PrepareSiteTerms(const OrbitElements& orbit, const float& latitude, TableTerms& terms) {
+    const LD e = orbit.eccentricity;
     PrepareOrbitTerms(orbit, terms.orbit);
     PrepareLatitudeTerms(latitude, terms.orbit, terms.site_latitude);
     const LD sphi = terms.site_latitude.sphi;
@@ -24,6 +26,7 @@ void PrepareSiteTerms(const OrbitElements& orbit, const float& latitude, TableTe
 
 void PrepareVisibilityTerms(const OrbitElements& orbit, const AntennaSite& site,
                             const float& min_elevation, TableTerms& terms) {
+    PrepareMotionTerms(orbit, terms);
     PrepareSiteTerms(orbit, site.latitude, terms);
     terms.minus_sin_min_elevation = -std::sin(static_cast<LD>(min_elevation));
 }
@@ -47,12 +50,16 @@ void PrepareBaselineTerms(const AntennaPair& pair, TableTerms& terms) {
     terms.baseline.v[2] = static_cast<float>(L * se);
 }
 
-void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
-                     const AntennaSite& site, const TableTerms& terms, RowTerms& row) {
+void PrepareRowAnomaly(const float& t, const float& E, RowTerms& row) {
     row.t = t;
     row.E = E;
     row.sinE = std::sin(static_cast<LD>(E));
     row.cosE = std::cos(static_cast<LD>(E));
+}
+
+void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
+                     const AntennaSite& site, const TableTerms& terms, RowTerms& row) {
+    PrepareRowAnomaly(t, E, row);
     row.plane = OrbitPlane(orbit, terms.orbit, row.sinE, row.cosE);
     GeocentricSeparation(t, orbit, terms.orbit, terms.site_latitude, site.longitude, row.plane,
                          row.separation);

@@ -36,8 +36,11 @@ struct TableTerms {
 };
 void PrepareTableTerms(const OrbitElements& orbit, const AntennaSite& site,
                        const AntennaPair& pair, const float& min_elevation, TableTerms& terms);
-// Only the orbit's terms and those of the antenna latitude: the mean
-// motions, orbit, site_latitude, K5, K6 and P.
+// Parts of PrepareTableTerms, for routines that need only some of the
+// terms (the one-call routines of geometry.h prepare just what they use):
+// the mean motions and sqrt_mu_over_a; the orbit's terms and those of the
+// antenna latitude (orbit, site_latitude, K5, K6, P).
+void PrepareMotionTerms(const OrbitElements& orbit, TableTerms& terms);
 void PrepareSiteTerms(const OrbitElements& orbit, const float& latitude, TableTerms& terms);
 // Only the pair's terms: pair_horizon and baseline.
 void PrepareBaselineTerms(const AntennaPair& pair, TableTerms& terms);
@@ -56,6 +59,9 @@ struct RowTerms {
 };
 void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
                      const AntennaSite& site, const TableTerms& terms, RowTerms& row);
+// Only t, E, sinE and cosE: what the horizon-frame routines (direction,
+// baseline) read of a row.
+void PrepareRowAnomaly(const float& t, const float& E, RowTerms& row);
 
 // As IsVisible (t, E, orbit, site.latitude, site.longitude, min_elevation).
 bool IsVisible(const RowTerms& row, const TableTerms& terms);
