@@ -232,6 +232,20 @@ def session_small_terminal(satvis, work):
     tmux("kill-session", "-t", session)
 
 
+def session_interrupt_small(satvis, work):
+    session = "interrupt_small"
+    os.remove(os.path.join(work, "stty.txt"))
+    launch(session, work, satvis, 40, 10)
+    wait_for(session, lambda r: too_small_line(r, 40, 10), "the too-small line at 40 x 10",
+             size=(40, 10))
+    tmux("send-keys", "-t", session, "C-c")
+    rows = wait_for(session, lambda r: any("EXIT=" in x for x in r), "the end after Ctrl-C",
+                    size=(40, 10))
+    check("EXIT=130" in "\n".join(rows), "status after Ctrl-C on a small terminal: %r" % rows)
+    sane_terminal(work, "after Ctrl-C on a small terminal")
+    tmux("kill-session", "-t", session)
+
+
 def session_large_terminal(satvis, work):
     session = "large"
     launch(session, work, satvis, 100, 31)
@@ -329,6 +343,7 @@ def main():
             session_menu_name_report_exit(satvis, cases_dir, work)
             session_interrupt(satvis, work)
             session_small_terminal(satvis, work)
+            session_interrupt_small(satvis, work)
             session_large_terminal(satvis, work)
             session_resize_during_table(satvis, long_work, long_rows)
         except TimeoutError:
