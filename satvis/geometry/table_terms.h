@@ -11,7 +11,9 @@
 // call (the same function of the same stored value, or the same product in
 // the same order), and every formula keeps its operations and its order.
 // The routines of geometry.h are these routines with the terms prepared
-// for the one call.
+// for the one call. (Where the compiler joins a sine and a cosine of one
+// argument into one sincosl call, that gives the values of sinl and cosl;
+// table_terms_test.cpp holds every row to the formulas as first written.)
 #pragma once
 
 #include "files/records.h"
@@ -44,8 +46,8 @@ void PrepareMotionTerms(const OrbitElements& orbit, TableTerms& terms);
 void PrepareSiteTerms(const OrbitElements& orbit, const float& latitude, TableTerms& terms);
 // Only the pair's terms: pair_horizon and baseline.
 void PrepareBaselineTerms(const AntennaPair& pair, TableTerms& terms);
-// Only what the visibility test needs (the zone scan): the site terms and
-// minus_sin_min_elevation.
+// Only what the zone scan needs (EccentricAnomaly and the visibility
+// test): the motion terms, the site terms and minus_sin_min_elevation.
 void PrepareVisibilityTerms(const OrbitElements& orbit, const AntennaSite& site,
                             const float& min_elevation, TableTerms& terms);
 
