@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <math.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +177,26 @@ TEST(TableTerms, EccentricAnomalyAtTheEdgesOfTheTurnCount) {
     o.perigee_time = 2.5e21f;  // about 2^62 turns of the mean anomaly away
     for (float t : {0.0f, -2.5e21f, 2.5e21f, 1e22f})
         EXPECT_EQ(Bits(EccentricAnomaly(t, o, n)), Bits(original::EccentricAnomaly(t, o))) << t;
+}
+
+// The compiler may join the sine and the cosine of one argument into one
+// sincosl call in one place and not in another: both ways must give the
+// same long doubles, for the stored floats that the tracking formulas take
+// their sines and cosines of (small angles, and node angles that grow with
+// time without bound).
+TEST(TableTerms, JoinedSineAndCosineAreTheSeparateOnes) {
+    long double (*volatile sine)(long double) = sinl;
+    long double (*volatile cosine)(long double) = cosl;
+    std::mt19937 gen(866);
+    std::uniform_real_distribution<float> near(-7.0f, 7.0f), far(-1e7f, 1e7f);
+    int differences = 0;
+    for (int k = 0; k < 100000; ++k) {
+        const long double x = k % 2 == 0 ? near(gen) : far(gen);
+        long double s = 0, c = 0;
+        sincosl(x, &s, &c);
+        if (s != sine(x) || c != cosine(x)) ++differences;
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 }  // namespace
