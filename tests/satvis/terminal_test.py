@@ -340,6 +340,9 @@ def main():
         with open(os.path.join(long_work, "orbita.dat"), "wb") as f:
             f.write(b"\r\n".join(lines))
         try:
+            # A session that outlives the others, so that the server does
+            # not exit (and race the next session's start) between them.
+            tmux("new-session", "-d", "-s", "keeper", "sleep 600")
             session_menu_name_report_exit(satvis, cases_dir, work)
             session_interrupt(satvis, work)
             session_small_terminal(satvis, work)
