@@ -66,10 +66,10 @@ std::string PassPlotScript(const PassPlot& plot) {
     Line(s, "EOD");
     if (pass.culmination.known)
         Line(s,
-             "set multiplot layout 1,2 title \"Pass %d%s: highest elevation %.1f° at %.1f s\" "
+             "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %.1f s\" "
              "font ',13'",
-             static_cast<int>(pass.number), pass.never_leaves_view ? ", never leaves view" : "",
-             pass.culmination.look.elevation, pass.culmination.look.time);
+             static_cast<int>(pass.number), pass.culmination.look.elevation,
+             pass.culmination.look.time);
     else
         Line(s, "set multiplot layout 1,2 title \"Pass %d\" font ',13'",
              static_cast<int>(pass.number));
