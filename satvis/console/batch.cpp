@@ -46,11 +46,15 @@ bool LoadRecords(const std::string& path, Records& r) {
     return true;
 }
 
+}  // namespace
+
 int OutputFailure(const char* what, const OutputFile& out) {
     std::fprintf(stderr, "satvis: %s %s: %s\n", what, out.path.c_str(),
                  std::strerror(out.error_number));
     return 2;
 }
+
+namespace {
 
 // The zone search's diagnostic, code page 866 bytes on a file or a pipe
 // and UTF-8 on a terminal, as the menu program shows it.
@@ -130,6 +134,8 @@ bool ListPasses(const Records& r, const CommandOptions& options, SatelliteSource
     }
 }
 
+}  // namespace
+
 bool WriteAll(int fd, const std::string& text, int& error_number) {
     std::size_t done = 0;
     while (done < text.size()) {
@@ -159,8 +165,6 @@ int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double
     if (!OutputCommit(out)) return OutputFailure("cannot write the picture", out);
     return 0;
 }
-
-}  // namespace
 
 int RunTableCommand(const CommandOptions& options) {
     Records r;

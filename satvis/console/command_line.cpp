@@ -7,6 +7,7 @@
 
 #include "console/batch.h"
 #include "console/menu_loop.h"
+#include "console/tle_commands.h"
 
 namespace {
 
@@ -73,8 +74,11 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     std::string from, to, pass_format, pass_azimuth = "north-west", pass_out = "-";
     std::string pass_orbit = "orbita.dat";
     passes->add_option("--orbit", pass_orbit, "orbit data file (default orbita.dat)");
-    passes->add_option("--from", from, "start of the window, s (default: start of the zone search)");
-    passes->add_option("--to", to, "end of the window, s (default: end of the zone search)");
+    passes->add_option("--from", from,
+                       "start of the window, s (default: start of the zone search); with --tle "
+                       "UTC, such as 2026-12-24T20:00:00Z");
+    passes->add_option("--to", to, "end of the window, s (default: end of the zone search); "
+                                   "with --tle UTC");
     passes->add_option("--format", pass_format, "text (default), csv or json");
     passes->add_option("--azimuth", pass_azimuth, "north-west (default) or north-east");
     passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
@@ -90,8 +94,35 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                      "a picture of every pass into this folder, pass-N.svg (or .png)");
     plot->add_option("--image", image, "picture format of --all-passes: svg (default) or png");
     plot->add_option("--orbit", plot_orbit, "orbit data file (default orbita.dat)");
-    plot->add_option("--from", plot_from, "start of the window, s (default: start of the zone search)");
-    plot->add_option("--to", plot_to, "end of the window, s (default: end of the zone search)");
+    plot->add_option("--from", plot_from,
+                     "start of the window, s (default: start of the zone search); with --tle UTC");
+    plot->add_option("--to", plot_to, "end of the window, s (default: end of the zone search); "
+                                      "with --tle UTC");
+
+    // A real satellite: the same commands on a published element set.
+    CLI::App* track = app.add_subcommand(
+        "track", "azimuth, elevation, range and range rate of a satellite of an element set file "
+                 "at every step of a window");
+    std::string track_from, track_to, track_format, track_azimuth = "north-east", track_out = "-";
+    std::string step_text;
+    track->add_option("--from", track_from, "start of the window, UTC (2026-12-24T20:00:00Z)");
+    track->add_option("--to", track_to, "end of the window, UTC");
+    track->add_option("--step", step_text, "time step, s");
+    track->add_option("--format", track_format, "text (default), csv or json");
+    track->add_option("--azimuth", track_azimuth, "north-east (default) or north-west");
+    track->add_option("--out", track_out, "output file, - for standard output (default -)");
+    std::string tle_path, satellite, site, min_elevation;
+    for (CLI::App* command : {passes, plot, track}) {
+        command->add_option("--tle", tle_path,
+                            "element set file (two- or three-line sets): a real satellite, "
+                            "times in UTC");
+        command->add_option("--satellite", satellite, "catalogue number or name in the --tle file");
+        command->add_option("--site", site,
+                            "ground site LAT,LON,HEIGHT_M: geodetic degrees, degrees east, metres "
+                            "above the WGS-84 ellipsoid");
+        command->add_option("--min-elevation", min_elevation,
+                            "lowest elevation that counts as in view, deg (default 0)");
+    }
     app.require_subcommand(0, 1);
 
     try {
@@ -130,17 +161,61 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         return -1;
     };
 
+    // The element-set options: all or nothing, and never with --orbit.
+    auto parse_tle = [&](CLI::App* command, const std::string& f, const std::string& t) -> int {
+        const std::string name = command->get_name();
+        if (tle_path.empty()) {
+            if (!satellite.empty() || !site.empty() || !min_elevation.empty())
+                return Bad(name + ": --satellite, --site and --min-elevation need --tle");
+            return -1;
+        }
+        if (command != track && command->count("--orbit") != 0)
+            return Bad(name + ": give either --orbit or --tle, not both");
+        if (satellite.empty()) return Bad(name + " --tle: --satellite N is missing");
+        if (site.empty()) return Bad(name + " --tle: --site LAT,LON,HEIGHT_M is missing");
+        if (f.empty() || t.empty()) return Bad(name + " --tle: --from UTC and --to UTC are both needed");
+        options.tle_path = tle_path;
+        options.satellite = satellite;
+        options.site = site;
+        options.from_utc = f;
+        options.to_utc = t;
+        options.min_elevation = 0.0;
+        if (!min_elevation.empty() &&
+            (!ParseSeconds(min_elevation, options.min_elevation) ||
+             !(options.min_elevation >= -90.0 && options.min_elevation <= 90.0)))
+            return Bad("--min-elevation: '" + min_elevation + "' is not an elevation of -90 to 90 deg");
+        return -1;
+    };
+
+    if (track->parsed()) {
+        options.kind = CommandKind::Track;
+        options.out = track_out;
+        if (tle_path.empty()) return Bad("track: --tle FILE is needed (the track is of a real satellite)");
+        if (const int status = parse_tle(track, track_from, track_to); status >= 0) return status;
+        if (step_text.empty()) return Bad("track: --step S is missing");
+        if (!ParseSeconds(step_text, options.step) || !(options.step > 0.0))
+            return Bad("--step: '" + step_text + "' is not a positive number of seconds");
+        if (!ParseFormat(track_format, "text", DataFormat::Text, options.format))
+            return Bad("--format: '" + track_format + "' is not text, csv or json");
+        return parse_azimuth(track_azimuth);
+    }
+
     if (passes->parsed()) {
         options.kind = CommandKind::Passes;
+        if (const int status = parse_tle(passes, from, to); status >= 0) return status;
+        // Azimuths of real satellites are clockwise from north unless asked otherwise.
+        if (!options.tle_path.empty() && passes->count("--azimuth") == 0) pass_azimuth = "north-east";
         options.orbit_path = pass_orbit;
         options.out = pass_out;
         if (!ParseFormat(pass_format, "text", DataFormat::Text, options.format))
             return Bad("--format: '" + pass_format + "' is not text, csv or json");
         if (const int status = parse_azimuth(pass_azimuth); status >= 0) return status;
+        if (!options.tle_path.empty()) return -1;
         return parse_window(from, to);
     }
     if (plot->parsed()) {
         options.kind = CommandKind::Plot;
+        if (const int status = parse_tle(plot, plot_from, plot_to); status >= 0) return status;
         options.orbit_path = plot_orbit;
         options.pass = pass_number;
         options.out = plot_out;
@@ -160,6 +235,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         } else if (image != "svg" && image != "png") {
             return Bad("--image: '" + image + "' is neither svg nor png");
         }
+        if (!options.tle_path.empty()) return -1;
         return parse_window(plot_from, plot_to);
     }
 
@@ -190,8 +266,11 @@ int RunCommandLine(int argc, char** argv) {
     switch (options.kind) {
         case CommandKind::Menu: return RunSatvis(options.orbit_path.c_str());
         case CommandKind::Table: return RunTableCommand(options);
-        case CommandKind::Passes: return RunPassesCommand(options);
-        case CommandKind::Plot: return RunPlotCommand(options);
+        case CommandKind::Passes:
+            return options.tle_path.empty() ? RunPassesCommand(options) : RunTlePassesCommand(options);
+        case CommandKind::Plot:
+            return options.tle_path.empty() ? RunPlotCommand(options) : RunTlePlotCommand(options);
+        case CommandKind::Track: return RunTleTrackCommand(options);
     }
     return 2;
 }

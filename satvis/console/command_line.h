@@ -7,13 +7,19 @@
 //          [--azimuth ...] [--out FILE|-]
 //   satvis plot (--pass N --out FILE.svg|FILE.png | --all-passes DIR [--image svg|png])
 //          [--orbit FILE] [--from T --to T]
+// and for a real satellite from a published element set, times in UTC:
+//   satvis passes --tle FILE --satellite N --site LAT,LON,HEIGHT_M
+//          [--min-elevation DEG] --from UTC --to UTC [--format text|csv|json]
+//          [--azimuth north-east|north-west] [--out FILE|-]
+//   satvis track  (the same) --step S
+//   satvis plot   (the same, without --format) --pass N --out FILE | --all-passes DIR
 #pragma once
 
 #include <string>
 
 #include "files/data_writer.h"
 
-enum class CommandKind { Menu, Table, Passes, Plot };
+enum class CommandKind { Menu, Table, Passes, Plot, Track };
 
 struct CommandOptions {
     CommandKind kind = CommandKind::Menu;
@@ -32,6 +38,13 @@ struct CommandOptions {
     int pass = 0;                // 1.. ; 0 with all_passes_folder
     std::string all_passes_folder;
     std::string image = "svg";   // svg or png (for --all-passes)
+    // A real satellite (--tle; Track always): the element set file, the
+    // satellite's catalogue number or name, the site text, the lowest
+    // elevation (deg), the window as UTC text, the track step (s).
+    std::string tle_path, satellite, site;
+    double min_elevation = 0.0;
+    std::string from_utc, to_utc;
+    double step = 0.0;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

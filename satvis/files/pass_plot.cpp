@@ -30,11 +30,27 @@ void Line(std::string& script, const char* format, ...) {
     script += '\n';
 }
 
+// The time axis value of a look: seconds on the source's scale, or for an
+// element set seconds of UTC since 1970 (gnuplot's time axis).
+double AxisTime(const SatelliteSource& source, const double& t) {
+    if (source.model == SatelliteModel::Tle) return UnixSeconds(AddSeconds(source.origin, t));
+    return t;
+}
+
+// "2026-12-24 20:14:03" for a title.
+std::string ClockText(const TimePoint& t) {
+    std::string text = FormatUtc(t, 0);
+    text[10] = ' ';
+    text.pop_back();
+    return text;
+}
+
 // One point of the data block: compass azimuth (the polar angle), the
 // distance from the centre (90 - elevation), time, elevation.
-void Point(std::string& script, const LookAngleResult& look, const char* label) {
+void Point(std::string& script, const SatelliteSource& source, const LookAngleResult& look,
+           const char* label) {
     Line(script, "%.6f %.6f %.6f %.6f \"%s\"", AzimuthNorthEast(look.azimuth),
-         90.0 - look.elevation, look.time, look.elevation, label);
+         90.0 - look.elevation, AxisTime(source, look.time), look.elevation, label);
 }
 
 }  // namespace
@@ -56,15 +72,22 @@ std::string PassPlotScript(const PassPlot& plot) {
     for (int k = 0; k <= TRACK_POINTS; ++k) {
         LookAngleResult look;
         LookAngles(source, k == TRACK_POINTS ? end : start + (end - start) * k / TRACK_POINTS, look);
-        Point(s, look, "");
+        Point(s, source, look, "");
     }
     Line(s, "EOD");
     Line(s, "$marks << EOD");
-    if (pass.entry.known) Point(s, pass.entry.look, "rise");
-    if (pass.culmination.known) Point(s, pass.culmination.look, "max");
-    if (pass.exit.known) Point(s, pass.exit.look, "set");
+    if (pass.entry.known) Point(s, source, pass.entry.look, "rise");
+    if (pass.culmination.known) Point(s, source, pass.culmination.look, "max");
+    if (pass.exit.known) Point(s, source, pass.exit.look, "set");
     Line(s, "EOD");
-    if (pass.culmination.known)
+    const bool utc = source.model == SatelliteModel::Tle;
+    if (pass.culmination.known && utc)
+        Line(s,
+             "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %s UTC\" "
+             "font ',13'",
+             static_cast<int>(pass.number), pass.culmination.look.elevation,
+             ClockText(AddSeconds(source.origin, pass.culmination.look.time)).c_str());
+    else if (pass.culmination.known)
         Line(s,
              "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %.1f s\" "
              "font ',13'",
@@ -98,8 +121,14 @@ std::string PassPlotScript(const PassPlot& plot) {
     Line(s, "unset polar; unset label; unset rtics; unset ttics; unset grid");
     Line(s, "set size nosquare; set border; set xtics; set ytics; set grid");
     Line(s, "set title 'Elevation over time'");
-    Line(s, "set xlabel 'time, s'; set ylabel 'elevation, °'");
-    Line(s, "set xrange [%.6f:%.6f]; set yrange [0:90]", start, end > start ? end : start + 1.0);
+    if (utc) {
+        Line(s, "set xdata time; set timefmt '%%s'; set format x '%%H:%%M'");
+        Line(s, "set xlabel 'UTC'; set ylabel 'elevation, °'");
+    } else {
+        Line(s, "set xlabel 'time, s'; set ylabel 'elevation, °'");
+    }
+    Line(s, "set xrange [%.6f:%.6f]; set yrange [0:90]", AxisTime(source, start),
+         AxisTime(source, end > start ? end : start + 1.0));
     Line(s, "set key top right");
     Line(s, "set offsets 0, 0, 0, 0");
     Line(s,

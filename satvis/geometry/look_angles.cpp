@@ -1,17 +1,21 @@
 #include "geometry/look_angles.h"
 
+#include <cmath>
+
 #include "files/orbit_file.h"
 #include "geometry/geometry.h"
 
 namespace {
 
 void ElementsLookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result);
+void TleLookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result);
 
 }  // namespace
 
 void LookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result) {
     switch (source.model) {
         case SatelliteModel::Elements: ElementsLookAngles(source, t, result); return;
+        case SatelliteModel::Tle: TleLookAngles(source, t, result); return;
     }
 }
 
@@ -33,7 +37,41 @@ void ElementsLookAngles(const SatelliteSource& source, const double& t, LookAngl
     result.range = SlantRange(time, e_anomaly, source.orbit, source.site);
 }
 
+// The propagator at the instant origin + t, seen from the WGS-84 site.
+void TleLookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result) {
+    Topocentric look{};
+    const Sgp4Error error =
+        TleLookAt(*source.tle, *source.ground, AddSeconds(source.origin, t), look);
+    result.time = t;
+    if (error != Sgp4Error::None) {
+        if (*source.propagation_error == Sgp4Error::None) *source.propagation_error = error;
+        result.azimuth = 0.0;
+        result.elevation = -90.0;
+        result.range = 0.0;
+        result.visible = false;
+        return;
+    }
+    result.azimuth = look.azimuth == 0.0 ? 0.0 : 360.0 - look.azimuth;
+    result.elevation = look.elevation;
+    result.range = look.range;
+    result.visible = look.elevation >= source.horizon_deg;
+}
+
 }  // namespace
+
+void TleSource(const TleSatellite& tle, const GroundSite& ground, const TimePoint& origin,
+               double min_elevation, Sgp4Error& error, SatelliteSource& source) {
+    source = SatelliteSource{};
+    source.model = SatelliteModel::Tle;
+    source.min_elevation = static_cast<float>(min_elevation * (M_PI / 180.0));
+    source.zone_tolerance = 1.0e-3f;
+    source.tle = &tle;
+    source.ground = &ground;
+    source.origin = origin;
+    source.horizon_deg = min_elevation;
+    error = Sgp4Error::None;
+    source.propagation_error = &error;
+}
 
 void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const AntennaPair& pair,
                     const RunSettings& settings, SatelliteSource& source) {
@@ -43,6 +81,11 @@ void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const A
     source.vertical_tilt = pair.vertical_tilt;
     source.min_elevation = settings.min_elevation;
     source.zone_tolerance = settings.zone_tolerance;
+    source.tle = nullptr;
+    source.ground = nullptr;
+    source.origin = TimePoint{0.0, 0.0};
+    source.horizon_deg = 0.0;
+    source.propagation_error = nullptr;
 }
 
 double AzimuthNorthEast(const double& azimuth_north_west) {

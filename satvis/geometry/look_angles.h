@@ -5,9 +5,11 @@
 #pragma once
 
 #include "files/records.h"
+#include "tracking/tle_source.h"
 
 enum class SatelliteModel {
-    Elements  // the Kepler ellipse of orbita.dat over the spherical Earth
+    Elements,  // the Kepler ellipse of orbita.dat over the spherical Earth
+    Tle        // a published element set through SGP4/SDP4 over the WGS-84 Earth
 };
 
 // What the look angles are computed from. Times are seconds on the
@@ -20,6 +22,14 @@ struct SatelliteSource {
     float vertical_tilt;   // tilt of the horizon of the azimuth and elevation, rad
     float min_elevation;   // lowest elevation that counts as visible, rad
     float zone_tolerance;  // time tolerance of zone boundaries and culminations, s
+    // Tle: the satellite and the site (owned by the caller), the instant of
+    // time 0 (times are seconds from it), the lowest elevation in degrees,
+    // and where the first propagator error met is recorded (None until one is).
+    const TleSatellite* tle;
+    const GroundSite* ground;
+    TimePoint origin;
+    double horizon_deg;
+    Sgp4Error* propagation_error;
 };
 
 // The direction and distance of the satellite at one time, in the units of
@@ -36,9 +46,17 @@ struct LookAngleResult {
     bool visible;      // at or above the minimum elevation
 };
 
+// For Tle the azimuth is turned into this convention too, and a time at
+// which the propagator fails gives elevation -90, range 0 and not visible.
+
 // Fills the source from the records of orbita.dat.
 void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const AntennaPair& pair,
                     const RunSettings& settings, SatelliteSource& source);
+
+// Fills the source for an element set seen from a site; min_elevation in
+// degrees; error must outlive the source.
+void TleSource(const TleSatellite& tle, const GroundSite& ground, const TimePoint& origin,
+               double min_elevation, Sgp4Error& error, SatelliteSource& source);
 
 void LookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result);
 

@@ -10,6 +10,9 @@ struct ZoneTimes {
     double entry, exit;
     bool entry_known, exit_known;
     bool never_leaves_view;
+    // The zone was cut at the window's start or end (the finder does not
+    // look beyond the window): the highest point there is no culmination.
+    bool cut_at_start, cut_at_end;
 };
 
 PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic);
@@ -20,6 +23,7 @@ PassStep NextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnos
     if (search.sample_zones) return ScanNextZone(search, zone);
     switch (search.source.model) {
         case SatelliteModel::Elements: return ElementsNextZone(search, zone, diagnostic);
+        case SatelliteModel::Tle: break;
     }
     return ScanNextZone(search, zone);
 }
@@ -90,9 +94,11 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone) {
     if (search.done || !(search.t < search.to)) return PassStep::Finished;
     if (!(search.step > 0.0)) return PassStep::ScanStepNotPositive;
     zone.never_leaves_view = false;
+    zone.cut_at_start = zone.cut_at_end = false;
     if (search.t == search.from && search.count == 0 && VisibleAt(source, search.t)) {
         zone.entry = search.from;
         zone.entry_known = false;
+        zone.cut_at_start = true;
     } else {
         double t = search.t;
         for (;;) {
@@ -123,6 +129,7 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone) {
         if (next >= search.to) {
             zone.exit = search.to;
             zone.exit_known = false;
+            zone.cut_at_end = true;
             zone.never_leaves_view = !zone.entry_known;
             search.t = search.to;
             search.done = true;
@@ -165,6 +172,7 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
 PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagnostic) {
     if (search.done) return PassStep::Finished;
     ZoneTimes zone;
+    zone.cut_at_start = zone.cut_at_end = false;
     const PassStep step = NextZone(search, zone, diagnostic);
     if (step != PassStep::Pass) return step;
     const SatelliteSource& source = search.source;
@@ -183,6 +191,10 @@ PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagno
     FindCulmination(source, a, b, source.zone_tolerance, pass.culmination.look);
     pass.culmination.known =
         pass.culmination.look.time >= search.from && pass.culmination.look.time <= search.to;
+    const double edge = source.zone_tolerance > 0.0f ? 2.0 * source.zone_tolerance : 2e-3;
+    if ((zone.cut_at_start && pass.culmination.look.time <= a + edge) ||
+        (zone.cut_at_end && pass.culmination.look.time >= b - edge))
+        pass.culmination.known = false;
     const double start = zone.entry_known ? zone.entry : search.from;
     const double end = zone.exit_known ? zone.exit : search.to;
     pass.duration = end - start;
