@@ -338,7 +338,8 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
         // The workers' storage goes first: the stop may be taken back past
         // this frame by a stop handler.
         const int status = stopped->stop_status;
-        shares.clear();
+        // clear() alone keeps the vector's own buffer: swapped out, it goes too.
+        std::vector<std::unique_ptr<Share>>().swap(shares);
         RunTimeStop(status);
     }
     bool whole = true;
