@@ -1,6 +1,7 @@
 // Fuzz target: chansim's whole path on arbitrary bytes as diplom.ini:
-// reader, checks, the trial driver with M cut to at most 3 blocks, and the
-// report, so that every model runs on random parameters. Promises: the run
+// reader, checks, the block range of the plain run with M cut to at most 3
+// blocks, the results from its counts and the report, so that every model
+// runs on random parameters. Promises: the run
 // returns or ends with a documented status; after a run of at least one
 // block that returned, the three printed probabilities lie in [0, 1].
 #include <cmath>
@@ -15,7 +16,8 @@
 #include "control/checks.h"
 #include "control/config.h"
 #include "control/parameters.h"
-#include "control/trials.h"
+#include "control/run_counts.h"
+#include "control/stop_causes.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -49,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckParameters(Params);
         if (Params.M > kMostBlocks) Params.M = kMostBlocks;
         if (!Affordable(Params)) return;
-        RunTrials(Params, Trials);
+        NameStopCauses(Params);
+        RunControl control;
+        RunCounts counts;
+        RunBlockRange(Params, Trials, 1, Params.M, control, counts);
+        ResultsFromCounts(Params, counts);
         WriteReport(Params);
         ran = true;
     });

@@ -18,12 +18,12 @@ inline void CatchStop(int status, void*) {
     siglongjmp(stop_return, 1);
 }
 
-// The statuses a run may end with: the error stops of the stages (1), the
-// report that cannot be written (101), the run-time stops (100, 103, 200,
-// 205, 207).
+// The statuses a run may end with: the error stops of the stages (1), a
+// block range the configuration cannot run (2), the report that cannot be
+// written (101), the run-time stops (100, 103, 200, 205, 207).
 inline bool Documented(int status) {
     switch (status) {
-        case 1: case 100: case 101: case 103: case 200: case 205: case 207: return true;
+        case 1: case 2: case 100: case 101: case 103: case 200: case 205: case 207: return true;
         default: return false;
     }
 }

@@ -3,18 +3,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+char scratch[] = "/tmp/satlink-fuzz-XXXXXX";
+
+// At a normal end the scratch directory goes away with the input files the
+// targets write into it (after a finding it stays).
+void RemoveScratch() {
+    for (const char* name : {"diplom.ini", "orbita.dat"}) unlink(name);
+    if (chdir("/") == 0) rmdir(scratch);
+}
+
+}  // namespace
 
 void FuzzStartUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    char scratch[] = "/tmp/satlink-fuzz-XXXXXX";
     if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
         std::perror("fuzz: scratch directory");
         std::abort();
     }
+    std::atexit(RemoveScratch);
     const int null_in = open("/dev/null", O_RDONLY);
     const int null_out = open("/dev/null", O_WRONLY);
     dup2(null_in, STDIN_FILENO);

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Once per process: makes a scratch directory the working directory, puts
+// Once per process: makes a scratch directory the working directory (so
+// every path handed to a target must be absolute), removed again at the
+// normal end of the process; puts
 // /dev/null on standard input and standard output (the programs' screens
 // go nowhere, key waits see end of input) and leaves standard error alone.
 void FuzzStartUp();

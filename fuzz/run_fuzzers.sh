@@ -9,6 +9,7 @@
 # Without clang-14 it says so and ends with status 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD  # the targets change into a scratch folder: every path given them is absolute
 seconds=${1:-60}
 build=${2:-build-fuzz}
 if ! command -v clang++-14 >/dev/null 2>&1; then
@@ -16,17 +17,18 @@ if ! command -v clang++-14 >/dev/null 2>&1; then
   exit 0
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSATLINK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build=$(cd "$build" && pwd)
 targets=(chansim_config chansim_run satvis_orbit satvis_keys)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 scratch=$(mktemp -d /tmp/satlink-fuzz-run-XXXXXX)
 echo "fuzz: scratch folder $scratch"
 failed=0
 for t in "${targets[@]}"; do
-  case $t in chansim_*) dict=fuzz/chansim.dict ;; *) dict=fuzz/satvis.dict ;; esac
+  case $t in chansim_*) dict=$root/fuzz/chansim.dict ;; *) dict=$root/fuzz/satvis.dict ;; esac
   mkdir -p "$scratch/$t"
-  if ! "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! (cd "$scratch" && "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -close_fd_mask=3 -print_final_stats=1 -dict="$dict" \
-      -artifact_prefix="$scratch/$t-" "$scratch/$t" "fuzz/corpus/$t" >"$scratch/$t.log" 2>&1; then
+      -artifact_prefix="$scratch/$t-" "$scratch/$t" "$root/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1); then
     echo "fuzz: $t found a fault:"
     grep -E "broken promise|ERROR|SUMMARY|Test unit written" "$scratch/$t.log" || tail -20 "$scratch/$t.log"
     failed=1

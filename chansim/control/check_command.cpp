@@ -120,6 +120,11 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
                      ": not a valid entry of V, A or B; the reading stops here (bad-name message, "
                      "status 1)");
             return false;
+        case RecordKind::kTooLarge:
+            out.Line(where + Quoted(r) + " = " + ValueText(r) +
+                     ": too large for a stored real (above about 1.7E+38); the reading stops "
+                     "here (status 205)");
+            return false;
         case RecordKind::kIgnored:
             out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r));
             return true;

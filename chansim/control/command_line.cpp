@@ -34,11 +34,8 @@ const char kExamples[] =
 
 // "NAME=VALUE" with a name and a value a record may carry.
 std::string CheckAssignment(const std::string& text) {
-    ConfigRecord record;
     if (text.find('=') == std::string::npos)
         return "takes NAME=VALUE, for example M=1000; got '" + text + "'";
-    if (!RecordFromAssignment(text, record))
-        return "'" + text + "': a name or value longer than 255 characters";
     return std::string();
 }
 

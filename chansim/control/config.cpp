@@ -1,5 +1,6 @@
 #include "control/config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -207,6 +208,7 @@ void ApplyRecord(ParameterStore& P, const ConfigInput& input, const ConfigRecord
     ClassifyRecord(r, m);
     if (m.kind == RecordKind::kBadValue) RecordError(kBadValue, r.name, r.name_length);
     if (m.kind == RecordKind::kBadName) RecordError(kBadName, r.name, r.name_length);
+    if (m.kind == RecordKind::kTooLarge) Store6(m.number);  // stops with the overflow status
     if (m.kind == RecordKind::kIgnored) {
         WarnNearName(input, r);
         return;
@@ -232,6 +234,14 @@ void ClassifyRecord(const ConfigRecord& r, RecordMeaning& m) {
     long double number;
     if (r.value_length > kConfigTextLength || !ParseConfigValue(r.value, r.value_length, number)) {
         m.kind = RecordKind::kBadValue;
+        return;
+    }
+    m.number = number;
+    // The largest Real6 is (2 - 2^-39) 2^126; a magnitude from half a unit
+    // of its last place above it rounds away from zero to 2^127.
+    const long double kOverflow = 0x1p127L - 0x1p86L;
+    if (std::fabs(number) >= kOverflow) {
+        m.kind = RecordKind::kTooLarge;
         return;
     }
     m.value = Store6(number);
@@ -293,12 +303,15 @@ std::string NearKnownName(const char* name, int length) {
 bool RecordFromAssignment(const std::string& text, ConfigRecord& r) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos) return false;
-    if (eq > static_cast<size_t>(kConfigTextLength)) return false;
-    if (text.size() - eq - 1 > static_cast<size_t>(kConfigTextLength)) return false;
-    r.name_length = static_cast<int>(eq);
-    std::memcpy(r.name, text.data(), eq);
-    r.value_length = static_cast<int>(text.size() - eq - 1);
-    std::memcpy(r.value, text.data() + eq + 1, static_cast<size_t>(r.value_length));
+    // Kept as the reader keeps a record: the name cut to its longest text,
+    // the value to one byte more, so that an over-long value is refused.
+    const size_t name_length = std::min(eq, static_cast<size_t>(kConfigTextLength));
+    const size_t value_length =
+        std::min(text.size() - eq - 1, static_cast<size_t>(kConfigTextLength + 1));
+    r.name_length = static_cast<int>(name_length);
+    std::memcpy(r.name, text.data(), name_length);
+    r.value_length = static_cast<int>(value_length);
+    std::memcpy(r.value, text.data() + eq + 1, value_length);
     r.line = 0;
     return true;
 }

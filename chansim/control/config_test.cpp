@@ -168,8 +168,18 @@ TEST(RecordRules, AssignmentSplitsAtTheFirstEqualsSign) {
     EXPECT_EQ(std::string(r.name, static_cast<size_t>(r.name_length)), "A[151]");
     EXPECT_EQ(std::string(r.value, static_cast<size_t>(r.value_length)), "0.7=x");
     EXPECT_FALSE(RecordFromAssignment("M", r));
-    EXPECT_FALSE(RecordFromAssignment("M=" + std::string(256, '1'), r));
-    EXPECT_TRUE(RecordFromAssignment("M=" + std::string(255, '1'), r));
+    // As from the file: a value of 256 characters or more is refused by the
+    // value rule, a name of more than 255 is cut.
+    RecordMeaning m;
+    ASSERT_TRUE(RecordFromAssignment("M=" + std::string(254, '0') + "1", r));
+    ClassifyRecord(r, m);
+    EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kM));
+    ASSERT_TRUE(RecordFromAssignment("M=" + std::string(300, '1'), r));
+    EXPECT_EQ(r.value_length, 256);
+    ClassifyRecord(r, m);
+    EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kBadValue));
+    ASSERT_TRUE(RecordFromAssignment(std::string(300, 'Z') + "=1", r));
+    EXPECT_EQ(r.name_length, 255);
 }
 
 TEST(RecordRules, NearKnownNames) {
@@ -190,6 +200,27 @@ TEST(RecordRules, IntegerEntriesMustRoundInto32Bits) {
     EXPECT_TRUE(FitsInt32(-2147483648.5L));  // halves to even: -2^31
     EXPECT_FALSE(FitsInt32(-2147483649.0L));
     EXPECT_FALSE(FitsInt32(1E10L));
+}
+
+TEST(RecordRules, TooLargeWhereTheStoreOverflows) {
+    const long double largest = 0x1.fffffffffep126L;
+    const long double below = 0x1p127L - 0x1p86L;  // half a unit above the largest
+    RecordMeaning m;
+    ConfigRecord r = Record("A[1]", "1");
+    ClassifyRecord(r, m);
+    EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kA));
+    for (const char* text : {"1.7E38", "1.7014118346031E38"}) {
+        ClassifyRecord(Record("A[1]", text), m);
+        EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kA)) << text;
+    }
+    for (const char* text : {"1.701411834604E38", "-1E39", "1E300"}) {
+        ClassifyRecord(Record("V[1]", text), m);
+        EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kTooLarge)) << text;
+    }
+    // The boundary is where the store itself overflows.
+    EXPECT_EQ(Store6(largest).v, largest);
+    EXPECT_EQ(Store6(std::nextafter(below, 0.0L)).v, largest);
+    EXPECT_EXIT(Store6(below), testing::ExitedWithCode(205), "");
 }
 
 TEST(RecordRules, PrintableNames) {

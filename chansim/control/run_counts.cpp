@@ -338,7 +338,7 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
         // The workers' storage goes first: the stop may be taken back past
         // this frame by a stop handler.
         const int status = stopped->stop_status;
-        shares.clear();
+        std::vector<std::unique_ptr<Share>>().swap(shares);  // clear() would keep the buffer
         RunTimeStop(status);
     }
     bool whole = true;
@@ -347,7 +347,7 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
         whole = whole && !share->interrupted;
     }
     if (shared.off_position.load()) {
-        shares.clear();
+        std::vector<std::unique_ptr<Share>>().swap(shares);
         ConsoleFlush();
         std::fprintf(stderr,
                      "chansim: internal fault: the generator after a range of blocks is not "

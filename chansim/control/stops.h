@@ -56,8 +56,9 @@ void SetThreadStopTrap(StopTrap* trap);
 
 // The one way out that every stop above takes after its own output: the
 // normal end, the error stops of the stages, the run-time stops and the
-// arithmetic-fault handler all call `leave` with the exit status. The
-// default ends the process at once (_exit). A fuzz target or a test sets
+// arithmetic-fault handler all call `leave` with the exit status (a worker
+// thread with a StopTrap set takes its run-time stops back before that,
+// above). The default ends the process at once (_exit). A fuzz target or a test sets
 // one that takes control back, for example by siglongjmp to a point saved
 // with sigsetjmp(..., 1); it may be called from the SIGFPE handler, so it
 // may only do what is safe there, and it must not return (when it does, the

@@ -15,7 +15,7 @@ const char* StopReasonName(StopReason reason) {
 }
 
 int64_t SweepChunk(int64_t done, int64_t limit) {
-    int64_t chunk = done / 8;
+    int64_t chunk = done / 4;
     if (chunk < kSweepChunk) chunk = kSweepChunk;
     if (chunk > limit - done) chunk = limit - done;
     return chunk;
@@ -44,7 +44,7 @@ bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, Para
 }
 
 void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
-                   SweepPoint& point) {
+                   SweepPoint& point, const SweepWatch& watch) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     auto elapsed = [&] {
@@ -53,8 +53,15 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
     point.counts = RunCounts{};
     RunControl control;
     control.threads = plan.rules.threads;
+    control.blocks_done = watch.blocks_done;
+    control.word_errors_done = watch.word_errors_done;
+    control.stop = watch.stop;
     const int64_t limit = P.M;
     for (;;) {
+        if (watch.stop != nullptr && watch.stop->load()) {
+            point.complete = false;
+            break;
+        }
         const int64_t done = point.counts.blocks;
         if (plan.rules.stop_errors > 0 && RuleErrors(plan, point.counts) >= plan.rules.stop_errors) {
             point.stopped_by = StopReason::kErrors;
@@ -68,7 +75,12 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
             point.stopped_by = StopReason::kTime;
             break;
         }
-        RunBlockRange(P, T, done + 1, done + SweepChunk(done, limit), control, point.counts);
+        // Without an error or time rule nothing is tested between chunks:
+        // the point runs as one range (the same counts, one join of the
+        // threads).
+        const bool rules = plan.rules.stop_errors > 0 || plan.rules.time_limit > 0.0L;
+        const int64_t chunk = rules ? SweepChunk(done, limit) : limit - done;
+        RunBlockRange(P, T, done + 1, done + chunk, control, point.counts);
     }
     point.seconds = elapsed();
 }

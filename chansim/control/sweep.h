@@ -2,6 +2,7 @@
 // point until a stopping rule holds, its events counted as integers.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,21 +50,30 @@ struct SweepPoint {
 };
 
 // Blocks of the chunk that follows `done` blocks: at least kSweepChunk, and
-// an eighth of what has run, so that a rule overshoots by at most an
-// eighth; never beyond `limit`. It depends on nothing but its arguments,
+// a quarter of what has run, so that a rule overshoots by at most a quarter
+// (or one first chunk), while a long point meets few of the joins of its
+// threads; never beyond `limit`. It depends on nothing but its arguments,
 // so a point's result does not depend on the threads.
-inline constexpr int64_t kSweepChunk = 4096;
+inline constexpr int64_t kSweepChunk = 16384;
 int64_t SweepChunk(int64_t done, int64_t limit);
 
 // The events the error rule counts: word errors, or symbol errors for a
 // symbol source.
 int64_t RuleErrors(const SweepPlan& plan, const RunCounts& counts);
 
+// What a caller watches of a running point; every field optional.
+struct SweepWatch {
+    std::atomic<int64_t>* blocks_done = nullptr;       // progress of the point
+    std::atomic<int64_t>* word_errors_done = nullptr;  // its running word errors
+    std::atomic<bool>* stop = nullptr;  // set by Ctrl-C: the point ends after whole blocks
+};
+
 // Runs one point on P (checked, value stored, M set to the block limit),
 // chunk after chunk, testing the rules between chunks in the order errors,
-// blocks, time.
+// blocks, time; with no error or time rule, as one range. A stop request
+// ends it with complete = false.
 void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
-                   SweepPoint& point);
+                   SweepPoint& point, const SweepWatch& watch = SweepWatch{});
 
 // The store of point i: the configuration as read, the point's value
 // stored, the code-dimension checks made (a failed check ends the program

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "coding/random.h"
 #include "control/console.h"
 #include "control/placeholders.h"
+#include "control/progress.h"
 #include "control/stops.h"
 #include "control/run_counts.h"
 #include "control/sweep.h"
@@ -32,8 +35,17 @@
 #include "control/sweep_plot.h"
 #include "control/sweep_table.h"
 #include "control/sweep_values.h"
+#include "control/run_record.h"
 
 namespace {
+
+// Set by Ctrl-C (a signal handler can reach only a static flag).
+std::atomic<bool> sweep_interrupted{false};
+
+void OnSweepInterrupt(int) {
+    sweep_interrupted.store(true);
+    signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
 
 int Fail(const std::string& message) {
     ConsoleFlush();
@@ -87,7 +99,8 @@ std::string TableText(const SweepRequest& r, const nlohmann::ordered_json& confi
 // Table, then plot; the status of the whole command.
 int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& configuration,
            const SweepPlan& plan, const std::vector<SweepPoint>& points, int status) {
-    if (!WriteAll(table, TableText(r, configuration, plan, points)))
+    // A table already written row by row comes with no stream here.
+    if (table != nullptr && !WriteAll(table, TableText(r, configuration, plan, points)))
         return Fail(std::string("cannot write the table: ") + std::strerror(errno));
     if (!r.plot.empty()) {
         std::string error;
@@ -130,7 +143,7 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
     sweep->footer(
         "Examples:\n"
         "  chansim sweep diplom.ini --ebn0 0:1:8 --stop-errors 100 --plot ber.svg\n"
-        "  chansim sweep diplom.ini --param 'A[172]' --values 0,0.1,0.2 --format json\n"
+        "  chansim sweep diplom.ini --param 'A[131]' --values 0,0.1,0.2 --format json\n"
         "  chansim sweep diplom.ini --ebn0 0:2:8 --jobs run1 --shards 8\n"
         "  chansim sweep --collect run1 --plot run1.png");
     sweep->add_option("CONFIG", r.config, "configuration file");
@@ -184,9 +197,6 @@ int RunSweepCommand(const RunOptions& options) {
     plan.rules.stop_errors = r.stop_errors;
     plan.rules.max_blocks = r.max_blocks;
     plan.rules.threads = options.threads;
-    // The jump-ahead of the threads counts twelve uniform draws per
-    // Gaussian number; the normal form draws two, so it runs on one thread.
-    if (normal) plan.rules.threads = 1;
     plan.noise = normal ? "normal" : "sum12";
     if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
     if (!IsSweepableName(plan.param, error)) return Fail(error);
@@ -233,7 +243,11 @@ int RunSweepCommand(const RunOptions& options) {
         return 0;
     }
 
+    // The CSV rows go out as their points finish, so that a run-time stop
+    // in a later point leaves the earlier rows; JSON is one object at the end.
+    const bool stream = r.format == "csv";
     std::vector<SweepPoint> points;
+    signal(SIGINT, OnSweepInterrupt);
     ParameterStore P;
     std::unique_ptr<TrialStorage> storage(new TrialStorage());
     for (size_t i = 0; i < plan.values.size(); ++i) {
@@ -243,11 +257,38 @@ int RunSweepCommand(const RunOptions& options) {
         point.value = plan.values[i];
         point.has_ebn0 = plan.ebn0;
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
-        RunSweepPoint(P, *storage, plan, point);
+        std::atomic<int64_t> blocks_done{0};
+        std::atomic<int64_t> word_errors_done{0};
+        SweepWatch watch;
+        watch.blocks_done = &blocks_done;
+        watch.word_errors_done = &word_errors_done;
+        watch.stop = &sweep_interrupted;
+        ProgressDisplay progress;
+        progress.total_blocks = P.M;
+        progress.blocks_done = &blocks_done;
+        progress.word_errors_done = &word_errors_done;
+        StartProgress(progress);
+        RunSweepPoint(P, *storage, plan, point, watch);
+        StopProgress(progress);
         points.push_back(point);
+        if (stream) {
+            const nlohmann::ordered_json row = SweepRow(plan, point);
+            if (!WriteAll(table, (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row)))
+                return Fail(std::string("cannot write the table: ") + std::strerror(errno));
+        }
+        if (!point.complete) break;
     }
     ConsoleFlush();
-    const int status = Finish(r, table, SweepConfiguration(checked, plan), plan, points, 0);
+    if (!points.empty() && !points.back().complete) {
+        // Ctrl-C: the rows so far, the last one marked incomplete.
+        std::fprintf(stderr, "chansim: sweep: stopped by Ctrl-C in point %zu of %zu\n",
+                     points.size(), plan.values.size());
+        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
+        WritePlaceholderSummary();
+        return 130;
+    }
+    const int status =
+        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
     WritePlaceholderSummary();
     return status;
 }

@@ -158,19 +158,14 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         error = "job folder name holds a line break";
         return false;
     }
-    if (mkdir(dir.c_str(), 0755) != 0) {
-        error = errno == EEXIST ? "job folder \"" + dir + "\" exists already; give a new folder"
-                                : "cannot make the job folder \"" + dir + "\": " +
-                                      std::strerror(errno);
-        return false;
-    }
-    for (const char* sub : {"points", "results", "logs"}) {
-        if (mkdir((dir + "/" + sub).c_str(), 0755) != 0) {
-            error = "cannot make \"" + dir + "/" + sub + "\": " + std::strerror(errno);
-            return false;
-        }
-    }
-    const std::string absolute = AbsolutePath(dir);
+    // Every point is prepared and every file made in memory first, so that
+    // a point that cannot be a job stops before the folder exists.
+    struct OutputFile {
+        std::string name;  // inside the folder
+        std::string bytes;
+        mode_t mode;
+    };
+    std::vector<OutputFile> files;
     Json jobs = Json::array();
     std::string jobs_text;
     Json points = Json::array();
@@ -194,12 +189,13 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         for (const std::string& record : request.extra_records) config += "@" + record + ";\r\n";
         config += "@" + plan.param + "=" + plan.values[i] + ";\r\n@M=" + std::to_string(P.M) +
                   ";\r\n";
-        if (!WriteFileAtomically(dir + "/points/" + point_file, config, 0644, error)) return false;
+        files.push_back({"points/" + point_file, config, 0644});
         Json point;
         point["value"] = plan.values[i];
         if (plan.ebn0) point["ebn0_db"] = plan.ebn0_db[i];
         point["config"] = "points/" + point_file;
         Json shard_ids = Json::array();
+        const std::string hash = ConfigurationHash(P, plan.noise);
         for (int s = 0; s < request.shards; ++s) {
             const int64_t from = static_cast<int64_t>(P.M) * s / request.shards + 1;
             const int64_t to = static_cast<int64_t>(P.M) * (s + 1) / request.shards;
@@ -209,7 +205,7 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
             job["from"] = from;
             job["to"] = to;
             job["M"] = P.M;
-            job["config_hash"] = ConfigurationHash(P, plan.noise);
+            job["config_hash"] = hash;
             jobs.push_back(job);
             shard_ids.push_back(JobId(i, s));
             jobs_text += JobId(i, s) + " " + point_file + " " + std::to_string(from) + ":" +
@@ -218,17 +214,24 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         point["jobs"] = shard_ids;
         points.push_back(point);
     }
-    if (!WriteFileAtomically(dir + "/jobs.txt", jobs_text, 0644, error)) return false;
-    if (!WriteFileAtomically(dir + "/run-job.sh",
-                             Replace(Replace(kRunJob, "@CHANSIM@", ShellWord(request.chansim)), "@OPTIONS@",
-                                     plan.noise == "normal" ? " --noise normal" : ""), 0755,
-                             error))
-        return false;
-    if (!WriteFileAtomically(dir + "/run-parallel.sh", kRunParallel, 0755, error)) return false;
-    const std::string sbatch = Replace(Replace(kSlurmArray, "@JOBS@", std::to_string(jobs.size())),
-                                       "@RUNJOB@", ShellWord(absolute + "/run-job.sh"));
-    if (!WriteFileAtomically(dir + "/slurm-array.sbatch", sbatch, 0755, error)) return false;
+    files.push_back({"jobs.txt", jobs_text, 0644});
+    files.push_back({"run-job.sh",
+                     Replace(Replace(kRunJob, "@CHANSIM@", ShellWord(request.chansim)),
+                             "@OPTIONS@", plan.noise == "normal" ? " --noise normal" : ""),
+                     0755});
+    files.push_back({"run-parallel.sh", kRunParallel, 0755});
 
+    if (mkdir(dir.c_str(), 0755) != 0) {
+        error = errno == EEXIST ? "job folder \"" + dir + "\" exists already; give a new folder"
+                                : "cannot make the job folder \"" + dir + "\": " +
+                                      std::strerror(errno);
+        return false;
+    }
+    const std::string absolute = AbsolutePath(dir);
+    files.push_back({"slurm-array.sbatch",
+                     Replace(Replace(kSlurmArray, "@JOBS@", std::to_string(jobs.size())),
+                             "@RUNJOB@", ShellWord(absolute + "/run-job.sh")),
+                     0755});
     Json doc;
     doc["format"] = "chansim sweep jobs 1";
     doc["configuration"] = SweepConfiguration(checked, plan);
@@ -247,7 +250,31 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     doc["points"] = points;
     doc["jobs"] = jobs;
     // Last, so that a folder without it is plainly not finished.
-    return WriteFileAtomically(dir + "/sweep.json", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0644, error);
+    files.push_back({"sweep.json", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0644});
+
+    // The folder is new and ours: on a failure what was written is removed.
+    const char* const subfolders[] = {"points", "results", "logs"};
+    std::vector<std::string> written;
+    auto remove_written = [&] {
+        for (const std::string& f : written) unlink((dir + "/" + f).c_str());
+        for (const char* sub : subfolders) rmdir((dir + "/" + sub).c_str());
+        rmdir(dir.c_str());
+    };
+    for (const char* sub : subfolders) {
+        if (mkdir((dir + "/" + sub).c_str(), 0755) != 0) {
+            error = "cannot make \"" + dir + "/" + sub + "\": " + std::strerror(errno);
+            remove_written();
+            return false;
+        }
+    }
+    for (const OutputFile& f : files) {
+        if (!WriteFileAtomically(dir + "/" + f.name, f.bytes, f.mode, error)) {
+            remove_written();
+            return false;
+        }
+        written.push_back(f.name);
+    }
+    return true;
 }
 
 bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& error) {

@@ -29,9 +29,9 @@ struct JobFolderRequest {
     std::vector<std::string> extra_records;  // "NAME=VALUE" from --set and --seed
 };
 
-// Writes the folder (which must not exist yet, or be empty). false with a
-// one-line reason; a folder left half written is not usable as a job folder
-// because sweep.json is written last, through a temporary name.
+// Makes the folder (which must not exist yet) and writes it. false with a
+// one-line reason; every point is prepared before the folder is made, and
+// a failed write removes what was written. sweep.json comes last.
 bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
                     const SweepPlan& plan, const JobFolderRequest& request, std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "control/sweep_plot.h"
@@ -68,12 +69,14 @@ TEST(SweepPoint, ErrorRuleResultDoesNotDependOnThreads) {
     }
 }
 
-// The chunked point equals one run of the same number of blocks.
+// The chunked point (an error rule that never holds keeps it in chunks)
+// equals one run of the same number of blocks.
 TEST(SweepPoint, ChunksAddUpToTheWholeRun) {
     ParameterStore P = Link(2);
     P.M = 30000;
     SweepPlan plan;
     plan.rules.threads = 1;
+    plan.rules.stop_errors = INT64_MAX;
     const SweepPoint point = RunPoint(P, plan);
     EXPECT_EQ(point.stopped_by, StopReason::kBlocks);
     ParameterStore Q = Link(2);

@@ -119,6 +119,10 @@ bool StoreSweepValue(ParameterStore& P, const std::string& name, const std::stri
         error = "value \"" + text + "\" for " + name + " is not a number";
         return false;
     }
+    if (meaning.kind == RecordKind::kTooLarge) {
+        error = "value " + text + " for " + name + " is too large for a stored real";
+        return false;
+    }
     const bool integer = meaning.kind == RecordKind::kJU || meaning.kind == RecordKind::kNS ||
                          meaning.kind == RecordKind::kM || meaning.kind == RecordKind::kIX ||
                          meaning.kind == RecordKind::kV;

@@ -196,9 +196,10 @@ TEST(EbN0, TextbookCurve) {
 }
 
 TEST(SweepChunks, DependOnlyOnBlocksDone) {
+    EXPECT_EQ(kSweepChunk, 16384);
     EXPECT_EQ(SweepChunk(0, 1000000), kSweepChunk);
-    EXPECT_EQ(SweepChunk(4096, 1000000), kSweepChunk);
-    EXPECT_EQ(SweepChunk(80000, 1000000), 10000);
+    EXPECT_EQ(SweepChunk(16384, 1000000), kSweepChunk);
+    EXPECT_EQ(SweepChunk(80000, 1000000), 20000);
     EXPECT_EQ(SweepChunk(999000, 1000000), 1000);
     EXPECT_EQ(SweepChunk(0, 10), 10);
     // Chunks reach the limit exactly.

@@ -90,6 +90,7 @@ def config_and_set():
         (['--set', 'A[300]=1'], '@A[300]=1;'),        # bad name: message, status 1
         (['--set', 'M=1E10'], '@M=1E10;'),            # does not fit: 207
         (['--set', 'Z=1'], '@Z=1;'),                  # ignored
+        (['--set', 'M=' + '1' * 300], '@M=' + '1' * 300 + ';'),  # over-long value
     ]
     for args, record in cases:
         a = run(['c.ini'] + args, {'c.ini': SMALL})
@@ -118,7 +119,6 @@ def bad_arguments():
     """Every bad argument: one line on standard error, status 2, no output."""
     cases = [
         ['--set', 'M'],
-        ['--set', 'M=' + '1' * 300],
         ['--format', 'xml'],
         ['--noise', 'uniform'],
         ['--seed', 'abc'],
@@ -337,6 +337,8 @@ def check_command():
         (SMALL + '@V[2]=3;', 'refused by the checks'),
         (SMALL + '@V[7]=0;', 'selector V[7] = 0 (not set)'),
         (SMALL + '@M=1', 'the file ends inside a record'),
+        (SMALL + '@A[5]=1E39;', 'too large for a stored real'),
+        (SMALL + '@M=1E10;', 'does not fit a 32-bit integer'),
     ]
     for text, why in cases:
         b = run(['check', 'c.ini'], {'c.ini': text})

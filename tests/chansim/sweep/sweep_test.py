@@ -17,9 +17,11 @@ import io
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIME_COLUMNS = ('seconds', 'blocks_per_second')
@@ -58,6 +60,13 @@ def part_table(chansim, work):
     check(status == 0, 'sweep status %d: %s' % (status, err))
     check(without_times(one) == without_times(four),
           'the table depends on the thread count')
+    normal = [chansim, 'sweep', ini, '--ebn0', '4,8', '--stop-errors', '60', '--max-blocks',
+              '400000', '--noise', 'normal']
+    tables = [run(normal + ['--threads', t], work) for t in ('1', '4')]
+    check(all(t[0] == 0 for t in tables), 'normal noise: %s' % [t[2] for t in tables])
+    check(without_times(tables[0][1]) == without_times(tables[1][1]),
+          'with --noise normal the table depends on the thread count')
+    check(rows(tables[0][1])[0]['noise'] == 'normal', 'noise column')
     header = one.decode().split('\n')[0].split(',')
     expected_start = ['value', 'ebn0_db']
     check(header[:2] == expected_start, 'header starts %s' % header[:2])
@@ -95,7 +104,7 @@ def part_table(chansim, work):
             check(j[name] == int(r[name]), 'point %s: %s %s alone, %s in the sweep'
                   % (r['value'], name, j[name], r[name]))
     # The error rule stops the low points early, the 8 dB point runs long.
-    check(table[0]['stopped_by'] == 'errors' and int(table[0]['blocks']) == 4096,
+    check(table[0]['stopped_by'] == 'errors' and int(table[0]['blocks']) == 16384,
           'first point: %s at %s blocks' % (table[0]['stopped_by'], table[0]['blocks']))
     # Theory beside the measurement: Q(sqrt(2)) at 0 dB.
     check(abs(float(table[0]['antipodal_theory_rate']) - 0.0786496035251426) < 1e-12,
@@ -115,6 +124,28 @@ def part_table(chansim, work):
         check('ebn0_db' not in p, 'ebn0_db in a parameter sweep')
     check(doc['points'][1]['symbol_errors'] > doc['points'][0]['symbol_errors'],
           'a timing offset of a quarter symbol does not raise the errors')
+
+    # A point that stops in a model ends the sweep with the model's message
+    # and status; the rows of the points before it are on standard output.
+    status, text, err = run([chansim, 'sweep', ini, '--param', 'V[7]', '--values', '1,99',
+                             '--max-blocks', '1000'], work)
+    check(status == 1 and 'V[7]= 99' in err, 'selector stop: %d %r' % (status, err))
+    check(len(rows(text)) == 1 and rows(text)[0]['blocks'] == '1000',
+          'rows before the stop: %r' % text)
+
+    # Ctrl-C: the points so far, the last one marked incomplete, status 130.
+    p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0,1', '--max-blocks', '2000000000',
+                          '--format', 'json'], cwd=work, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+    time.sleep(0.7)
+    p.send_signal(signal.SIGINT)
+    out, err = p.communicate(timeout=60)
+    check(p.returncode == 130 and b'stopped by Ctrl-C' in err,
+          'Ctrl-C: status %d %r' % (p.returncode, err))
+    points = json.loads(out)['points']
+    check(len(points) == 1 and points[0]['complete'] is False and
+          points[0]['stopped_by'] == 'incomplete' and 0 < points[0]['blocks'] < 2000000000,
+          'Ctrl-C points %s' % points)
 
     # A time limit: stopped by time, well before the block limit.
     status, text, err = run([chansim, 'sweep', ini, '--ebn0', '30', '--max-blocks',
@@ -154,6 +185,8 @@ ERROR_CASES = [
      'cannot make the job folder'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j2', '--shards', '30000', '--max-blocks', '100'],
      1, 'more than the 100 blocks'),
+    (['markov.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 1,
+     'cannot be cut into shards'),
     (['--collect', 'no-such-folder'], 1, 'not a job folder'),
     (['--collect', 'existing'], 1, 'not a job folder'),
 ]
@@ -161,15 +194,19 @@ ERROR_CASES = [
 
 def part_errors(chansim, work):
     os.mkdir(os.path.join(work, 'existing'))
+    # A Gauss-Markov source carries its state from block to block.
+    with open(os.path.join(work, 'uncoded.ini')) as f, \
+            open(os.path.join(work, 'markov.ini'), 'w') as g:
+        g.write(f.read() + '@V[1]=2; @A[1]=0.5; @A[2]=0.3; @A[3]=0.9; @A[5]=1; @A[6]=0;\n')
     for args, expected, says in ERROR_CASES:
         status, out, err = run([chansim, 'sweep'] + args, work)
         check(status == expected, '%s: status %d, not %d (%s)' % (args, status, expected, err))
         check(says in err, '%s: message %r lacks %r' % (args, err, says))
         check(out == b'', '%s: a table was written: %r' % (args, out))
         check(err.count('\n') == 1, '%s: more than one line: %r' % (args, err))
-    check(not os.path.exists(os.path.join(work, 'j2')) or
-          not os.path.exists(os.path.join(work, 'j2', 'sweep.json')),
-          'a refused job folder looks complete')
+    for refused in ('j', 'j2', 'jm'):
+        check(not os.path.exists(os.path.join(work, refused)),
+              'a refused job folder %s was made' % refused)
     # A table that cannot be written: status 1, said on standard error.
     with open('/dev/full', 'wb') as full:
         status, _, err = run([chansim, 'sweep', 'uncoded.ini', '--ebn0', '1', '--max-blocks',
@@ -210,7 +247,7 @@ def collected(chansim, work, folder):
 
 def part_parallel(chansim, work):
     ini = os.path.join(work, 'uncoded.ini')
-    folder = os.path.join(work, 'jobs with space')
+    folder = os.path.join(work, "jobs with space and 'quote'")
     status, _, err = run([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks', '20000',
                           '--jobs', folder, '--shards', '3'], work)
     check(status == 0, 'jobs status %d: %s' % (status, err))
@@ -252,7 +289,8 @@ def part_parallel(chansim, work):
     check(status == 3 and 'p0002-s0002' in err and '1 job(s)' in err,
           'one missing: %d %r' % (status, err))
     check(rows(out)[1]['stopped_by'] == 'incomplete', 'an unfinished point is not marked')
-    status, _, err = run([driver], elsewhere)
+    # Options reach parallel as they are: ":" is this machine as an ssh login.
+    status, _, err = run([driver, '--sshlogin', ':', '-j', '2'], elsewhere)
     check(status == 0, 'second run-parallel.sh status %d: %s' % (status, err))
     for f, stamp in stamps.items():
         if f != 'p0002-s0002.json':
