@@ -24,10 +24,16 @@ scratch=$(mktemp -d /tmp/satlink-fuzz-run-XXXXXX)
 echo "fuzz: scratch folder $scratch"
 failed=0
 for t in "${targets[@]}"; do
-  case $t in chansim_*) dict=$root/fuzz/chansim.dict ;; *) dict=$root/fuzz/satvis.dict ;; esac
+  # A chansim stop is taken back by siglongjmp, which passes over the
+  # destructors of the run's locals: what they own is then left behind by
+  # design, so leaks are not findings there (the satvis targets keep the check).
+  case $t in
+    chansim_*) dict=$root/fuzz/chansim.dict leaks=0 ;;
+    *) dict=$root/fuzz/satvis.dict leaks=1 ;;
+  esac
   mkdir -p "$scratch/$t"
   if ! (cd "$scratch" && "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -close_fd_mask=3 -print_final_stats=1 -dict="$dict" \
+      -close_fd_mask=3 -print_final_stats=1 -dict="$dict" -detect_leaks="$leaks" \
       -artifact_prefix="$scratch/$t-" "$scratch/$t" "$root/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1); then
     echo "fuzz: $t found a fault:"
     grep -E "broken promise|ERROR|SUMMARY|Test unit written" "$scratch/$t.log" || tail -20 "$scratch/$t.log"

@@ -1,9 +1,9 @@
 // Fuzz target: satvis's orbit-file reader and element check on arbitrary
-// bytes as orbita.dat, then every table routine at a few times and one
-// zone search. Promises: every finite azimuth lies in [0, 2 pi) and every
-// finite elevation in [-pi/2, pi/2]; a zone search either fails in one of
-// its named ways or gives a zone that the zone table writes only when its
-// times are finite and in order.
+// bytes as orbita.dat, then every table routine at a few times and the
+// zone table's scan. Promises: every finite azimuth lies in [0, 2 pi) and
+// every finite elevation in [-pi/2, pi/2]; every zone the scan gives has
+// finite times, its exit not before its entry and its entry not before the
+// previous zone's exit, and the zones are counted 1, 2, ...
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "fuzz_support.h"
 #include "geometry/geometry.h"
 #include "geometry/zone_checks.h"
+#include "geometry/zone_scan.h"
 
 namespace {
 
@@ -58,13 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            settings.table_end, settings.zone_start, 0.0f, 43200.0f};
     for (const float t : times) Tables(t, orbit, site, pair, settings);
 
-    // One zone search, as the zone table starts it: from the first time of
-    // a few scan steps at which the satellite is in view.
-    if (ProbeStepTooLarge(settings.probe_step, orbit)) return 0;  // refused by the zone table
-    // Walks that take up to the pass limit of the search (a satellite that
-    // never leaves view, a probe step so small that a pass needs thousands
-    // of them) cost seconds each; the unit tests of the search cover them,
-    // here they would only slow the fuzzing down.
+    // The zone scan of the zone table, a bounded number of passes of it.
+    // Walks that take up to the pass limit of the boundary search (a
+    // satellite that never leaves view, a probe step so small that a pass
+    // needs thousands of them) cost seconds each; the unit tests of the
+    // search cover them, here they would only slow the fuzzing down.
     const long double period = OrbitalPeriod(orbit);
     if (!(std::fabs(static_cast<long double>(settings.probe_step)) >= period / 2000.0L)) return 0;
     int in_view = 0;
@@ -74,21 +73,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              site.longitude, settings.min_elevation);
     }
     if (in_view == 8) return 0;
-    float t = settings.zone_start;
-    for (int k = 0; k < 64 && std::isfinite(t); ++k, t = t + settings.zone_step) {
-        const float e_anomaly = EccentricAnomaly(t, orbit);
-        if (!IsVisible(t, e_anomaly, orbit, site.latitude, site.longitude, settings.min_elevation))
-            continue;
-        float entry = 0.0f, exit = 0.0f;
+    ZoneScan scan;
+    ZoneScanStart(scan, orbit, site, settings);
+    bool has_previous = false;
+    float previous_exit = 0.0f;
+    for (int pass = 0, zones = 0; pass < 4096 && zones < 16; ++pass) {
+        FoundZone zone;
         R2cadaDiagnostic diagnostic;
-        const ZoneSearchStatus status =
-            R2CADA(t, settings.probe_step, settings.zone_tolerance, orbit, site.latitude,
-                   site.longitude, settings.min_elevation, entry, exit, diagnostic);
-        if (status == ZoneSearchStatus::Found && ZoneInOrder(entry, exit, false, 0.0f)) {
-            FUZZ_CHECK(std::isfinite(entry) && std::isfinite(exit), entry);
-            FUZZ_CHECK(!(exit < entry), exit - entry);
-        }
-        break;
+        const ZoneScanStep step = ZoneScanNext(scan, zone, diagnostic);
+        if (step == ZoneScanStep::Stepped) continue;
+        if (step != ZoneScanStep::Zone) break;
+        // What the zone table writes: finite times, in order.
+        FUZZ_CHECK(std::isfinite(zone.entry_time) && std::isfinite(zone.exit_time),
+                   zone.entry_time);
+        FUZZ_CHECK(!(zone.exit_time < zone.entry_time), zone.exit_time - zone.entry_time);
+        if (has_previous) FUZZ_CHECK(!(zone.entry_time < previous_exit), zone.entry_time);
+        FUZZ_CHECK(scan.zone_count == ++zones, scan.zone_count);
+        has_previous = true;
+        previous_exit = zone.exit_time;
+        if (zone.scan_stuck) break;
     }
     return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "control/input_file.h"
+
 namespace {
 
 constexpr const char* kKind = "chansim block counts";
@@ -151,6 +153,17 @@ bool WriteShardFile(const std::string& path, const ShardRecord& r, std::string& 
 }
 
 bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) {
+    // Only a regular file: a FIFO would hold the program in its opening and
+    // a device such as /dev/zero would never end.
+    char reason[kInputReasonSize];
+    bool missing = false;
+    const int fd = OpenInputFile(path.c_str(), reason, missing);
+    if (fd >= 0) {
+        close(fd);
+    } else if (!missing) {
+        error = "not a regular file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open: " + std::string(std::strerror(errno));

@@ -8,7 +8,8 @@ usage: hostile_environment_test.py CHANSIM
   one line on standard error naming the reason, never with status 0.
 - diplom.ini that is a link to /dev/zero, a FIFO without a writer or a
   directory: refused at once with the missing-file message and status 103,
-  the reason on standard error; nothing hangs or reads for ever.
+  the reason on standard error; nothing hangs or reads for ever. The same
+  for a counts file given to "chansim merge" (status 2).
 - Standard input closed at a key wait: the wait reads end of input from
   /dev/null rather than a byte of diplom.ini, and the program ends.
 """
@@ -95,6 +96,17 @@ def main():
                    'chansim: file not open: diplom.ini: not a regular file (status 103)')
             if result.stdout != missing.encode('latin-1'):
                 failures.append('diplom.ini as a %s: standard output %r' % (kind, result.stdout))
+
+    # A counts file to merge that never ends.
+    with tempfile.TemporaryDirectory(prefix='chansim-hostile-') as work:
+        try:
+            merged = subprocess.run([program, 'merge', '/dev/zero'], cwd=work,
+                                    stdin=subprocess.DEVNULL, capture_output=True,
+                                    timeout=TIMEOUT)
+            expect('merging /dev/zero', merged, 2,
+                   'chansim: merge: /dev/zero: not a regular file')
+        except subprocess.TimeoutExpired:
+            failures.append('merging /dev/zero: did not end within %d s' % TIMEOUT)
 
     for failure in failures:
         print('FAIL ' + failure)
