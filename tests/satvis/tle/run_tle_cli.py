@@ -4,7 +4,7 @@
 usage: run_tle_cli.py SATVIS TLE_TESTS_DIR
 
 Runs the built program in a scratch folder on the fixture files of this
-folder and checks:
+folder and on the worked example examples/satvis/tle, and checks:
   - passes (text, CSV, JSON, both azimuth conventions) and track (text,
     CSV) give exactly the bytes of expected/ (the pass times of these
     element sets agree with Skyfield, see skyfield_passes.py), to standard
@@ -48,6 +48,16 @@ def main():
         ("track text", ["track"] + cbers + ["--from", "2006-06-26T10:57:00Z", "--to",
                                             "2006-06-26T10:59:00Z", "--step", "60"],
          "cbers-track.txt"),
+    ]
+    # The worked example of the README, in examples/satvis/tle.
+    example = os.path.normpath(os.path.join(here, "..", "..", "..", "examples", "satvis", "tle"))
+    example_args = ["passes", "--tle", os.path.join(example, "cbers-2.tle"), "--satellite", "28057",
+                    "--site", "52.0,4.5,10", "--min-elevation", "5"] + DAY
+    outputs += [
+        ("the README's worked example", example_args,
+         os.path.join(example, "expected", "passes.txt")),
+        ("the README's worked example as JSON", example_args + ["--format", "json"],
+         os.path.join(example, "expected", "passes.json")),
     ]
     w = ["--from", "2006-06-26T00:00:00Z", "--to", "2006-06-27T00:00:00Z"]
     faults = [
