@@ -112,6 +112,13 @@ int FindPasses(const TleJob& job, const CommandOptions& options, SatelliteSource
     }
 }
 
+// Prepare and FindPasses together: 0 or the exit status after the message.
+int ListPasses(const CommandOptions& options, TleJob& job, SatelliteSource& source, Sgp4Error& error,
+               std::vector<Pass>& passes) {
+    if (const int status = Prepare(options, job); status != 0) return status;
+    return FindPasses(job, options, source, error, passes);
+}
+
 TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
     return TleOutputHeader{&job.satellite, &job.site, job.from, job.to, options.min_elevation,
                            options.azimuth, options.step};
@@ -132,11 +139,10 @@ int WriteOutput(const std::string& path, const std::string& text) {
 
 int RunTlePassesCommand(const CommandOptions& options) {
     TleJob job;
-    if (const int status = Prepare(options, job); status != 0) return status;
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
     std::vector<Pass> passes;
-    if (const int status = FindPasses(job, options, source, error, passes); status != 0) return status;
+    if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
     return WriteOutput(options.out, TlePassListText(Header(job, options), passes, options.format));
 }
 
@@ -174,11 +180,10 @@ int RunTlePlotCommand(const CommandOptions& options) {
             return Bad("--all-passes: " + options.all_passes_folder + " is not a folder");
     }
     TleJob job;
-    if (const int status = Prepare(options, job); status != 0) return status;
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
     std::vector<Pass> passes;
-    if (const int status = FindPasses(job, options, source, error, passes); status != 0) return status;
+    if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
     const bool png = options.image == "png";
     if (options.all_passes_folder.empty()) {
         if (options.pass > static_cast<int>(passes.size()))
