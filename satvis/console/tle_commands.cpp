@@ -52,8 +52,9 @@ int Prepare(const CommandOptions& options, TleJob& job) {
                 (record.name.empty() ? "" : " (" + record.name + ")");
     const Sgp4Error at_epoch = TleSatelliteInit(record, job.satellite);
     if (at_epoch != Sgp4Error::None) {
-        std::fprintf(stderr, "satvis: %s, element set of line %d: the propagator fails at its epoch: %s\n",
-                     options.tle_path.c_str(), record.first_line, Sgp4ErrorText(at_epoch));
+        std::fprintf(stderr, "satvis: %s: the propagator fails at its epoch %s already: %s (error %d)\n",
+                     job.label.c_str(), FormatUtc(job.satellite.epoch, 0).c_str(),
+                     Sgp4ErrorText(at_epoch), static_cast<int>(at_epoch));
         return 1;
     }
     return 0;

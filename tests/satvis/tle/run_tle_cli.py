@@ -90,6 +90,10 @@ def main():
          ["--from", "2006-06-19T13:00:00Z", "--to", "2006-06-19T14:00:00Z", "--step", "600"], 1,
          "satellite 29141 (SL-14 DEB): the propagator fails at 2006-06-19T13:30:00Z, inside the "
          "window: satellite has decayed (error 6)"),
+        ("propagator fails at the epoch", ["passes", "--tle", os.path.join(bad, "fails-at-epoch.tle"),
+                                           "--satellite", "33334"] + SITE + w, 1,
+         "satellite 33334: the propagator fails at its epoch 2006-06-23T20:35:48Z already: "
+         "perturbed eccentricity out of range (error 3)"),
         ("unknown satellite", ["passes", "--tle", sample, "--satellite", "25544"] + SITE + w, 2,
          sample + ": no satellite with the catalogue number or name \"25544\""),
         ("site out of range", ["passes", "--tle", sample, "--satellite", "28057", "--site",
