@@ -179,6 +179,18 @@ def main():
                 problems.append("files left: %s" % os.listdir(work))
         report("plot of a pass as " + image, problems)
 
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="satvis_tle_") as work:
+        os.mkdir(os.path.join(work, "pictures"))
+        r = subprocess.run([satvis, "plot"] + cbers + ["--min-elevation", "5"] + DAY +
+                           ["--all-passes", "pictures"], cwd=work, capture_output=True, timeout=120)
+        if r.returncode != 0:
+            problems.append("status %d: %s" % (r.returncode, r.stderr))
+        names = sorted(os.listdir(os.path.join(work, "pictures")))
+        if names != ["pass-%d.svg" % k for k in range(1, 7)]:
+            problems.append("pictures %s" % names)
+    report("plot of every pass", problems)
+
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
