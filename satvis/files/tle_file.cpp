@@ -274,6 +274,8 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
     }
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
+        // A byte order mark before the first line is no part of it.
+        if (lines.empty() && l.compare(0, 3, "\xEF\xBB\xBF") == 0) l.erase(0, 3);
         while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.pop_back();
         lines.push_back(l);
     }

@@ -109,13 +109,16 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 TEST(TleFile, TwoAndThreeLineSetsNamesCommentsAndChoice) {
     const std::string other1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
     const std::string other2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
-    const std::string path = WriteFile("sets.tle", "# a comment\r\n" + L1 + "\r\n" + L2 + "\r\n\r\n" +
+    const std::string path = WriteFile("sets.tle", "\xEF\xBB\xBF# a comment\r\n" + L1 + "\r\n" + L2 + "\r\n\r\n" +
                                                        "0 MOLNIYA 2-14\r\n" + other1 + "\r\n" + other2 +
                                                        "\r\n" + "Molniya 2-14\n" + other1 + "\n" + other2 + "\n");
     std::vector<TleRecord> sets;
     std::string error;
     ASSERT_TRUE(ReadTleFile(path, TleReadOptions{}, sets, error)) << error;
     ASSERT_EQ(sets.size(), 3u);
+    const std::string bom_path = WriteFile("bom.tle", "\xEF\xBB\xBF" + L1 + "\n" + L2 + "\n");
+    std::vector<TleRecord> bom_sets;
+    EXPECT_TRUE(ReadTleFile(bom_path, TleReadOptions{}, bom_sets, error)) << error;
     EXPECT_EQ(sets[0].name, "");
     EXPECT_EQ(sets[1].name, "MOLNIYA 2-14");
     EXPECT_EQ(sets[1].first_line, 6);

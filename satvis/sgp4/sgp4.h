@@ -109,6 +109,7 @@ struct Sgp4State {
 // the result of that first step is left in model.init_error and returned.
 Sgp4Error Sgp4Init(const Sgp4Elements& elements, Sgp4Mode mode, Sgp4Model& model);
 
-// Position and velocity at tsince minutes from the epoch. On an error the
-// state holds what the step reached (meaningless for Decayed and below).
+// Position and velocity at tsince minutes from the epoch. After an error the
+// state is not to be used (for Decayed it holds the point below the surface
+// that the step reached; for the others it is left as it was).
 Sgp4Error Sgp4Propagate(Sgp4Model& model, double tsince, Sgp4State& state);
