@@ -16,7 +16,41 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     u = Store6(x * 4.656613E-10L);
 }
 
+namespace {
+
+// Set once before the run, read by every Gaussian draw.
+GaussianForm gaussian_form = GaussianForm::kSum12;
+
+}  // namespace
+
+void SetGaussianForm(GaussianForm form) { gaussian_form = form; }
+GaussianForm CurrentGaussianForm() { return gaussian_form; }
+
+void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
+    int32_t x1, x2;
+    Real6 unused;
+    UniformRandom(IX, x1, unused);
+    IX = x1;
+    UniformRandom(IX, x2, unused);
+    IX = x2;
+    if (x1 == 0) {
+        g = mean;
+        return;
+    }
+    const long double kModulus = 2147483647.0L;
+    const long double kTwoPi = 6.283185307179586476925286766559L;
+    const long double u1 = std::fabs(static_cast<long double>(x1)) / kModulus;
+    const long double u2 = std::fabs(static_cast<long double>(x2)) / kModulus;
+    const long double radius = sqrtl(-2.0L * logl(u1));
+    const long double z = radius * cosl(kTwoPi * u2);
+    g = Store6(z * sigma + mean);
+}
+
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
+    if (gaussian_form == GaussianForm::kNormal) {
+        NormalRandom(IX, sigma, mean, g);
+        return;
+    }
     Real6 s = Store6(0.0L);
     for (int i = 0; i < 12; ++i) {
         int32_t next;

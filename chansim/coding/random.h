@@ -11,7 +11,23 @@
 void UniformRandom(int32_t seed, int32_t& next, Real6& u);
 
 // Sum of twelve uniforms minus 6, times sigma, plus mean; IX advanced by 12.
+// With the normal form chosen (below): a Box-Muller draw instead.
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
+
+// How every Gaussian number of the run is drawn: the sum of twelve uniform
+// numbers (the program's own form, the default), or a true normal number
+// by the Box-Muller transform of two successive states of the same
+// generator. Chosen once, before the run.
+enum class GaussianForm { kSum12, kNormal };
+void SetGaussianForm(GaussianForm form);
+GaussianForm CurrentGaussianForm();
+
+// The Box-Muller draw: u1 = |x1| / (2^31 - 1) and u2 = |x2| / (2^31 - 1)
+// from the next two generator states x1, x2 (each in (0, 1) for a seed in
+// 1..2147483646), g = mean + sigma * sqrt(-2 ln u1) * cos(2 pi u2), stored
+// as Real6; IX advanced by 2. A state of 0 (the stuck seeds 0 and
+// 2147483647) gives g = mean.
+void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 
 // First-order Gauss-Markov sequence with correlation rho and deviation
 // sigma; at n <= 1 the state is first drawn afresh.

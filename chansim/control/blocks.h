@@ -38,4 +38,11 @@ struct TrialStorage {
     int32_t PrevSymbol;
     Real6 SampleCopy;
     int32_t MessageCopy;
+    // Kept for runs in block ranges: the block a run continued in chunks
+    // goes on with (0: not started, -1: this storage does not hold the state
+    // after the last range), the seed, and block 1's message and codeword.
+    int64_t NextBlock;
+    int32_t Seed;
+    int32_t FirstMessage;
+    Word FirstWord;
 };

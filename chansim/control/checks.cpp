@@ -70,7 +70,7 @@ void WriteResultLine(const char* label, long double value) {
 
 }  // namespace
 
-void CheckParameters(ParameterStore& P) {
+bool CodeDimensionsAccepted(const ParameterStore& P) {
     const int32_t NS = P.NS;
     const int32_t JU = P.JU;
     bool ok = NS <= 20;
@@ -90,8 +90,10 @@ void CheckParameters(ParameterStore& P) {
     }
     // Without a symbol and a message the driver has no word to send.
     if (ok) ok = NS >= 1 && JU >= 1;
-    if (!ok) ParameterError();
+    return ok;
+}
 
+void AdjustCodeDimensions(ParameterStore& P) {
     if (P.V[2] == 5) {
         P.V[2] = 4;
         P.NS = P.JU;
@@ -106,6 +108,11 @@ void CheckParameters(ParameterStore& P) {
         }
         P.JU = 16;
     }
+}
+
+void CheckParameters(ParameterStore& P) {
+    if (!CodeDimensionsAccepted(P)) ParameterError();
+    AdjustCodeDimensions(P);
 }
 
 int FormatFixed15_7(long double x, char (&out)[kFixedTextSize]) {
@@ -159,13 +166,17 @@ int FormatFixed15_7(long double x, char (&out)[kFixedTextSize]) {
 }
 
 void WriteReport(const ParameterStore& P) {
+    ConsoleLineBreak();
+    WriteReportLines(P);
+}
+
+void WriteReportLines(const ParameterStore& P) {
     // After a run the three values are shares of M blocks; the rounding of
     // the 40-bit additions can carry one a few units past 1 for large M.
     long double values[3] = {P.B[1], P.B[3], P.B[4]};
     if (P.M >= 1)
         for (long double& v : values)
             if (v > 1.0L) v = 1.0L;
-    ConsoleLineBreak();
     WriteResultLine(kSymbolLabel, values[0]);
     WriteResultLine(kWordLabel, values[1]);
     WriteResultLine(kRefusalLabel, values[2]);

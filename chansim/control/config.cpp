@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,8 @@ const char kAllRead[] = "Значения всех параметров были
 const char kBadValue[] = "Направильно задано значение параметра : ";
 const char kBadName[] = "Направильно задано Имя параметра : ";
 const char kPressKey[] = "Для выхода нажмите любую клавишу";
-const char kFileMissing[] = "Ошибка! Не найден файл \"diplom.ini\".";
+const char kFileMissingStart[] = "Ошибка! Не найден файл \"";
+const char kFileMissingEnd[] = "\".";
 
 constexpr int kExponentLimit = 5000;
 
@@ -126,83 +128,266 @@ bool ParseConfigIndex(const char* text, int length, int limit, int& index) {
     return true;
 }
 
-void ReadConfiguration(ParameterStore& P) {
+namespace {
+
+enum class NextResult { kRecord, kEnd, kEndsInside };
+
+// The next record of the file: bytes up to an "@" are passed over, the name
+// runs to the first "=", the value to the first ";". Lines are counted so
+// that a listing can say where a record stands.
+NextResult NextRecord(ByteReader& reader, int64_t& line, ConfigRecord& r) {
+    int ch;
+    for (;;) {
+        ch = NextByte(reader);
+        if (ch < 0) return NextResult::kEnd;
+        if (ch == '\n') ++line;
+        if (ch == '@') break;
+    }
+    r.line = line;
+    r.name_length = 0;
+    while ((ch = NextByte(reader)) != '=') {
+        if (ch < 0) return NextResult::kEndsInside;
+        if (ch == '\n') ++line;
+        if (r.name_length < kConfigTextLength) r.name[r.name_length++] = static_cast<char>(ch);
+    }
+    // One byte more than a value may have, so that an over-long value is
+    // seen and refused rather than cut.
+    r.value_length = 0;
+    while ((ch = NextByte(reader)) != ';') {
+        if (ch < 0) return NextResult::kEndsInside;
+        if (ch == '\n') ++line;
+        if (r.value_length <= kConfigTextLength) r.value[r.value_length++] = static_cast<char>(ch);
+    }
+    return NextResult::kRecord;
+}
+
+// Opens the configuration for reading; -1 when it cannot be opened or is a
+// folder.
+int OpenConfiguration(const char* path) {
+    int fd = open(path, O_RDONLY);
+    struct stat info;
+    if (fd >= 0 && (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// "JU = 1E10 does not fit a 32-bit integer": the stop line of an integer
+// entry whose value does not round into 32 bits.
+void NameIntegerStop(const ConfigRecord& r) {
+    std::string value(r.value, static_cast<size_t>(r.value_length));
+    const size_t first = value.find_first_not_of(' ');
+    value = first == std::string::npos ? value : value.substr(first);
+    const std::string text = PrintableName(r.name, r.name_length) + " = " + value +
+                             " does not fit a 32-bit integer";
+    SetStopReason(kInvalidOperation, text.c_str());
+}
+
+void WarnNearName(const ConfigInput& input, const ConfigRecord& r) {
+    if (!input.warn_near_names) return;
+    const std::string known = NearKnownName(r.name, r.name_length);
+    if (known.empty()) return;
+    std::string where = r.line > 0 ? std::string(input.path) + " line " + std::to_string(r.line)
+                                   : std::string("--set");
+    const std::string line = "chansim: warning: " + where + ": the record named \"" +
+                             PrintableName(r.name, r.name_length) +
+                             "\" is ignored; names are exact, the known name is \"" + known +
+                             "\"\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Shows, checks and stores one record, as the reading loop does for each.
+void ApplyRecord(ParameterStore& P, const ConfigInput& input, const ConfigRecord& r) {
+    if (input.show_reading) {
+        ConsoleGoto(5, 1);
+        ConsoleWrite(kReadingLabel);
+        ConsoleWriteCp866(r.name, r.name_length);
+    }
+    RecordMeaning m;
+    ClassifyRecord(r, m);
+    if (m.kind == RecordKind::kBadValue) RecordError(kBadValue, r.name, r.name_length);
+    if (m.kind == RecordKind::kBadName) RecordError(kBadName, r.name, r.name_length);
+    if (m.kind == RecordKind::kIgnored) {
+        WarnNearName(input, r);
+        return;
+    }
+    const bool integer = m.kind != RecordKind::kA && m.kind != RecordKind::kB;
+    if (integer && !FitsInt32(m.value)) NameIntegerStop(r);
+    switch (m.kind) {
+        case RecordKind::kJU: P.JU = RoundToInt32(m.value); break;
+        case RecordKind::kNS: P.NS = RoundToInt32(m.value); break;
+        case RecordKind::kM: P.M = RoundToInt32(m.value); break;
+        case RecordKind::kIX: P.IX = RoundToInt32(m.value); break;
+        case RecordKind::kV: P.V[m.index] = RoundToInt32(m.value); break;
+        case RecordKind::kA: P.A[m.index] = m.value; break;
+        case RecordKind::kB: P.B[m.index] = m.value; break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void ClassifyRecord(const ConfigRecord& r, RecordMeaning& m) {
+    m = RecordMeaning{};
+    long double number;
+    if (r.value_length > kConfigTextLength || !ParseConfigValue(r.value, r.value_length, number)) {
+        m.kind = RecordKind::kBadValue;
+        return;
+    }
+    m.value = Store6(number);
+    const char* name = r.name;
+    const int length = r.name_length;
+    if (IsScalarName(name, length, "JU")) {
+        m.kind = RecordKind::kJU;
+    } else if (IsScalarName(name, length, "NS")) {
+        m.kind = RecordKind::kNS;
+    } else if (IsScalarName(name, length, "M")) {
+        m.kind = RecordKind::kM;
+    } else if (IsScalarName(name, length, "IX")) {
+        m.kind = RecordKind::kIX;
+    } else if (length > 0 && (name[0] == 'V' || name[0] == 'A' || name[0] == 'B')) {
+        // The first character names the array, the second ("[") is passed
+        // over, the index runs from the third to the first "]".
+        const char* close_mark =
+            static_cast<const char*>(std::memchr(name, ']', static_cast<size_t>(length)));
+        const int limit = name[0] == 'A' ? 250 : 20;
+        int index = 0;
+        if (close_mark == nullptr || close_mark - name < 2 ||
+            !ParseConfigIndex(name + 2, static_cast<int>(close_mark - name) - 2, limit, index)) {
+            m.kind = RecordKind::kBadName;
+            return;
+        }
+        m.kind = name[0] == 'V' ? RecordKind::kV : (name[0] == 'A' ? RecordKind::kA : RecordKind::kB);
+        m.index = index;
+    } else {
+        m.kind = RecordKind::kIgnored;
+    }
+}
+
+bool FitsInt32(long double value) {
+    if (!(value >= -2147483648.5L && value <= 2147483647.5L)) return false;
+    const long double r = std::nearbyintl(value);  // halves to even, as the store rounds
+    return r >= -2147483648.0L && r <= 2147483647.0L;
+}
+
+std::string NearKnownName(const char* name, int length) {
+    // Blanks out, letters in upper case; the result must then be a name the
+    // reader takes.
+    std::string folded;
+    for (int i = 0; i < length; ++i) {
+        const char c = name[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        folded += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (folded == "JU" || folded == "NS" || folded == "M" || folded == "IX") return folded;
+    if (folded.size() >= 4 && (folded[0] == 'V' || folded[0] == 'A' || folded[0] == 'B') &&
+        folded[1] == '[' && folded.back() == ']') {
+        int index = 0;
+        const int limit = folded[0] == 'A' ? 250 : 20;
+        if (ParseConfigIndex(folded.data() + 2, static_cast<int>(folded.size()) - 3, limit, index))
+            return std::string(1, folded[0]) + "[" + std::to_string(index) + "]";
+    }
+    return std::string();
+}
+
+bool RecordFromAssignment(const std::string& text, ConfigRecord& r) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) return false;
+    if (eq > static_cast<size_t>(kConfigTextLength)) return false;
+    if (text.size() - eq - 1 > static_cast<size_t>(kConfigTextLength)) return false;
+    r.name_length = static_cast<int>(eq);
+    std::memcpy(r.name, text.data(), eq);
+    r.value_length = static_cast<int>(text.size() - eq - 1);
+    std::memcpy(r.value, text.data() + eq + 1, static_cast<size_t>(r.value_length));
+    r.line = 0;
+    return true;
+}
+
+std::string PrintableName(const char* name, int length) {
+    std::string out;
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside) {
+    static ByteReader reader;
+    reader.fd = OpenConfiguration(path);
+    if (reader.fd < 0) return false;
+    reader.length = 0;
+    reader.pos = 0;
+    int64_t line = 1;
+    ends_inside = false;
+    ConfigRecord r;
+    for (;;) {
+        const NextResult next = NextRecord(reader, line, r);
+        if (next == NextResult::kEnd) break;
+        if (next == NextResult::kEndsInside) {
+            ends_inside = true;
+            break;
+        }
+        records.push_back(r);
+    }
+    close(reader.fd);
+    return true;
+}
+
+void ReadConfiguration(ParameterStore& P) { ReadConfiguration(P, ConfigInput{}); }
+
+void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
     for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0L};
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0L};
     ConsoleClear();
 
     static ByteReader reader;
-    reader.fd = open("diplom.ini", O_RDONLY);
-    struct stat info;
-    if (reader.fd >= 0 && (fstat(reader.fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-        close(reader.fd);
-        reader.fd = -1;
-    }
+    reader.fd = OpenConfiguration(input.path);
     if (reader.fd < 0) {
-        ConsoleWrite(kFileMissing);
+        ConsoleWrite(kFileMissingStart);
+        ConsoleWrite(input.path);
+        ConsoleWrite(kFileMissingEnd);
         ConsoleLineBreak();
         RunTimeStop(kFileNotOpen);
     }
     reader.length = 0;
     reader.pos = 0;
 
-    char name[kConfigTextLength];
-    char value[kConfigTextLength + 1];
+    static ConfigRecord record;
+    int64_t line = 1;
     for (;;) {
-        int ch = NextByte(reader);
-        if (ch < 0) break;
-        if (ch != '@') continue;
-
-        int name_length = 0;
-        while ((ch = NextByte(reader)) != '=') {
-            if (ch < 0) RunTimeStop(kReadPastEnd);
-            if (name_length < kConfigTextLength) name[name_length++] = static_cast<char>(ch);
-        }
-        // One byte more than a value may have, so that an over-long value
-        // is seen and refused rather than cut.
-        int value_length = 0;
-        while ((ch = NextByte(reader)) != ';') {
-            if (ch < 0) RunTimeStop(kReadPastEnd);
-            if (value_length <= kConfigTextLength) value[value_length++] = static_cast<char>(ch);
-        }
-
-        ConsoleGoto(5, 1);
-        ConsoleWrite(kReadingLabel);
-        ConsoleWriteCp866(name, name_length);
-
-        long double number;
-        if (value_length > kConfigTextLength || !ParseConfigValue(value, value_length, number))
-            RecordError(kBadValue, name, name_length);
-        const Real6 x = Store6(number);
-
-        if (IsScalarName(name, name_length, "JU")) {
-            P.JU = RoundToInt32(x);
-        } else if (IsScalarName(name, name_length, "NS")) {
-            P.NS = RoundToInt32(x);
-        } else if (IsScalarName(name, name_length, "M")) {
-            P.M = RoundToInt32(x);
-        } else if (IsScalarName(name, name_length, "IX")) {
-            P.IX = RoundToInt32(x);
-        } else if (name_length > 0 && (name[0] == 'V' || name[0] == 'A' || name[0] == 'B')) {
-            // The first character names the array, the second ("[") is
-            // passed over, the index runs from the third to the first "]".
-            const char* close_mark =
-                static_cast<const char*>(std::memchr(name, ']', static_cast<size_t>(name_length)));
-            const int limit = name[0] == 'A' ? 250 : 20;
-            int index = 0;
-            if (close_mark == nullptr || close_mark - name < 2 ||
-                !ParseConfigIndex(name + 2, static_cast<int>(close_mark - name) - 2, limit, index))
-                RecordError(kBadName, name, name_length);
-            if (name[0] == 'V')
-                P.V[index] = RoundToInt32(x);
-            else if (name[0] == 'A')
-                P.A[index] = x;
-            else
-                P.B[index] = x;
-        }
+        const NextResult next = NextRecord(reader, line, record);
+        if (next == NextResult::kEnd) break;
+        if (next == NextResult::kEndsInside) RunTimeStop(kReadPastEnd);
+        ApplyRecord(P, input, record);
     }
     close(reader.fd);
-    ConsoleGoto(5, 1);
-    ConsoleWrite(kAllRead);
+    if (input.extra != nullptr) {
+        for (const std::string& text : *input.extra) {
+            // The command line checks the form before the run starts.
+            if (!RecordFromAssignment(text, record)) continue;
+            ApplyRecord(P, input, record);
+        }
+    }
+    if (input.show_reading) {
+        ConsoleGoto(5, 1);
+        ConsoleWrite(kAllRead);
+    }
 }

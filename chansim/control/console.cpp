@@ -23,12 +23,15 @@ int out_length = 0;
 
 // -1: not yet known, 0: fixed form, 1: terminal.
 int out_mode = -1;
+// Where the console writes: standard output, or standard error when
+// standard output carries a machine-readable record.
+int out_fd = STDOUT_FILENO;
 
 void FlushAtExit() { ConsoleFlush(); }
 
 bool Terminal() {
     if (out_mode < 0) {
-        out_mode = isatty(STDOUT_FILENO) ? 1 : 0;
+        out_mode = isatty(out_fd) ? 1 : 0;
         // A stage that ends the program through exit() loses nothing either.
         std::atexit(FlushAtExit);
     }
@@ -37,7 +40,7 @@ bool Terminal() {
 
 void WriteAll(const char* p, int n) {
     while (n > 0) {
-        const ssize_t w = write(STDOUT_FILENO, p, static_cast<size_t>(n));
+        const ssize_t w = write(out_fd, p, static_cast<size_t>(n));
         if (w < 0) {
             if (errno == EINTR) continue;
             return;  // nowhere left to write to
@@ -219,6 +222,12 @@ void ConsoleFlush() {
 }
 
 void ConsoleRestore() { RestoreInput(); }
+
+void ConsoleToStandardError() {
+    ConsoleFlush();
+    out_fd = STDERR_FILENO;
+    out_mode = -1;
+}
 
 void ConsoleWaitKey() {
     ConsoleFlush();

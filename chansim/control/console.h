@@ -20,6 +20,10 @@ void ConsoleLineBreak();
 void ConsoleFlush();
 // Puts the terminal's input settings back if a key wait changed them.
 void ConsoleRestore();
+// Sends the console to standard error from now on (its form chosen by
+// whether standard error is a terminal), so that standard output carries
+// only a machine-readable record.
+void ConsoleToStandardError();
 // Waits for one key press without echo. When standard input is not a
 // terminal, reads one byte and goes on at end of input.
 void ConsoleWaitKey();

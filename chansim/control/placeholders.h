@@ -2,12 +2,30 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // A reserved model variant: writes "Procedure <name> отсутствует;" and a
-// line break; the run goes on. Draws nothing and changes no state.
+// line break; the run goes on. Draws nothing and changes no state. Each
+// call is counted by name.
 void Placeholder(const char* name);
 
 // A selector value outside a model's list: writes the message (UTF-8 text,
 // for example " Неверно задан тип радиоканала V[7]= "), the value in
 // decimal and a line break, then ends the program with status 1.
 [[noreturn]] void SelectorError(const char* message, int64_t value);
+
+// Whether placeholders write their line (a quiet or machine-readable run
+// only counts them). On by default.
+void ShowPlaceholderLines(bool shown);
+
+struct PlaceholderCount {
+    std::string name;
+    int64_t calls;
+};
+// The placeholders reached so far and how often, in the order first reached.
+void PlaceholderCounts(std::vector<PlaceholderCount>& counts);
+
+// When the run reached placeholders: one line on standard error naming them
+// and how often, saying that the printed rates describe no real model.
+void WritePlaceholderSummary();

@@ -9,7 +9,23 @@
 
 namespace {
 
+thread_local StopTrap* thread_trap = nullptr;
+// Named reasons of the three arithmetic statuses, set before the run.
+constexpr int kReasonSize = 512;
+char named_reason[3][kReasonSize];
+
+int ReasonSlot(int status) {
+    switch (status) {
+        case kDivisionByZero: return 0;
+        case kFloatOverflow: return 1;
+        case kInvalidOperation: return 2;
+        default: return -1;
+    }
+}
+
 const char* Reason(int status) {
+    const int slot = ReasonSlot(status);
+    if (slot >= 0 && named_reason[slot][0] != '\0') return named_reason[slot];
     switch (status) {
         case kReadPastEnd: return "read past end of file";
         case kFileNotOpen: return "file not open";
@@ -39,11 +55,24 @@ void InstallArithmeticStops() {
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
 }
 
+void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
+void SetStopReason(int status, const char* text) {
+    const int slot = ReasonSlot(status);
+    if (slot < 0) return;
+    int i = 0;
+    for (; text[i] != '\0' && i < kReasonSize - 1; ++i) named_reason[slot][i] = text[i];
+    named_reason[slot][i] = '\0';
+}
+
 void RunTimeStop(int status) {
+    if (thread_trap != nullptr) {
+        thread_trap->status = status;
+        siglongjmp(thread_trap->where, 1);
+    }
     // Also reached from the arithmetic-fault handler: only write(2) here.
     ConsoleFlush();
     ConsoleRestore();
-    char line[96];
+    char line[kReasonSize + 64];
     int len = 0;
     auto append = [&](const char* s) {
         while (*s && len < static_cast<int>(sizeof line) - 1) line[len++] = *s++;

@@ -3,6 +3,7 @@
 // fixed order, since all of them draw from the one generator state.
 #include "modem/symbol_chain.h"
 
+#include "channel/channel_models.h"
 #include "channel/radio_channel.h"
 #include "control/console.h"
 #include "modem/detector.h"
@@ -58,4 +59,53 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
             break;
     }
     RadioChannel(sym, A, V, IX, received, S);
+}
+
+void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
+    chain = SymbolChain{};
+    chain.constant_modem = V[6] == 1 && (V[4] == 0 || V[4] == 1) && V[3] == 1;
+    chain.silent_neighbours = V[9] == 2;
+    chain.announced_signal = V[9] != 1 && V[9] != 2;
+    switch (V[7]) {
+        case 1: chain.channel = CoherentWindowChannel; break;
+        case 2: chain.channel = AmplitudeWindowChannel; break;
+        case 3: chain.channel = EnvelopeChannel; break;
+        case 4: chain.channel = TwoBranchEnvelopeChannel; break;
+        case 5: chain.channel = LimiterChannel; break;
+        case 6: chain.channel = DifferentialCoherentChannel; break;
+        case 7: chain.channel = DifferentialLimiterChannel; break;
+        default: chain.channel = nullptr; break;
+    }
+}
+
+void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {
+    const int32_t NS = P.NS;
+    if (!chain.constant_modem || chain.announced_signal || chain.channel == nullptr) {
+        TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
+                      T.NextWord);
+        return;
+    }
+    // What Fading, SyncDetector and SyncErrors give for every symbol here:
+    // Store6(1.0) and Store6(0.0) are 1 and 0 exactly, and the offset is
+    // A[131], held in S[17] as the chain holds it.
+    const Real6 one = Store6(1.0L);
+    const Real6 zero = Store6(0.0L);
+    T.S[17] = P.A[131];
+    const int64_t first = static_cast<int64_t>(t - 1) * NS;
+    for (int32_t k = 1; k <= NS; ++k) {
+        ChannelSymbol sym;
+        sym.n = static_cast<int32_t>(first + k);
+        sym.prev = k == 1 ? T.PrevSymbol : T.SentWord[k - 1];
+        sym.cur = T.SentWord[k];
+        sym.next = k == NS ? T.NextWord[1] : T.SentWord[k + 1];
+        if (chain.silent_neighbours) {
+            sym.prev = 0;
+            sym.next = 0;
+        }
+        sym.tau = T.S[17];
+        sym.cos_phi = one;
+        sym.sin_phi = zero;
+        sym.fading = one;
+        chain.channel(sym, P.A, P.V, P.IX, T.Received[k], T.S);
+    }
 }

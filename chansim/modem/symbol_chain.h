@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "channel/radio_channel.h"
 #include "control/blocks.h"
 
 // Sends the NS symbols of block t: for each, the fading, the detector
@@ -18,3 +19,22 @@ void TransmitBlock(int32_t t, const Selectors& V, const RealParams& A, ModelStat
 // V[8] = 5 only at the first symbol of the run and held from then on.
 void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelState& S,
                     int32_t& IX, int32_t prev, int32_t cur, int32_t next, Real6& received);
+
+// The symbol chain of a run, chosen once from the selectors.
+using ChannelModel = void (*)(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
+                              int32_t& IX, Real6& y, ModelState& S);
+struct SymbolChain {
+    // No fading (V[6] = 1), an ideal detector (V[4] = 0 or 1) and a
+    // constant timing offset (V[3] = 1): amplitude 1, reference (1, 0) and
+    // offset A[131] for every symbol, nothing drawn, so the three models
+    // need not run symbol by symbol.
+    bool constant_modem = false;
+    bool silent_neighbours = false;  // signal type 2: the channel sees 0 beside the symbol
+    bool announced_signal = false;   // a signal type outside 1 and 2: its lines for every symbol
+    ChannelModel channel = nullptr;  // the model of V[7]; nullptr: the dispatcher (reserved, invalid)
+};
+void BuildSymbolChain(const Selectors& V, SymbolChain& chain);
+
+// TransmitBlock through the chosen chain: the same values, draws and lines
+// for every symbol, reading the run's parameters and the block storage.
+void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "modem/capture_test.h"
@@ -241,3 +243,58 @@ TEST(TransmitBlock, PlaceholderLinesComeInChainOrder) {
 }
 
 }  // namespace
+
+TEST(SendBlock, ChosenChainGivesTheDispatchedValues) {
+    // Every channel type with the modem constant or not, signal types 1
+    // and 2, a held offset (decoder 5) and a late one, noise on.
+    struct Case {
+        int32_t channel, fading, signal, decoder;
+        long double tau;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1, 0.0L}, {1, 1, 2, 5, 0.2L}, {2, 1, 1, 1, -0.3L}, {3, 1, 1, 1, 0.1L},
+        {4, 1, 2, 1, 0.0L}, {5, 1, 1, 1, 0.3L}, {6, 1, 1, 1, 0.0L},  {7, 1, 1, 1, 0.0L},
+        {1, 3, 1, 5, 0.2L}, {1, 2, 1, 1, 0.0L},
+    };
+    for (const Case& c : cases) {
+        auto P = std::make_unique<ParameterStore>();
+        std::memset(P.get(), 0, sizeof *P);
+        P->NS = 5;
+        P->IX = kSeed;
+        P->V[3] = 1;
+        P->V[4] = 1;
+        P->V[6] = c.fading;
+        P->V[7] = c.channel;
+        P->V[8] = c.decoder;
+        P->V[9] = c.signal;
+        P->A[131] = Store6(c.tau);
+        P->A[151] = Store6(0.6L);
+        P->A[161] = Store6(c.fading == 2 ? 0.4L : 10.0L);
+        P->A[162] = Store6(0.5L);
+        P->A[163] = Store6(0.8L);
+        P->A[171] = Store6(c.channel == 5 || c.channel == 7 ? 0.5L : 0.8L);
+        P->A[174] = Store6(0.25L);
+        auto T = std::make_unique<TrialStorage>();
+        std::memset(T.get(), 0, sizeof *T);
+        for (int32_t k = 1; k <= 5; ++k) {
+            T->SentWord[k] = k % 2 ? 1 : -1;
+            T->NextWord[k] = k % 3 ? -1 : 1;
+        }
+        T->PrevSymbol = 1;
+        auto P2 = std::make_unique<ParameterStore>(*P);
+        auto T2 = std::make_unique<TrialStorage>(*T);
+        SymbolChain chain;
+        BuildSymbolChain(P->V, chain);
+        EXPECT_EQ(chain.constant_modem, c.fading == 1);
+        for (int32_t t = 1; t <= 4; ++t) {
+            SendBlock(chain, t, *P, *T);
+            TransmitBlock(t, P2->V, P2->A, T2->S, P2->IX, T2->SentWord, 5, T2->Received,
+                          T2->PrevSymbol, T2->NextWord);
+            for (int32_t k = 1; k <= 5; ++k)
+                EXPECT_EQ(T->Received[k].v, T2->Received[k].v)
+                    << "type " << c.channel << " block " << t << " symbol " << k;
+            EXPECT_EQ(P->IX, P2->IX);
+            for (int i = 1; i <= 20; ++i) EXPECT_EQ(T->S[i].v, T2->S[i].v) << "S[" << i << "]";
+        }
+    }
+}

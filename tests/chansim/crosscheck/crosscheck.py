@@ -11,6 +11,7 @@ import argparse
 import collections
 import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -32,7 +33,19 @@ def run(binary, cfg, timeout):
             p = subprocess.run([binary], cwd=d, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
         except subprocess.TimeoutExpired:
             return ('timeout', b'', b'')
-        return (p.returncode, p.stdout, p.stderr.split(b'\n')[0])
+        return (p.returncode, p.stdout, stop_status(p.stderr))
+
+
+def stop_status(stderr):
+    """The status named by the run-time stop line, if any. The program's stop
+    lines also name the model and entry involved, and it writes warnings and
+    a reserved-model summary that the reference model does not; only the
+    status is compared."""
+    for line in stderr.split(b'\n'):
+        m = re.match(rb'^chansim: .*\(status (-?\d+)\)$', line)
+        if m:
+            return m.group(1)
+    return b''
 
 
 def first_diff(a, b):

@@ -330,6 +330,22 @@ def check_examples(satvis, examples_dir, work):
     status, out, err = run(satvis, ['--orbit', geo, '--table', 'zones', '--out', 'geo.txt'], work)
     if status != 1 or b'never leaves view' not in err or os.path.exists(os.path.join(work, 'geo.txt')):
         fail(group, 'geostationary zone table: status %d %r' % (status, err))
+    # the same satellite from the other side of the Earth never rises
+    with open(geo, 'rb') as f:
+        lines = f.read().split(b'\r\n')
+    lines[19] = b'-144.0'
+    hidden = os.path.join(work, 'hidden.dat')
+    with open(hidden, 'wb') as f:
+        f.write(b'\r\n'.join(lines))
+    s1, text, _ = run(satvis, ['passes', '--orbit', hidden, '--out', 'hidden.txt'], work)
+    s2, out, _ = run(satvis, ['passes', '--orbit', hidden, '--format', 'json'], work)
+    s3, _, err = run(satvis, ['plot', '--orbit', hidden, '--all-passes', '.'], work)
+    document = json.loads(out.decode('utf-8')) if s2 == 0 else {}
+    written = open(os.path.join(work, 'hidden.txt'), 'rb').read() if s1 == 0 else b''
+    if s1 != 0 or b'does not rise above the lowest elevation' not in written or text \
+            or document.get('passes') != [] or document.get('never_rises') is not True \
+            or s3 != 2 or b'nothing to draw' not in err:
+        fail(group, 'never rises: status %d %d %d, %r %r' % (s1, s2, s3, written, document))
 
 
 def check_plots(satvis, tables_dir, work):
@@ -369,6 +385,7 @@ BAD = [
     (['--table', 'azel', '--orbit', '{low}', '--azimuth', 'south'], 2, "'south' is neither", []),
     (['--orbit', '{low}', '--out', 'x.txt'], 2, 'need --table', ['x.txt']),
     (['--table', 'zones', '--orbit', 'missing.dat', '--out', 'x.txt'], 2, 'missing.dat', ['x.txt']),
+    (['--orbit', 'missing.dat'], 2, 'missing.dat', []),  # the menu on another file
     (['--table', 'zones', '--orbit', '{low}', '--out', 'no/such/folder/x.txt'], 2,
      'cannot create the output file no/such/folder/x.txt', []),
     (['--table', 'zones', '--orbit', '{low}', '--out', 'sub'], 2, 'cannot create the output file sub', []),
@@ -455,6 +472,34 @@ def check_progress(satvis, tables_dir, work):
         fail(group, 'status %d, same bytes %s, shown %r' % (r.returncode, same, shown[-200:]))
 
 
+def check_outputs(satvis, tables_dir, work):
+    """A pipe is written in place (nothing to rename), a symbolic link to a
+    file replaces the file it names and stays a link."""
+    import threading
+    group = 'outputs'
+    orbita = os.path.join(tables_dir, 'low', 'orbita.dat')
+    with open(os.path.join(tables_dir, 'low', 'expected', 'table1.txt'), 'rb') as f:
+        want = f.read()
+    fifo = os.path.join(work, 'pipe')
+    os.mkfifo(fifo)
+    got = []
+    reader = threading.Thread(target=lambda: got.append(open(fifo, 'rb').read()))
+    reader.start()
+    status, _, err = run(satvis, ['--orbit', orbita, '--table', 'zones', '--out', 'pipe'], work)
+    reader.join(30)
+    import stat
+    if status != 0 or got != [want] or not stat.S_ISFIFO(os.lstat(fifo).st_mode):
+        fail(group, 'a pipe: status %d %r' % (status, err))
+    with open(os.path.join(work, 'real.txt'), 'wb') as f:
+        f.write(b'old')
+    os.symlink('real.txt', os.path.join(work, 'link'))
+    status, _, err = run(satvis, ['--orbit', orbita, '--table', 'zones', '--out', 'link'], work)
+    if status != 0 or not os.path.islink(os.path.join(work, 'link')) or \
+            open(os.path.join(work, 'real.txt'), 'rb').read() != want or \
+            any(n.startswith('.') for n in os.listdir(work)):
+        fail(group, 'a link: status %d %r' % (status, err))
+
+
 def check_help(satvis, work):
     group = 'help and version'
     status, out, _ = run(satvis, ['--help'], work)
@@ -485,6 +530,7 @@ def main():
         ('plot', lambda w: check_plots(satvis, tables_dir, w)),
         ('bad input', lambda w: check_bad_input(satvis, tables_dir, w)),
         ('progress', lambda w: check_progress(satvis, tables_dir, w)),
+        ('outputs', lambda w: check_outputs(satvis, tables_dir, w)),
         ('help and version', lambda w: check_help(satvis, w)),
     ]
     only = os.environ.get('SATVIS_CLI_ONLY')

@@ -1,0 +1,239 @@
+#include "control/shard_counts.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+constexpr const char* kKind = "chansim block counts";
+constexpr int kVersion = 1;
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ULL;
+    void Bytes(const void* data, size_t n) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ULL;
+        }
+    }
+    void Int(int64_t v) {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
+        Bytes(b, 8);
+    }
+    void Text(const std::string& s) {
+        Int(static_cast<int64_t>(s.size()));
+        Bytes(s.data(), s.size());
+    }
+    std::string Hex() const {
+        char out[17];
+        std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+        return out;
+    }
+};
+
+const char* const kCountNames[] = {"blocks",      "symbols",  "symbol_errors", "erasures",
+                                   "word_errors", "refusals", "bit_errors",    "bits"};
+
+int64_t* CountField(RunCounts& c, int i) {
+    int64_t* fields[] = {&c.blocks,      &c.symbols,  &c.symbol_errors, &c.erasures,
+                         &c.word_errors, &c.refusals, &c.bit_errors,    &c.bits};
+    return fields[i];
+}
+
+// Everything but the checksum, in a fixed order.
+nlohmann::ordered_json Body(const ShardRecord& r) {
+    nlohmann::ordered_json j;
+    j["kind"] = kKind;
+    j["version"] = kVersion;
+    j["config"] = r.config;
+    j["sets"] = r.sets;
+    j["noise"] = r.noise;
+    j["config_hash"] = r.config_hash;
+    j["M"] = r.M;
+    j["NS"] = r.NS;
+    j["JU"] = r.JU;
+    j["seed"] = r.seed;
+    j["first"] = r.first;
+    j["last"] = r.last;
+    nlohmann::ordered_json counts;
+    RunCounts c = r.counts;
+    for (int i = 0; i < 8; ++i) counts[kCountNames[i]] = *CountField(c, i);
+    j["counts"] = counts;
+    j["seconds"] = static_cast<double>(r.seconds);  // reporting only: not part of any result
+    return j;
+}
+
+std::string Checksum(const nlohmann::ordered_json& body) {
+    Fnv f;
+    f.Text(body.dump());
+    return f.Hex();
+}
+
+bool CountsFit(const ShardRecord& r, std::string& error) {
+    const RunCounts& c = r.counts;
+    RunCounts copy = c;
+    for (int i = 0; i < 8; ++i)
+        if (*CountField(copy, i) < 0) {
+            error = std::string("negative count ") + kCountNames[i];
+            return false;
+        }
+    if (r.first < 1 || r.last < r.first || r.last > r.M) {
+        error = "block range " + std::to_string(r.first) + ":" + std::to_string(r.last) +
+                " is not within 1.." + std::to_string(r.M);
+        return false;
+    }
+    if (c.blocks != r.last - r.first + 1 || c.symbols != c.blocks * r.NS) {
+        error = "the counts do not cover the block range " + std::to_string(r.first) + ":" +
+                std::to_string(r.last);
+        return false;
+    }
+    if (c.symbol_errors > c.symbols || c.erasures > c.symbols ||
+        c.word_errors + c.refusals > c.blocks || c.bit_errors > c.bits) {
+        error = "more events counted than trials";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ConfigurationHash(const ParameterStore& P, const std::string& noise) {
+    Fnv f;
+    f.Text(noise);
+    f.Int(P.NS);
+    f.Int(P.JU);
+    f.Int(P.M);
+    f.Int(P.IX);
+    for (int i = 1; i <= 20; ++i) f.Int(P.V[i]);
+    for (int i = 1; i <= 250; ++i) {
+        unsigned char b[6];
+        Real6Bytes(P.A[i], b);
+        f.Bytes(b, 6);
+    }
+    return f.Hex();
+}
+
+bool WriteShardFile(const std::string& path, const ShardRecord& r, std::string& error) {
+    nlohmann::ordered_json j = Body(r);
+    j["checksum"] = Checksum(Body(r));
+    const std::string text = j.dump(2) + "\n";
+    const std::string temporary = path + ".part." + std::to_string(getpid());
+    FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (f == nullptr) {
+        error = "cannot write " + temporary + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int saved = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + temporary + ": " + std::strerror(written ? errno : saved);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open: " + std::string(std::strerror(errno));
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::ordered_json j;
+    try {
+        j = nlohmann::ordered_json::parse(text.str());
+        if (!j.is_object() || j.value("kind", "") != kKind) {
+            error = "not a chansim counts file";
+            return false;
+        }
+        if (j.at("version").get<int>() != kVersion) {
+            error = "counts file version " + j.at("version").dump() + " is not " +
+                    std::to_string(kVersion);
+            return false;
+        }
+        r.config = j.at("config").get<std::string>();
+        r.sets = j.at("sets").get<std::vector<std::string>>();
+        r.noise = j.at("noise").get<std::string>();
+        r.config_hash = j.at("config_hash").get<std::string>();
+        r.M = j.at("M").get<int32_t>();
+        r.NS = j.at("NS").get<int32_t>();
+        r.JU = j.at("JU").get<int32_t>();
+        r.seed = j.at("seed").get<int32_t>();
+        r.first = j.at("first").get<int64_t>();
+        r.last = j.at("last").get<int64_t>();
+        const nlohmann::ordered_json& counts = j.at("counts");
+        for (int i = 0; i < 8; ++i) *CountField(r.counts, i) = counts.at(kCountNames[i]).get<int64_t>();
+        r.seconds = j.at("seconds").get<double>();
+        if (j.at("checksum").get<std::string>() != Checksum(Body(r))) {
+            error = "checksum does not match: the file was changed or damaged";
+            return false;
+        }
+    } catch (const nlohmann::json::exception& e) {
+        error = std::string("not a complete chansim counts file (") + e.what() + ")";
+        return false;
+    }
+    return CountsFit(r, error);
+}
+
+bool CombineShards(const std::vector<ShardRecord>& shards, const std::vector<std::string>& names,
+                   RunCounts& total, std::string& error) {
+    if (shards.empty()) {
+        error = "no counts files";
+        return false;
+    }
+    const ShardRecord& a = shards[0];
+    for (size_t i = 1; i < shards.size(); ++i) {
+        const ShardRecord& b = shards[i];
+        if (b.config_hash != a.config_hash || b.M != a.M || b.NS != a.NS || b.JU != a.JU ||
+            b.seed != a.seed || b.noise != a.noise) {
+            error = names[i] + " belongs to another configuration than " + names[0];
+            return false;
+        }
+    }
+    std::vector<size_t> order(shards.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](size_t x, size_t y) { return shards[x].first < shards[y].first; });
+    int64_t next = 1;
+    for (const size_t i : order) {
+        const ShardRecord& s = shards[i];
+        if (s.first > next) {
+            error = "blocks " + std::to_string(next) + ".." + std::to_string(s.first - 1) +
+                    " are in no counts file";
+            return false;
+        }
+        if (s.first < next) {
+            error = names[i] + " counts blocks " + std::to_string(s.first) + ".." +
+                    std::to_string(std::min<int64_t>(s.last, next - 1)) +
+                    " that another file counts too";
+            return false;
+        }
+        next = s.last + 1;
+        AddCounts(total, s.counts);
+    }
+    if (next <= a.M) {
+        error = "blocks " + std::to_string(next) + ".." + std::to_string(a.M) +
+                " are in no counts file";
+        return false;
+    }
+    return true;
+}

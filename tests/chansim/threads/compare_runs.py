@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Threads and block ranges against the one-thread run, byte for byte.
+
+usage: compare_runs.py CHANSIM [--count K] [--seed S] [--jobs J]
+                       [--mode threads|shards] [--workloads DIR]
+
+threads: random configurations (the cross-check's mix, and links made only
+of models whose blocks split) with M large enough that every thread of the
+default count gets blocks, run with --threads 1, with the default thread
+count and with --threads 3; standard output, exit status and standard
+error must agree.
+shards: links whose blocks split, run whole and as three or four ranges
+(--blocks --counts, with varying --threads) merged by `chansim merge`;
+standard output and exit status must agree.
+--workloads: every DIR/*/diplom.ini is run in both modes as well.
+Exit status 0 when everything agrees.
+"""
+import argparse
+import concurrent.futures
+import glob
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'crosscheck'))
+import gen_configs  # noqa: E402
+
+CORES = len(os.sched_getaffinity(0))
+# At least 64 blocks for each thread of the default count, and some over,
+# so that the shares differ in size.
+SPLIT_M = 64 * max(CORES, 3) + 37
+
+
+def split_link(seed):
+    """A link made only of models whose blocks split, with values that
+    reach the edges (noise off, huge noise that overflows, late windows)."""
+    r = random.Random(seed)
+    v2, ns, ju = gen_configs.code(r)
+    v1 = r.choice([4, 4, 5, 5, 7])
+    rec = {'NS': ns, 'JU': ju, 'V[2]': v2, 'M': SPLIT_M + r.randint(0, 200),
+           'IX': r.choice([r.randint(1, 2 ** 31 - 2)] * 6 + [0, -r.randint(1, 2 ** 31 - 1), 2147483647]),
+           'V[1]': v1, 'V[3]': 1, 'V[4]': r.choice([0, 1]), 'V[6]': r.choice([1, 1, 3]),
+           'V[7]': r.choice([1, 1, 2, 3, 4, 5]), 'V[8]': r.randint(1, 5), 'V[9]': r.choice([1, 1, 2]),
+           'V[10]': 0}
+    A = {}
+    if v1 == 4:
+        w = [r.random() for _ in range(max(1, min(ju, 20)))]
+        s = sum(w) * r.choice([1, 1, 1, 1.1, 0.8])
+        for i, x in enumerate(w):
+            A[i + 1] = x / s
+        if r.random() < 0.05:  # a sum that overflows for the rare draws past A[1]
+            A[1] = 0.995
+            for i in range(2, len(w) + 1):
+                A[i] = -1.7e38
+    elif v1 == 5:
+        A[1] = r.uniform(0, 1)
+    else:
+        A[1] = r.randint(-1, ju + 1)
+    A[131] = r.choice([0, 0, 0, 0.2, -0.3, 0.5, -1, 1.2])
+    A[151] = r.choice([0, 0.1, 0.4, 0.7, 1.0, 2.0, r.uniform(0, 1.5), 1e30 if r.random() < 0.1 else 0.5])
+    A[161] = r.choice([10, 4, 0.5]); A[162] = r.uniform(0, 1); A[163] = r.uniform(-1, 1); A[164] = r.uniform(0, 0.5)
+    if rec['V[7]'] == 5:
+        A[174] = r.choice([0.25, 0.5, 1.0, 0.2])
+        A[171] = A[174] * r.randint(0, 4)
+    else:
+        A[171] = r.choice([1, 1, 0.5, 0.8, 2, 3])
+        A[174] = r.uniform(0, 1)
+    A[172] = r.choice([0, 0, 0.5, -1, 1]); A[173] = r.uniform(0, 1)
+    A[191] = r.choice([0, 0, 0.1, -0.2]); A[192] = r.uniform(0, 1); A[193] = -r.uniform(0, 1)
+    lines = ['Split link %d' % seed] + ['@%s=%s;' % (k, v) for k, v in rec.items()]
+    lines += ['@A[%d]=%s;' % (k, gen_configs.fmt(r, v)) for k, v in sorted(A.items())]
+    return '\r\n'.join(lines) + '\r\n'
+
+
+def mixed(seed):
+    """The cross-check's configuration with its M raised (a run that does
+    not split stays on one thread; the point is that it stays the same)."""
+    cfg = gen_configs.gen(seed)
+    return re.sub(r'@M=(\d+);', lambda m: '@M=%d;' % max(int(m.group(1)), SPLIT_M), cfg, count=1)
+
+
+def run(binary, folder, args, timeout):
+    try:
+        p = subprocess.run([binary] + args, cwd=folder, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    return (p.returncode, p.stdout, p.stderr)
+
+
+def compare_threads(binary, cfg, timeout):
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, 'diplom.ini'), 'w', newline='') as f:
+            f.write(cfg)
+        one = run(binary, d, ['--threads', '1'], timeout)
+        if one is None:
+            return 'skipped'
+        for args in ([], ['--threads', '3']):
+            other = run(binary, d, args, timeout)
+            if other != one:
+                return 'differs with %s: status %s vs %s' % (
+                    args or 'the default thread count', one[0], other and other[0])
+    return 'same'
+
+
+def compare_shards(binary, cfg, seed, timeout):
+    r = random.Random(seed)
+    with tempfile.TemporaryDirectory() as d:
+        ini = os.path.join(d, 'diplom.ini')
+        with open(ini, 'w', newline='') as f:
+            f.write(cfg)
+        whole = run(binary, d, [], timeout)
+        if whole is None:
+            return 'skipped'
+        if whole[0] != 0:
+            return 'stopped'  # a run that stops has no whole report to rebuild
+        m = int(re.search(r'@M=(\d+);', cfg).group(1))
+        cuts = sorted(r.sample(range(1, m), min(m - 1, r.randint(2, 3))))
+        bounds = [0] + cuts + [m]
+        files = []
+        for i in range(len(bounds) - 1):
+            name = 'part%d.json' % i
+            args = ['diplom.ini', '--blocks', '%d:%d' % (bounds[i] + 1, bounds[i + 1]),
+                    '--counts', name, '--threads', str(r.choice([1, 2, 5]))]
+            shard = run(binary, d, args, timeout)
+            if shard is None or shard[0] != 0:
+                return 'shard %s failed: %s' % (args, shard and shard[2][:200])
+            files.append(name)
+        r.shuffle(files)
+        merged = run(binary, d, ['merge'] + files, timeout)
+        if merged is None or (merged[0], merged[1]) != (whole[0], whole[1]):
+            return 'merge differs: status %s' % (merged and merged[0])
+    return 'same'
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('chansim')
+    ap.add_argument('--count', type=int, default=60)
+    ap.add_argument('--seed', type=int, default=1)
+    ap.add_argument('--jobs', type=int, default=4)
+    ap.add_argument('--mode', choices=['threads', 'shards'], default='threads')
+    ap.add_argument('--workloads', default=None)
+    ap.add_argument('--timeout', type=float, default=30)
+    a = ap.parse_args()
+
+    jobs = []
+    for s in range(a.seed, a.seed + a.count):
+        if a.mode == 'threads':
+            jobs.append(('split link %d' % s, split_link(s), s))
+            jobs.append(('mixed %d' % s, mixed(s), s))
+        else:
+            jobs.append(('split link %d' % s, split_link(s), s))
+    if a.workloads:
+        for ini in sorted(glob.glob(os.path.join(a.workloads, '*', 'diplom.ini'))):
+            with open(ini, newline='') as f:
+                jobs.append((os.path.basename(os.path.dirname(ini)), f.read(), 1))
+
+    def one(job):
+        name, cfg, seed = job
+        if a.mode == 'threads':
+            return name, cfg, compare_threads(a.chansim, cfg, a.timeout)
+        return name, cfg, compare_shards(a.chansim, cfg, seed, a.timeout)
+
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
+        results = list(ex.map(one, jobs))
+    bad = [(n, c, o) for n, c, o in results if o not in ('same', 'skipped', 'stopped')]
+    tally = {}
+    for _, _, o in results:
+        key = o if o in ('same', 'skipped', 'stopped') else 'different'
+        tally[key] = tally.get(key, 0) + 1
+    print('%s: %s (%d cores)' % (a.mode, ', '.join('%s %d' % kv for kv in sorted(tally.items())), CORES))
+    for name, cfg, outcome in bad[:3]:
+        print('--- %s: %s\n%s' % (name, outcome, cfg))
+    return 1 if bad else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Counts files that do not make up one whole run are refused, each with
+one line on standard error and status 2, and nothing on standard output;
+a configuration whose blocks do not split refuses --blocks.
+
+usage: shard_refusals.py CHANSIM WORKLOAD_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def run(binary, folder, args):
+    p = subprocess.run([binary] + args, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+    return p.returncode, p.stdout, p.stderr.decode('utf-8', 'replace')
+
+
+def main():
+    binary, workload = sys.argv[1], sys.argv[2]
+    failures = []
+
+    def expect(what, result, status, stderr_start, stdout_empty=True):
+        code, out, err = result
+        if code != status or not err.startswith(stderr_start) or err.count('\n') != 1 or \
+                (stdout_empty and out):
+            failures.append('%s: status %d, stderr %r, %d bytes of stdout' % (what, code, err, len(out)))
+
+    with tempfile.TemporaryDirectory() as d:
+        shutil.copy(os.path.join(workload, 'diplom.ini'), d)
+        with open(os.path.join(d, 'diplom.ini'), 'rb') as f:
+            text = f.read()
+        with open(os.path.join(d, 'small.ini'), 'wb') as f:
+            f.write(text.replace(b'@M=20000;', b'@M=300;'))
+        for name, rng in (('a.json', '1:100'), ('b.json', '101:250'), ('c.json', '251:300'),
+                          ('ab.json', '1:150')):
+            code, out, err = run(binary, d, ['small.ini', '--blocks', rng, '--counts', name])
+            if code != 0 or out or err:
+                failures.append('shard %s: status %d %r' % (rng, code, err))
+        code, out, _ = run(binary, d, ['small.ini'])
+        whole = out
+        code, out, _ = run(binary, d, ['merge', 'c.json', 'a.json', 'b.json'])
+        if code != 0 or out != whole:
+            failures.append('merge of the three shards differs from the whole run')
+        expect('gap', run(binary, d, ['merge', 'a.json', 'c.json']), 2,
+               'chansim: merge: blocks 101..250 are in no counts file')
+        expect('missing end', run(binary, d, ['merge', 'a.json', 'b.json']), 2,
+               'chansim: merge: blocks 251..300 are in no counts file')
+        expect('overlap', run(binary, d, ['merge', 'ab.json', 'b.json', 'c.json']), 2,
+               'chansim: merge: b.json counts blocks 101..150 that another file counts too')
+        with open(os.path.join(d, 'b.json'), 'rb') as f:
+            b = f.read()
+        with open(os.path.join(d, 'cut.json'), 'wb') as f:
+            f.write(b[:len(b) // 2])
+        expect('truncated', run(binary, d, ['merge', 'a.json', 'cut.json', 'c.json']), 2,
+               'chansim: merge: cut.json: not a complete chansim counts file')
+        with open(os.path.join(d, 'edited.json'), 'wb') as f:
+            f.write(b.replace(b'"refusals": 0', b'"refusals": 1'))
+        expect('edited', run(binary, d, ['merge', 'a.json', 'edited.json', 'c.json']), 2,
+               'chansim: merge: edited.json: checksum does not match')
+        expect('not counts', run(binary, d, ['merge', 'small.ini']), 2,
+               'chansim: merge: small.ini: not a complete chansim counts file')
+        # Another seed: another configuration.
+        code, _, _ = run(binary, d, ['small.ini', '--seed', '7', '--blocks', '251:300',
+                                     '--counts', 'other.json'])
+        expect('other configuration', run(binary, d, ['merge', 'a.json', 'b.json', 'other.json']), 2,
+               'chansim: merge: other.json belongs to another configuration than a.json')
+        # The configuration file changed after the shards were made.
+        with open(os.path.join(d, 'small.ini'), 'ab') as f:
+            f.write(b'@A[151]=0.71;\r\n')
+        code, out, err = run(binary, d, ['merge', 'a.json', 'b.json', 'c.json'])
+        if code != 2 or 'is not the configuration the counts were made from' not in err:
+            failures.append('changed configuration: status %d %r' % (code, err))
+        # A range past M, and a link whose blocks do not split.
+        expect('past M', run(binary, d, ['small.ini', '--blocks', '290:301', '--counts', 'x.json']), 2,
+               'chansim: --blocks 290:301: the configuration has M = 300 blocks')
+        with open(os.path.join(d, 'fading.ini'), 'wb') as f:
+            f.write(text.replace(b'@V[6]=1;', b'@V[6]=2; @A[161]=0.3; @A[162]=0.9; @A[163]=1;'))
+        expect('no split', run(binary, d, ['fading.ini', '--blocks', '1:10', '--counts', 'x.json']), 2,
+               'chansim: --blocks: the blocks of this configuration cannot be run apart: '
+               'the fading V[6] = 2')
+        if os.path.exists(os.path.join(d, 'x.json')):
+            failures.append('a refused range left a counts file')
+        leftovers = [n for n in os.listdir(d) if '.part.' in n]
+        if leftovers:
+            failures.append('temporary files left: %s' % leftovers)
+    for f in failures:
+        print(f)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
