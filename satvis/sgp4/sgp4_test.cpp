@@ -107,7 +107,7 @@ TEST_F(Sgp4VerificationSet, EveryListedStateWithinOneMillimetreAndMicrometrePerS
         // The listing always prints a line at the epoch; when the propagation
         // fails there already, that line repeats the previous satellite's
         // state and the run has ended (checked by the next test).
-        if (Sgp4Init(sets[k].elements, Sgp4Mode::Improved, model) != Sgp4Error::None) continue;
+        if (Sgp4Init(sets[k].elements, model) != Sgp4Error::None) continue;
         for (const Listed& row : l.rows) {
             Sgp4State s{};
             const Sgp4Error e = Sgp4Propagate(model, row.minutes, s);
@@ -147,7 +147,7 @@ TEST_F(Sgp4VerificationSet, RunsThatEndEarlyStopOnTheNamedPropagatorError) {
         ASSERT_LE(l.rows.size(), times.size());
         for (size_t i = 0; i < l.rows.size(); ++i) ASSERT_DOUBLE_EQ(l.rows[i].minutes, times[i]);
         Sgp4Model model;
-        const Sgp4Error at_epoch = Sgp4Init(sets[k].elements, Sgp4Mode::Improved, model);
+        const Sgp4Error at_epoch = Sgp4Init(sets[k].elements, model);
         if (at_epoch != Sgp4Error::None) {
             EXPECT_EQ(l.rows.size(), 1u) << "the run fails at the epoch: only that line is listed";
             found[l.number] = at_epoch;
