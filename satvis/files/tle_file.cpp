@@ -131,7 +131,7 @@ long DaysFrom1950(int year) {
     return days;
 }
 
-struct FieldSpec {
+struct FieldColumns {
     const char* name;
     int first, last;
 };
@@ -203,13 +203,13 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
         return Fail(c1, "drag term (B*) \"" + Columns(l1, 54, 61) + "\" is not of the form ±NNNNN±N");
 
     // Line 2: angles, eccentricity with its point assumed, mean motion.
-    const FieldSpec angles[] = {{"inclination", 9, 16},
+    const FieldColumns angles[] = {{"inclination", 9, 16},
                                 {"right ascension of the node", 18, 25},
                                 {"argument of perigee", 35, 42},
                                 {"mean anomaly", 44, 51}};
     double angle[4];
     for (int k = 0; k < 4; ++k) {
-        const FieldSpec& f = angles[k];
+        const FieldColumns& f = angles[k];
         const std::string text = Columns(l2, f.first, f.last);
         if (!ParseDecimal(text, angle[k]))
             return Fail(c2, std::string(f.name) + " \"" + Trim(text) + "\" is not a number");

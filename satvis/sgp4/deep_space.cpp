@@ -430,7 +430,7 @@ void DeepSpacePeriodic(const Sgp4Model& model, double t, PeriodicElements& p) {
         p.mp = p.mp + pl;
     } else {
         // Near the equator the node is ill defined: apply the terms to the
-        // components of the orbit normal instead (Lyddane's form).
+        // components of the orbit normal instead.
         const double sinop = std::sin(p.nodep);
         const double cosop = std::cos(p.nodep);
         double alfdp = sinip * sinop;

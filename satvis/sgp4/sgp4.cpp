@@ -27,7 +27,8 @@ double SiderealAngle1982(double jd_ut1) {
 }
 
 // Recovers the original mean motion and semi-major axis from the published
-// (Kozai) mean motion, and the quantities of the epoch that follow.
+// mean motion (which has the first-order J2 term folded in), and the
+// quantities of the epoch that follow.
 void RecoverMeanMotion(Sgp4Model& m) {
     const Sgp4Elements& el = m.elements;
     m.eccsq = el.eccentricity * el.eccentricity;

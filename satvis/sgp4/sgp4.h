@@ -55,7 +55,7 @@ struct Sgp4Elements {
     double eccentricity;
     double perigee;        // argument of perigee, rad
     double mean_anomaly;   // rad
-    double mean_motion;    // rad/min (as published, Kozai form)
+    double mean_motion;    // rad/min, as published (J2 term folded in)
 };
 
 // Lunar-solar and resonance terms of a deep-space orbit (SDP4).
@@ -81,7 +81,7 @@ struct Sgp4Model {
     Sgp4Elements elements;
     bool deep_space;   // period of 225 min or more: SDP4
     bool simple_drag;  // perigee below 220 km: drag terms cut to the first order
-    double no;         // mean motion with the Kozai correction removed, rad/min
+    double no;         // mean motion with that J2 term taken out, rad/min
     double ao;         // semi-major axis, earth radii
     double gsto;       // Greenwich sidereal angle at the epoch (IAU 1982), rad
     double con41, con42, cosio, cosio2, sinio, eccsq, omeosq, rteosq, posq, rp, ainv;
