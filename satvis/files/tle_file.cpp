@@ -3,6 +3,8 @@
 #include "files/tle_file.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -267,9 +269,11 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
 bool ReadTleFile(const std::string& path, const TleReadOptions& options,
                  std::vector<TleRecord>& sets, std::string& error) {
     sets.clear();
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the element set file";
+        if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return false;
     }
     std::vector<std::string> lines;
@@ -280,7 +284,8 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         lines.push_back(l);
     }
     if (in.bad()) {
-        error = path + ": read error";
+        error = path + ": cannot read the element set file";
+        if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return false;
     }
     std::string name;

@@ -156,7 +156,9 @@ TEST(TleFile, FaultsOfTheFileAsAWhole) {
     std::vector<TleRecord> sets;
     std::string error;
     EXPECT_FALSE(ReadTleFile("/nonexistent/sets.tle", TleReadOptions{}, sets, error));
-    EXPECT_EQ(error, "/nonexistent/sets.tle: cannot open the element set file");
+    EXPECT_EQ(error, "/nonexistent/sets.tle: cannot open the element set file: No such file or directory");
+    EXPECT_FALSE(ReadTleFile(::testing::TempDir(), TleReadOptions{}, sets, error));
+    EXPECT_NE(error.find(": cannot read the element set file: Is a directory"), std::string::npos) << error;
 }
 
 }  // namespace
