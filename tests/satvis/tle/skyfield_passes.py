@@ -58,7 +58,7 @@ class Sky:
     def alt(self, tt):
         return self.diff.at(self.ts.tt_jd(tt)).altaz()[0].degrees
 
-    def refine_crossing(self, tt, rising):
+    def refine_crossing(self, tt):
         """The time near tt where the altitude crosses the lowest elevation."""
         step = 10.0 / DAY
         lo, hi = tt - step, tt + step
@@ -111,11 +111,11 @@ def skyfield_passes(ts, sat, site, t0, t1):
     passes, current = [], None
     for k in range(n + 1):
         if up[k] and current is None:
-            rise = None if k == 0 else sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]), True)
+            rise = None if k == 0 else sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]))
             current = {"rise": rise, "first": k}
         if current is not None and (not up[k] or k == n):
             if not up[k]:
-                current["set"] = sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]), False)
+                current["set"] = sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]))
                 last = k - 1
             else:
                 current["set"] = None
