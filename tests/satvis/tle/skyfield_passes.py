@@ -6,12 +6,13 @@ high, deep space; verification-sample.tle) and two sites, over the day
 of each set's epoch, rise, culmination and set are found on Skyfield's
 altitude (its propagator, Earth and site): a scan every 10 s, then the
 rise and set bisected and the maximum refined by golden-section search
-to a millisecond. satvis
-must list the same passes, with every time within 1 s and every maximum
-elevation within 0.01 deg; and its track (azimuth, elevation, range, range
-rate) must match Skyfield's every 15 minutes of six hours. A pass that only grazes the lowest elevation
-(its maximum less than 0.05 deg above it) may be missed by either side
-and is not required.
+to a millisecond. satvis must list the same passes, with every time
+within 1 s and every maximum elevation within 0.01 deg; and its track
+(azimuth, elevation, range, range rate) must match Skyfield's every 15
+minutes of six hours. A pass that only grazes the lowest elevation (its
+maximum less than 0.05 deg above it) may be missed by either side and is
+not required. Both sides take UT1 = UTC; a second, reported-only round
+with Skyfield's own UT1 shows what that costs.
 
 Usage: skyfield_passes.py SATVIS_BINARY TLE_FILE
 Exit 0 all agree, 1 a difference (listed), 77 Skyfield is not installed.
