@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int TLE_LINE_LENGTH = 69;
+// The layout of the packed fields (second derivative of the mean motion, B*).
+const std::string PACKED_FORM = "-12345-6 (sign or blank, five digits, exponent sign and digit)";
 constexpr double MINUTES_PER_DAY = 1440.0;
 constexpr double DEG = M_PI / 180.0;
 
@@ -23,8 +25,24 @@ struct LineContext {
     std::string& error;
 };
 
+// The text with every byte that is not printable ASCII written as \xNN, so
+// that a quoted field of a damaged line keeps the message on one line.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch >= 0x20 && ch < 0x7f) {
+            out += static_cast<char>(ch);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", ch);
+            out += code;
+        }
+    }
+    return out;
+}
+
 bool Fail(const LineContext& c, const std::string& text) {
-    c.error = c.file + ", line " + std::to_string(c.line) + ": " + text;
+    c.error = c.file + ", line " + std::to_string(c.line) + ": " + Printable(text);
     return false;
 }
 
@@ -200,9 +218,9 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
                             "\" is not a number");
     if (!ParsePackedExponent(Columns(l1, 45, 52), nddot))
         return Fail(c1, "second derivative of the mean motion \"" + Columns(l1, 45, 52) +
-                            "\" is not of the form ±NNNNN±N");
+                            "\" is not of the form " + PACKED_FORM);
     if (!ParsePackedExponent(Columns(l1, 54, 61), bstar))
-        return Fail(c1, "drag term (B*) \"" + Columns(l1, 54, 61) + "\" is not of the form ±NNNNN±N");
+        return Fail(c1, "drag term (B*) \"" + Columns(l1, 54, 61) + "\" is not of the form " + PACKED_FORM);
 
     // Line 2: angles, eccentricity with its point assumed, mean motion.
     const FieldColumns angles[] = {{"inclination", 9, 16},
@@ -315,7 +333,7 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         // A name line; the "0 " prefix of some catalogues is dropped.
         if (name_line == number - 1 && !name.empty()) {
             error = path + ", line " + std::to_string(number) +
-                    ": name line \"" + Trim(lines[i - 1]) + "\" is not followed by line 1";
+                    ": name line \"" + Printable(Trim(lines[i - 1])) + "\" is not followed by line 1";
             return false;
         }
         name = Trim(l.compare(0, 2, "0 ") == 0 ? l.substr(2) : l);
@@ -327,7 +345,7 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         name_line = number;
     }
     if (!name.empty() && name_line != 0) {
-        error = path + ", line " + std::to_string(name_line) + ": name line \"" + name +
+        error = path + ", line " + std::to_string(name_line) + ": name line \"" + Printable(name) +
                 "\" is not followed by line 1";
         return false;
     }

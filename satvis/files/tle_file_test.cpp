@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -85,7 +86,7 @@ TEST(TleFields, EachFaultNamesTheFileLineAndField) {
         {Edit(L1, 21, "000.50000000"), L2,
          "f.tle, line 4: epoch day 000.50000000 is outside 1 .. 365.99999999 of 2006"},
         {Edit(L1, 54, " 3594x-4"), L2,
-         "f.tle, line 4: drag term (B*) \" 3594x-4\" is not of the form ±NNNNN±N"},
+         "f.tle, line 4: drag term (B*) \" 3594x-4\" is not of the form -12345-6 (sign or blank, five digits, exponent sign and digit)"},
         {L1, Edit(L2, 9, "198.4283"), "f.tle, line 5: inclination 198.4283 is outside 0 .. 180 degrees"},
         {L1, Edit(L2, 27, "00008 4"), "f.tle, line 5: eccentricity \"00008 4\" is not seven digits"},
         {L1, Edit(L2, 53, " 0.00000000"),
@@ -98,6 +99,43 @@ TEST(TleFields, EachFaultNamesTheFileLineAndField) {
         EXPECT_FALSE(ParseTle("f.tle", 4, c.l1, c.l2, TleReadOptions{}, r, error)) << c.message;
         EXPECT_EQ(error, c.message);
     }
+}
+
+// Lines damaged at random (any byte in any column, cut short, lengthened):
+// each either reads or gives one message naming the file and the line,
+// never more than one line, never a crash (the sanitizer build runs this too).
+TEST(TleFields, DamagedLinesGiveOneMessageOrRead) {
+    std::uint32_t state = 12345u;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int read = 0, refused = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::string lines[2] = {L1, L2};
+        std::string& l = lines[next() % 2];
+        switch (next() % 4) {
+            case 0: l[next() % l.size()] = static_cast<char>(next() % 256); break;
+            case 1: l[next() % l.size()] = "0123456789 .-+"[next() % 14]; break;
+            case 2: l.resize(next() % l.size()); break;
+            default: l += std::string(next() % 40, static_cast<char>(' ' + next() % 95)); break;
+        }
+        TleRecord r;
+        std::string error;
+        const TleReadOptions options{(next() % 2) == 0};
+        if (ParseTle("f", 7, lines[0], lines[1], options, r, error)) {
+            ++read;
+            EXPECT_TRUE(std::isfinite(r.elements.mean_motion) && r.elements.mean_motion > 0.0);
+            EXPECT_TRUE(r.elements.eccentricity >= 0.0 && r.elements.eccentricity < 1.0);
+        } else {
+            ++refused;
+            EXPECT_TRUE(error.rfind("f, line 7: ", 0) == 0 || error.rfind("f, line 8: ", 0) == 0)
+                << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    EXPECT_GT(read, 100);
+    EXPECT_GT(refused, 100);
 }
 
 std::string WriteFile(const std::string& name, const std::string& text) {
