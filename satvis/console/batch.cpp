@@ -84,6 +84,12 @@ const char* ZoneSearchFailure(TableOutcome outcome) {
             return "the zone search cannot go on: its probe step (line 50) is too small";
         case TableOutcome::BoundaryNotFound:
             return "the zone search cannot go on: a zone boundary was not found";
+        case TableOutcome::ProbeStepTooLarge:
+            return "the zone search cannot go on: its probe step (line 50) is above a "
+                   "twentieth of the orbital period";
+        case TableOutcome::ZoneOutOfOrder:
+            return "the zone search cannot go on: it found a zone out of order (an exit "
+                   "before its entry, or before the previous zone's exit)";
         default: return "the zone search cannot go on";
     }
 }
@@ -95,6 +101,8 @@ TableOutcome PassOutcome(PassStep step) {
         case PassStep::ProbeStepTooSmall: return TableOutcome::ProbeStepTooSmall;
         case PassStep::BoundaryNotFound: return TableOutcome::BoundaryNotFound;
         case PassStep::DiagnosticStop: return TableOutcome::DiagnosticStop;
+        case PassStep::ProbeStepTooLarge: return TableOutcome::ProbeStepTooLarge;
+        case PassStep::ZoneOutOfOrder: return TableOutcome::ZoneOutOfOrder;
         default: return TableOutcome::Complete;
     }
 }
@@ -185,7 +193,7 @@ int RunTableCommand(const CommandOptions& options) {
     TableSink sink = {options.format, &report, &data};
 
     std::string label = std::string("table ") + TableName(options.table);
-    TableProgress progress = {ProgressKind::None, 0, 0, {0, 0}, -1, label.c_str()};
+    TableProgress progress = {ProgressKind::None, 0, 0, {0, 0, 0}, -1, label.c_str()};
     if (options.progress && ::isatty(STDERR_FILENO) == 1) progress.kind = ProgressKind::StandardError;
 
     const TableInputs inputs = {&r.orbit, &r.site, &r.pair, &r.settings};

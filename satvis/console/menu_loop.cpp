@@ -45,6 +45,8 @@ struct ScreenTexts {
     char scan_step_not_positive[32];
     char scan_step_too_small[32];
     char probe_step_too_small[32];
+    char probe_step_too_large[32];
+    char zone_out_of_order[32];
     char boundary_not_found[32];
 };
 
@@ -74,6 +76,9 @@ void FillTexts(ScreenTexts& t) {
     Convert("Шаг поиска зон <= 0!", t.scan_step_not_positive, sizeof t.scan_step_not_positive);
     Convert("Шаг поиска зон мал!", t.scan_step_too_small, sizeof t.scan_step_too_small);
     Convert("Шаг пробы слишком мал", t.probe_step_too_small, sizeof t.probe_step_too_small);
+    // Refusals that keep the zone table from listing wrong zones.
+    Convert("Шаг пробы слишком велик!", t.probe_step_too_large, sizeof t.probe_step_too_large);
+    Convert("Неверные границы зоны!", t.zone_out_of_order, sizeof t.zone_out_of_order);
     Convert("Граница не найдена!", t.boundary_not_found, sizeof t.boundary_not_found);
 }
 
@@ -111,11 +116,20 @@ void Write(const char* cp866) { ConsoleWrite(cp866, static_cast<int>(std::strlen
 // key (an extended key is taken whole; at the end of input nothing is
 // waited for), and the menu again.
 void AbandonCalculation(const char* reason, const ScreenTexts& t) {
+    const char* lines[2] = {reason, t.press_key};
+    // A message wider than the window gets a window widened to hold it.
+    WindowRect window = PROGRESS_WINDOW;
+    const int widest = static_cast<int>(std::strlen(reason));
+    if (widest > window.width - 1) {
+        const int more = (widest - (window.width - 1) + 1) / 2;
+        window.left = static_cast<int16_t>(window.left - more);
+        window.width = static_cast<int16_t>(window.width + 2 * more);
+        DrawWindow(window);
+    }
     ConsoleSetTextColor(7);
     ConsoleSetBackground(1);
-    const int inner_left = PROGRESS_WINDOW.left + 1;
-    const int inner_width = PROGRESS_WINDOW.width - 1;
-    const char* lines[2] = {reason, t.press_key};
+    const int inner_left = window.left + 1;
+    const int inner_width = window.width - 1;
     for (int k = 0; k < 2; ++k) {
         char row[64];
         std::memset(row, ' ', static_cast<std::size_t>(inner_width));
@@ -123,7 +137,7 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
         const int offset = length < inner_width ? (inner_width - length) / 2 : 0;
         std::memcpy(row + offset, lines[k],
                     static_cast<std::size_t>(length < inner_width ? length : inner_width));
-        ConsoleSetPosition(PROGRESS_WINDOW.top + 1 + k, inner_left);
+        ConsoleSetPosition(window.top + 1 + k, inner_left);
         ConsoleWrite(row, inner_width);
     }
     ConsoleFlush();
@@ -163,6 +177,12 @@ Outcome Calculate(Program& p, int line) {
             return Outcome::Abandoned;
         case TableOutcome::BoundaryNotFound:
             AbandonCalculation(p.texts.boundary_not_found, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::ProbeStepTooLarge:
+            AbandonCalculation(p.texts.probe_step_too_large, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::ZoneOutOfOrder:
+            AbandonCalculation(p.texts.zone_out_of_order, p.texts);
             return Outcome::Abandoned;
         case TableOutcome::DiagnosticStop: DiagnosticStop(p, diagnostic);
         case TableOutcome::WriteFailed: ReportFailure(p, "cannot write the report file");

@@ -45,6 +45,8 @@ enum class TableOutcome {
     ProbeStepTooSmall,    // zone table: the boundary search cannot step
     BoundaryNotFound,     // zone table: no boundary within the search's pass limit
     DiagnosticStop,       // zone table: the boundary search's diagnostic stop
+    ProbeStepTooLarge,    // zone table: the probe step is above a twentieth of the orbit
+    ZoneOutOfOrder,       // zone table: a zone out of order (not written)
     WriteFailed           // the output could not be written (reason in its error number)
 };
 

@@ -2,6 +2,8 @@
 // form and range before it is converted.
 #include "files/tle_file.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -287,6 +289,13 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
 bool ReadTleFile(const std::string& path, const TleReadOptions& options,
                  std::vector<TleRecord>& sets, std::string& error) {
     sets.clear();
+    // Only a regular file: a FIFO would hold the program in its opening and
+    // a device such as /dev/zero would never end.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
+    }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {

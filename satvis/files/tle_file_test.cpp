@@ -195,8 +195,11 @@ TEST(TleFile, FaultsOfTheFileAsAWhole) {
     std::string error;
     EXPECT_FALSE(ReadTleFile("/nonexistent/sets.tle", TleReadOptions{}, sets, error));
     EXPECT_EQ(error, "/nonexistent/sets.tle: cannot open the element set file: No such file or directory");
-    EXPECT_FALSE(ReadTleFile(::testing::TempDir(), TleReadOptions{}, sets, error));
-    EXPECT_NE(error.find(": cannot read the element set file: Is a directory"), std::string::npos) << error;
+    // A device that never ends and a directory are refused before reading.
+    for (const std::string path : {"/dev/zero", "/tmp"}) {
+        EXPECT_FALSE(ReadTleFile(path, TleReadOptions{}, sets, error)) << path;
+        EXPECT_EQ(error, path + ": not a regular file");
+    }
 }
 
 }  // namespace

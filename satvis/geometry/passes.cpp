@@ -53,6 +53,8 @@ PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic&
             case ZoneScanStep::ScanStepTooSmall: return PassStep::ScanStepTooSmall;
             case ZoneScanStep::ProbeStepTooSmall: return PassStep::ProbeStepTooSmall;
             case ZoneScanStep::DiagnosticStop: return PassStep::DiagnosticStop;
+            case ZoneScanStep::ProbeStepTooLarge: return PassStep::ProbeStepTooLarge;
+            case ZoneScanStep::ZoneOutOfOrder: return PassStep::ZoneOutOfOrder;
             case ZoneScanStep::BoundaryNotFound:
                 // The boundary walk of a satellite that stays in view finds no
                 // boundary: say so when it is in view over the whole window.

@@ -57,7 +57,9 @@ enum class PassStep {
     ScanStepTooSmall,
     ProbeStepTooSmall,
     BoundaryNotFound,
-    DiagnosticStop        // diagnostic holds the texts of the boundary search
+    DiagnosticStop,       // diagnostic holds the texts of the boundary search
+    ProbeStepTooLarge,    // the zone scan refuses its probe step (see ZoneScanStep)
+    ZoneOutOfOrder        // the zone scan found a zone out of order (see ZoneScanStep)
 };
 
 // Starts a search over [from, to] (from < to, both finite). For Elements

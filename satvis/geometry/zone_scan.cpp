@@ -1,11 +1,11 @@
 #include "geometry/zone_scan.h"
 
+#include "geometry/zone_checks.h"
+
 namespace {
 
 bool VisibleAt(const ZoneScan& scan, const float& t) {
-    const float e_anomaly = EccentricAnomaly(t, *scan.orbit);
-    return IsVisible(t, e_anomaly, *scan.orbit, scan.site->latitude, scan.site->longitude,
-                     scan.settings->min_elevation);
+    return IsVisibleAt(t, *scan.orbit, *scan.site, scan.terms);
 }
 
 }  // namespace
@@ -15,8 +15,10 @@ void ZoneScanStart(ZoneScan& scan, const OrbitElements& orbit, const AntennaSite
     scan.orbit = &orbit;
     scan.site = &site;
     scan.settings = &settings;
+    PrepareVisibilityTerms(orbit, site, settings.min_elevation, scan.terms);
     scan.t = settings.zone_start;
     scan.zone_count = 0;
+    scan.previous_exit = 0.0f;
 }
 
 ZoneScanStep ZoneScanNext(ZoneScan& scan, FoundZone& zone, R2cadaDiagnostic& diagnostic) {
@@ -24,6 +26,9 @@ ZoneScanStep ZoneScanNext(ZoneScan& scan, FoundZone& zone, R2cadaDiagnostic& dia
     if (scan.zone_count == 0 && scan.t == s.zone_start && s.zone_start < s.zone_end &&
         !(s.zone_step > 0.0f))
         return ZoneScanStep::ScanStepNotPositive;
+    if (scan.zone_count == 0 && scan.t == s.zone_start && s.zone_start < s.zone_end &&
+        ProbeStepTooLarge(s.probe_step, *scan.orbit))
+        return ZoneScanStep::ProbeStepTooLarge;
     if (!(scan.t < s.zone_end)) return ZoneScanStep::Finished;
     if (!VisibleAt(scan, scan.t)) {
         const float next = scan.t + s.zone_step;
@@ -41,6 +46,9 @@ ZoneScanStep ZoneScanNext(ZoneScan& scan, FoundZone& zone, R2cadaDiagnostic& dia
         case ZoneSearchStatus::ZeroStep: return ZoneScanStep::ProbeStepTooSmall;
         case ZoneSearchStatus::PassLimit: return ZoneScanStep::BoundaryNotFound;
     }
+    if (!ZoneInOrder(entry_time, exit_time, scan.zone_count > 0, scan.previous_exit))
+        return ZoneScanStep::ZoneOutOfOrder;
+    scan.previous_exit = exit_time;
     zone.entry_time = entry_time;
     zone.exit_time = exit_time;
     zone.duration = exit_time - entry_time;

@@ -9,15 +9,18 @@
 
 #include "files/records.h"
 #include "geometry/geometry.h"
+#include "geometry/table_terms.h"
 
 struct ZoneScan {
     // Read only during the scan.
     const OrbitElements* orbit;
     const AntennaSite* site;    // latitude and longitude of the first antenna
     const RunSettings* settings;
+    TableTerms terms;           // what the visibility test needs, worked out at the start
     // Scan state.
     float t;             // current time of the scan, s
     int32_t zone_count;  // zones found so far
+    float previous_exit; // exit time of the last zone found (when zone_count > 0)
 };
 
 enum class ZoneScanStep {
@@ -28,7 +31,12 @@ enum class ZoneScanStep {
     ScanStepTooSmall,     // adding the scan step does not move the float time
     ProbeStepTooSmall,    // R2CADA: the probe step gives an anomaly step of 0
     BoundaryNotFound,     // R2CADA: no boundary within its pass limit
-    DiagnosticStop        // R2CADA: its three start times judged invisible
+    DiagnosticStop,       // R2CADA: its three start times judged invisible
+    ProbeStepTooLarge,    // the probe step is above a twentieth of the orbital
+                          // period: the search would jump over passes and gaps
+    ZoneOutOfOrder        // R2CADA gave a zone that may not be written: a time
+                          // that is no number, the exit before the entry, or
+                          // the entry before the previous zone's exit
 };
 
 struct FoundZone {
@@ -47,7 +55,11 @@ void ZoneScanStart(ZoneScan& scan, const OrbitElements& orbit, const AntennaSite
 
 // One pass of the scan. On Zone, zone holds the zone; on DiagnosticStop,
 // diagnostic holds the texts of the stop. The visibility of time t is
-// judged by EccentricAnomaly and IsVisible, the zone by R2CADA; after a
+// judged by EccentricAnomaly and IsVisible (with the terms prepared at the
+// start, the same results), the zone by R2CADA; after a
 // zone the scan continues from its exit and steps on while the satellite
-// still counts as visible there, so no zone is found twice.
+// still counts as visible there, so no zone is found twice. A probe step
+// above a twentieth of the orbital period is refused before the first pass
+// (ProbeStepTooLarge), and a zone out of order ends the scan instead of being
+// given (ZoneOutOfOrder).
 ZoneScanStep ZoneScanNext(ZoneScan& scan, FoundZone& zone, R2cadaDiagnostic& diagnostic);
