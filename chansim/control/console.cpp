@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,12 +39,24 @@ bool Terminal() {
     return out_mode == 1;
 }
 
+// errno of the first write that failed, 0 while every write succeeded.
+int write_error = 0;
+
 void WriteAll(const char* p, int n) {
     while (n > 0) {
         const ssize_t w = write(out_fd, p, static_cast<size_t>(n));
         if (w < 0) {
             if (errno == EINTR) continue;
-            return;  // nowhere left to write to
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // Standard output left non-blocking by whoever started us:
+                // wait until the reader takes more.
+                struct pollfd ready = {out_fd, POLLOUT, 0};
+                if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            // Nowhere left to write to: the rest is dropped, and the end of
+            // the program reports the loss.
+            if (write_error == 0) write_error = errno;
+            return;
         }
         p += w;
         n -= static_cast<int>(w);
@@ -228,6 +241,8 @@ void ConsoleToStandardError() {
     out_fd = STDERR_FILENO;
     out_mode = -1;
 }
+
+int ConsoleWriteError() { return write_error; }
 
 void ConsoleWaitKey() {
     ConsoleFlush();

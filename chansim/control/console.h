@@ -18,6 +18,10 @@ void ConsoleWriteInt(int64_t value);  // decimal, no leading spaces
 void ConsoleLineBreak();
 // Writes out what is buffered; safe to call from a signal handler.
 void ConsoleFlush();
+// errno of the first write to standard output that failed (a full disk,
+// /dev/full, a reader that went away with SIGPIPE ignored, a descriptor
+// not open for writing), 0 when everything written so far arrived.
+int ConsoleWriteError();
 // Puts the terminal's input settings back if a key wait changed them.
 void ConsoleRestore();
 // Sends the console to standard error from now on (its form chosen by

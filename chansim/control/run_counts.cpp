@@ -1,14 +1,15 @@
 // Block ranges of the run, on one thread or on several, and the results
 // rebuilt from integer counts.
 //
-// A split run gives each thread a contiguous share of the blocks. A share
-// that starts at block b > 1 rebuilds what the one-thread run would hold
-// there: the generator state before the source of block b + 1 (by
-// jump-ahead, the link drawing a fixed count per block), the codeword of
-// block b - 1 (whose last symbol is the one before block b) and the one of
-// block b (each made by the source from its own jump-ahead position), and
-// the timing offset of the constant synchronisation model. Nothing else of
-// the storage is carried from block to block by the models that split.
+// A split run cuts its blocks into contiguous chunks that the threads take
+// in block order. A chunk that starts at block b > 1 (unless its thread has
+// just run block b - 1) rebuilds what the one-thread run would hold there:
+// the generator state before the source of block b + 1 (by jump-ahead, the
+// link drawing a fixed count per block), the codeword of block b - 1 (whose
+// last symbol is the one before block b) and the one of block b (each made
+// by the source from its own jump-ahead position), and the timing offset.
+// Nothing else of the storage is carried from block to block by the models
+// that split (the link plan says which those are).
 #include "control/run_counts.h"
 
 #include <sched.h>
@@ -37,7 +38,7 @@
 
 namespace {
 
-// Shorter shares do not gain from a thread of their own.
+// Shorter ranges do not gain from a thread of their own; no chunk is shorter.
 constexpr int64_t kMinBlocksPerThread = 64;
 // Progress is published every this many blocks.
 constexpr int64_t kProgressStep = 256;
@@ -98,6 +99,7 @@ struct Share {
     volatile int64_t current = 0;  // the block being run (read after a stop)
     int64_t stopped_at = 0;        // block of this worker's run-time stop, 0 for none
     int stop_status = 0;
+    char stop_reason[sizeof StopTrap::reason] = {};  // the reason given with it, if any
     bool interrupted = false;      // ended early by the caller's stop request or another's stop
     bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
     ParameterStore P;
@@ -205,8 +207,9 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
               T.MessageNumber, T.NextWord, P.IX, T.SourceState);
     P.IX = JumpState(T.Seed, SourcePosition(plan, b + 1));
     // The constant synchronisation model's offset, which symbol 1 set (and
-    // every symbol sets again unless the decoder is of type 5).
-    T.S[17] = P.A[131];
+    // every symbol sets again unless the decoder is of type 5). An offset
+    // drawn at symbol 1 and held is in T already (see HeldOffset).
+    if (P.V[3] == 1) T.S[17] = P.A[131];
     T.NextBlock = b;
 }
 
@@ -219,6 +222,7 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
         SetThreadStopTrap(nullptr);
         share.stopped_at = share.current;
         share.stop_status = trap.status;
+        std::memcpy(share.stop_reason, trap.reason, sizeof share.stop_reason);
         int64_t seen = shared.first_stop.load();
         while (share.stopped_at < seen &&
                !shared.first_stop.compare_exchange_weak(seen, share.stopped_at)) {
@@ -268,10 +272,24 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
     return threads;
 }
 
-[[noreturn]] void RangeRefused(int64_t first, const std::string& reason) {
+// The timing offset that block 1 finds and holds for the run, into T.S[17]:
+// block 1 run again on a copy (its events are not counted).
+void HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
+    // On the stack (a block's storage, some kilobytes): a stop here may be
+    // taken back past this frame.
+    ParameterStore copy_params = P;
+    TrialStorage copy = T;
+    PositionAt(copy_params, copy, plan, 1);
+    RunControl quiet;
+    RunCounts uncounted;
+    RunBlocks(copy_params, copy, plan, 1, 1, quiet, nullptr, nullptr, uncounted);
+    T.S[17] = copy.S[17];
+}
+
+[[noreturn]] void RangeRefused(int64_t first, const char* reason) {
     ConsoleFlush();
     std::fprintf(stderr, "chansim: blocks from %lld on cannot be run on their own: %s\n",
-                 static_cast<long long>(first), reason.c_str());
+                 static_cast<long long>(first), reason);
     EndProgram(2);
 }
 
@@ -318,13 +336,22 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
     for (const auto& share : shares)
         if (share->stopped_at != 0 && (stopped == nullptr || share->stopped_at < stopped->stopped_at))
             stopped = share.get();
-    if (stopped != nullptr) RunTimeStop(stopped->stop_status);
+    if (stopped != nullptr) {
+        // The workers' storage goes first: the stop may be taken back past
+        // this frame by a stop handler.
+        const int status = stopped->stop_status;
+        char reason[sizeof stopped->stop_reason];
+        std::memcpy(reason, stopped->stop_reason, sizeof reason);
+        std::vector<std::unique_ptr<Share>>().swap(shares);  // clear() would keep the buffer
+        RunTimeStopBecause(status, reason[0] != '\0' ? reason : nullptr);
+    }
     bool whole = true;
     for (const auto& share : shares) {
         AddCounts(counts, share->counts);
         whole = whole && !share->interrupted;
     }
     if (shared.off_position.load()) {
+        std::vector<std::unique_ptr<Share>>().swap(shares);
         ConsoleFlush();
         std::fprintf(stderr,
                      "chansim: internal fault: the generator after a range of blocks is not "
@@ -364,6 +391,8 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
 
 void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
                    const RunControl& control, RunCounts& counts) {
+    // A plain record without owned memory: a stop taken back past this
+    // frame by a stop handler (a fuzz target's siglongjmp) loses nothing.
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) RangeRefused(first, "block numbers start at 1");
@@ -377,6 +406,17 @@ void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t la
         if (first != T.NextBlock) RangeRefused(first, plan.reason);
         RunBlocks(P, T, plan, first, last, control, nullptr, nullptr, counts);
         return;
+    }
+    if (plan.offset_from_first_symbol) {
+        if (first == 1) {
+            // Block 1 finds the offset every later block uses: it runs
+            // first, on this thread, and the rest splits.
+            if (!RunBlocks(P, T, plan, 1, 1, control, nullptr, nullptr, counts)) return;
+            if (last == 1) return;
+            first = 2;
+        } else {
+            HeldOffset(P, T, plan);
+        }
     }
     RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control, counts);
 }

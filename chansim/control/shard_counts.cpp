@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "control/input_file.h"
+
 namespace {
 
 constexpr const char* kKind = "chansim block counts";
@@ -76,7 +78,7 @@ nlohmann::ordered_json Body(const ShardRecord& r) {
 
 std::string Checksum(const nlohmann::ordered_json& body) {
     Fnv f;
-    f.Text(body.dump());
+    f.Text(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return f.Hex();
 }
 
@@ -127,7 +129,7 @@ std::string ConfigurationHash(const ParameterStore& P, const std::string& noise)
 bool WriteShardFile(const std::string& path, const ShardRecord& r, std::string& error) {
     nlohmann::ordered_json j = Body(r);
     j["checksum"] = Checksum(Body(r));
-    const std::string text = j.dump(2) + "\n";
+    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::string temporary = path + ".part." + std::to_string(getpid());
     FILE* f = std::fopen(temporary.c_str(), "wb");
     if (f == nullptr) {
@@ -151,6 +153,17 @@ bool WriteShardFile(const std::string& path, const ShardRecord& r, std::string& 
 }
 
 bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) {
+    // Only a regular file: a FIFO would hold the program in its opening and
+    // a device such as /dev/zero would never end.
+    char reason[kInputReasonSize];
+    bool missing = false;
+    const int fd = OpenInputFile(path.c_str(), reason, missing);
+    if (fd >= 0) {
+        close(fd);
+    } else if (!missing) {
+        error = "not a regular file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open: " + std::string(std::strerror(errno));

@@ -3,13 +3,18 @@
 #include <cfenv>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "control/console.h"
 
 namespace {
 
+// Set at start-up (or by a fuzz target or a test), read by every stop.
+StopHandler stop_handler = {nullptr, nullptr};
+
 thread_local StopTrap* thread_trap = nullptr;
+
 // Named reasons of the three arithmetic statuses, set before the run.
 constexpr int kReasonSize = 512;
 char named_reason[3][kReasonSize];
@@ -23,11 +28,17 @@ int ReasonSlot(int status) {
     }
 }
 
+[[noreturn]] void Leave(int status) {
+    if (stop_handler.leave != nullptr) stop_handler.leave(status, stop_handler.context);
+    _exit(status);
+}
+
 const char* Reason(int status) {
     const int slot = ReasonSlot(status);
     if (slot >= 0 && named_reason[slot][0] != '\0') return named_reason[slot];
     switch (status) {
         case kReadPastEnd: return "read past end of file";
+        case kReportNotWritten: return "cannot write the report";
         case kFileNotOpen: return "file not open";
         case kDivisionByZero: return "division by zero";
         case kFloatOverflow: return "floating-point overflow";
@@ -56,6 +67,7 @@ void InstallArithmeticStops() {
 }
 
 void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
+
 void SetStopReason(int status, const char* text) {
     const int slot = ReasonSlot(status);
     if (slot < 0) return;
@@ -64,15 +76,22 @@ void SetStopReason(int status, const char* text) {
     named_reason[slot][i] = '\0';
 }
 
-void RunTimeStop(int status) {
+void RunTimeStop(int status) { RunTimeStopBecause(status, nullptr); }
+
+void RunTimeStopBecause(int status, const char* reason) {
     if (thread_trap != nullptr) {
         thread_trap->status = status;
+        size_t i = 0;
+        for (; reason != nullptr && reason[i] != '\0' && i + 1 < sizeof thread_trap->reason; ++i)
+            thread_trap->reason[i] = reason[i];
+        thread_trap->reason[i] = '\0';
         siglongjmp(thread_trap->where, 1);
     }
-    // Also reached from the arithmetic-fault handler: only write(2) here.
+    // Also reached from the arithmetic-fault handler (reason nullptr): only
+    // write(2) here.
     ConsoleFlush();
     ConsoleRestore();
-    char line[kReasonSize + 64];
+    char line[kReasonSize + 320];
     int len = 0;
     auto append = [&](const char* s) {
         while (*s && len < static_cast<int>(sizeof line) - 1) line[len++] = *s++;
@@ -83,16 +102,30 @@ void RunTimeStop(int status) {
         number[digits++] = static_cast<char>('0' + v % 10);
     append("chansim: ");
     append(Reason(status));
+    if (reason != nullptr) {
+        append(": ");
+        append(reason);
+    }
     append(" (status ");
     if (status < 0) append("-");
     while (digits > 0 && len < static_cast<int>(sizeof line) - 1) line[len++] = number[--digits];
     append(")\n");
     (void)!write(STDERR_FILENO, line, static_cast<size_t>(len));
-    _exit(status);
+    Leave(status);
 }
 
 void EndProgram(int status) {
     ConsoleFlush();
+    // A run that would end as a success but whose output did not arrive
+    // (the report among it) is not one.
+    if (status == 0 && ConsoleWriteError() != 0)
+        RunTimeStopBecause(kReportNotWritten, std::strerror(ConsoleWriteError()));
     ConsoleRestore();
-    _exit(status);
+    Leave(status);
+}
+
+StopHandler SetStopHandler(StopHandler handler) {
+    const StopHandler previous = stop_handler;
+    stop_handler = handler;
+    return previous;
 }

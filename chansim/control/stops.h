@@ -8,6 +8,7 @@
 // Run-time stop statuses.
 enum RunTimeStatus : int {
     kReadPastEnd = 100,
+    kReportNotWritten = 101,
     kFileNotOpen = 103,
     kDivisionByZero = 200,
     kFloatOverflow = 205,
@@ -23,15 +24,15 @@ void InstallArithmeticStops();
 // Writes "chansim: <reason> (status N)" on standard error and ends the
 // program with that status.
 [[noreturn]] void RunTimeStop(int status);
+// The same with a reason after the status's own words:
+// "chansim: <status reason>: <reason> (status N)". Not for signal handlers.
+[[noreturn]] void RunTimeStopBecause(int status, const char* reason);
 
 // Names what a stop with this status would be, where the program knows it:
 // the stop line then reads "chansim: <text> (status N)", for example
 // "division by zero in the window channel (A[171] = 0)". An empty text
 // gives back the plain reason. Set before the arithmetic that may stop.
 void SetStopReason(int status, const char* text);
-
-// Flushes the console and ends the program with the given status.
-[[noreturn]] void EndProgram(int status);
 
 // A worker thread of a run split over several threads takes its run-time
 // stops back instead of ending the program, since a block before its own
@@ -44,6 +45,30 @@ void SetStopReason(int status, const char* text);
 struct StopTrap {
     sigjmp_buf where;
     volatile int status;
+    char reason[256];  // the reason given with the stop ("" for none), copied
 };
 // Sets the calling thread's trap (nullptr: stops end the program again).
 void SetThreadStopTrap(StopTrap* trap);
+
+// Flushes the console and ends the program with the given status; a status
+// of 0 becomes the stop 101 "cannot write the report" with the system's
+// reason when some of the console output could not be written.
+[[noreturn]] void EndProgram(int status);
+
+// The one way out that every stop above takes after its own output: the
+// normal end, the error stops of the stages, the run-time stops and the
+// arithmetic-fault handler all call `leave` with the exit status (a worker
+// thread with a StopTrap set takes its run-time stops back before that,
+// above). The default ends the process at once (_exit). A fuzz target or a test sets
+// one that takes control back, for example by siglongjmp to a point saved
+// with sigsetjmp(..., 1); it may be called from the SIGFPE handler, so it
+// may only do what is safe there, and it must not return (when it does, the
+// process ends with the status all the same). After a stop taken back from
+// the arithmetic-fault handler the traps are off: call
+// InstallArithmeticStops() again before the next run.
+struct StopHandler {
+    void (*leave)(int status, void* context);  // nullptr: end the process
+    void* context;                             // handed to leave unchanged
+};
+// Sets the way out for all later stops; returns the one it replaces.
+StopHandler SetStopHandler(StopHandler handler);

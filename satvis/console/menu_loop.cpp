@@ -12,6 +12,7 @@
 #include "console/keys.h"
 #include "console/progress.h"
 #include "console/screen.h"
+#include "console/table_run.h"
 #include "files/cp866.h"
 #include "files/orbit_file.h"
 #include "files/records.h"
@@ -44,6 +45,8 @@ struct ScreenTexts {
     char scan_step_not_positive[32];
     char scan_step_too_small[32];
     char probe_step_too_small[32];
+    char probe_step_too_large[32];
+    char zone_out_of_order[32];
     char boundary_not_found[32];
 };
 
@@ -73,6 +76,9 @@ void FillTexts(ScreenTexts& t) {
     Convert("Шаг поиска зон <= 0!", t.scan_step_not_positive, sizeof t.scan_step_not_positive);
     Convert("Шаг поиска зон мал!", t.scan_step_too_small, sizeof t.scan_step_too_small);
     Convert("Шаг пробы слишком мал", t.probe_step_too_small, sizeof t.probe_step_too_small);
+    // Refusals that keep the zone table from listing wrong zones.
+    Convert("Шаг пробы слишком велик!", t.probe_step_too_large, sizeof t.probe_step_too_large);
+    Convert("Неверные границы зоны!", t.zone_out_of_order, sizeof t.zone_out_of_order);
     Convert("Граница не найдена!", t.boundary_not_found, sizeof t.boundary_not_found);
 }
 
@@ -106,19 +112,24 @@ void Write(const char* cp866) { ConsoleWrite(cp866, static_cast<int>(std::strlen
     std::exit(2);
 }
 
-void CheckWritten(Program& p, bool ok) {
-    if (!ok) ReportFailure(p, "cannot write the report file");
-}
-
 // A calculation that cannot go on: a message in the progress window, one
 // key (an extended key is taken whole; at the end of input nothing is
 // waited for), and the menu again.
 void AbandonCalculation(const char* reason, const ScreenTexts& t) {
+    const char* lines[2] = {reason, t.press_key};
+    // A message wider than the window gets a window widened to hold it.
+    WindowRect window = PROGRESS_WINDOW;
+    const int widest = static_cast<int>(std::strlen(reason));
+    if (widest > window.width - 1) {
+        const int more = (widest - (window.width - 1) + 1) / 2;
+        window.left = static_cast<int16_t>(window.left - more);
+        window.width = static_cast<int16_t>(window.width + 2 * more);
+        DrawWindow(window);
+    }
     ConsoleSetTextColor(7);
     ConsoleSetBackground(1);
-    const int inner_left = PROGRESS_WINDOW.left + 1;
-    const int inner_width = PROGRESS_WINDOW.width - 1;
-    const char* lines[2] = {reason, t.press_key};
+    const int inner_left = window.left + 1;
+    const int inner_width = window.width - 1;
     for (int k = 0; k < 2; ++k) {
         char row[64];
         std::memset(row, ' ', static_cast<std::size_t>(inner_width));
@@ -126,7 +137,7 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
         const int offset = length < inner_width ? (inner_width - length) / 2 : 0;
         std::memcpy(row + offset, lines[k],
                     static_cast<std::size_t>(length < inner_width ? length : inner_width));
-        ConsoleSetPosition(PROGRESS_WINDOW.top + 1 + k, inner_left);
+        ConsoleSetPosition(window.top + 1 + k, inner_left);
         ConsoleWrite(row, inner_width);
     }
     ConsoleFlush();
@@ -142,143 +153,40 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
     std::exit(1);
 }
 
-bool Visible(const Program& p, const float& t, const float& e_anomaly) {
-    return IsVisible(t, e_anomaly, p.orbit, p.site.latitude, p.site.longitude,
-                     p.settings.min_elevation);
-}
-
-bool VisibleAt(const Program& p, const float& t) {
-    const float e_anomaly = EccentricAnomaly(t, p.orbit);
-    return Visible(p, t, e_anomaly);
-}
-
-// Menu line 1: scan the zone interval, find each zone with its entry and
-// exit. The scan never moves back in time, and steps on past an exit that
-// still counts as visible, so that no zone is found twice.
-Outcome ZoneTable(Program& p) {
-    const RunSettings& s = p.settings;
-    int32_t zone_count = 0;
-    float t = s.zone_start;
-    CheckWritten(p, WriteTableHeader(p.report, 1));
-    if (s.zone_start < s.zone_end && !(s.zone_step > 0.0f)) {
-        AbandonCalculation(p.texts.scan_step_not_positive, p.texts);
-        return Outcome::Abandoned;
+// The menu's calculation of table `line` into the open report, with the
+// bar in the progress window; the walk failures of the zone search end it
+// with their message, the diagnostic stop and write failures end the
+// program.
+Outcome Calculate(Program& p, int line) {
+    const TableInputs inputs = {&p.orbit, &p.site, &p.pair, &p.settings};
+    TableSink sink = {DataFormat::Report, &p.report, nullptr};
+    TableProgress progress = {ProgressKind::Screen, BAR_COLUMN, BAR_ROW, p.progress, -1, ""};
+    R2cadaDiagnostic diagnostic;
+    const TableOutcome outcome = RunTable(inputs, line, sink, progress, diagnostic);
+    p.progress = progress.state;
+    switch (outcome) {
+        case TableOutcome::Complete: return Outcome::Complete;
+        case TableOutcome::ScanStepNotPositive:
+            AbandonCalculation(p.texts.scan_step_not_positive, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::ScanStepTooSmall:
+            AbandonCalculation(p.texts.scan_step_too_small, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::ProbeStepTooSmall:
+            AbandonCalculation(p.texts.probe_step_too_small, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::BoundaryNotFound:
+            AbandonCalculation(p.texts.boundary_not_found, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::ProbeStepTooLarge:
+            AbandonCalculation(p.texts.probe_step_too_large, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::ZoneOutOfOrder:
+            AbandonCalculation(p.texts.zone_out_of_order, p.texts);
+            return Outcome::Abandoned;
+        case TableOutcome::DiagnosticStop: DiagnosticStop(p, diagnostic);
+        case TableOutcome::WriteFailed: ReportFailure(p, "cannot write the report file");
     }
-    while (t < s.zone_end) {
-        const float e_anomaly = EccentricAnomaly(t, p.orbit);
-        const bool visible = Visible(p, t, e_anomaly);
-        if (!visible) {
-            const float next = t + s.zone_step;
-            if (next == t) {
-                AbandonCalculation(p.texts.scan_step_too_small, p.texts);
-                return Outcome::Abandoned;
-            }
-            t = next;
-        } else {
-            float entry_time = 0.0f, exit_time = 0.0f;
-            R2cadaDiagnostic diagnostic;
-            const ZoneSearchStatus status =
-                R2CADA(t, s.probe_step, s.zone_tolerance, p.orbit, p.site.latitude,
-                       p.site.longitude, s.min_elevation, entry_time, exit_time, diagnostic);
-            switch (status) {
-                case ZoneSearchStatus::Found: break;
-                case ZoneSearchStatus::DiagnosticStop: DiagnosticStop(p, diagnostic);
-                case ZoneSearchStatus::ZeroStep:
-                    AbandonCalculation(p.texts.probe_step_too_small, p.texts);
-                    return Outcome::Abandoned;
-                case ZoneSearchStatus::PassLimit:
-                    AbandonCalculation(p.texts.boundary_not_found, p.texts);
-                    return Outcome::Abandoned;
-            }
-            const float duration = exit_time - entry_time;
-            zone_count = zone_count + 1;
-            CheckWritten(p, WriteZoneRow(p.report, zone_count, entry_time, exit_time, duration));
-            if (exit_time > t) t = exit_time;
-            while (t < s.zone_end && VisibleAt(p, t)) {
-                const float next = t + s.zone_step;
-                if (next == t) {
-                    AbandonCalculation(p.texts.scan_step_too_small, p.texts);
-                    return Outcome::Abandoned;
-                }
-                t = next;
-            }
-        }
-        ShowProgress(t, s.zone_start, s.zone_end, BAR_COLUMN, BAR_ROW, p.progress);
-    }
-    if (zone_count == 0) CheckWritten(p, WriteNoZoneRow(p.report));
-    return Outcome::Complete;
-}
-
-}  // namespace
-
-int64_t TableRowCount(const RunSettings& settings) {
-    const long double start = settings.table_start;
-    const long double end = settings.table_end;
-    const long double step = settings.table_step;
-    if (step == 0.0L) return 0;
-    const long double n = std::trunc((end + step - start) / step);
-    if (!std::isfinite(n) || !(n > 0.0L)) return 0;
-    if (n >= 9.2e18L) return INT64_MAX;
-    return static_cast<int64_t>(n);
-}
-
-namespace {
-
-// Menu lines 2 to 6: one row per time of the grid.
-Outcome GridTable(Program& p, int line) {
-    const RunSettings& s = p.settings;
-    float saved_radius = 0.0f;
-    if (line == 3 || line == 4) {
-        saved_radius = p.site.radius;
-        p.site.radius = p.pair.vertical_tilt;  // read as the tilt of the horizon
-    }
-    CheckWritten(p, WriteTableHeader(p.report, line));
-    int64_t n = TableRowCount(s);
-    float t = s.table_start;
-    while (n > 0) {
-        const float e_anomaly = EccentricAnomaly(t, p.orbit);
-        const bool visible = Visible(p, t, e_anomaly);
-        float values[3] = {0.0f, 0.0f, 0.0f};
-        float difference = 0.0f;
-        switch (line) {
-            case 2:
-                values[0] = e_anomaly;
-                values[1] = SlantRange(t, e_anomaly, p.orbit, p.site);
-                values[2] = RangeRate(t, e_anomaly, p.orbit, p.site);
-                break;
-            case 3: {
-                float azimuth = 0.0f, elevation = 0.0f;
-                AzimuthElevation(t, e_anomaly, p.orbit, p.site, azimuth, elevation);
-                values[0] = RadToDeg(azimuth);
-                values[1] = RadToDeg(elevation);
-                break;
-            }
-            case 4: {
-                float rates[2] = {0.0f, 0.0f};
-                AngularRates(t, e_anomaly, p.orbit, p.site, rates);
-                values[0] = RadToDeg(rates[0]);
-                values[1] = RadToDeg(rates[1]);
-                break;
-            }
-            case 5: difference = RangeDifference(t, e_anomaly, p.orbit, p.pair); break;
-            case 6: difference = RangeRateDifference(t, e_anomaly, p.orbit, p.pair); break;
-        }
-        bool ok;
-        if (!visible)
-            ok = WriteNotVisibleRow(p.report, t);
-        else if (line <= 4)
-            ok = WriteValuesRow(p.report, t, values, line == 2 ? 3 : 2);
-        else
-            ok = WriteDifferenceRow(p.report, line, t, difference);
-        if (!ok) {
-            if (line == 3 || line == 4) p.site.radius = saved_radius;
-            ReportFailure(p, "cannot write the report file");
-        }
-        ShowProgress(t, s.table_start, s.table_end, BAR_COLUMN, BAR_ROW, p.progress);
-        t = t + s.table_step;
-        n = n - 1;
-    }
-    if (line == 3 || line == 4) p.site.radius = saved_radius;
     return Outcome::Complete;
 }
 
@@ -312,20 +220,20 @@ void ClosingScreen(const ScreenTexts& t) {
 
 }  // namespace
 
-int RunSatvis() {
+int RunSatvis(const char* orbit_file) {
     Program p;
     std::memset(&p, 0, sizeof p);
     p.report.fd = -1;
     FillTexts(p.texts);
 
     char error[ORBIT_ERROR_SIZE];
-    if (!ReadOrbitFile(ORBIT_FILE_NAME, p.orbit, p.site, p.pair, p.settings, error)) {
+    if (!ReadOrbitFile(orbit_file, p.orbit, p.site, p.pair, p.settings, error)) {
         std::fprintf(stderr, "satvis: %s\n", error);
         return 2;
     }
     const OrbitCheck check = CheckOrbitElements(p.orbit);
     if (check.fault != OrbitFault::None) {
-        std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", ORBIT_FILE_NAME, check.file_line,
+        std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", orbit_file, check.file_line,
                      check.field, static_cast<double>(check.value), check.reason);
         return 2;
     }
@@ -361,7 +269,7 @@ int RunSatvis() {
         p.progress.started = 0;
         p.progress.filled = 0;
         ShowProgress(0.0f, 0.0f, 1.0f, BAR_COLUMN, BAR_ROW, p.progress);
-        const Outcome outcome = choice == 1 ? ZoneTable(p) : GridTable(p, choice);
+        const Outcome outcome = Calculate(p, choice);
         if (!ReportClose(p.report)) ReportFailure(p, "cannot close the report file");
         if (outcome == Outcome::Complete) {
             ShowProgress(1.0f, 0.0f, 1.0f, BAR_COLUMN, BAR_ROW, p.progress);

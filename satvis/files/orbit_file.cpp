@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 float DegToRad(const float& x) {
     return static_cast<float>(static_cast<long double>(x) * SINGLE_PI / 180.0L);
 }
@@ -156,9 +160,31 @@ bool ReadOrbitFile(const char* name, OrbitElements& orbit, AntennaSite& site, An
     file.line = 0;
     file.error[0] = '\0';
     error[0] = '\0';
-    file.stream = std::fopen(name, "rb");
+    // Opened without blocking, so that a FIFO without a writer cannot hold
+    // the program in open(), and read only when it is a regular file (a
+    // device such as /dev/zero would never end).
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        std::snprintf(error, sizeof error, "%s: %s", name, std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        std::snprintf(error, sizeof error, "%s: %s", name, std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        std::snprintf(error, sizeof error, "%s: not a regular file", name);
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.stream = ::fdopen(fd, "rb");
     if (file.stream == nullptr) {
         std::snprintf(error, sizeof error, "%s: %s", name, std::strerror(errno));
+        ::close(fd);
         return false;
     }
     bool ok = true;

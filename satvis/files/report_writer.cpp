@@ -232,6 +232,7 @@ bool ReportOpen(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]) {
     Cp866ToUtf8(name, static_cast<std::size_t>(length), report.display_name,
                 sizeof report.display_name, false);
     report.error_number = 0;
+    report.whole_length = 0;
     report.fd = ::open(report.display_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (report.fd < 0) {
         report.error_number = errno;
@@ -256,10 +257,14 @@ bool ReportWriteLine(ReportFile& report, const ReportItem* items, int count) {
         if (n < 0) {
             if (errno == EINTR) continue;
             report.error_number = errno;
+            // Part of the line is in the file: take it out again. (Not
+            // possible on a device or a pipe; those keep what they got.)
+            if (done > 0) (void)::ftruncate(report.fd, static_cast<off_t>(report.whole_length));
             return false;
         }
         done += n;
     }
+    report.whole_length += length;
     return true;
 }
 

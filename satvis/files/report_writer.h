@@ -47,12 +47,15 @@ struct ReportFile {
     int fd;                  // -1 when not open
     char display_name[64];   // the name as the file system sees it (UTF-8)
     int error_number;        // errno of the last failure, 0 if none
+    long whole_length;       // bytes of the whole lines written so far
 };
 
 // Creates or replaces the file named by the 12 code page 866 characters
 // typed (trailing blanks dropped, converted to UTF-8 for the file system).
 bool ReportOpen(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]);
 // Lays out and writes one line; a call with no items writes a line holding
-// one blank.
+// one blank. When a write fails after part of the line went out (a disk
+// that fills up), the file is cut back to the end of the last whole line,
+// so that it never ends in the middle of one.
 bool ReportWriteLine(ReportFile& report, const ReportItem* items, int count);
 bool ReportClose(ReportFile& report);

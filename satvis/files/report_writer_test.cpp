@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +221,47 @@ TEST(ReportTexts, HeadersHoldTheirLatinLettersAndLengths) {
     EXPECT_NE(std::string(ReportHeaderText(6, 0)).find(Cp866("отно") + "c."), std::string::npos);
     EXPECT_EQ(std::string(NoZoneText()), Cp866("Зон видимости нет!"));
     EXPECT_EQ(ReportHeaderText(4, 0)[0], '\x92');  // Cyrillic capital Te in code page 866
+}
+
+}  // namespace
+
+namespace {
+
+// A file-size limit in the middle of a line: the first write of that line
+// is cut short, the next fails (as on a disk that fills up). The file must
+// end at the last whole line.
+int CutLineTest() {
+    char folder[] = "/tmp/satvis-report-XXXXXX";
+    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 3;
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    ReportFile report;
+    const char name[REPORT_NAME_SIZE] = {'c', 'u', 't', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (!ReportOpen(report, name)) return 3;
+    long whole = 0;
+    bool failed = false;
+    for (int k = 1; k <= 10 && !failed; ++k) {
+        const ReportItem items[3] = {IntegerItem(k), RealItem(1.5f * static_cast<float>(k)),
+                                     RealItem(2.0f)};
+        char line[256];
+        const long length = LayoutLine(items, 3, line, sizeof line);
+        if (ReportWriteLine(report, items, 3))
+            whole += length;
+        else
+            failed = true;
+    }
+    ReportClose(report);
+    struct stat info;
+    const int ok = stat("cut", &info) == 0 && failed && report.error_number == EFBIG &&
+                   info.st_size == whole && whole > 0;
+    unlink("cut");
+    rmdir(folder);
+    return ok ? 0 : 1;
+}
+
+TEST(ReportFile, AFailedWriteLeavesOnlyWholeLines) {
+    EXPECT_EXIT(std::exit(CutLineTest()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -45,8 +45,14 @@ enum class OrbitFault {
     None,
     NotFinite,                // some element is NaN or infinite
     EccentricityOutOfRange,   // |eccentricity| >= 1
-    SemiMajorAxisNotPositive  // semi_major_axis <= 0
+    SemiMajorAxisNotPositive,  // semi_major_axis <= 0
+    SemiMajorAxisTooLarge      // semi_major_axis > SEMI_MAJOR_AXIS_LIMIT
 };
+// Largest semi-major axis accepted (km): far beyond any orbit of the Earth
+// (the Moon's is 384,400 km), and well inside the range where the single-
+// precision rates and range-rate differences of the tables still come out
+// as numbers rather than NaN or infinity.
+constexpr float SEMI_MAJOR_AXIS_LIMIT = 1e7f;
 struct OrbitCheck {
     OrbitFault fault;    // None when the elements describe an ellipse
     const char* field;   // record field name, e.g. "eccentricity" (nullptr if None)
@@ -62,6 +68,9 @@ OrbitCheck CheckOrbitElements(const OrbitElements& orbit);
 // absolute 1e-6 with at most NEWTON_PASS_LIMIT passes; E is not reduced
 // again. Called once per time step before any other routine.
 float EccentricAnomaly(const float& t, const OrbitElements& orbit);
+// The same with the mean motion sqrt(EARTH_MU / a^3) (a^3 as a to the power
+// 3.0, rounded to float) worked out beforehand, for a run of times.
+float EccentricAnomaly(const float& t, const OrbitElements& orbit, const float& mean_motion);
 
 // ---------------------------------------------------------------------------
 // True when the satellite is at or above min_elevation seen from (latitude,

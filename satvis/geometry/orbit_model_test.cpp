@@ -104,6 +104,9 @@ TEST(CheckOrbitElements, NamesTheValueThatNoEllipseHas) {
         {&OrbitElements::semi_major_axis, 0.0f, OrbitFault::SemiMajorAxisNotPositive, "semi_major_axis", 14},
         {&OrbitElements::semi_major_axis, -7000.0f, OrbitFault::SemiMajorAxisNotPositive, "semi_major_axis", 14},
         {&OrbitElements::semi_major_axis, INFINITY, OrbitFault::NotFinite, "semi_major_axis", 14},
+        {&OrbitElements::semi_major_axis, 1.0000001e7f, OrbitFault::SemiMajorAxisTooLarge, "semi_major_axis", 14},
+        {&OrbitElements::semi_major_axis, 3e19f, OrbitFault::SemiMajorAxisTooLarge, "semi_major_axis", 14},
+        {&OrbitElements::semi_major_axis, 1e30f, OrbitFault::SemiMajorAxisTooLarge, "semi_major_axis", 14},
         {&OrbitElements::node_longitude, NAN, OrbitFault::NotFinite, "node_longitude", 4},
         {&OrbitElements::perigee_time, -INFINITY, OrbitFault::NotFinite, "perigee_time", 12},
         {&OrbitElements::inclination, NAN, OrbitFault::NotFinite, "inclination", 8},
@@ -120,6 +123,8 @@ TEST(CheckOrbitElements, NamesTheValueThatNoEllipseHas) {
     OrbitElements ok = EllipticOrbit();
     EXPECT_EQ(CheckOrbitElements(ok).fault, OrbitFault::None);
     ok.eccentricity = -0.3f;  // a negative eccentricity is accepted
+    EXPECT_EQ(CheckOrbitElements(ok).fault, OrbitFault::None);
+    ok.semi_major_axis = SEMI_MAJOR_AXIS_LIMIT;  // the limit itself is accepted
     EXPECT_EQ(CheckOrbitElements(ok).fault, OrbitFault::None);
 }
 

@@ -3,6 +3,7 @@
 wait without echo, and the terminal settings put back afterwards.
 
 usage: terminal_test.py CHANSIM
+Exit status 77 (a skip) when tmux is not installed.
 """
 import os
 import shutil
@@ -81,8 +82,8 @@ def run_case(program, work, ini, key, expect_lines, expect_status):
 def main():
     program = os.path.abspath(sys.argv[1])
     if shutil.which('tmux') is None:
-        print('tmux not installed')
-        return 1
+        print('tmux is not installed: skipped')
+        return 77
     labels = (' Вероятность ошибки при приеме символа:        ',
               ' Вероятность ошибки при приеме кодового слова: ',
               ' Вероятность отказа от декодирования:          ')

@@ -3,7 +3,9 @@
 
 usage: run_cases.py SATVIS CASES_DIR [CASE ...]
 
-Every folder CASES_DIR/<name>/ that holds a case.json is one case. satvis
+Every folder CASES_DIR/<name>/ is one case and must hold a case.json
+(folders whose name begins with "_" hold shared fixtures instead); a case
+folder without one, or a run of no case at all, fails. satvis
 runs in a fresh scratch directory with the case's "orbita.dat", the case's
 keystrokes on standard input (not a terminal) and standard output captured
 (not a terminal, so the screen comes out as plain code page 866 bytes).
@@ -18,6 +20,10 @@ case.json, every field optional:
   "orbita_lines":     {"55": "90.0"}: replace these lines (numbered from 1) of it
   "orbita_last_line": keep only the lines up to this one
   "orbita_bytes":     the whole input file as a string of byte values 0-255
+  "orbita_kind":      "fifo" (a FIFO that no one writes), "dev_zero" (a link to
+                      /dev/zero) or "directory" in place of the input file
+  "close_stdout":     true: satvis starts with standard output closed (what
+                      it would have written there is then not checked)
   "keys":             the keystrokes; characters are taken as code page 866
                       bytes ("\\u0000P" is the Down key, "\\r" Enter, "\\b" Backspace)
   "status":           the expected exit status (default 0)
@@ -51,7 +57,9 @@ def run_case(satvis, case_dir):
     with tempfile.TemporaryDirectory(prefix="satvis_case_") as work:
         # The input file.
         data = None
-        if "orbita_bytes" in case:
+        if "orbita_kind" in case:
+            pass
+        elif "orbita_bytes" in case:
             data = bytes(ord(c) for c in case["orbita_bytes"])
         else:
             source = case.get("orbita", "orbita.dat")
@@ -66,8 +74,18 @@ def run_case(satvis, case_dir):
         if data is not None and "orbita_last_line" in case:
             data = b"".join(line + b"\r\n"
                             for line in data.split(b"\r\n")[:case["orbita_last_line"]])
-        if data is not None:
-            with open(os.path.join(work, "orbita.dat"), "wb") as f:
+        kind = case.get("orbita_kind")
+        input_path = os.path.join(work, "orbita.dat")
+        if kind == "fifo":
+            os.mkfifo(input_path)
+        elif kind == "dev_zero":
+            os.symlink("/dev/zero", input_path)
+        elif kind == "directory":
+            os.mkdir(input_path)
+        elif kind is not None:
+            return ["unknown orbita_kind %r" % kind]
+        elif data is not None:
+            with open(input_path, "wb") as f:
                 f.write(data)
         for name, text in case.get("setup", {}).items():
             path = os.path.join(work, name)
@@ -81,11 +99,14 @@ def run_case(satvis, case_dir):
         env = dict(os.environ)
         env.pop("TERM", None)
         try:
-            result = subprocess.run([satvis], cwd=work, input=keys, capture_output=True,
-                                    timeout=120, env=env)
+            close_stdout = case.get("close_stdout", False)
+            result = subprocess.run([satvis], cwd=work, input=keys,
+                                    stdout=None if close_stdout else subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=120, env=env,
+                                    preexec_fn=(lambda: os.close(1)) if close_stdout else None)
         except subprocess.TimeoutExpired:
             return ["did not end within 120 s"]
-        out, err = result.stdout, result.stderr
+        out, err = result.stdout or b"", result.stderr
 
         status = case.get("status", 0)
         if result.returncode != status:
@@ -170,9 +191,17 @@ def main():
         return 2
     satvis, cases_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
     names = sys.argv[3:] or sorted(
-        d for d in os.listdir(cases_dir) if os.path.isfile(os.path.join(cases_dir, d, "case.json")))
+        d for d in os.listdir(cases_dir)
+        if os.path.isdir(os.path.join(cases_dir, d)) and not d.startswith("_"))
+    if not names:
+        print("no cases in %s" % cases_dir)
+        return 1
     failed = 0
     for name in names:
+        if not os.path.isfile(os.path.join(cases_dir, name, "case.json")):
+            print("%-40s FAILED\n    no case.json in the case folder" % name)
+            failed += 1
+            continue
         failures = run_case(satvis, os.path.join(cases_dir, name))
         print("%-40s %s" % (name, "ok" if not failures else "FAILED"))
         for failure in failures:

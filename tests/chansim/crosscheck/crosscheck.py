@@ -5,7 +5,9 @@ standard error.
 
 usage: crosscheck.py CHANSIM REFMODEL [--count K] [--seed S] [--show N]
                      [--timeout SEC] [--keep DIR]
-Exit status 0 when every compared configuration agrees.
+Exit status 0 when every compared configuration agrees. A run that does
+not end within the timeout settles nothing: a configuration on which either
+program times out (both included) is counted apart and fails the check.
 """
 import argparse
 import collections
@@ -70,6 +72,7 @@ def main():
     a = ap.parse_args()
     bad = 0
     skip = 0
+    timed_out = 0
     statuses = collections.Counter()
 
     def one(seed):
@@ -85,6 +88,15 @@ def main():
             skip += 1
             continue
         statuses[r1[0]] += 1
+        if r1[0] == 'timeout' or r2[0] == 'timeout':
+            timed_out += 1
+            if a.keep:
+                os.makedirs(a.keep, exist_ok=True)
+                with open(os.path.join(a.keep, 'timeout%d.ini' % seed), 'w', newline='') as f:
+                    f.write(cfg)
+            print('=== configuration seed %d: program %s, model %s (timeout %g s)'
+                  % (seed, r1[0], r2[0], a.timeout))
+            continue
         if r1 != r2:
             bad += 1
             if a.keep:
@@ -101,8 +113,9 @@ def main():
                 print('program: %r' % r1[1][max(0, k - 80):k + 200])
                 print('model:   %r' % r2[1][max(0, k - 80):k + 200])
     print('program exit statuses: %s' % dict(sorted(statuses.items(), key=str)))
-    print('%d configurations, %d differ, %d skipped' % (a.count, bad, skip))
-    return 1 if bad else 0
+    print('%d configurations, %d differ, %d timed out, %d skipped'
+          % (a.count, bad, timed_out, skip))
+    return 1 if bad or timed_out else 0
 
 
 if __name__ == '__main__':

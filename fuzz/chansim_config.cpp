@@ -1,0 +1,24 @@
+// Fuzz target: chansim's configuration reader and the code-dimension checks
+// on arbitrary bytes as diplom.ini. Promise: the reading and the checks
+// either return or end with a documented status.
+#include <cstddef>
+#include <cstdint>
+
+#include "chansim_stops.h"
+#include "control/checks.h"
+#include "control/config.h"
+#include "control/parameters.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzStartUp();
+    FuzzWriteFile("diplom.ini", data, size);
+    const int first_free = FuzzLowestFreeDescriptor();
+    const int status = chansim_fuzz::RunCaught([] {
+        ReadConfiguration(Params);
+        CheckParameters(Params);
+    });
+    FuzzCloseFrom(first_free);  // the file, when a stop cut the reading off
+    FUZZ_CHECK(status == -1 || chansim_fuzz::Documented(status), status);
+    return 0;
+}

@@ -1,0 +1,97 @@
+// Fuzz target: satvis's orbit-file reader and element check on arbitrary
+// bytes as orbita.dat, then every table routine at a few times and the
+// zone table's scan. Promises: every finite azimuth lies in [0, 2 pi) and
+// every finite elevation in [-pi/2, pi/2]; every zone the scan gives has
+// finite times, its exit not before its entry and its entry not before the
+// previous zone's exit, and the zones are counted 1, 2, ...
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "files/orbit_file.h"
+#include "files/records.h"
+#include "fuzz_support.h"
+#include "geometry/geometry.h"
+#include "geometry/zone_checks.h"
+#include "geometry/zone_scan.h"
+
+namespace {
+
+// The float nearest 2 pi lies above it: an azimuth must stay below it, and
+// an elevation within the floats nearest +-pi/2.
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kHalfPi = 1.5707964f;
+
+void Tables(const float t, const OrbitElements& orbit, const AntennaSite& site,
+            const AntennaPair& pair, const RunSettings& settings) {
+    const float e_anomaly = EccentricAnomaly(t, orbit);
+    (void)IsVisible(t, e_anomaly, orbit, site.latitude, site.longitude, settings.min_elevation);
+    (void)SlantRange(t, e_anomaly, orbit, site);
+    (void)RangeRate(t, e_anomaly, orbit, site);
+    // The direction tables read the third field of the site as the tilt.
+    AntennaSite tilted = site;
+    tilted.radius = pair.vertical_tilt;
+    float azimuth = 0.0f, elevation = 0.0f;
+    AzimuthElevation(t, e_anomaly, orbit, tilted, azimuth, elevation);
+    if (std::isfinite(azimuth)) FUZZ_CHECK(azimuth >= 0.0f && azimuth < kTwoPi, azimuth);
+    if (std::isfinite(elevation))
+        FUZZ_CHECK(elevation >= -kHalfPi && elevation <= kHalfPi, elevation);
+    float rates[2];
+    AngularRates(t, e_anomaly, orbit, tilted, rates);
+    (void)RangeDifference(t, e_anomaly, orbit, pair);
+    (void)RangeRateDifference(t, e_anomaly, orbit, pair);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzStartUp();
+    FuzzWriteFile(ORBIT_FILE_NAME, data, size);
+    OrbitElements orbit{};
+    AntennaSite site{};
+    AntennaPair pair{};
+    RunSettings settings{};
+    char error[ORBIT_ERROR_SIZE];
+    if (!ReadOrbitFile(ORBIT_FILE_NAME, orbit, site, pair, settings, error)) return 0;
+    if (CheckOrbitElements(orbit).fault != OrbitFault::None) return 0;  // refused at start-up
+
+    const float times[] = {settings.table_start, settings.table_start + settings.table_step,
+                           settings.table_end, settings.zone_start, 0.0f, 43200.0f};
+    for (const float t : times) Tables(t, orbit, site, pair, settings);
+
+    // The zone scan of the zone table, a bounded number of passes of it.
+    // Walks that take up to the pass limit of the boundary search (a
+    // satellite that never leaves view, a probe step so small that a pass
+    // needs thousands of them) cost seconds each; the unit tests of the
+    // search cover them, here they would only slow the fuzzing down.
+    const long double period = OrbitalPeriod(orbit);
+    if (!(std::fabs(static_cast<long double>(settings.probe_step)) >= period / 2000.0L)) return 0;
+    int in_view = 0;
+    for (int k = 0; k < 8; ++k) {
+        const float probe = static_cast<float>(settings.zone_start + period * k / 8.0L);
+        in_view += IsVisible(probe, EccentricAnomaly(probe, orbit), orbit, site.latitude,
+                             site.longitude, settings.min_elevation);
+    }
+    if (in_view == 8) return 0;
+    ZoneScan scan;
+    ZoneScanStart(scan, orbit, site, settings);
+    bool has_previous = false;
+    float previous_exit = 0.0f;
+    for (int pass = 0, zones = 0; pass < 4096 && zones < 16; ++pass) {
+        FoundZone zone;
+        R2cadaDiagnostic diagnostic;
+        const ZoneScanStep step = ZoneScanNext(scan, zone, diagnostic);
+        if (step == ZoneScanStep::Stepped) continue;
+        if (step != ZoneScanStep::Zone) break;
+        // What the zone table writes: finite times, in order.
+        FUZZ_CHECK(std::isfinite(zone.entry_time) && std::isfinite(zone.exit_time),
+                   zone.entry_time);
+        FUZZ_CHECK(!(zone.exit_time < zone.entry_time), zone.exit_time - zone.entry_time);
+        if (has_previous) FUZZ_CHECK(!(zone.entry_time < previous_exit), zone.entry_time);
+        FUZZ_CHECK(scan.zone_count == ++zones, scan.zone_count);
+        has_previous = true;
+        previous_exit = zone.exit_time;
+        if (zone.scan_stuck) break;
+    }
+    return 0;
+}

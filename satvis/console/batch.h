@@ -1,0 +1,27 @@
+// The commands of the command line that compute without the menu: one
+// table, the pass list and the pass plots. Each reads the orbit file once,
+// writes its output under a temporary name renamed when complete (or to
+// standard output), and returns the exit status: 0 done; 1 when the zone
+// search cannot go on (its message or diagnostic on standard error); 2 for
+// a bad orbit file, an output that cannot be written, a pass that does not
+// exist or a plot that cannot be drawn, with one line on standard error.
+#pragma once
+
+#include <string>
+
+#include "console/command_line.h"
+
+int RunTableCommand(const CommandOptions& options);
+int RunPassesCommand(const CommandOptions& options);
+int RunPlotCommand(const CommandOptions& options);
+
+// Shared with the real-satellite commands: the one-line report of an output
+// failure (returns 2), writing a whole text to a file descriptor, and one
+// pass picture into its file (0, or 2 after one line on standard error).
+struct OutputFile;
+struct SatelliteSource;
+struct Pass;
+int OutputFailure(const char* what, const OutputFile& out);
+bool WriteAll(int fd, const std::string& text, int& error_number);
+int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double to, bool png,
+            const std::string& path);

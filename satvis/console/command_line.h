@@ -1,0 +1,56 @@
+// The command line of satvis. With no arguments the program is the menu
+// program it has always been; with arguments it computes without a screen:
+//   satvis [--orbit FILE]                       the menu, on another orbit file
+//   satvis [--orbit FILE] --table T [--out FILE|-] [--format report|csv|json]
+//          [--azimuth north-west|north-east] [--progress]
+//   satvis passes [--orbit FILE] [--from T --to T] [--format text|csv|json]
+//          [--azimuth ...] [--out FILE|-]
+//   satvis plot (--pass N --out FILE.svg|FILE.png | --all-passes DIR [--image svg|png])
+//          [--orbit FILE] [--from T --to T]
+// and for a real satellite from a published element set, times in UTC:
+//   satvis passes --tle FILE --satellite N --site LAT,LON,HEIGHT_M
+//          [--min-elevation DEG] --from UTC --to UTC [--format text|csv|json]
+//          [--azimuth north-east|north-west] [--out FILE|-]
+//   satvis track  (the same) --step S
+//   satvis plot   (the same, without --format) --pass N --out FILE | --all-passes DIR
+#pragma once
+
+#include <string>
+
+#include "files/data_writer.h"
+
+enum class CommandKind { Menu, Table, Passes, Plot, Track };
+
+struct CommandOptions {
+    CommandKind kind = CommandKind::Menu;
+    std::string orbit_path = "orbita.dat";
+    std::string out = "-";  // Table, Passes: the output; Plot: the picture
+    // Table
+    int table = 0;  // 1..6
+    bool progress = false;
+    DataFormat format = DataFormat::Report;
+    AzimuthConvention azimuth = AzimuthConvention::NorthWest;
+    // Passes, Plot: the window, seconds on the scale of the orbit file; the
+    // zone search interval of the file where not given.
+    bool from_given = false, to_given = false;
+    double from = 0.0, to = 0.0;
+    // Plot
+    int pass = 0;                // 1.. ; 0 with all_passes_folder
+    std::string all_passes_folder;
+    std::string image = "svg";   // svg or png (for --all-passes)
+    // A real satellite (--tle; Track always): the element set file, the
+    // satellite's catalogue number or name, the site text, the lowest
+    // elevation (deg), the window as UTC text, the track step (s).
+    std::string tle_path, satellite, site;
+    double min_elevation = 0.0;
+    std::string from_utc, to_utc;
+    double step = 0.0;
+};
+
+// Reads the arguments. Returns -1 when the program goes on with options;
+// otherwise the exit status to end with: 0 after --help or --version, 2
+// after one line on standard error for a bad argument.
+int ParseCommandLine(int argc, char** argv, CommandOptions& options);
+
+// Reads the arguments and runs what they ask; returns the exit status.
+int RunCommandLine(int argc, char** argv);

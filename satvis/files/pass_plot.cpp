@@ -1,0 +1,215 @@
+#include "files/pass_plot.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "files/orbit_file.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int TRACK_POINTS = 720;
+
+void Line(std::string& script, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Line(std::string& script, const char* format, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    script += text;
+    script += '\n';
+}
+
+// The time axis value of a look: seconds on the source's scale, or for an
+// element set seconds of UTC since 1970 (gnuplot's time axis).
+double AxisTime(const SatelliteSource& source, const double& t) {
+    if (source.model == SatelliteModel::Tle) return UnixSeconds(AddSeconds(source.origin, t));
+    return t;
+}
+
+// "2026-12-24 20:14:03" for a title.
+std::string ClockText(const TimePoint& t) {
+    std::string text = FormatUtc(t, 0);
+    text[10] = ' ';
+    text.pop_back();
+    return text;
+}
+
+// One point of the data block: compass azimuth (the polar angle), the
+// distance from the centre (90 - elevation), time, elevation.
+void Point(std::string& script, const SatelliteSource& source, const LookAngleResult& look,
+           const char* label) {
+    Line(script, "%.6f %.6f %.6f %.6f \"%s\"", AzimuthNorthEast(look.azimuth),
+         90.0 - look.elevation, AxisTime(source, look.time), look.elevation, label);
+}
+
+}  // namespace
+
+std::string PassPlotScript(const PassPlot& plot) {
+    const Pass& pass = *plot.pass;
+    const SatelliteSource& source = *plot.source;
+    const double start = pass.entry.known ? pass.entry.look.time : plot.from;
+    const double end = pass.exit.known ? pass.exit.look.time : plot.to;
+    const double lowest = RadToDeg(source.min_elevation);
+    std::string s;
+    if (plot.png)
+        Line(s, "set terminal pngcairo size 1100,500 font 'Sans,10' background rgb 'white'");
+    else
+        Line(s, "set terminal svg size 1100,500 font 'Sans,11' background rgb 'white'");
+    Line(s, "set encoding utf8");
+    Line(s, "set datafile commentschars '#'");
+    Line(s, "$track << EOD");
+    for (int k = 0; k <= TRACK_POINTS; ++k) {
+        LookAngleResult look;
+        LookAngles(source, k == TRACK_POINTS ? end : start + (end - start) * k / TRACK_POINTS, look);
+        Point(s, source, look, "");
+    }
+    Line(s, "EOD");
+    Line(s, "$marks << EOD");
+    if (pass.entry.known) Point(s, source, pass.entry.look, "rise");
+    if (pass.culmination.known) Point(s, source, pass.culmination.look, "max");
+    if (pass.exit.known) Point(s, source, pass.exit.look, "set");
+    Line(s, "EOD");
+    const bool utc = source.model == SatelliteModel::Tle;
+    if (pass.culmination.known && utc)
+        Line(s,
+             "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %s UTC\" "
+             "font ',13'",
+             static_cast<int>(pass.number), pass.culmination.look.elevation,
+             ClockText(AddSeconds(source.origin, pass.culmination.look.time)).c_str());
+    else if (pass.culmination.known)
+        Line(s,
+             "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %.1f s\" "
+             "font ',13'",
+             static_cast<int>(pass.number), pass.culmination.look.elevation,
+             pass.culmination.look.time);
+    else
+        Line(s, "set multiplot layout 1,2 title \"Pass %d\" font ',13'",
+             static_cast<int>(pass.number));
+
+    // The sky plot.
+    Line(s, "set polar");
+    Line(s, "set angles degrees");
+    Line(s, "set theta top clockwise");
+    Line(s, "set size square");
+    Line(s, "unset border; unset xtics; unset ytics; unset raxis");
+    Line(s, "set rrange [0:90]; set trange [0:360]");
+    Line(s, "set rtics 30 format '' scale 0");
+    Line(s, "set ttics ('N' 0, 'E' 90, 'S' 180, 'W' 270) font ',12'");
+    Line(s, "set grid polar 45 lt 1 lc rgb '#c0c0c0'");
+    Line(s, "set label 1 '60°' at first 0, first 30 offset 0.3,0.5 tc rgb '#808080'");
+    Line(s, "set label 2 '30°' at first 0, first 60 offset 0.3,0.5 tc rgb '#808080'");
+    Line(s, "unset key");
+    Line(s, "set title 'Sky plot: north up, east right; dashed: %.1f° elevation'", lowest);
+    Line(s,
+         "plot $track using 1:2 with lines lw 2 lc rgb '#1f4e9c' notitle, "
+         "%.6f with lines dt 2 lc rgb '#c03030' notitle, "
+         "$marks using 1:2 with points pt 7 ps 1.2 lc rgb '#1f4e9c' notitle, "
+         "$marks using 1:2:5 with labels offset 1.5,0.8 font ',10' notitle",
+         90.0 - lowest);
+    // The elevation over time.
+    Line(s, "unset polar; unset label; unset rtics; unset ttics; unset grid");
+    Line(s, "set size nosquare; set border; set xtics; set ytics; set grid");
+    Line(s, "set title 'Elevation over time'");
+    if (utc) {
+        Line(s, "set xdata time; set timefmt '%%s'; set format x '%%H:%%M'");
+        Line(s, "set xlabel 'UTC'; set ylabel 'elevation, °'");
+    } else {
+        Line(s, "set xlabel 'time, s'; set ylabel 'elevation, °'");
+    }
+    Line(s, "set xrange [%.6f:%.6f]; set yrange [0:90]", AxisTime(source, start),
+         AxisTime(source, end > start ? end : start + 1.0));
+    Line(s, "set key top right");
+    Line(s, "set offsets 0, 0, 0, 0");
+    Line(s,
+         "plot $track using 3:4 with lines lw 2 lc rgb '#1f4e9c' title 'elevation', "
+         "%.6f with lines dt 2 lc rgb '#c03030' title 'lowest elevation', "
+         "$marks using 3:4 with points pt 7 ps 1.2 lc rgb '#1f4e9c' notitle, "
+         "$marks using 3:4:5 with labels offset 0,1.2 font ',10' notitle",
+         lowest);
+    Line(s, "unset multiplot");
+    return s;
+}
+
+bool RunGnuplot(const std::string& script, int fd, std::string& reason) {
+    // gnuplot's own messages go to a scratch file, so that a failure can be
+    // told in one line.
+    std::FILE* messages = std::tmpfile();
+    int to_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0) {
+        reason = std::string("cannot start gnuplot: ") + std::strerror(errno);
+        if (messages) std::fclose(messages);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    if (messages) posix_spawn_file_actions_adddup2(&actions, fileno(messages), STDERR_FILENO);
+    // -d: the default settings, no start-up file of the user's.
+    char program[] = "gnuplot";
+    char defaults[] = "-d";
+    char* arguments[] = {program, defaults, nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to_child[0]);
+    if (spawned != 0) {
+        ::close(to_child[1]);
+        if (messages) std::fclose(messages);
+        reason = spawned == ENOENT
+                     ? "gnuplot is not installed (it draws the plots; Debian package gnuplot-nox)"
+                     : std::string("cannot start gnuplot: ") + std::strerror(spawned);
+        return false;
+    }
+    // A gnuplot that ends early must not end satvis with SIGPIPE.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    std::size_t done = 0;
+    bool written = true;
+    while (done < script.size()) {
+        const ssize_t n = ::write(to_child[1], script.data() + done, script.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            written = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(to_child[1]);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool ok = written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok) {
+        char first[256] = "";
+        if (messages) {
+            std::rewind(messages);
+            // The first line of gnuplot's messages that says something.
+            while (std::fgets(first, sizeof first, messages))
+                if (std::strspn(first, " \t\r\n^") != std::strlen(first)) break;
+            first[std::strcspn(first, "\r\n")] = '\0';
+        }
+        char what[64];
+        if (WIFSIGNALED(status))
+            std::snprintf(what, sizeof what, "gnuplot was ended by signal %d", WTERMSIG(status));
+        else
+            std::snprintf(what, sizeof what, "gnuplot failed (status %d)", WEXITSTATUS(status));
+        reason = what;
+        if (first[0] != '\0') reason += std::string(": ") + first;
+    }
+    if (messages) std::fclose(messages);
+    return ok;
+}

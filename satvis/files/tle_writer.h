@@ -1,0 +1,46 @@
+// Output of the real-satellite commands: the pass list and the track of an
+// element set seen from a site, as text (a table for reading), CSV or JSON
+// (nlohmann-json). Times are UTC in ISO 8601 with milliseconds
+// ("2026-12-24T20:14:03.125Z"), angles degrees, lengths km, durations s,
+// range rates km/s; azimuths clockwise from north unless the north-west
+// convention of the orbita.dat reports is asked for.
+//
+// Pass list JSON: {"satellite": {"name", "catalogue_number", "epoch"},
+// "site": {"latitude", "longitude", "height_m"}, "from", "to",
+// "min_elevation", "azimuth", "never_rises", "passes": [{"number",
+// "entry_time", "entry_azimuth", "culmination_time", "max_elevation",
+// "culmination_azimuth", "culmination_range", "exit_time", "exit_azimuth",
+// "duration", "never_leaves_view"}, ...]}: the fields of the orbita.dat pass
+// list; a value a pass lacks (a rise before the window, a set after it) is
+// null. Track JSON: the same "satellite", "site", "from", "to", "step",
+// "min_elevation", "azimuth", then "rows": [{"time", "azimuth",
+// "elevation", "range", "range_rate", "visible"}, ...].
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/data_writer.h"
+#include "geometry/passes.h"
+#include "tracking/earth.h"
+#include "tracking/tle_source.h"
+
+struct TleOutputHeader {
+    const TleSatellite* satellite;
+    const GroundSite* site;
+    TimePoint from, to;  // the window; pass and row times are seconds from from
+    double min_elevation;  // deg
+    AzimuthConvention azimuth;
+    double step;  // track step, s (0 for a pass list)
+};
+
+struct TrackRow {
+    double time;  // s from the window's start
+    Topocentric look;
+    bool visible;
+};
+
+std::string TlePassListText(const TleOutputHeader& header, const std::vector<Pass>& passes,
+                            DataFormat format);
+std::string TleTrackText(const TleOutputHeader& header, const std::vector<TrackRow>& rows,
+                         DataFormat format);

@@ -1,0 +1,85 @@
+// The pass list: every visibility zone between two times with its entry,
+// culmination (highest elevation) and exit, seen through LookAngles.
+//
+// Zones are found by a zone finder chosen by the source's model (for
+// Elements the zone search of table 1, so that the passes are exactly the
+// zones of the zone table); the culmination is refined on the model itself
+// by a search over LookAngles, to the source's zone tolerance.
+#pragma once
+
+#include <cstdint>
+
+#include "files/records.h"
+#include "geometry/geometry.h"
+#include "geometry/look_angles.h"
+#include "geometry/zone_scan.h"
+
+// One moment of a pass. known is false for a time that the pass lacks: the
+// entry of a zone already in progress at the start of the window, the exit
+// of one still open at its end, both for a satellite that never leaves view;
+// the culmination when the highest point lies outside the window.
+struct PassEvent {
+    bool known;
+    LookAngleResult look;  // look.time is the time of the event
+};
+
+struct Pass {
+    int32_t number;          // 1, 2, ... in time order
+    PassEvent entry;
+    PassEvent culmination;   // highest elevation of the zone
+    PassEvent exit;
+    double duration;         // s in view within the window
+    bool never_leaves_view;  // in view for the whole window
+};
+
+// The state of one pass search over the window [from, to].
+struct PassSearch {
+    SatelliteSource source;
+    double from, to;
+    // Zone finder of Elements: the zone scan of table 1 over the window.
+    RunSettings settings;
+    ZoneScan scan;
+    // Zone finder of the other models: a scan in steps of step with the
+    // boundaries bisected to the source's zone tolerance.
+    // Set after PassSearchStart to use it for Elements too (a cross-check
+    // of the two finders).
+    bool sample_zones;
+    double t;
+    double step;
+    int32_t count;  // passes given so far
+    bool done;
+};
+
+enum class PassStep {
+    Pass,                 // pass holds the next pass
+    Finished,             // no more passes in the window
+    ScanStepNotPositive,  // the zone scan cannot go on (see ZoneScanStep)
+    ScanStepTooSmall,
+    ProbeStepTooSmall,
+    BoundaryNotFound,
+    DiagnosticStop,       // diagnostic holds the texts of the boundary search
+    ProbeStepTooLarge,    // the zone scan refuses its probe step (see ZoneScanStep)
+    ZoneOutOfOrder        // the zone scan found a zone out of order (see ZoneScanStep)
+};
+
+// Starts a search over [from, to] (from < to, both finite). For Elements
+// the zone scan takes its scan step, probe step and tolerance from settings
+// and runs from from to to instead of the file's zone interval.
+void PassSearchStart(PassSearch& search, const SatelliteSource& source, const RunSettings& settings,
+                     const double& from, const double& to);
+
+// The next pass, or why there is none.
+PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagnostic);
+
+// True when the satellite is in view at every sample of [from, to] taken
+// in steps of step (at most 10^5 samples) and at to.
+bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
+                      const double& step);
+
+// The highest elevation over [a, b] (a <= b): a scan of LookAngles in at
+// least 64 and at most 4096 equal steps, then a golden-section search
+// around the highest sample until the bracket is no wider than tolerance
+// (and no narrower than the float times allow). The result is the best
+// point evaluated.
+void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
+                     const double& tolerance, LookAngleResult& best);

@@ -1,0 +1,33 @@
+// A satellite of a published element set seen from a ground site: the
+// propagator, the Earth's rotation and the look angles in one call.
+#pragma once
+
+#include "files/tle_file.h"
+#include "sgp4/sgp4.h"
+#include "tracking/earth.h"
+#include "tracking/utc_time.h"
+
+struct TleSatellite {
+    TleRecord record;
+    Sgp4Model model;
+    TimePoint epoch;
+};
+
+// Sets the propagator up; the error of the first step at the epoch (None
+// when the set can be propagated there).
+Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite);
+
+// Minutes from the element set's epoch to t, the propagator's time.
+double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t);
+
+// Look angles at t; the propagator's error when it fails there (the look is
+// then not filled). The model is copied for the call (its resonance
+// integrator moves), so satellite stays as it was.
+Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
+                    Topocentric& look);
+
+// The first time in [from, to] (scanned in steps of step seconds, then
+// bisected to a second) at which the propagator fails; false when it
+// propagates at every sample and at to.
+bool FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
+                            const TimePoint& to, double step, TimePoint& when, Sgp4Error& error);

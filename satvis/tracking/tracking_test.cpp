@@ -1,0 +1,218 @@
+// UTC instants, the WGS-84 site, the turn to the Earth-fixed frame and the
+// look angles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "files/tle_file.h"
+#include "tracking/earth.h"
+#include "tracking/tle_source.h"
+#include "tracking/utc_time.h"
+
+namespace {
+
+TimePoint Utc(const char* text) {
+    TimePoint t{};
+    std::string error;
+    EXPECT_TRUE(ParseUtc(text, t, error)) << text << ": " << error;
+    return t;
+}
+
+TEST(UtcTime, ReadsAndWritesTheIsoForms) {
+    EXPECT_EQ(FormatUtc(Utc("2026-12-24T20:00:00Z"), 0), "2026-12-24T20:00:00Z");
+    EXPECT_EQ(FormatUtc(Utc("2026-12-24T20:14:03.125Z"), 3), "2026-12-24T20:14:03.125Z");
+    // Rounded to the nearest millisecond, carrying into the minute and the year.
+    EXPECT_EQ(FormatUtc(Utc("2026-12-31T23:59:59.9996Z"), 3), "2027-01-01T00:00:00.000Z");
+    EXPECT_EQ(FormatUtc(AddSeconds(Utc("2026-12-24T20:00:00Z"), 843.125), 3),
+              "2026-12-24T20:14:03.125Z");
+}
+
+TEST(UtcTime, CountsTheLeapSecondOfTheTable) {
+    const TimePoint before = Utc("2016-12-31T23:59:59Z");
+    const TimePoint leap = Utc("2016-12-31T23:59:60Z");
+    const TimePoint after = Utc("2017-01-01T00:00:00Z");
+    EXPECT_NEAR(SecondsBetween(before, leap), 1.0, 1e-6);
+    EXPECT_NEAR(SecondsBetween(before, after), 2.0, 1e-6);
+    EXPECT_EQ(FormatUtc(leap, 0), "2016-12-31T23:59:60Z");
+    EXPECT_NEAR(SecondsBetween(Utc("2026-12-24T00:00:00Z"), Utc("2026-12-25T00:00:00Z")), 86400.0, 1e-6);
+}
+
+TEST(UtcTime, RefusesWhatIsNotAUtcTime) {
+    const char* bad[] = {
+        "2026-12-24 20:00:00Z",    // blank for T
+        "2026-12-24T20:00:00",     // no Z
+        "2026-12-24T20:00Z",       // no seconds
+        "2026-02-29T00:00:00Z",    // not a leap year
+        "2026-13-01T00:00:00Z",    // month
+        "2026-12-24T24:00:00Z",    // hour
+        "2026-12-24T20:60:00Z",    // minute
+        "2026-12-24T23:59:60Z",    // no leap second that day
+        "2026-12-24T20:00:00.Z",   // point without digits
+        "2026-12-24T20:00:00.5xZ",
+        "1950-01-01T00:00:00Z",    // before the leap-second table
+        "tomorrow",
+        "",
+    };
+    for (const char* text : bad) {
+        TimePoint t{};
+        std::string error;
+        EXPECT_FALSE(ParseUtc(text, t, error)) << text;
+        EXPECT_NE(error.find(std::string("'") + text + "'"), std::string::npos) << error;
+    }
+}
+
+TEST(GroundSite, LiesOnTheWgs84Ellipsoid) {
+    GroundSite s{};
+    MakeSite(0.0, 0.0, 0.0, s);
+    EXPECT_NEAR(s.position[0], 6378.137, 1e-9);
+    EXPECT_NEAR(s.position[1], 0.0, 1e-9);
+    MakeSite(90.0, 0.0, 0.0, s);
+    EXPECT_NEAR(s.position[2], 6356.752314245, 1e-6);
+    MakeSite(0.0, 90.0, 1000.0, s);
+    EXPECT_NEAR(s.position[1], 6379.137, 1e-9);
+    // Local axes: east, north and up are orthonormal.
+    MakeSite(52.0, 4.5, 10.0, s);
+    const double* axes[3] = {s.east, s.north, s.up};
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            double dot = 0.0;
+            for (int i = 0; i < 3; ++i) dot += axes[a][i] * axes[b][i];
+            EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-15);
+        }
+}
+
+TEST(GroundSite, ReadsLatitudeLongitudeHeight) {
+    GroundSite s{};
+    std::string error;
+    EXPECT_TRUE(ParseSite("52.0,4.5,10", s, error)) << error;
+    EXPECT_EQ(s.latitude, 52.0);
+    EXPECT_EQ(s.longitude, 4.5);
+    EXPECT_EQ(s.height, 10.0);
+    const struct {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {"52.0,4.5", "is not LAT,LON,HEIGHT_M"},
+        {"52.0,4.5,10,3", "is not LAT,LON,HEIGHT_M"},
+        {"52.0,,10", "is not LAT,LON,HEIGHT_M"},
+        {"north,4.5,10", "is not LAT,LON,HEIGHT_M"},
+        {"91,4.5,10", "latitude 91 is outside -90 .. 90 degrees"},
+        {"52,-181,10", "longitude -181 is outside -180 .. 360 degrees"},
+        {"52,4.5,200000", "height 200000 is outside -1000 .. 100000 m"},
+        {"52,4.5,nan", "is not LAT,LON,HEIGHT_M"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(ParseSite(c.text, s, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+TEST(LookAngles, AzimuthClockwiseFromNorthAndElevationAboveTheHorizon) {
+    GroundSite s{};
+    MakeSite(52.0, 4.5, 0.0, s);
+    const struct {
+        double east, north, up;
+        double azimuth, elevation;
+    } cases[] = {
+        {0.0, 100.0, 0.0, 0.0, 0.0},   {100.0, 0.0, 0.0, 90.0, 0.0},
+        {0.0, -100.0, 0.0, 180.0, 0.0}, {-100.0, 0.0, 0.0, 270.0, 0.0},
+        {0.0, 0.0, 500.0, 0.0, 90.0},  {100.0, 100.0, 141.4213562373095, 45.0, 45.0},
+        {-1.0, 1000.0, -10.0, 359.9427042396, -0.5729384112},
+    };
+    for (const auto& c : cases) {
+        EarthFixedState sat{};
+        for (int i = 0; i < 3; ++i) {
+            sat.position[i] = s.position[i] + c.east * s.east[i] + c.north * s.north[i] + c.up * s.up[i];
+            sat.velocity[i] = s.up[i];  // climbing at 1 km/s
+        }
+        Topocentric look{};
+        LookFromSite(s, sat, look);
+        if (c.elevation < 90.0) {  // straight up has no azimuth
+            EXPECT_NEAR(look.azimuth, c.azimuth, 1e-7) << c.east << "," << c.north << "," << c.up;
+        }
+        EXPECT_NEAR(look.elevation, c.elevation, 1e-7) << c.east << "," << c.north << "," << c.up;
+        const double range = std::sqrt(c.east * c.east + c.north * c.north + c.up * c.up);
+        EXPECT_NEAR(look.range, range, 1e-9);
+        EXPECT_NEAR(look.range_rate, c.up / range, 1e-12);
+    }
+}
+
+// One moment of a low pass against Skyfield (python3-skyfield 1.45, its
+// timescale set to UT1 = UTC, wgs84.latlon(52.0, 4.5, elevation_m=10)).
+TEST(LookAngles, AgreeWithAnIndependentImplementation) {
+    std::vector<TleRecord> sets;
+    std::string error;
+    ASSERT_TRUE(ParseTle("set", 1,
+                         "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
+                         "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550",
+                         TleReadOptions{}, sets.emplace_back(), error))
+        << error;
+    TleSatellite sat;
+    ASSERT_EQ(TleSatelliteInit(sets[0], sat), Sgp4Error::None);
+    GroundSite site{};
+    MakeSite(52.0, 4.5, 10.0, site);
+    Topocentric look{};
+    ASSERT_EQ(TleLookAt(sat, site, Utc("2006-06-26T11:05:16Z"), look), Sgp4Error::None);
+    EXPECT_NEAR(look.elevation, 55.8729666182229, 1e-6);
+    EXPECT_NEAR(look.azimuth, 291.7331550025895, 1e-6);
+    EXPECT_NEAR(look.range, 921.7345224400665, 1e-5);
+    EXPECT_NEAR(look.range_rate, -0.020309911689727726, 1e-6);
+}
+
+// The propagator's velocity is not the exact derivative of its position
+// (it leaves out the rates of the long-periodic and resonance terms: about
+// 1e-4 km/s on a Molniya orbit), so the range rate follows the range to
+// 1e-3 km/s; leaving out the Earth's turn would miss by kilometres a second.
+TEST(LookAngles, RangeRateIsTheRateOfTheRange) {
+    std::vector<TleRecord> sets;
+    std::string error;
+    TleRecord rec;
+    ASSERT_TRUE(ParseTle("set", 1,
+                         "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813",
+                         "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656",
+                         TleReadOptions{}, rec, error))
+        << error;
+    TleSatellite sat;
+    ASSERT_EQ(TleSatelliteInit(rec, sat), Sgp4Error::None);
+    GroundSite site{};
+    MakeSite(-33.9, 151.2, 50.0, site);
+    for (double hours : {0.5, 3.0, 7.25, 20.0}) {
+        const TimePoint t = AddSeconds(Utc("2006-06-25T00:00:00Z"), hours * 3600.0);
+        Topocentric a{}, b{}, m{};
+        ASSERT_EQ(TleLookAt(sat, site, AddSeconds(t, -0.5), a), Sgp4Error::None);
+        ASSERT_EQ(TleLookAt(sat, site, AddSeconds(t, 0.5), b), Sgp4Error::None);
+        ASSERT_EQ(TleLookAt(sat, site, t, m), Sgp4Error::None);
+        EXPECT_NEAR(m.range_rate, b.range - a.range, 1e-3) << hours << " h";
+    }
+}
+
+TEST(PropagatorFailure, FoundToTheSecondInsideTheWindow) {
+    // The verification set's decaying SL-14 stage fails between 420 and 440
+    // minutes after its epoch.
+    TleRecord rec;
+    std::string error;
+    TleReadOptions options;
+    ASSERT_TRUE(ParseTle("set", 1,
+                         "1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718",
+                         "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828",
+                         options, rec, error))
+        << error;
+    TleSatellite sat;
+    ASSERT_EQ(TleSatelliteInit(rec, sat), Sgp4Error::None);
+    TimePoint when{};
+    Sgp4Error e = Sgp4Error::None;
+    ASSERT_TRUE(FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 86400.0), 60.0, when, e));
+    EXPECT_EQ(e, Sgp4Error::Decayed);
+    const double minutes = MinutesFromEpoch(sat, when);
+    EXPECT_GT(minutes, 420.0);
+    EXPECT_LT(minutes, 440.0);
+    Sgp4Model m = sat.model;
+    Sgp4State st{};
+    EXPECT_NE(Sgp4Propagate(m, minutes, st), Sgp4Error::None);
+    EXPECT_EQ(Sgp4Propagate(m, minutes - 1.0 / 60.0, st), Sgp4Error::None);
+    EXPECT_FALSE(FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 3600.0), 60.0, when, e));
+}
+
+}  // namespace

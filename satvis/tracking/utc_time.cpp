@@ -1,0 +1,135 @@
+#include "tracking/utc_time.h"
+
+#include <erfa.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double DAY = 86400.0;
+
+// Reads exactly count digits at text[pos].
+bool Digits(const std::string& text, size_t pos, int count, int& value) {
+    if (pos + count > text.size()) return false;
+    value = 0;
+    for (int k = 0; k < count; ++k) {
+        const char ch = text[pos + k];
+        if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+        value = value * 10 + (ch - '0');
+    }
+    return true;
+}
+
+// Keeps the first part a whole day plus one half and the second in [0, 1).
+TimePoint Normal(double a, double b) {
+    const double whole = std::floor(a - 0.5) + 0.5;
+    double rest = (a - whole) + b;
+    const double shift = std::floor(rest);
+    rest -= shift;
+    return TimePoint{whole + shift, rest};
+}
+
+}  // namespace
+
+bool ParseUtc(const std::string& text, TimePoint& t, std::string& error) {
+    const char* form = "YYYY-MM-DDTHH:MM:SSZ, with an optional fraction of the second";
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, whole_second = 0;
+    const bool layout = text.size() >= 20 && Digits(text, 0, 4, year) && text[4] == '-' &&
+                        Digits(text, 5, 2, month) && text[7] == '-' && Digits(text, 8, 2, day) &&
+                        text[10] == 'T' && Digits(text, 11, 2, hour) && text[13] == ':' &&
+                        Digits(text, 14, 2, minute) && text[16] == ':' &&
+                        Digits(text, 17, 2, whole_second) && text.back() == 'Z';
+    if (!layout) {
+        error = "'" + text + "' is not a UTC time of the form " + form;
+        return false;
+    }
+    double fraction = 0.0;
+    const std::string rest = text.substr(19, text.size() - 20);
+    if (!rest.empty()) {
+        if (rest[0] != '.' || rest.size() < 2 || rest.size() > 10) {
+            error = "'" + text + "' is not a UTC time of the form " + form;
+            return false;
+        }
+        double scale = 0.1;
+        for (size_t k = 1; k < rest.size(); ++k) {
+            if (!std::isdigit(static_cast<unsigned char>(rest[k]))) {
+                error = "'" + text + "' is not a UTC time of the form " + form;
+                return false;
+            }
+            fraction += (rest[k] - '0') * scale;
+            scale /= 10.0;
+        }
+    }
+    if (year < 1960) {
+        error = "'" + text + "': years before 1960 have no leap-second table";
+        return false;
+    }
+    double utc1 = 0.0, utc2 = 0.0;
+    const int status = eraDtf2d("UTC", year, month, day, hour, minute, whole_second + fraction,
+                                &utc1, &utc2);
+    // Status 2 (or 3): the second runs past the end of that day.
+    if (status < 0 || status >= 2) {
+        const char* what = status == -3   ? "day of the month"
+                           : status == -4 ? "hour"
+                           : status == -5 ? "minute"
+                           : status == -6 || status >= 2 ? "second"
+                                          : "date";
+        error = "'" + text + "' has no such " + what;
+        return false;
+    }
+    t = FromUtcJulianDate(utc1, utc2);
+    return true;
+}
+
+void UtcJulianDate(const TimePoint& t, double& utc1, double& utc2) {
+    if (eraTaiutc(t.tai1, t.tai2, &utc1, &utc2) < 0) {
+        utc1 = t.tai1;
+        utc2 = t.tai2;
+    }
+}
+
+TimePoint FromUtcJulianDate(double utc1, double utc2) {
+    double tai1 = utc1, tai2 = utc2;
+    eraUtctai(utc1, utc2, &tai1, &tai2);
+    return Normal(tai1, tai2);
+}
+
+void Ut1JulianDate(const TimePoint& t, double& ut11, double& ut12) {
+    double utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(t, utc1, utc2);
+    if (eraUtcut1(utc1, utc2, 0.0, &ut11, &ut12) < 0) {
+        ut11 = utc1;
+        ut12 = utc2;
+    }
+}
+
+std::string FormatUtc(const TimePoint& t, int decimals) {
+    double utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(t, utc1, utc2);
+    int year = 0, month = 0, day = 0, hmsf[4] = {0, 0, 0, 0};
+    eraD2dtf("UTC", decimals, utc1, utc2, &year, &month, &day, hmsf);
+    char text[64];
+    if (decimals > 0)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%0*dZ", year, month, day,
+                      hmsf[0], hmsf[1], hmsf[2], decimals, hmsf[3]);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day,
+                      hmsf[0], hmsf[1], hmsf[2]);
+    return text;
+}
+
+TimePoint AddSeconds(const TimePoint& t, double seconds) {
+    return Normal(t.tai1, t.tai2 + seconds / DAY);
+}
+
+double SecondsBetween(const TimePoint& from, const TimePoint& to) {
+    return ((to.tai1 - from.tai1) + (to.tai2 - from.tai2)) * DAY;
+}
+
+double UnixSeconds(const TimePoint& t) {
+    double utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(t, utc1, utc2);
+    return ((utc1 - 2440587.5) + utc2) * DAY;
+}

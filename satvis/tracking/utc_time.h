@@ -1,0 +1,40 @@
+// Instants of the real-satellite commands: UTC as written and read
+// ("2026-12-24T20:00:00Z", "2026-12-24T20:14:03.125Z"), held as a two-part
+// Julian date of International Atomic Time so that differences are true
+// seconds across leap seconds. Conversions through ERFA, whose table of
+// leap seconds is used as it stands.
+//
+// UT1 is taken equal to UTC (UT1 - UTC = 0): the Earth's rotation angle is
+// then wrong by up to 0.9 s of rotation, about 0.4 km on the ground at the
+// equator, which moves the pass times of a low satellite by well under a
+// second (see README, "Real satellites").
+#pragma once
+
+#include <string>
+
+struct TimePoint {
+    double tai1;  // two-part Julian date, TAI; any split
+    double tai2;
+};
+
+// Parses YYYY-MM-DDTHH:MM:SS[.fraction]Z (a valid calendar date and time of
+// day; second 60 only on a day that ends in a leap second). False with a
+// one-line reason when it does not parse.
+bool ParseUtc(const std::string& text, TimePoint& t, std::string& error);
+
+// The instant as YYYY-MM-DDTHH:MM:SS[.fff]Z with decimals digits of the
+// second (0 to 6), rounded to the nearest.
+std::string FormatUtc(const TimePoint& t, int decimals);
+
+// UTC as a two-part (quasi) Julian date of ERFA's convention.
+void UtcJulianDate(const TimePoint& t, double& utc1, double& utc2);
+// From such a UTC date (the epoch of an element set, for example).
+TimePoint FromUtcJulianDate(double utc1, double utc2);
+// UT1 as a two-part Julian date, with UT1 - UTC = 0.
+void Ut1JulianDate(const TimePoint& t, double& ut11, double& ut12);
+
+TimePoint AddSeconds(const TimePoint& t, double seconds);
+double SecondsBetween(const TimePoint& from, const TimePoint& to);  // to - from
+// Seconds since 1970-01-01T00:00:00Z on the UTC scale (leap seconds not
+// counted), for picture axes.
+double UnixSeconds(const TimePoint& t);
