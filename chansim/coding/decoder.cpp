@@ -170,8 +170,61 @@ void RowDistances(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const
 
 // The unique nearest codeword; a tie for the smallest distance, or no
 // codeword closer than NS, is a refusal.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The whole search with AVX-512: each row's distance from one masked
+// comparison of its first 16 entries (and a second for columns 17..20),
+// then the outcome of the search below from the distances at once. That
+// search keeps the two smallest values of NS, NS, d(1), ..., d(JU) (a value
+// equal to the smallest counts as the second), and the first row that
+// lowered the smallest: so it refuses when the smallest distance m is NS
+// or more (no row below NS, the two NS first) or when two rows have m, and
+// decodes the first row of distance m otherwise.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,popcnt,bmi"))) int32_t MinimumDistanceAvx512(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided) {
+    int32_t decided[32] = {};
+    for (int32_t j = 1; j <= NS; ++j) decided[j - 1] = Decided[j];
+    const __m512i d_low = _mm512_loadu_si512(&decided[0]);
+    const __m512i d_high = _mm512_loadu_si512(&decided[16]);
+    const __mmask16 low_columns = static_cast<__mmask16>(NS >= 16 ? 0xffff : (1u << NS) - 1);
+    const __mmask16 high_columns = static_cast<__mmask16>(NS > 16 ? (1u << (NS - 16)) - 1 : 0);
+    alignas(64) int32_t distance[32];
+    for (int32_t i = 1; i <= JU; ++i) {
+        const __m512i row_low = _mm512_maskz_loadu_epi32(low_columns, &CodeTable[i][1]);
+        int32_t d = __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(low_columns, row_low, d_low));
+        if (high_columns != 0) {
+            const __m512i row_high = _mm512_maskz_loadu_epi32(high_columns, &CodeTable[i][17]);
+            d += __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(high_columns, row_high, d_high));
+        }
+        distance[i - 1] = d;
+    }
+    for (int32_t i = JU; i < 32; ++i) distance[i] = 1 << 20;  // no row
+    const __m512i first = _mm512_load_si512(&distance[0]);
+    const __m512i second = _mm512_load_si512(&distance[16]);
+    const int32_t m = _mm512_reduce_min_epi32(_mm512_min_epi32(first, second));
+    if (m >= NS) return 0;
+    const __m512i mv = _mm512_set1_epi32(m);
+    const uint32_t at_min = static_cast<uint32_t>(_mm512_cmpeq_epi32_mask(first, mv)) |
+                            static_cast<uint32_t>(_mm512_cmpeq_epi32_mask(second, mv)) << 16;
+    if (__builtin_popcount(at_min) >= 2) return 0;
+    return static_cast<int32_t>(__builtin_ctz(at_min)) + 1;
+}
+#endif
+
 void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                      const Word& Decided, int32_t& DecodedMessage) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (CpuHasAvx512Set()) {
+        DecodedMessage = MinimumDistanceAvx512(NS, JU, CodeTable, Decided);
+        return;
+    }
+#endif
+    MinimumDistancePlain(NS, JU, CodeTable, Decided, DecodedMessage);
+}
+
+}  // namespace
+
+void MinimumDistancePlain(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                          const Word& Decided, int32_t& DecodedMessage) {
     int32_t distance[33];
     RowDistances(NS, JU, CodeTable, Decided, distance);
     int32_t best = NS;
@@ -190,6 +243,8 @@ void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
     }
     DecodedMessage = second == best ? 0 : decoded;
 }
+
+namespace {
 
 // The decisions as they are, then with each symbol flipped in turn; a match
 // after a flip keeps the flipped symbol, a refusal restores the decisions.
