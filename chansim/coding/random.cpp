@@ -21,8 +21,14 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     const int64_t y = int64_t{seed} * 16807;
     next = static_cast<int32_t>(y % 2147483647);
     if (next >= 2048) {
-        // The same stored u from the integer product (uniform_sums.h); it has
+        // The same stored u from one double product, or where that is near a
+        // 40-bit midpoint from the integer product (uniform_sums.h); it has
         // 40 significant bits, so the conversion to double is exact.
+        double from_product;
+        if (UniformFromProduct(static_cast<uint64_t>(next), from_product)) {
+            u = Real6{from_product};
+            return;
+        }
         u = Real6{static_cast<double>(static_cast<int64_t>(UniformUnits(static_cast<uint64_t>(next)))) *
                   0x1p-59};
         return;

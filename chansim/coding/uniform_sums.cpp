@@ -135,7 +135,12 @@ bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& n
         units[k] = x;
     }
     if (smallest < 2048) return false;
-    for (int32_t k = 0; k < count; ++k) units[k] = UniformUnitsInline(units[k]);
+    for (int32_t k = 0; k < count; ++k) {
+        double u;
+        // u * 2^59 is a whole number below 2^61: converted exactly.
+        units[k] = UniformFromProduct(units[k], u) ? static_cast<uint64_t>(static_cast<int64_t>(u * 0x1p59))
+                                                   : UniformUnitsInline(units[k]);
+    }
     next = static_cast<int32_t>(x);
     return true;
 }
@@ -386,7 +391,6 @@ constexpr BlockMultipliers8 kBlockJump8 = MakeBlockMultipliers8();
 // roundings of the reference matter) are formed again by
 // UniformUnitsInline, the exact integer form. Compared with that form over
 // every state from 2048 to 2^31 - 2 when written: no other lane differs.
-constexpr double kUniformScaleDouble = 0x1.0000007510c0ep-31;
 static_assert(static_cast<long double>(kUniformScaleDouble) - 0x1.e3p-86L == kUniformScale);
 
 CHANSIM_AVX512 inline __m512i UniformUnitsNear8(__m512i x) {
