@@ -189,7 +189,14 @@ bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word&
     for (int32_t k = 1; k <= NS; ++k) {
         // u has 40 significant bits: exact in double.
         const double u = static_cast<double>(static_cast<int64_t>(units[k - 1])) * 0x1p-59;
-        NextWord[k] = 2 * static_cast<int32_t>(p >= u) - 1;
+#if defined(__x86_64__)
+        // The comparison as a vector mask, so that no branch follows it (the
+        // outcome is random; the compiler would branch on p >= u).
+        const int32_t up = _mm_movemask_pd(_mm_cmpge_sd(_mm_set_sd(p), _mm_set_sd(u))) & 1;
+#else
+        const int32_t up = static_cast<int32_t>(p >= u);
+#endif
+        NextWord[k] = 2 * up - 1;
     }
     return true;
 }
@@ -202,7 +209,11 @@ void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol) {
     IX = next;
     // Without a branch, since the outcome is random: the stored values
     // compare in double as they do in extended precision.
+#if defined(__x86_64__)
+    symbol = 2 * (_mm_movemask_pd(_mm_cmpge_sd(_mm_set_sd(A[1].v), _mm_set_sd(u.v))) & 1) - 1;
+#else
     symbol = 2 * static_cast<int32_t>(A[1].v >= u.v) - 1;
+#endif
 }
 
 // Binary Markov chain on the preceding symbol (given in symbol): A[1] the
