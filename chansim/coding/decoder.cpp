@@ -181,13 +181,16 @@ void RowDistances(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const
 // decodes the first row of distance m otherwise.
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,popcnt,bmi"))) int32_t MinimumDistanceAvx512(
     int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided) {
-    int32_t decided[32] = {};
-    for (int32_t j = 1; j <= NS; ++j) decided[j - 1] = Decided[j];
-    const __m512i d_low = _mm512_loadu_si512(&decided[0]);
-    const __m512i d_high = _mm512_loadu_si512(&decided[16]);
     const __mmask16 low_columns = static_cast<__mmask16>(NS >= 16 ? 0xffff : (1u << NS) - 1);
     const __mmask16 high_columns = static_cast<__mmask16>(NS > 16 ? (1u << (NS - 16)) - 1 : 0);
-    alignas(64) int32_t distance[32];
+    // Masked loads read only the positions 1..NS (of the 21 of Decided).
+    const __m512i d_low = _mm512_maskz_loadu_epi32(low_columns, &Decided[1]);
+    const __m512i d_high = _mm512_maskz_loadu_epi32(high_columns, &Decided[17]);
+    // The distances go straight into their lanes (rows past JU: far off),
+    // not through memory, which a wide load right after narrow stores
+    // would have to wait for.
+    __m512i first = _mm512_set1_epi32(1 << 20);
+    __m512i second = _mm512_set1_epi32(1 << 20);
     for (int32_t i = 1; i <= JU; ++i) {
         const __m512i row_low = _mm512_maskz_loadu_epi32(low_columns, &CodeTable[i][1]);
         int32_t d = __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(low_columns, row_low, d_low));
@@ -195,11 +198,12 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,popcnt,bmi"))) int32_t
             const __m512i row_high = _mm512_maskz_loadu_epi32(high_columns, &CodeTable[i][17]);
             d += __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(high_columns, row_high, d_high));
         }
-        distance[i - 1] = d;
+        if (i <= 16) {
+            first = _mm512_mask_set1_epi32(first, static_cast<__mmask16>(1u << (i - 1)), d);
+        } else {
+            second = _mm512_mask_set1_epi32(second, static_cast<__mmask16>(1u << (i - 17)), d);
+        }
     }
-    for (int32_t i = JU; i < 32; ++i) distance[i] = 1 << 20;  // no row
-    const __m512i first = _mm512_load_si512(&distance[0]);
-    const __m512i second = _mm512_load_si512(&distance[16]);
     const int32_t m = _mm512_reduce_min_epi32(_mm512_min_epi32(first, second));
     if (m >= NS) return 0;
     const __m512i mv = _mm512_set1_epi32(m);
@@ -489,18 +493,21 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"), always_inline)) inl
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsSigns(
     int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
     const __mmask16 columns = static_cast<__mmask16>((1u << NS) - 1);
-    alignas(32) uint16_t negative[16] = {};
-    alignas(32) uint16_t nonzero[16] = {};
+    // Row i's bits go straight into word i - 1 of the registers (not
+    // through memory, which a wide load after narrow stores waits for).
+    __m256i negative_words = _mm256_setzero_si256();
+    __m256i nonzero_words = _mm256_setzero_si256();
     __mmask16 other = 0;
     for (int32_t i = 1; i <= JU; ++i) {
         const __m512i row = _mm512_maskz_loadu_epi32(columns, &CodeTable[i][1]);
-        negative[i - 1] = _mm512_cmplt_epi32_mask(row, _mm512_setzero_si512());
-        nonzero[i - 1] = _mm512_test_epi32_mask(row, row);
+        const __mmask16 word = static_cast<__mmask16>(1u << (i - 1));
+        negative_words = _mm256_mask_set1_epi16(
+            negative_words, word, static_cast<int16_t>(_mm512_cmplt_epi32_mask(row, _mm512_setzero_si512())));
+        nonzero_words =
+            _mm256_mask_set1_epi16(nonzero_words, word, static_cast<int16_t>(_mm512_test_epi32_mask(row, row)));
         other |= _mm512_cmpgt_epu32_mask(_mm512_add_epi32(row, _mm512_set1_epi32(1)), _mm512_set1_epi32(2));
     }
     if (other != 0) return 2;
-    const __m256i negative_words = _mm256_load_si256(reinterpret_cast<const __m256i*>(negative));
-    const __m256i nonzero_words = _mm256_load_si256(reinterpret_cast<const __m256i*>(nonzero));
     const __mmask8 valid0 = static_cast<__mmask8>(JU >= 8 ? 0xff : (1u << JU) - 1);
     const __mmask8 valid1 = static_cast<__mmask8>(JU >= 16 ? 0xff : JU > 8 ? (1u << (JU - 8)) - 1 : 0);
     __m512d sum0 = _mm512_setzero_pd(), sum1 = _mm512_setzero_pd();
