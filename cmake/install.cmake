@@ -14,6 +14,9 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/parameters.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The worked sweep example of the parameter reference, beside it.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/sweep-uncoded-gauss.csv
+        ${CMAKE_SOURCE_DIR}/docs/sweep-uncoded-gauss.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME "satlink")
 set(CPACK_PACKAGE_VERSION "${CHANSIM_VERSION}")

@@ -60,6 +60,7 @@ bool WriteAll(FILE* out, const std::string& text) {
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
     struct stat info;
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
         error = "cannot read the configuration \"" + path + "\": " +
@@ -156,7 +157,8 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
     sweep->add_option("--max-blocks", r.max_blocks, "end a point at this many blocks (default M)")
         ->check(CLI::Range(int64_t{1}, int64_t{2147483647}));
     sweep->add_option("--time-limit", r.time_limit, "end a point after this many seconds");
-    sweep->add_option("--format", r.format, "table format")->check(CLI::IsMember({"csv", "json"}));
+    sweep->add_option("--format", r.format, "table format (default csv)")
+        ->check(CLI::IsMember({"csv", "json"}));
     sweep->add_option("--plot", r.plot, "draw the curve with gnuplot into FILE.svg or FILE.png");
     sweep->add_option("--jobs", r.jobs, "write shard jobs into this new folder instead of running");
     sweep->add_option("--shards", r.shards, "shards per point for --jobs")
@@ -167,7 +169,10 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
 }
 
 int RunSweepCommand(const RunOptions& options) {
-    const SweepRequest& r = options.sweep;
+    SweepRequest r = options.sweep;
+    // "chansim --format json sweep ..." asks for the same as "sweep --format json".
+    if (r.format.empty())
+        r.format = options.format == OutputFormat::kJson ? "json" : "csv";
     ConsoleToStandardError();
     ShowPlaceholderLines(false);
     const bool normal = options.noise == NoiseForm::kNormal;

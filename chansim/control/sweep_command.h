@@ -20,7 +20,7 @@ struct SweepRequest {
     int64_t stop_errors = 0;   // --stop-errors N
     int64_t max_blocks = 0;    // --max-blocks M
     std::string time_limit;    // --time-limit S (text, read as long double)
-    std::string format = "csv";
+    std::string format;        // --format csv|json ("": csv, or json after a top-level --format json)
     std::string plot;          // --plot FILE.svg|FILE.png
     std::string jobs;          // --jobs DIR
     int shards = 1;            // --shards K

@@ -90,6 +90,7 @@ dir=$(CDPATH= cd -- "$(dirname -- "$0")" && pwd)
 case "${1:-}" in ''|*[!0-9]*) echo "run-job.sh: give a job number (a line of jobs.txt)" >&2; exit 2;; esac
 line=$(sed -n "${1}p" "$dir/jobs.txt")
 [ -n "$line" ] || { echo "run-job.sh: no job $1 in $dir/jobs.txt" >&2; exit 2; }
+set -f
 set -- $line
 id=$1 point=$2 range=$3
 [ -f "$dir/results/$id.json" ] && exit 0
@@ -250,7 +251,9 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     doc["points"] = points;
     doc["jobs"] = jobs;
     // Last, so that a folder without it is plainly not finished.
-    files.push_back({"sweep.json", doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0644});
+    files.push_back(
+        {"sweep.json",
+         doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", 0644});
 
     // The folder is new and ours: on a failure what was written is removed.
     const char* const subfolders[] = {"points", "results", "logs"};

@@ -102,7 +102,8 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
         s += "set terminal svg size 900,640 dynamic enhanced font 'Sans,11' background '#ffffff'\n";
     s += "set output " + Quoted(output) + "\n";
     s += "set encoding utf8\nset logscale y\nset format y '10^{%L}'\nset grid\n";
-    s += "set key top right box opaque\nset bars small\n";
+    s += "set key top right box opaque\nset bars 3\nset pointsize 0.9\n";
+    s += "set offsets graph 0.02, graph 0.02, 0, 0\n";
     s += plan.ebn0 ? "set xlabel 'E_b/N_0, dB'\n"
                    : "set xlabel " + Quoted(plan.param) + " noenhanced\n";
     s += "set ylabel 'rate (95 % interval)'\n";

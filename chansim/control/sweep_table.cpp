@@ -38,7 +38,13 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
     Json row;
     long double value = 0.0L;
     ParseConfigValue(p.value.data(), static_cast<int>(p.value.size()), value);
-    row["value"] = value;
+    // An integer record holds the value rounded as the reader rounds it.
+    const bool integer = plan.param == "JU" || plan.param == "NS" || plan.param == "M" ||
+                         plan.param == "IX" || plan.param.rfind("V[", 0) == 0;
+    if (integer && FitsInt32(Store6(value)))
+        row["value"] = RoundToInt32(Store6(value));
+    else
+        row["value"] = value;
     if (plan.ebn0) row["ebn0_db"] = p.ebn0_db;
     RunRecord record;
     RecordConfiguration(record, p.store, plan.config_path, plan.noise);
