@@ -10,8 +10,9 @@
 // dependency on its destination from one draw to the next.
 #pragma once
 
-// Under ThreadSanitizer the loader's choice of a copy runs before the
-// sanitizer's run-time is ready, so that build keeps one copy.
+// Not under ThreadSanitizer: the loader runs the clones' resolver before
+// the sanitizer's run-time is set up, and the instrumented resolver crashes
+// there; that build keeps the baseline copy (the same values).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define CHANSIM_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
