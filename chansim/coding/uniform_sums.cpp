@@ -444,26 +444,43 @@ CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, __m
     const __m512i one = _mm512_set1_epi64(1);
     const __m512i sixty_four = _mm512_set1_epi64(64);
     __mmask8 bad = 0;
-    __m512i sum = _mm512_setzero_si512();
+    __m512i u[12];
     for (int k = 0; k < 12; ++k) {
         const __m512i m = _mm512_loadu_si512(&kBlockJump8.m[(group * 12 + k) * 8]);
         const __m512i p = _mm512_mul_epu32(seed8, m);
         __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
         x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
         bad |= _mm512_cmplt_epu64_mask(x, _mm512_set1_epi64(2048));
-
-        const __m512i u = UniformUnitsNear8(x);
-        if (k == 0) {
-            sum = u;
-            continue;
-        }
+        u[k] = UniformUnitsNear8(x);
+    }
+    // The running sum with its rounding units foreseen from the exact sum
+    // of the draws (as SumOfDrawsAhead does): the chain of stores is then
+    // two additions and a mask a step. A step whose sum t does not have
+    // the foreseen length (t >> (length - 1) != 1) marks its lane; any
+    // marked lane of the block sends the group through the plain chain,
+    // the length of each t counted by vplzcntq.
+    __m512i exact = u[0];
+    __m512i sum = u[0];
+    __mmask8 wrong = 0;
+    for (int k = 1; k < 12; ++k) {
+        exact = _mm512_add_epi64(exact, u[k]);
+        const __m512i length = _mm512_sub_epi64(sixty_four, _mm512_lzcnt_epi64(exact));
+        const __m512i unit = _mm512_sllv_epi64(one, _mm512_sub_epi64(length, _mm512_set1_epi64(40)));
+        const __m512i t = _mm512_add_epi64(sum, u[k]);
+        wrong |= _mm512_cmpneq_epu64_mask(_mm512_srlv_epi64(t, _mm512_sub_epi64(length, one)), one);
+        sum = _mm512_andnot_si512(_mm512_sub_epi64(unit, one), _mm512_add_epi64(t, _mm512_srli_epi64(unit, 1)));
+    }
+    if ((wrong & used) != 0) {
         // drop = bits(t) - 40 = 24 - lzcnt(t), t = sum + u of 41 to 63 bits.
-        const __m512i t = _mm512_add_epi64(sum, u);
-        const __m512i drop = _mm512_sub_epi64(_mm512_sub_epi64(sixty_four, _mm512_lzcnt_epi64(t)),
-                                              _mm512_set1_epi64(40));
-        const __m512i unit = _mm512_sllv_epi64(one, drop);
-        const __m512i raised = _mm512_add_epi64(t, _mm512_srli_epi64(unit, 1));
-        sum = _mm512_andnot_si512(_mm512_sub_epi64(unit, one), raised);
+        sum = u[0];
+        for (int k = 1; k < 12; ++k) {
+            const __m512i t = _mm512_add_epi64(sum, u[k]);
+            const __m512i drop = _mm512_sub_epi64(_mm512_sub_epi64(sixty_four, _mm512_lzcnt_epi64(t)),
+                                                  _mm512_set1_epi64(40));
+            const __m512i unit = _mm512_sllv_epi64(one, drop);
+            const __m512i raised = _mm512_add_epi64(t, _mm512_srli_epi64(unit, 1));
+            sum = _mm512_andnot_si512(_mm512_sub_epi64(unit, one), raised);
+        }
     }
     sums = sum;
     return (bad & used) == 0;
@@ -477,26 +494,43 @@ CHANSIM_AVX512 bool FourSumsAvx512(uint64_t seed, int group, __mmask8 used, __m2
     const __m256i one = _mm256_set1_epi64x(1);
     const __m256i sixty_four = _mm256_set1_epi64x(64);
     __mmask8 bad = 0;
-    __m256i sum = _mm256_setzero_si256();
+    __m256i u[12];
     for (int k = 0; k < 12; ++k) {
         const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&kBlockJump.m[(group * 12 + k) * 4]));
         const __m256i p = _mm256_mul_epu32(seed4, m);
         __m256i x = _mm256_add_epi64(_mm256_and_si256(p, modulus), _mm256_srli_epi64(p, 31));
         x = _mm256_mask_sub_epi64(x, _mm256_cmpge_epu64_mask(x, modulus), x, modulus);
         bad |= _mm256_cmplt_epu64_mask(x, _mm256_set1_epi64x(2048));
-
-        const __m256i u = UniformUnitsNear4(x);
-        if (k == 0) {
-            sum = u;
-            continue;
-        }
+        u[k] = UniformUnitsNear4(x);
+    }
+    // The running sum with its rounding units foreseen from the exact sum
+    // of the draws (as SumOfDrawsAhead does): the chain of stores is then
+    // two additions and a mask a step. A step whose sum t does not have
+    // the foreseen length (t >> (length - 1) != 1) marks its lane; any
+    // marked lane of the block sends the group through the plain chain,
+    // the length of each t counted by vplzcntq.
+    __m256i exact = u[0];
+    __m256i sum = u[0];
+    __mmask8 wrong = 0;
+    for (int k = 1; k < 12; ++k) {
+        exact = _mm256_add_epi64(exact, u[k]);
+        const __m256i length = _mm256_sub_epi64(sixty_four, _mm256_lzcnt_epi64(exact));
+        const __m256i unit = _mm256_sllv_epi64(one, _mm256_sub_epi64(length, _mm256_set1_epi64x(40)));
+        const __m256i t = _mm256_add_epi64(sum, u[k]);
+        wrong |= _mm256_cmpneq_epu64_mask(_mm256_srlv_epi64(t, _mm256_sub_epi64(length, one)), one);
+        sum = _mm256_andnot_si256(_mm256_sub_epi64(unit, one), _mm256_add_epi64(t, _mm256_srli_epi64(unit, 1)));
+    }
+    if ((wrong & used) != 0) {
         // drop = bits(t) - 40 = 24 - lzcnt(t), t = sum + u of 41 to 63 bits.
-        const __m256i t = _mm256_add_epi64(sum, u);
-        const __m256i drop = _mm256_sub_epi64(_mm256_sub_epi64(sixty_four, _mm256_lzcnt_epi64(t)),
-                                              _mm256_set1_epi64x(40));
-        const __m256i unit = _mm256_sllv_epi64(one, drop);
-        const __m256i raised = _mm256_add_epi64(t, _mm256_srli_epi64(unit, 1));
-        sum = _mm256_andnot_si256(_mm256_sub_epi64(unit, one), raised);
+        sum = u[0];
+        for (int k = 1; k < 12; ++k) {
+            const __m256i t = _mm256_add_epi64(sum, u[k]);
+            const __m256i drop = _mm256_sub_epi64(_mm256_sub_epi64(sixty_four, _mm256_lzcnt_epi64(t)),
+                                                  _mm256_set1_epi64x(40));
+            const __m256i unit = _mm256_sllv_epi64(one, drop);
+            const __m256i raised = _mm256_add_epi64(t, _mm256_srli_epi64(unit, 1));
+            sum = _mm256_andnot_si256(_mm256_sub_epi64(unit, one), raised);
+        }
     }
     sums = sum;
     return (bad & used) == 0;
