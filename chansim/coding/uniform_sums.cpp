@@ -438,7 +438,7 @@ CHANSIM_AVX512 inline __m256i UniformUnitsNear4(__m256i x) {
 // product (UniformUnitsNear8), the running sums' lengths counted by
 // vplzcntq. Only the lanes in `used` (draws of the block) can make it
 // decline.
-CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, __m512i& sums) {
+CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, bool foresee, __m512i& sums) {
     const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
     const __m512i modulus = _mm512_set1_epi64(static_cast<int64_t>(kModulus));
     const __m512i one = _mm512_set1_epi64(1);
@@ -461,8 +461,8 @@ CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, __m
     // the length of each t counted by vplzcntq.
     __m512i exact = u[0];
     __m512i sum = u[0];
-    __mmask8 wrong = 0;
-    for (int k = 1; k < 12; ++k) {
+    __mmask8 wrong = foresee ? 0 : used;
+    for (int k = 1; k < 12 && foresee; ++k) {
         exact = _mm512_add_epi64(exact, u[k]);
         const __m512i length = _mm512_sub_epi64(sixty_four, _mm512_lzcnt_epi64(exact));
         const __m512i unit = _mm512_sllv_epi64(one, _mm512_sub_epi64(length, _mm512_set1_epi64(40)));
@@ -488,7 +488,7 @@ CHANSIM_AVX512 bool EightSumsAvx512(uint64_t seed, int group, __mmask8 used, __m
 
 // EightSumsAvx512 in four 256-bit lanes (AVX-512VL): the rest of one to
 // four draws of a block, the multipliers laid out as for FourSumsAvx2.
-CHANSIM_AVX512 bool FourSumsAvx512(uint64_t seed, int group, __mmask8 used, __m256i& sums) {
+CHANSIM_AVX512 bool FourSumsAvx512(uint64_t seed, int group, __mmask8 used, bool foresee, __m256i& sums) {
     const __m256i seed4 = _mm256_set1_epi64x(static_cast<int64_t>(seed));
     const __m256i modulus = _mm256_set1_epi64x(static_cast<int64_t>(kModulus));
     const __m256i one = _mm256_set1_epi64x(1);
@@ -511,8 +511,8 @@ CHANSIM_AVX512 bool FourSumsAvx512(uint64_t seed, int group, __mmask8 used, __m2
     // the length of each t counted by vplzcntq.
     __m256i exact = u[0];
     __m256i sum = u[0];
-    __mmask8 wrong = 0;
-    for (int k = 1; k < 12; ++k) {
+    __mmask8 wrong = foresee ? 0 : used;
+    for (int k = 1; k < 12 && foresee; ++k) {
         exact = _mm256_add_epi64(exact, u[k]);
         const __m256i length = _mm256_sub_epi64(sixty_four, _mm256_lzcnt_epi64(exact));
         const __m256i unit = _mm256_sllv_epi64(one, _mm256_sub_epi64(length, _mm256_set1_epi64x(40)));
@@ -536,7 +536,7 @@ CHANSIM_AVX512 bool FourSumsAvx512(uint64_t seed, int group, __mmask8 used, __m2
     return (bad & used) == 0;
 }
 
-CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, uint64_t sums[]) {
+CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, bool foresee, uint64_t sums[]) {
     // Whole groups of eight lanes; a rest of one to four draws goes to one
     // group of four 256-bit lanes (its draws start at a multiple of 8, so
     // at the start of a group of four), which wastes no lanes.
@@ -546,7 +546,7 @@ CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, ui
         const int g = 2 * eights;
         __m256i four;
         const __mmask8 used = static_cast<__mmask8>((1u << (count - 4 * g)) - 1);
-        if (!FourSumsAvx512(static_cast<uint64_t>(seed), g, used, four)) return false;
+        if (!FourSumsAvx512(static_cast<uint64_t>(seed), g, used, foresee, four)) return false;
         uint64_t lanes[4];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), four);
         for (int j = 0; j < 4 && 4 * g + j < count; ++j) sums[4 * g + j] = lanes[j];
@@ -555,7 +555,7 @@ CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, ui
         __m512i eight;
         const int lanes_used = count - 8 * g < 8 ? count - 8 * g : 8;
         const __mmask8 used = static_cast<__mmask8>((1u << lanes_used) - 1);
-        if (!EightSumsAvx512(static_cast<uint64_t>(seed), g, used, eight)) return false;
+        if (!EightSumsAvx512(static_cast<uint64_t>(seed), g, used, foresee, eight)) return false;
         uint64_t lanes[8];
         _mm512_storeu_si512(lanes, eight);
         for (int j = 0; j < 8 && 8 * g + j < count; ++j) sums[8 * g + j] = lanes[j];
@@ -573,8 +573,8 @@ bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, u
                               int32_t& next) {
     if (seed < 1 || seed > 2147483646 || count < 1 || count > kMaxBlockDraws) return false;
     bool formed = false;
-    if (form == BlockDrawForm::kAvx512 && Avx512Usable()) {
-        formed = TwelveUniformSumsBlockAvx512(seed, count, sums);
+    if ((form == BlockDrawForm::kAvx512 || form == BlockDrawForm::kAvx512PlainChain) && Avx512Usable()) {
+        formed = TwelveUniformSumsBlockAvx512(seed, count, form == BlockDrawForm::kAvx512, sums);
     } else if (form != BlockDrawForm::kScalar && CpuHasAvx2Set()) {
         formed = TwelveUniformSumsBlockAvx2(seed, count, sums);
     } else {

@@ -83,8 +83,9 @@ bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_
 
 // The same with the instruction set named (for the tests, which compare the
 // forms): the widest of the named one and those below it that the
-// processor has.
-enum class BlockDrawForm { kScalar, kAvx2, kAvx512 };
+// processor has. kAvx512PlainChain is the AVX-512 form without foreseen
+// rounding units, what it falls back to when one was foreseen wrong.
+enum class BlockDrawForm { kScalar, kAvx2, kAvx512, kAvx512PlainChain };
 bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, uint64_t sums[],
                               int32_t& next);
 

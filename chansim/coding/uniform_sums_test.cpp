@@ -291,14 +291,20 @@ TEST(UniformSums, BlockFormsAgree) {
         const bool fa = TwelveUniformSumsBlockIn(BlockDrawForm::kScalar, seed, count, a, na);
         const bool fb = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx2, seed, count, b, nb);
         const bool fc = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx512, seed, count, c, nc);
+        uint64_t e[20];
+        int32_t ne = 3;
+        const bool fe = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx512PlainChain, seed, count, e, ne);
         ASSERT_EQ(fa, fb) << seed;
         ASSERT_EQ(fa, fc) << seed;
+        ASSERT_EQ(fa, fe) << seed;
         if (!fa) return;
         ASSERT_EQ(na, nb);
         ASSERT_EQ(na, nc);
+        ASSERT_EQ(na, ne);
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(a[i], b[i]) << seed << " " << count << " " << i;
             ASSERT_EQ(a[i], c[i]) << seed << " " << count << " " << i;
+            ASSERT_EQ(a[i], e[i]) << seed << " " << count << " " << i;
         }
     };
     uint64_t s = 31;
