@@ -189,8 +189,12 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,popcnt,bmi"))) int32_t
     // The distances go straight into their lanes (rows past JU: far off),
     // not through memory, which a wide load right after narrow stores
     // would have to wait for.
+    // Odd and even rows fill separate registers, so that the insertions do
+    // not wait on one another as one long chain; they are put together after.
     __m512i first = _mm512_set1_epi32(1 << 20);
     __m512i second = _mm512_set1_epi32(1 << 20);
+    __m512i first_odd = first;
+    __m512i second_odd = second;
     for (int32_t i = 1; i <= JU; ++i) {
         const __m512i row_low = _mm512_maskz_loadu_epi32(low_columns, &CodeTable[i][1]);
         int32_t d = __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(low_columns, row_low, d_low));
@@ -198,12 +202,12 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,popcnt,bmi"))) int32_t
             const __m512i row_high = _mm512_maskz_loadu_epi32(high_columns, &CodeTable[i][17]);
             d += __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(high_columns, row_high, d_high));
         }
-        if (i <= 16) {
-            first = _mm512_mask_set1_epi32(first, static_cast<__mmask16>(1u << (i - 1)), d);
-        } else {
-            second = _mm512_mask_set1_epi32(second, static_cast<__mmask16>(1u << (i - 17)), d);
-        }
+        __m512i& lanes = i <= 16 ? (i & 1 ? first_odd : first) : (i & 1 ? second_odd : second);
+        lanes = _mm512_mask_set1_epi32(lanes, static_cast<__mmask16>(1u << ((i - 1) & 15)), d);
     }
+    // Rows 1, 3, 5, ... sit in the even lanes 0, 2, 4, ...
+    first = _mm512_mask_mov_epi32(first, static_cast<__mmask16>(0x5555), first_odd);
+    second = _mm512_mask_mov_epi32(second, static_cast<__mmask16>(0x5555), second_odd);
     const int32_t m = _mm512_reduce_min_epi32(_mm512_min_epi32(first, second));
     if (m >= NS) return 0;
     const __m512i mv = _mm512_set1_epi32(m);
