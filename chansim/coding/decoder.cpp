@@ -8,6 +8,7 @@
 
 #include "control/cpu_dispatch.h"
 #include "control/placeholders.h"
+#include "control/real6_avx512.h"
 #include "control/real6_double.h"
 
 namespace {
@@ -403,6 +404,15 @@ __attribute__((target("avx2"))) uint64_t CorrelationSumsAvx2(int32_t NS, int32_t
     return _mm256_testz_si256(doubt, doubt) ? 0 : 1;
 }
 
+// sum := stored(sum + term) in every lane, with the lanes in doubt (in
+// `valid`) added to `doubt`: the steps of StoredSum and Round40.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"), always_inline)) inline void CorrelationStep(
+    __m512d& sum, __m512d term, __mmask8 valid, __mmask8& doubt) {
+    __mmask8 lane_doubt = 0;
+    sum = StoredSum8(sum, term, lane_doubt);
+    doubt |= lane_doubt & valid;
+}
+
 // The same sums eight rows at a time in AVX-512 lanes, each step as in
 // CorrelationSumsAvx2, with the lane tests kept in mask registers. Rows
 // past JU (up to 30, inside the table) are formed and not used.
@@ -423,11 +433,6 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
             _mm256_set1_epi32(30));
         row_start[g] = _mm256_mullo_epi32(rows, _mm256_set1_epi32(53));
     }
-    const __m512i low13 = _mm512_set1_epi64(0x1fff);
-    const __m512i half_unit = _mm512_set1_epi64(0x1000);
-    const __m512i keep = _mm512_set1_epi64(~int64_t{0x1fff});
-    const __m512i exponent_mask = _mm512_set1_epi64(0x7ff);
-    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
     const __m256i one32 = _mm256_set1_epi32(1);
     const __m256i two32 = _mm256_set1_epi32(2);
     __mmask8 doubt = 0;
@@ -439,22 +444,8 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
             // An entry other than -1, 0, +1: code + 1 above 2, unsigned.
             const __mmask8 other = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(code, one32), two32);
             const __m512d term = _mm512_mul_pd(_mm512_cvtepi32_pd(code), rk);
-            const __m512d a = sum[g];
-            const __m512d d = _mm512_add_pd(a, term);
-            const __m512d b_part = _mm512_sub_pd(d, a);
-            const __m512d a_part = _mm512_sub_pd(d, b_part);
-            const __m512d error = _mm512_add_pd(_mm512_sub_pd(a, a_part), _mm512_sub_pd(term, b_part));
-            const __mmask8 inexact = _mm512_cmp_pd_mask(error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
-            const __m512i bits = _mm512_castpd_si512(d);
-            const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, low13), half_unit);
-            const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, half_unit), keep);
-            const __mmask8 nonzero = _mm512_test_epi64_mask(rounded, magnitude);
-            const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), exponent_mask);
-            const __mmask8 out_of_range =
-                nonzero & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
-                           _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
-            doubt |= ((midpoint & inexact) | out_of_range | other) & valid[g];
-            sum[g] = _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero, rounded));  // +0 for a zero
+            CorrelationStep(sum[g], term, valid[g], doubt);
+            doubt |= other & valid[g];
         }
     }
     double all[32];
@@ -463,29 +454,6 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
     return doubt == 0 ? 0 : 1;
 }
 
-// sum := stored(sum + term) in every lane, with the lanes in doubt (in
-// `valid`) added to `doubt`: the steps of StoredSum and Round40.
-__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"), always_inline)) inline void CorrelationStep(
-    __m512d& sum, __m512d term, __mmask8 valid, __mmask8& doubt) {
-    const __m512d a = sum;
-    const __m512d d = _mm512_add_pd(a, term);
-    const __m512d b_part = _mm512_sub_pd(d, a);
-    const __m512d a_part = _mm512_sub_pd(d, b_part);
-    const __m512d error = _mm512_add_pd(_mm512_sub_pd(a, a_part), _mm512_sub_pd(term, b_part));
-    const __mmask8 inexact = _mm512_cmp_pd_mask(error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
-    const __m512i bits = _mm512_castpd_si512(d);
-    const __mmask8 midpoint =
-        _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, _mm512_set1_epi64(0x1fff)), _mm512_set1_epi64(0x1000));
-    const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, _mm512_set1_epi64(0x1000)),
-                                             _mm512_set1_epi64(~int64_t{0x1fff}));
-    const __mmask8 nonzero_sum = _mm512_test_epi64_mask(rounded, _mm512_set1_epi64(0x7fffffffffffffff));
-    const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), _mm512_set1_epi64(0x7ff));
-    const __mmask8 out_of_range =
-        nonzero_sum & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
-                       _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
-    doubt |= ((midpoint & inexact) | out_of_range) & valid;
-    sum = _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero_sum, rounded));
-}
 
 // Tables of at most 16 rows and 16 columns whose entries are all -1, 0 or
 // +1: the entries become sign and zero bits, a row's 16 bits in one word,
