@@ -69,6 +69,13 @@ void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& 
     }
 }
 
+void NextSinePhase(const RealParams& A, Real6& phase) {
+    const long double kTwoPi = 6.28318530717958647692L;
+    const long double x = phase + A[2];
+    const long double turns = truncl(x / kTwoPi);
+    phase = Store6(x - turns * kTwoPi);
+}
+
 void Quantize(Real6& SourceSample, int32_t JU, Real6 upper, Real6 lower, int32_t& MessageNumber) {
     const long double span = upper - lower;
     const long double levels = JU - 1;
@@ -85,11 +92,8 @@ namespace {
 // A[1] initial phase, A[2] phase step per block, A[5]/A[6] quantiser range.
 void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
               int32_t& MessageNumber, SourceStateArray& SourceState) {
-    const long double kTwoPi = 6.28318530717958647692L;
     if (n == 1) SourceState[3] = A[1];
-    const long double x = SourceState[3] + A[2];
-    const long double turns = truncl(x / kTwoPi);
-    SourceState[3] = Store6(x - turns * kTwoPi);
+    NextSinePhase(A, SourceState[3]);
     SourceSample = Store6(sinl(SourceState[3]) + 1.0L);
     Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
 }

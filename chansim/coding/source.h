@@ -19,6 +19,11 @@ void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
 void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& A, int32_t& IX,
                    Real6& SourceSample, int32_t& Out, SourceStateArray& SourceState);
 
+// The phase of the sine source (V[1] = 1) one block on: phase + A[2], less
+// its whole turns of 2 pi, stored. It draws nothing and depends only on the
+// phase before, so the phase of any block follows from A[1] and A[2].
+void NextSinePhase(const RealParams& A, Real6& phase);
+
 // Maps the sample onto the nearest of the JU levels from lower to upper
 // (clipping it to the range first) and gives its number 1..JU.
 void Quantize(Real6& SourceSample, int32_t JU, Real6 upper, Real6 lower, int32_t& MessageNumber);

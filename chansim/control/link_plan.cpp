@@ -1,7 +1,8 @@
 // Which configurations split into independent block ranges. The selectors
 // that qualify are those whose models draw a fixed count of values for
 // every symbol or block and carry no random state:
-//   source V[1] 4 (one draw per block; a draw beyond the cumulative
+//   source V[1] 1 (the sine: no draws, its phase worked out ahead for
+//   each chunk), 4 (one draw per block; a draw beyond the cumulative
 //   probabilities keeps the message before it, found by looking back), 5
 //   (one draw per symbol, each symbol on its own), 7 (fixed message);
 //   fading V[6] 1 and 3 (no draws, the periodic fade a function of n);
@@ -11,8 +12,8 @@
 //   among the additive components (12 draws per receiver channel and
 //   sample, 2 with the normal form of the Gaussian numbers); decoders V[8] 1 to 5; signal types V[9] 1 and 2; V[10] 0.
 // Everything else runs on one thread: Markov processes and lock loops keep
-// random state, random pulses draw a varying count, the harmonic phase and
-// the sine source follow a recursion, the differential channels keep the
+// random state, random pulses draw a varying count, the harmonic phase
+// follows a recursion from symbol to symbol, the differential channels keep the
 // previous symbol, and placeholder and selector messages are written while
 // the blocks run.
 #include "control/link_plan.h"
@@ -80,6 +81,10 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
                 return Refuse(plan, "the message probabilities A[1..JU] add up to less than 0.5, "
                                     "so a message often depends on the blocks before it");
             plan.source_draws = 1;
+            break;
+        case 1:
+            plan.source_draws = 0;
+            plan.sine_phase = true;
             break;
         case 5: plan.source_draws = NS; break;
         case 7: plan.source_draws = 0; break;

@@ -74,7 +74,7 @@ TEST(LinkPlan, ModelsThatKeepStateOrWriteRunOnOneThread) {
         long double value;
     };
     const Change changes[] = {
-        {1, 1}, {1, 2}, {1, 3}, {1, 6}, {1, 8},  // sine, Markov and reserved sources
+        {1, 2}, {1, 3}, {1, 6}, {1, 8},          // Markov and reserved sources
         {6, 2}, {6, 4},                          // Rician fading, reserved fading
         {4, 2}, {4, 3}, {4, 4},                  // noisy references
         {3, 2}, {3, 3}, {3, 4}, {3, 5},          // random timing, lock loops

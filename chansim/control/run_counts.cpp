@@ -90,6 +90,8 @@ struct SplitShared {
     std::atomic<int64_t> next_chunk{0};
     std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
     std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
+    // The sine source's phase that each chunk starts from (see PositionAt).
+    std::vector<Real6> chunk_phases;
     int fp_traps = 0;                             // the x87 traps the run has armed
 };
 
@@ -180,8 +182,10 @@ int32_t MessageOfBlock(const ParameterStore& P, const TrialStorage& T, const Lin
 }
 
 // Puts P and T (T holding the code table and block 1's data) into the state
-// of the one-thread run before block b.
-void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t b) {
+// of the one-thread run before block b. For the sine source, sine_phase is
+// its phase after block b - 2 (after block 1 when b = 2).
+void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t b,
+                Real6 sine_phase = Real6{0.0}) {
     const int32_t NS = P.NS;
     if (b == 1) {
         // Before block 1: block 1 produced, the symbol before it +1.
@@ -192,6 +196,7 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
         T.NextBlock = 1;
         return;
     }
+    if (plan.sine_phase) T.SourceState[3] = sine_phase;
     if (b == 2) {
         std::memcpy(T.NextWord, T.FirstWord, sizeof T.NextWord);
         T.MessageNumber = T.FirstMessage;
@@ -246,7 +251,9 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
             break;
         }
         share.current = first;
-        if (share.T.NextBlock != first) PositionAt(share.P, share.T, plan, first);
+        if (share.T.NextBlock != first)
+            PositionAt(share.P, share.T, plan, first,
+                       plan.sine_phase ? shared.chunk_phases[c] : Real6{0.0});
         if (!RunBlocks(share.P, share.T, plan, first, last, *shared.control, &share.current,
                        &shared.first_stop, share.counts)) {
             share.interrupted = true;
@@ -310,6 +317,19 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
     chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
     shared.chunk = chunk;
     shared.chunks = (blocks + chunk - 1) / chunk;
+    if (plan.sine_phase) {
+        // One pass over the phase recursion, in block order: the phase after
+        // block max(b - 2, 1) for every chunk start b.
+        shared.chunk_phases.resize(static_cast<size_t>(shared.chunks));
+        Real6 phase = P.A[1];
+        NextSinePhase(P.A, phase);  // after block 1
+        int64_t after = 1;
+        for (int64_t c = 0; c < shared.chunks; ++c) {
+            const int64_t wanted = std::max<int64_t>(first + c * chunk - 2, 1);
+            for (; after < wanted; ++after) NextSinePhase(P.A, phase);
+            shared.chunk_phases[static_cast<size_t>(c)] = phase;
+        }
+    }
     std::vector<std::unique_ptr<Share>> shares;
     for (int i = 0; i < threads; ++i) {
         auto share = std::make_unique<Share>();

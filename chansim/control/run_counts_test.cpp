@@ -25,6 +25,12 @@ ParameterStore Link(int32_t source, int32_t channel, int32_t decoder) {
     for (int i = 1; i <= 16; ++i) P.A[i] = Store6(0.0625L);
     if (source == 5) P.A[1] = Store6(0.5L);
     if (source == 7) P.A[1] = Store6(5.0L);
+    if (source == 1) {  // the sine: start phase, step per block, quantiser range
+        P.A[1] = Store6(0.3L);
+        P.A[2] = Store6(0.7L);
+        P.A[5] = Store6(2.0L);
+        P.A[6] = Store6(0.0L);
+    }
     P.V[2] = 4;
     P.V[3] = 1;
     P.V[4] = 1;
@@ -89,7 +95,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
     const Variant variants[] = {
         {4, 1, 5, 0}, {4, 1, 1, 0}, {5, 1, 1, 0}, {7, 1, 2, 0}, {4, 2, 3, 0}, {4, 3, 4, 0},
         {5, 4, 1, 0}, {4, 5, 5, 0}, {4, 1, 5, 1}, {4, 1, 5, 2}, {5, 2, 1, 3}, {4, 1, 1, 4},
-        {4, 1, 5, 5}, {4, 1, 5, 6}, {5, 1, 5, 7}, {4, 2, 5, 8},
+        {4, 1, 5, 5}, {4, 1, 5, 6}, {5, 1, 5, 7}, {4, 2, 5, 8}, {1, 1, 5, 0}, {1, 3, 5, 6},
     };
     for (const Variant& v : variants) {
         ParameterStore base = Link(v.source, v.channel, v.decoder);

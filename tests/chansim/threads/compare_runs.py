@@ -45,7 +45,7 @@ def split_link(seed):
     else:
         v2, ns, ju = r.choice([(1, 1, 2), (1, 2, 4), (1, 3, 8), (1, 4, 16), (2, 4, 8), (2, 5, 16),
                                (4, 4, 4), (4, 8, 8), (4, 16, 16), (6, 5, 8)])
-    v1 = r.choice([4, 4, 5, 5, 7])
+    v1 = r.choice([1, 4, 4, 5, 5, 7])
     rec = {'NS': ns, 'JU': ju, 'V[2]': v2, 'M': SPLIT_M + r.randint(0, 200),
            'IX': r.choice([r.randint(1, 2 ** 31 - 2)] * 6 + [0, -r.randint(1, 2 ** 31 - 1), 2147483647]),
            'V[1]': v1, 'V[3]': 1, 'V[4]': r.choice([0, 1]), 'V[6]': r.choice([1, 1, 3]),
@@ -65,6 +65,9 @@ def split_link(seed):
                 A[i] = -1.7e38
     elif v1 == 5:
         A[1] = r.uniform(0, 1)
+    elif v1 == 1:  # the sine: start phase, step per block, quantiser range
+        A[1] = r.uniform(-4, 4); A[2] = r.choice([r.uniform(-2, 2), 0.5, 1e30])
+        A[5] = r.uniform(1.5, 2.2); A[6] = r.uniform(-0.2, 0.5)
     else:
         A[1] = r.randint(-1, ju + 1)
     A[131] = r.choice([0, 0, 0, 0.2, -0.3, 0.5, -1, 1.2])
