@@ -128,11 +128,17 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     // significant bits), so the first sum that reaches u is the one of
     // i = ceil(u / p), at least 1, and u / p is exact; past JU none does.
     {
-        const double p = A[1].v;
-        bool equal = p > 0.0 && (DoubleBits(p) & ((uint64_t{1} << 52) - 1)) == 0;
-        for (int32_t i = 2; i <= JU && equal; ++i) equal = A[i].v == p;
+        // Stored values are equal exactly when their bits are (no -0, no NaN).
+        const uint64_t p_bits = DoubleBits(A[1].v);
+        bool equal = A[1].v > 0.0 && (p_bits & ((uint64_t{1} << 52) - 1)) == 0;
+        uint64_t differ = 0;
+        for (int32_t i = 2; i <= JU; ++i) differ |= DoubleBits(A[i].v) ^ p_bits;
+        equal = equal && differ == 0;
         if (equal && JU >= 1) {
-            const double q = u.v / p;
+            // 1 / p for p = 2^e is 2^-e: its exponent field is 2046 minus p's
+            // (p from 2^-128 to 2^126 keeps it a normal number).
+            const double inverse = BitsDouble((2046 - (p_bits >> 52)) << 52);
+            const double q = u.v * inverse;  // exact: a power of two
             if (q <= static_cast<double>(JU)) MessageNumber = q <= 1.0 ? 1 : static_cast<int32_t>(std::ceil(q));
             return;
         }
