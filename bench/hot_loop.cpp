@@ -100,6 +100,20 @@ void BM_GaussRandomBlock16(benchmark::State& state) {
 }
 BENCHMARK(BM_GaussRandomBlock16);
 
+// A block of 4 noise draws (words of four symbols).
+void BM_GaussRandomBlock4(benchmark::State& state) {
+    int32_t IX = 12345;
+    const Real6 sigma = Store6(0.7L);
+    const Real6 mean = Store6(0.0L);
+    for (auto _ : state) {
+        Real6 g[4];
+        GaussRandomBlock(IX, sigma, mean, 4, g);
+        benchmark::DoNotOptimize(g[3].v);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_GaussRandomBlock4);
+
 void BM_TwelveUniformSumScalar(benchmark::State& state) {
     int32_t IX = 12345;
     for (auto _ : state) {
