@@ -133,8 +133,10 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     // AdditiveInterference makes them for one channel.
     Real6 noise[20];
     GaussRandomBlock(IX, A[151], Real6{0.0}, count, noise);
+    // A copy of a fixed length is a few vector moves; one of `count`
+    // elements became a slow string move.
     double z[20], sum[20];
-    for (int32_t k = 0; k < count; ++k) z[k] = noise[k].v;
+    for (int32_t k = 0; k < 20; ++k) z[k] = k < count ? noise[k].v : 0.0;
     const uint32_t doubt = StoredSums(mean, z, count, sum);
     for (int32_t k = 0; k < count; ++k)
         y[k] = (doubt >> k) & 1 ? Store6(static_cast<long double>(mean[k]) + noise[k]) : Real6{sum[k]};

@@ -450,7 +450,10 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
     }
     double all[32];
     for (int g = 0; g < groups; ++g) _mm512_storeu_pd(&all[8 * g], sum[g]);
-    for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
+    // A fixed number of elements (rows past JU are not looked at): a few
+    // vector moves rather than a string move.
+    constexpr int kCopied = 8 * groups < 30 ? 8 * groups : 30;
+    for (int i = 0; i < kCopied; ++i) c[i + 1] = all[i];
     return doubt == 0 ? 0 : 1;
 }
 
@@ -505,7 +508,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
     double all[16];
     _mm512_storeu_pd(&all[0], sum0);
     _mm512_storeu_pd(&all[8], sum1);
-    for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
+    for (int i = 0; i < 16; ++i) c[i + 1] = all[i];  // a fixed length, as above
     return doubt == 0 ? 0 : 1;
 }
 
