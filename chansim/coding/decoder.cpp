@@ -6,6 +6,14 @@
 #include <immintrin.h>
 #endif
 
+// GCC 12's AVX-512 headers start some results from a vector that is set
+// from itself, which its uninitialised-value warnings report at every use
+// of those intrinsics here; every lane the code reads is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "control/cpu_dispatch.h"
 #include "control/placeholders.h"
 #include "control/real6_avx512.h"

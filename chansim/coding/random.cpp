@@ -12,6 +12,14 @@
 #include <immintrin.h>
 #endif
 
+// GCC 12's AVX-512 headers start some results from a vector that is set
+// from itself, which its uninitialised-value warnings report at every use
+// of those intrinsics here; every lane the code reads is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     // x := y - Int(y / 2147483647) * 2147483647 with y = 16807 * seed. In
     // extended precision every step of this is exact (|y| < 2^46, and the

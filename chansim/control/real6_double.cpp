@@ -8,6 +8,14 @@
 #include <immintrin.h>
 #endif
 
+// GCC 12's AVX-512 headers start some results from a vector that is set
+// from itself, which its uninitialised-value warnings report at every use
+// of those intrinsics here; every lane the code reads is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace {
 
 uint32_t StoredSumsScalar(const double a[], const double b[], int32_t count, double out[]) {
