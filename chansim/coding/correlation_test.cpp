@@ -197,6 +197,9 @@ TEST(MinimumDistanceDecoder, DecodesAsThePlainSearch) {
                 }
                 if (second == best) expected = 0;
                 ASSERT_EQ(message, expected) << JU << " " << NS << " " << b;
+                int32_t plain = -5;
+                MinimumDistancePlain(NS, JU, table, decided, plain);
+                ASSERT_EQ(plain, expected) << JU << " " << NS << " " << b;
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include "control/cpu_dispatch.h"
 #include "control/placeholders.h"
+#include "control/real6_avx512.h"
 #include "control/real6_double.h"
 
 namespace {
@@ -70,8 +71,9 @@ void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability
     uint64_t doubt = 0;
     const double distance = StoredDifference(r.v, threshold.v, doubt);
     if (doubt == 0) {
-        decided = distance >= 0.0 ? 1 : -1;
-        reliability = Real6{distance >= 0.0 ? distance : 0.0 - distance};
+        // Without branches; the rounded distance is never -0.
+        decided = 2 * static_cast<int32_t>(distance >= 0.0) - 1;
+        reliability = Real6{__builtin_fabs(distance)};
         return;
     }
     HardDecisionReference(r, threshold, decided, reliability);
@@ -95,10 +97,12 @@ void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
     if (A[191].v == 0.0) {
         // Threshold 0: r - 0 and 0 - r are exact, so the reliability is the
         // stored |r| itself (+0 for r = 0) and the decision its sign.
+        // Without branches (the signs are random): |r| by clearing the sign
+        // bit is r or 0 - r, a stored value never being -0.
         for (int32_t k = 1; k <= NS; ++k) {
             const double r = Received[k].v;
-            Decided[k] = r >= 0.0 ? 1 : -1;
-            Reliability[k] = Real6{r >= 0.0 ? r : 0.0 - r};
+            Decided[k] = 2 * static_cast<int32_t>(r >= 0.0) - 1;
+            Reliability[k] = Real6{__builtin_fabs(r)};
         }
         return;
     }
@@ -167,8 +171,69 @@ void RowDistances(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const
 
 // The unique nearest codeword; a tie for the smallest distance, or no
 // codeword closer than NS, is a refusal.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The whole search with AVX-512: each row's distance from one masked
+// comparison of its first 16 entries (and a second for columns 17..20),
+// then the outcome of the search below from the distances at once. That
+// search keeps the two smallest values of NS, NS, d(1), ..., d(JU) (a value
+// equal to the smallest counts as the second), and the first row that
+// lowered the smallest: so it refuses when the smallest distance m is NS
+// or more (no row below NS, the two NS first) or when two rows have m, and
+// decodes the first row of distance m otherwise.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,popcnt,bmi"))) int32_t MinimumDistanceAvx512(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided) {
+    const __mmask16 low_columns = static_cast<__mmask16>(NS >= 16 ? 0xffff : (1u << NS) - 1);
+    const __mmask16 high_columns = static_cast<__mmask16>(NS > 16 ? (1u << (NS - 16)) - 1 : 0);
+    // Masked loads read only the positions 1..NS (of the 21 of Decided).
+    const __m512i d_low = _mm512_maskz_loadu_epi32(low_columns, &Decided[1]);
+    const __m512i d_high = _mm512_maskz_loadu_epi32(high_columns, &Decided[17]);
+    // The distances go straight into their lanes (rows past JU: far off),
+    // not through memory, which a wide load right after narrow stores
+    // would have to wait for.
+    // Odd and even rows fill separate registers, so that the insertions do
+    // not wait on one another as one long chain; they are put together after.
+    __m512i first = _mm512_set1_epi32(1 << 20);
+    __m512i second = _mm512_set1_epi32(1 << 20);
+    __m512i first_odd = first;
+    __m512i second_odd = second;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const __m512i row_low = _mm512_maskz_loadu_epi32(low_columns, &CodeTable[i][1]);
+        int32_t d = __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(low_columns, row_low, d_low));
+        if (high_columns != 0) {
+            const __m512i row_high = _mm512_maskz_loadu_epi32(high_columns, &CodeTable[i][17]);
+            d += __builtin_popcount(_mm512_mask_cmpneq_epi32_mask(high_columns, row_high, d_high));
+        }
+        __m512i& lanes = i <= 16 ? (i & 1 ? first_odd : first) : (i & 1 ? second_odd : second);
+        lanes = _mm512_mask_set1_epi32(lanes, static_cast<__mmask16>(1u << ((i - 1) & 15)), d);
+    }
+    // Rows 1, 3, 5, ... sit in the even lanes 0, 2, 4, ...
+    first = _mm512_mask_mov_epi32(first, static_cast<__mmask16>(0x5555), first_odd);
+    second = _mm512_mask_mov_epi32(second, static_cast<__mmask16>(0x5555), second_odd);
+    const int32_t m = _mm512_reduce_min_epi32(_mm512_min_epi32(first, second));
+    if (m >= NS) return 0;
+    const __m512i mv = _mm512_set1_epi32(m);
+    const uint32_t at_min = static_cast<uint32_t>(_mm512_cmpeq_epi32_mask(first, mv)) |
+                            static_cast<uint32_t>(_mm512_cmpeq_epi32_mask(second, mv)) << 16;
+    if (__builtin_popcount(at_min) >= 2) return 0;
+    return static_cast<int32_t>(__builtin_ctz(at_min)) + 1;
+}
+#endif
+
 void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                      const Word& Decided, int32_t& DecodedMessage) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (CpuHasAvx512Set()) {
+        DecodedMessage = MinimumDistanceAvx512(NS, JU, CodeTable, Decided);
+        return;
+    }
+#endif
+    MinimumDistancePlain(NS, JU, CodeTable, Decided, DecodedMessage);
+}
+
+}  // namespace
+
+void MinimumDistancePlain(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                          const Word& Decided, int32_t& DecodedMessage) {
     int32_t distance[33];
     RowDistances(NS, JU, CodeTable, Decided, distance);
     int32_t best = NS;
@@ -187,6 +252,8 @@ void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
     }
     DecodedMessage = second == best ? 0 : decoded;
 }
+
+namespace {
 
 // The decisions as they are, then with each symbol flipped in turn; a match
 // after a flip keeps the flipped symbol, a refusal restores the decisions.
@@ -337,6 +404,15 @@ __attribute__((target("avx2"))) uint64_t CorrelationSumsAvx2(int32_t NS, int32_t
     return _mm256_testz_si256(doubt, doubt) ? 0 : 1;
 }
 
+// sum := stored(sum + term) in every lane, with the lanes in doubt (in
+// `valid`) added to `doubt`: the steps of StoredSum and Round40.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"), always_inline)) inline void CorrelationStep(
+    __m512d& sum, __m512d term, __mmask8 valid, __mmask8& doubt) {
+    __mmask8 lane_doubt = 0;
+    sum = StoredSum8(sum, term, lane_doubt);
+    doubt |= lane_doubt & valid;
+}
+
 // The same sums eight rows at a time in AVX-512 lanes, each step as in
 // CorrelationSumsAvx2, with the lane tests kept in mask registers. Rows
 // past JU (up to 30, inside the table) are formed and not used.
@@ -357,11 +433,6 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
             _mm256_set1_epi32(30));
         row_start[g] = _mm256_mullo_epi32(rows, _mm256_set1_epi32(53));
     }
-    const __m512i low13 = _mm512_set1_epi64(0x1fff);
-    const __m512i half_unit = _mm512_set1_epi64(0x1000);
-    const __m512i keep = _mm512_set1_epi64(~int64_t{0x1fff});
-    const __m512i exponent_mask = _mm512_set1_epi64(0x7ff);
-    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
     const __m256i one32 = _mm256_set1_epi32(1);
     const __m256i two32 = _mm256_set1_epi32(2);
     __mmask8 doubt = 0;
@@ -373,22 +444,8 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
             // An entry other than -1, 0, +1: code + 1 above 2, unsigned.
             const __mmask8 other = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(code, one32), two32);
             const __m512d term = _mm512_mul_pd(_mm512_cvtepi32_pd(code), rk);
-            const __m512d a = sum[g];
-            const __m512d d = _mm512_add_pd(a, term);
-            const __m512d b_part = _mm512_sub_pd(d, a);
-            const __m512d a_part = _mm512_sub_pd(d, b_part);
-            const __m512d error = _mm512_add_pd(_mm512_sub_pd(a, a_part), _mm512_sub_pd(term, b_part));
-            const __mmask8 inexact = _mm512_cmp_pd_mask(error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
-            const __m512i bits = _mm512_castpd_si512(d);
-            const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, low13), half_unit);
-            const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, half_unit), keep);
-            const __mmask8 nonzero = _mm512_test_epi64_mask(rounded, magnitude);
-            const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), exponent_mask);
-            const __mmask8 out_of_range =
-                nonzero & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
-                           _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
-            doubt |= ((midpoint & inexact) | out_of_range | other) & valid[g];
-            sum[g] = _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero, rounded));  // +0 for a zero
+            CorrelationStep(sum[g], term, valid[g], doubt);
+            doubt |= other & valid[g];
         }
     }
     double all[32];
@@ -397,8 +454,67 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t Correlati
     return doubt == 0 ? 0 : 1;
 }
 
+
+// Tables of at most 16 rows and 16 columns whose entries are all -1, 0 or
+// +1: the entries become sign and zero bits, a row's 16 bits in one word,
+// and the bits of column k for all rows are read off the words (shifted so
+// that bit k is on top) with one mask move. Each term is then +-r[k] or 0
+// chosen by these masks, exactly the product of the entry with r[k], and
+// the sums go on as in CorrelationSumsAvx512Groups. Returns 2 when an entry
+// is another integer (the gathering form then decides).
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsSigns(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    const __mmask16 columns = static_cast<__mmask16>((1u << NS) - 1);
+    // Row i's bits go straight into word i - 1 of the registers (not
+    // through memory, which a wide load after narrow stores waits for).
+    __m256i negative_words = _mm256_setzero_si256();
+    __m256i nonzero_words = _mm256_setzero_si256();
+    __mmask16 other = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const __m512i row = _mm512_maskz_loadu_epi32(columns, &CodeTable[i][1]);
+        const __mmask16 word = static_cast<__mmask16>(1u << (i - 1));
+        negative_words = _mm256_mask_set1_epi16(
+            negative_words, word, static_cast<int16_t>(_mm512_cmplt_epi32_mask(row, _mm512_setzero_si512())));
+        nonzero_words =
+            _mm256_mask_set1_epi16(nonzero_words, word, static_cast<int16_t>(_mm512_test_epi32_mask(row, row)));
+        other |= _mm512_cmpgt_epu32_mask(_mm512_add_epi32(row, _mm512_set1_epi32(1)), _mm512_set1_epi32(2));
+    }
+    if (other != 0) return 2;
+    const __mmask8 valid0 = static_cast<__mmask8>(JU >= 8 ? 0xff : (1u << JU) - 1);
+    const __mmask8 valid1 = static_cast<__mmask8>(JU >= 16 ? 0xff : JU > 8 ? (1u << (JU - 8)) - 1 : 0);
+    __m512d sum0 = _mm512_setzero_pd(), sum1 = _mm512_setzero_pd();
+    __mmask8 doubt = 0;
+    for (int32_t k = 1; k <= NS; ++k) {
+        // Bit k - 1 of every row's word moved to the top, then one bit a row.
+        const __m256i shift = _mm256_set1_epi16(static_cast<int16_t>(16 - k));
+        const __mmask16 neg = _mm256_movepi16_mask(_mm256_sllv_epi16(negative_words, shift));
+        const __mmask16 nz = _mm256_movepi16_mask(_mm256_sllv_epi16(nonzero_words, shift));
+        const __m512d rk = _mm512_set1_pd(r[k]);
+        const __m512d minus_rk = _mm512_sub_pd(_mm512_setzero_pd(), rk);
+        // The entry times r[k]: r[k], -r[k], or a zero (+0; adding it leaves
+        // every sum as adding the product's zero does).
+        const __m512d term0 = _mm512_maskz_mov_pd(static_cast<__mmask8>(nz),
+                                                  _mm512_mask_mov_pd(rk, static_cast<__mmask8>(neg), minus_rk));
+        CorrelationStep(sum0, term0, valid0, doubt);
+        if (JU > 8) {
+            const __m512d term1 = _mm512_maskz_mov_pd(static_cast<__mmask8>(nz >> 8),
+                                                      _mm512_mask_mov_pd(rk, static_cast<__mmask8>(neg >> 8), minus_rk));
+            CorrelationStep(sum1, term1, valid1, doubt);
+        }
+    }
+    double all[16];
+    _mm512_storeu_pd(&all[0], sum0);
+    _mm512_storeu_pd(&all[8], sum1);
+    for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
+    return doubt == 0 ? 0 : 1;
+}
+
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512(
     int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    if (JU <= 16 && NS <= 16) {
+        const uint64_t doubt = CorrelationSumsSigns(NS, JU, CodeTable, r, c);
+        if (doubt != 2) return doubt;
+    }
     switch ((JU + 7) / 8) {  // JU <= 30
         case 1: return CorrelationSumsAvx512Groups<1>(NS, JU, CodeTable, r, c);
         case 2: return CorrelationSumsAvx512Groups<2>(NS, JU, CodeTable, r, c);

@@ -35,3 +35,8 @@ bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray
                                     const RealBlock& Received, int32_t& DecodedMessage);
 void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                                  const RealBlock& Received, int32_t& DecodedMessage);
+
+// The minimum-distance search (type 1) without AVX-512: the form taken
+// where the processor lacks it (for the tests, which compare the forms).
+void MinimumDistancePlain(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                          const Word& Decided, int32_t& DecodedMessage);

@@ -5,6 +5,7 @@
 
 #include "coding/uniform_sums.h"
 #include "control/cpu_dispatch.h"
+#include "control/real6_avx512.h"
 #include "control/real6_double.h"
 
 #if defined(__x86_64__)
@@ -21,8 +22,14 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     const int64_t y = int64_t{seed} * 16807;
     next = static_cast<int32_t>(y % 2147483647);
     if (next >= 2048) {
-        // The same stored u from the integer product (uniform_sums.h); it has
+        // The same stored u from one double product, or where that is near a
+        // 40-bit midpoint from the integer product (uniform_sums.h); it has
         // 40 significant bits, so the conversion to double is exact.
+        double from_product;
+        if (UniformFromProduct(static_cast<uint64_t>(next), from_product)) {
+            u = Real6{from_product};
+            return;
+        }
         u = Real6{static_cast<double>(static_cast<int64_t>(UniformUnits(static_cast<uint64_t>(next)))) *
                   0x1p-59};
         return;
@@ -115,35 +122,21 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,fma"))) void FinishGau
     const __m512d six = _mm512_set1_pd(6.0);
     const __m512d minus_six = _mm512_set1_pd(-6.0);
     const __m512d sigma8 = _mm512_set1_pd(sigma.v);
-    const __m512i low13 = _mm512_set1_epi64(0x1fff);
-    const __m512i half_unit = _mm512_set1_epi64(0x1000);
-    const __m512i keep = _mm512_set1_epi64(~int64_t{0x1fff});
-    const __m512i exponent_mask = _mm512_set1_epi64(0x7ff);
-    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
     for (int32_t i = 0; i < count; i += 8) {
         const int32_t lanes = count - i < 8 ? count - i : 8;
         const __mmask8 used = static_cast<__mmask8>((1u << lanes) - 1);
         const __m512i u = _mm512_maskz_loadu_epi64(used, &units[i]);
         const __m512d s = _mm512_mul_pd(_mm512_cvtepi64_pd(u), scale);  // 40 bits: exact
         const __m512d c = _mm512_sub_pd(s, six);
-        const __m512d b_part = _mm512_sub_pd(c, s);
-        const __m512d a_part = _mm512_sub_pd(c, b_part);
-        const __m512d c_error = _mm512_add_pd(_mm512_sub_pd(s, a_part), _mm512_sub_pd(minus_six, b_part));
-        const __mmask8 c_inexact = _mm512_cmp_pd_mask(c_error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+        const __mmask8 c_inexact = SumInexact8(s, minus_six, c);
         const __m512d p = _mm512_mul_pd(c, sigma8);
         const __m512d p_error = _mm512_fmsub_pd(c, sigma8, p);
         const __mmask8 p_inexact = _mm512_cmp_pd_mask(p_error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
-        const __m512i bits = _mm512_castpd_si512(p);
-        const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, low13), half_unit);
-        const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, half_unit), keep);
-        const __mmask8 nonzero = _mm512_test_epi64_mask(rounded, magnitude);
-        const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), exponent_mask);
-        const __mmask8 out_of_range =
-            nonzero & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
-                       _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
-        const __mmask8 doubt = (c_inexact | (midpoint & p_inexact) | out_of_range) & used;
+        __mmask8 out_of_range = 0;
+        const __m512d rounded = Round40x8(p, out_of_range);
+        const __mmask8 doubt = (c_inexact | (OnMidpoint8(p) & p_inexact) | out_of_range) & used;
         double out[8];
-        _mm512_storeu_pd(out, _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero, rounded)));
+        _mm512_storeu_pd(out, rounded);
         for (int32_t j = 0; j < lanes; ++j)
             g[i + j] = (doubt >> j) & 1 ? FinishGauss(units[i + j], sigma, Real6{0.0}) : Real6{out[j]};
     }

@@ -123,6 +123,26 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     // The running sum as stored sums in double (control/real6_double.h);
     // at the first sum in doubt the search starts again in extended
     // precision, which finds the same sums up to there.
+    // Equal probabilities that are a power of two p (JU = 2^k equally likely
+    // messages): the stored running sums are i * p exactly (at most 5
+    // significant bits), so the first sum that reaches u is the one of
+    // i = ceil(u / p), at least 1, and u / p is exact; past JU none does.
+    {
+        // Stored values are equal exactly when their bits are (no -0, no NaN).
+        const uint64_t p_bits = DoubleBits(A[1].v);
+        bool equal = A[1].v > 0.0 && (p_bits & ((uint64_t{1} << 52) - 1)) == 0;
+        uint64_t differ = 0;
+        for (int32_t i = 2; i <= JU; ++i) differ |= DoubleBits(A[i].v) ^ p_bits;
+        equal = equal && differ == 0;
+        if (equal && JU >= 1) {
+            // 1 / p for p = 2^e is 2^-e: its exponent field is 2046 minus p's
+            // (p from 2^-128 to 2^126 keeps it a normal number).
+            const double inverse = BitsDouble((2046 - (p_bits >> 52)) << 52);
+            const double q = u.v * inverse;  // exact: a power of two
+            if (q <= static_cast<double>(JU)) MessageNumber = q <= 1.0 ? 1 : static_cast<int32_t>(std::ceil(q));
+            return;
+        }
+    }
 #if defined(__x86_64__)
     // In the vector registers (StoredSumSse2); the doubt is looked at once,
     // after the search: a sum in doubt makes the whole search start again,
@@ -179,7 +199,14 @@ bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word&
     for (int32_t k = 1; k <= NS; ++k) {
         // u has 40 significant bits: exact in double.
         const double u = static_cast<double>(static_cast<int64_t>(units[k - 1])) * 0x1p-59;
-        NextWord[k] = 2 * static_cast<int32_t>(p >= u) - 1;
+#if defined(__x86_64__)
+        // The comparison as a vector mask, so that no branch follows it (the
+        // outcome is random; the compiler would branch on p >= u).
+        const int32_t up = _mm_movemask_pd(_mm_cmpge_sd(_mm_set_sd(p), _mm_set_sd(u))) & 1;
+#else
+        const int32_t up = static_cast<int32_t>(p >= u);
+#endif
+        NextWord[k] = 2 * up - 1;
     }
     return true;
 }
@@ -192,7 +219,11 @@ void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol) {
     IX = next;
     // Without a branch, since the outcome is random: the stored values
     // compare in double as they do in extended precision.
+#if defined(__x86_64__)
+    symbol = 2 * (_mm_movemask_pd(_mm_cmpge_sd(_mm_set_sd(A[1].v), _mm_set_sd(u.v))) & 1) - 1;
+#else
     symbol = 2 * static_cast<int32_t>(A[1].v >= u.v) - 1;
+#endif
 }
 
 // Binary Markov chain on the preceding symbol (given in symbol): A[1] the

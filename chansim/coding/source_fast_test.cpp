@@ -48,6 +48,19 @@ TEST(GivenProbabilitiesDouble, ChoosesAsTheStoredSums) {
     Check(30, A, 20000);
     for (int i = 1; i <= 5; ++i) A[i] = Store6(0.1L);
     Check(5, A, 5000);
+    // Equal powers of two, for every message count, including draws equal
+    // to a running sum (the last states of the generator give u near 1).
+    for (int32_t JU : {1, 2, 3, 8, 16, 30}) {
+        RealParams E{};
+        for (int i = 1; i <= 30; ++i) E[i] = Store6(0.0625L);
+        Check(JU, E, 3000);
+        for (int i = 1; i <= 30; ++i) E[i] = Store6(0.5L);
+        Check(JU, E, 2000);
+        for (int i = 1; i <= 30; ++i) E[i] = Store6(0x1p-100L);
+        Check(JU, E, 500);
+        E[JU] = Store6(0.125L);  // one different: the running sums again
+        Check(JU, E, 500);
+    }
     RealParams B{};
     B[1] = Store6(0.5L);
     B[2] = Store6(0x1p-41L - 0x1p-80L);  // 0.5 + this: inexact midpoint in double

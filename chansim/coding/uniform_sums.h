@@ -16,6 +16,25 @@
 // (the longest codeword).
 constexpr int kMaxBlockDraws = 20;
 
+// The constant 4.656613E-10 rounded to double; the extended constant is
+// this minus 0x1.e3p-86.
+constexpr double kUniformScaleDouble = 0x1.0000007510c0ep-31;
+
+// u = stored(x * 4.656613E-10) for a state 2048 <= x <= 2^31 - 2 from one
+// double product, when that product is not within 3 units of its last
+// place of a 40-bit midpoint (see UniformUnitsNear8 in uniform_sums.cpp
+// for why it is then exact; compared over every state): returns true and
+// sets u. Otherwise false: UniformUnits decides.
+inline bool UniformFromProduct(uint64_t x, double& u) {
+    const double product = static_cast<double>(static_cast<int64_t>(x)) * kUniformScaleDouble;
+    uint64_t bits;
+    __builtin_memcpy(&bits, &product, sizeof bits);
+    if ((bits & 0x1fff) - (0x1000 - 3) <= 6) return false;  // near a midpoint
+    bits = (bits + 0x1000) & ~uint64_t{0x1fff};
+    __builtin_memcpy(&u, &bits, sizeof u);
+    return true;
+}
+
 // The twelve states that follow `seed`, state[k] = 16807^(k+1) * seed mod
 // (2^31 - 1), each formed from `seed` alone by a jump-ahead multiplier, so
 // that they do not wait on one another. Only for 1 <= seed <= 2^31 - 2.
@@ -64,8 +83,9 @@ bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_
 
 // The same with the instruction set named (for the tests, which compare the
 // forms): the widest of the named one and those below it that the
-// processor has.
-enum class BlockDrawForm { kScalar, kAvx2, kAvx512 };
+// processor has. kAvx512PlainChain is the AVX-512 form without foreseen
+// rounding units, what it falls back to when one was foreseen wrong.
+enum class BlockDrawForm { kScalar, kAvx2, kAvx512, kAvx512PlainChain };
 bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, uint64_t sums[],
                               int32_t& next);
 

@@ -291,14 +291,20 @@ TEST(UniformSums, BlockFormsAgree) {
         const bool fa = TwelveUniformSumsBlockIn(BlockDrawForm::kScalar, seed, count, a, na);
         const bool fb = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx2, seed, count, b, nb);
         const bool fc = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx512, seed, count, c, nc);
+        uint64_t e[20];
+        int32_t ne = 3;
+        const bool fe = TwelveUniformSumsBlockIn(BlockDrawForm::kAvx512PlainChain, seed, count, e, ne);
         ASSERT_EQ(fa, fb) << seed;
         ASSERT_EQ(fa, fc) << seed;
+        ASSERT_EQ(fa, fe) << seed;
         if (!fa) return;
         ASSERT_EQ(na, nb);
         ASSERT_EQ(na, nc);
+        ASSERT_EQ(na, ne);
         for (int i = 0; i < count; ++i) {
             ASSERT_EQ(a[i], b[i]) << seed << " " << count << " " << i;
             ASSERT_EQ(a[i], c[i]) << seed << " " << count << " " << i;
+            ASSERT_EQ(a[i], e[i]) << seed << " " << count << " " << i;
         }
     };
     uint64_t s = 31;
@@ -306,4 +312,25 @@ TEST(UniformSums, BlockFormsAgree) {
     for (int64_t x : kDoubleRoundingStates)
         for (int k = 1; k <= 240; k += 11) same(SeedBefore(x, k), 20);
     for (int k = 1; k <= 240; k += 5) same(SeedBefore(2047, k), 20);
+}
+
+// The double-product form of u against the integer form: the states around
+// powers of two, the double-rounding states (which it must refuse), and a
+// million spread over the range.
+TEST(UniformSums, ProductFormAgreesOrRefuses) {
+    auto check = [](int64_t x) {
+        double u;
+        if (!UniformFromProduct(static_cast<uint64_t>(x), u)) return;
+        ASSERT_TRUE(SameBits(static_cast<long double>(u), FromUnits(UniformUnits(static_cast<uint64_t>(x)))))
+            << "state " << x;
+    };
+    for (int b = 11; b <= 30; ++b)
+        for (int64_t x = (int64_t{1} << b) - 300; x <= (int64_t{1} << b) + 300; ++x)
+            if (x >= 2048 && x <= kModulus - 1) check(x);
+    for (int64_t x : kDoubleRoundingStates) {
+        double u;
+        EXPECT_FALSE(UniformFromProduct(static_cast<uint64_t>(x), u)) << x;
+    }
+    uint64_t s = 17;
+    for (int i = 0; i < 1000000; ++i) check(2048 + static_cast<int64_t>(Lcg(s) % (kModulus - 1 - 2048)));
 }

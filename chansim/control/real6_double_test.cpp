@@ -166,7 +166,9 @@ TEST(StoredSum, Sse2FormAgrees) {
         const __m128d bv = _mm_move_sd(_mm_castsi128_pd(_mm_set_epi64x(-1, 0)), _mm_set_sd(b));
         const double sse = _mm_cvtsd_f64(StoredSumSse2(av, bv, doubt2));
         ASSERT_EQ(doubt != 0, _mm_movemask_epi8(doubt2) != 0) << i;
-        if (doubt == 0) ASSERT_EQ(DoubleBits(plain), DoubleBits(sse)) << i;
+        if (doubt == 0) {
+            ASSERT_EQ(DoubleBits(plain), DoubleBits(sse)) << i;
+        }
     }
 }
 #endif
