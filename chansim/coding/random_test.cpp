@@ -224,3 +224,56 @@ TEST(RealMod, RemainderTakesTheSignOfX) {
     const Real6 x = R(100.0L);
     EXPECT_EQ(RealMod(x, period).v, Store6(100.0L - period.v).v);
 }
+
+namespace {
+
+TEST(NormalNoise, BoxMullerOfTwoGeneratorStates) {
+    int32_t IX = 1;
+    Real6 g;
+    NormalRandom(IX, Store6(1.0L), Store6(0.0L), g);
+    EXPECT_EQ(IX, 282475249);  // two steps: 16807, then 282475249
+    const long double u1 = 16807.0L / 2147483647.0L;
+    const long double u2 = 282475249.0L / 2147483647.0L;
+    const long double z = sqrtl(-2.0L * logl(u1)) * cosl(6.283185307179586476925286766559L * u2);
+    EXPECT_EQ(g.v, Store6(z).v);
+    // The stuck seed gives the mean.
+    IX = 0;
+    NormalRandom(IX, Store6(2.0L), Store6(0.5L), g);
+    EXPECT_EQ(g.v, 0.5L);
+    EXPECT_EQ(IX, 0);
+}
+
+TEST(NormalNoise, MomentsAndTail) {
+    SetGaussianForm(GaussianForm::kNormal);
+    int32_t IX = 12345;
+    long double sum = 0.0L, squares = 0.0L;
+    int beyond3 = 0;
+    const int n = 400000;
+    for (int i = 0; i < n; ++i) {
+        Real6 g;
+        GaussRandom(IX, Store6(1.0L), Store6(0.0L), g);
+        sum += g;
+        squares += g * g;
+        if (g > 3.0L) ++beyond3;
+    }
+    SetGaussianForm(GaussianForm::kSum12);
+    EXPECT_NEAR(sum / n, 0.0L, 0.01L);
+    EXPECT_NEAR(squares / n, 1.0L, 0.01L);
+    // Q(3) = 0.00135: about 540 of 400000 (the twelve-uniform sum gives ~400).
+    EXPECT_GT(beyond3, 470);
+    EXPECT_LT(beyond3, 610);
+    // The default form is back: 12 steps per draw.
+    IX = 1;
+    Real6 g;
+    GaussRandom(IX, Store6(1.0L), Store6(0.0L), g);
+    int32_t twelve = 1;
+    for (int i = 0; i < 12; ++i) {
+        int32_t next;
+        Real6 u;
+        UniformRandom(twelve, next, u);
+        twelve = next;
+    }
+    EXPECT_EQ(IX, twelve);
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 #include "control/check_command.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -92,8 +94,18 @@ std::string IgnoredWhy(const ConfigRecord& r) {
 
 // Applies one record to the store as the reader would; false when the
 // reading would stop here.
-bool ListRecord(Listing& out, ParameterStore& P, const ConfigRecord& r, const std::string& path,
-                int64_t (&line_of)[3][251], int64_t (&scalar_line)[4]) {
+// The store as the records leave it, and where each entry was last set
+// (a line of the file, -1 for a --set record, 0 when not set).
+struct ReadState {
+    ParameterStore P;
+    int64_t entry_line[3][251];  // V, A, B
+    int64_t scalar_line[4];      // JU, NS, M, IX
+};
+
+bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std::string& path) {
+    ParameterStore& P = state.P;
+    auto& line_of = state.entry_line;
+    auto& scalar_line = state.scalar_line;
     const std::string where = Where(r, path) + ": ";
     RecordMeaning m;
     ClassifyRecord(r, m);
@@ -107,6 +119,11 @@ bool ListRecord(Listing& out, ParameterStore& P, const ConfigRecord& r, const st
             out.Line(where + Quoted(r) +
                      ": not a valid entry of V, A or B; the reading stops here (bad-name message, "
                      "status 1)");
+            return false;
+        case RecordKind::kTooLarge:
+            out.Line(where + Quoted(r) + " = " + ValueText(r) +
+                     ": too large for a stored real (above about 1.7E+38); the reading stops "
+                     "here (status 205)");
             return false;
         case RecordKind::kIgnored:
             out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r));
@@ -225,6 +242,18 @@ void ListDerived(Listing& out, const ParameterStore& P) {
     }
 }
 
+// Writes the listing and its last line; a listing that cannot be written
+// ends with status 101, like a report that cannot be written.
+int Finish(const Listing& out, bool would_start) {
+    std::fputs(out.text.c_str(), stdout);
+    std::fputs(would_start ? "the run would start\n" : "the run would not start\n", stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "chansim: cannot write the listing: %s\n", std::strerror(errno));
+        return 101;
+    }
+    return would_start ? 0 : 1;
+}
+
 }  // namespace
 
 void AddCheckCommand(CLI::App& app, RunOptions& options) {
@@ -240,18 +269,19 @@ int RunCheckCommand(const RunOptions& options) {
     const std::string& path = options.config_path;
     std::vector<ConfigRecord> records;
     bool ends_inside = false;
-    if (!ReadRecordList(path.c_str(), records, ends_inside)) {
-        std::fprintf(stderr, "chansim: cannot open the configuration file \"%s\"\n", path.c_str());
+    std::string error;
+    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
+        // The reason names the file.
+        std::fprintf(stderr, "chansim: cannot read the configuration: %s\n", error.c_str());
         return 1;
     }
     out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
-    static ParameterStore P;
-    P = ParameterStore{};
-    int64_t line_of[3][251] = {};
-    int64_t scalar_line[4] = {};
+    static ReadState state;
+    state = ReadState{};
+    ParameterStore& P = state.P;
     bool reading_ok = true;
     for (const ConfigRecord& r : records) {
-        if (!ListRecord(out, P, r, path, line_of, scalar_line)) {
+        if (!ListRecord(out, state, r, path)) {
             reading_ok = false;
             break;
         }
@@ -264,18 +294,13 @@ int RunCheckCommand(const RunOptions& options) {
         for (const std::string& text : options.sets) {
             ConfigRecord r;
             if (!RecordFromAssignment(text, r)) continue;
-            if (!ListRecord(out, P, r, path, line_of, scalar_line)) {
+            if (!ListRecord(out, state, r, path)) {
                 reading_ok = false;
                 break;
             }
         }
     }
-    if (!reading_ok) {
-        out.would_start = false;
-        std::fputs(out.text.c_str(), stdout);
-        std::fputs("the run would not start\n", stdout);
-        return 1;
-    }
+    if (!reading_ok) return Finish(out, false);
 
     if (P.M <= 0)
         out.Line("warning: M = " + std::to_string(P.M) +
@@ -286,7 +311,7 @@ int RunCheckCommand(const RunOptions& options) {
     // Result entries set in the file: with M <= 0 no block clears them, and
     // the report prints B[1], B[3], B[4] as they were read.
     for (int i = 1; i <= 20; ++i) {
-        if (line_of[2][i] == 0) continue;
+        if (state.entry_line[2][i] == 0) continue;
         const std::string entry = "B[" + std::to_string(i) + "] = " + Real(P.B[i]);
         if (P.M <= 0 && (i == 1 || i == 3 || i == 4))
             out.Line("warning: " + entry + " is set; with M <= 0 the report prints it as a result");
@@ -300,9 +325,7 @@ int RunCheckCommand(const RunOptions& options) {
     if (!CodeDimensionsAccepted(P)) {
         out.Line("code dimensions " + dims +
                  ": refused by the checks (the parameter-error report, status 1)");
-        std::fputs(out.text.c_str(), stdout);
-        std::fputs("the run would not start\n", stdout);
-        return 1;
+        return Finish(out, false);
     }
     AdjustCodeDimensions(P);
     out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
@@ -322,7 +345,5 @@ int RunCheckCommand(const RunOptions& options) {
                  (c.status == 200 ? "division by zero " : "invalid floating-point operation ") +
                  c.text + " (status " + std::to_string(c.status) + ")");
     ListDerived(out, P);
-    std::fputs(out.text.c_str(), stdout);
-    std::fputs(out.would_start ? "the run would start\n" : "the run would not start\n", stdout);
-    return out.would_start ? 0 : 1;
+    return Finish(out, out.would_start);
 }

@@ -1,5 +1,6 @@
 // Command-line parsing with CLI11.
 #include "control/command_line.h"
+#include "control/sweep_command.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -33,11 +34,8 @@ const char kExamples[] =
 
 // "NAME=VALUE" with a name and a value a record may carry.
 std::string CheckAssignment(const std::string& text) {
-    ConfigRecord record;
     if (text.find('=') == std::string::npos)
         return "takes NAME=VALUE, for example M=1000; got '" + text + "'";
-    if (!RecordFromAssignment(text, record))
-        return "'" + text + "': a name or value longer than 255 characters";
     return std::string();
 }
 
@@ -108,6 +106,7 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
     counts->needs(blocks);
     AddCheckCommand(app, options);
     AddMergeCommand(app, options);
+    AddSweepCommand(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

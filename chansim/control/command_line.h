@@ -13,6 +13,8 @@ class App;
 enum class OutputFormat { kText, kJson, kCsv };
 enum class NoiseForm { kSum12, kNormal };
 
+#include "control/sweep_command.h"
+
 struct RunOptions {
     std::string config_path = "diplom.ini";  // the configuration file
     int threads = 0;                          // 0: every core the process may use
@@ -27,6 +29,7 @@ struct RunOptions {
     std::string counts_path;                  // --counts FILE.json of a block range
     std::vector<std::string> merge_files;     // chansim merge FILE.json...
     std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
+    SweepRequest sweep;                       // "chansim sweep ..."
 };
 inline constexpr int64_t kNoSeed = INT64_MIN;
 

@@ -1,5 +1,6 @@
 #include "control/config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -162,14 +163,14 @@ NextResult NextRecord(ByteReader& reader, int64_t& line, ConfigRecord& r) {
     return NextResult::kRecord;
 }
 
-// Opens the configuration for reading; -1 when it cannot be opened or is a
-// folder.
-// The configuration file, opened only when it is a regular file (without
-// blocking, so that a FIFO cannot hold the program); -1 otherwise.
-int OpenConfiguration(const char* path) {
+// Opens the configuration for reading as the run does (a regular file
+// only, without blocking); -1 with the reason when it cannot.
+int OpenConfiguration(const char* path, std::string& error) {
     char reason[kInputReasonSize];
     bool missing = false;
-    return OpenInputFile(path, reason, missing);
+    const int fd = OpenInputFile(path, reason, missing);
+    if (fd < 0) error = reason;
+    return fd;
 }
 
 // "JU = 1E10 does not fit a 32-bit integer": the stop line of an integer
@@ -207,6 +208,7 @@ void ApplyRecord(ParameterStore& P, const ConfigInput& input, const ConfigRecord
     ClassifyRecord(r, m);
     if (m.kind == RecordKind::kBadValue) RecordError(kBadValue, r.name, r.name_length);
     if (m.kind == RecordKind::kBadName) RecordError(kBadName, r.name, r.name_length);
+    if (m.kind == RecordKind::kTooLarge) Store6(m.number);  // stops with the overflow status
     if (m.kind == RecordKind::kIgnored) {
         WarnNearName(input, r);
         return;
@@ -232,6 +234,14 @@ void ClassifyRecord(const ConfigRecord& r, RecordMeaning& m) {
     long double number;
     if (r.value_length > kConfigTextLength || !ParseConfigValue(r.value, r.value_length, number)) {
         m.kind = RecordKind::kBadValue;
+        return;
+    }
+    m.number = number;
+    // The largest Real6 is (2 - 2^-39) 2^126; a magnitude from half a unit
+    // of its last place above it rounds away from zero to 2^127.
+    const long double kOverflow = 0x1p127L - 0x1p86L;
+    if (std::fabs(number) >= kOverflow) {
+        m.kind = RecordKind::kTooLarge;
         return;
     }
     m.value = Store6(number);
@@ -293,12 +303,15 @@ std::string NearKnownName(const char* name, int length) {
 bool RecordFromAssignment(const std::string& text, ConfigRecord& r) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos) return false;
-    if (eq > static_cast<size_t>(kConfigTextLength)) return false;
-    if (text.size() - eq - 1 > static_cast<size_t>(kConfigTextLength)) return false;
-    r.name_length = static_cast<int>(eq);
-    std::memcpy(r.name, text.data(), eq);
-    r.value_length = static_cast<int>(text.size() - eq - 1);
-    std::memcpy(r.value, text.data() + eq + 1, static_cast<size_t>(r.value_length));
+    // Kept as the reader keeps a record: the name cut to its longest text,
+    // the value to one byte more, so that an over-long value is refused.
+    const size_t name_length = std::min(eq, static_cast<size_t>(kConfigTextLength));
+    const size_t value_length =
+        std::min(text.size() - eq - 1, static_cast<size_t>(kConfigTextLength + 1));
+    r.name_length = static_cast<int>(name_length);
+    std::memcpy(r.name, text.data(), name_length);
+    r.value_length = static_cast<int>(value_length);
+    std::memcpy(r.value, text.data() + eq + 1, value_length);
     r.line = 0;
     return true;
 }
@@ -327,9 +340,10 @@ std::string PrintableName(const char* name, int length) {
     return out;
 }
 
-bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside) {
+bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error) {
     static ByteReader reader;
-    reader.fd = OpenConfiguration(path);
+    reader.fd = OpenConfiguration(path, error);
     if (reader.fd < 0) return false;
     reader.length = 0;
     reader.pos = 0;
@@ -355,7 +369,7 @@ void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
     for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0L};
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0L};
-    ConsoleClear();
+    if (input.show_reading) ConsoleClear();  // a quiet run leaves the screen as it is
 
     static ByteReader reader;
     // A missing file, and anything that is not a regular file (a directory,

@@ -43,11 +43,14 @@ struct ConfigRecord {
 };
 
 // What a record does to the store.
-enum class RecordKind { kJU, kNS, kM, kIX, kV, kA, kB, kIgnored, kBadValue, kBadName };
+// kTooLarge: a valid number whose magnitude rounds above the largest
+// Real6; storing it stops the run with the overflow status 205.
+enum class RecordKind { kJU, kNS, kM, kIX, kV, kA, kB, kIgnored, kBadValue, kBadName, kTooLarge };
 struct RecordMeaning {
     RecordKind kind = RecordKind::kIgnored;
     int index = 0;      // entry of V, A or B
     Real6 value{0.0L};  // the number, rounded to Real6
+    long double number = 0.0L;  // the number before the rounding
 };
 
 // The record rules of the reader, with no message and no stop: the value
@@ -65,8 +68,9 @@ bool FitsInt32(long double value);
 // there is none.
 std::string NearKnownName(const char* name, int length);
 
-// Splits "NAME=VALUE" at its first "=" into a record; false when there is
-// no "=" or the name or value is longer than a record may carry.
+// Splits "NAME=VALUE" at its first "=" into a record, kept as the reader
+// keeps one read from the file (a long name cut, a long value kept long
+// enough to be refused); false when there is no "=".
 bool RecordFromAssignment(const std::string& text, ConfigRecord& record);
 
 // Name of a record for a message: printable ASCII as it stands, other
@@ -76,8 +80,10 @@ std::string PrintableName(const char* name, int length);
 // Opens and reads a configuration file record by record for a listing:
 // every record with its line, until the end of the file. `ends_inside` is
 // set when the file ends inside a record (the run would stop with 100).
-// False when the file cannot be opened.
-bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside);
+// False with the reason when the file cannot be opened (or is not a
+// regular file).
+bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error);
 
 // The value grammar: leading spaces, then exactly one decimal number
 // (sign, digits with an optional point and fraction, at least one digit,

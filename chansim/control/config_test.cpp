@@ -128,3 +128,105 @@ TEST(ConfigIndex, Rules) {
 }
 
 }  // namespace
+
+namespace {
+
+ConfigRecord Record(const std::string& name, const std::string& value) {
+    ConfigRecord r;
+    EXPECT_TRUE(RecordFromAssignment(name + "=" + value, r));
+    return r;
+}
+
+TEST(RecordRules, ClassifiedAsTheReaderStoresThem) {
+    struct Case {
+        const char* name;
+        const char* value;
+        RecordKind kind;
+        int index;
+    };
+    const Case cases[] = {
+        {"JU", "16", RecordKind::kJU, 0},     {"M", "5", RecordKind::kM, 0},
+        {"V[3]", "2.5", RecordKind::kV, 3},   {"A[250]", "0.1", RecordKind::kA, 250},
+        {"B[20]", "1", RecordKind::kB, 20},   {"JU ", "16", RecordKind::kIgnored, 0},
+        {"v[1]", "1", RecordKind::kIgnored, 0}, {"A[251]", "1", RecordKind::kBadName, 0},
+        {"Alpha", "1", RecordKind::kBadName, 0}, {"JU", "16 ", RecordKind::kBadValue, 0},
+        {"A[999]", "x", RecordKind::kBadValue, 0},  // the value is checked first
+    };
+    for (const Case& c : cases) {
+        RecordMeaning m;
+        ClassifyRecord(Record(c.name, c.value), m);
+        EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(c.kind)) << c.name << "=" << c.value;
+        if (c.index > 0) {
+            EXPECT_EQ(m.index, c.index) << c.name;
+        }
+    }
+}
+
+TEST(RecordRules, AssignmentSplitsAtTheFirstEqualsSign) {
+    ConfigRecord r;
+    ASSERT_TRUE(RecordFromAssignment("A[151]=0.7=x", r));
+    EXPECT_EQ(std::string(r.name, static_cast<size_t>(r.name_length)), "A[151]");
+    EXPECT_EQ(std::string(r.value, static_cast<size_t>(r.value_length)), "0.7=x");
+    EXPECT_FALSE(RecordFromAssignment("M", r));
+    // As from the file: a value of 256 characters or more is refused by the
+    // value rule, a name of more than 255 is cut.
+    RecordMeaning m;
+    ASSERT_TRUE(RecordFromAssignment("M=" + std::string(254, '0') + "1", r));
+    ClassifyRecord(r, m);
+    EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kM));
+    ASSERT_TRUE(RecordFromAssignment("M=" + std::string(300, '1'), r));
+    EXPECT_EQ(r.value_length, 256);
+    ClassifyRecord(r, m);
+    EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kBadValue));
+    ASSERT_TRUE(RecordFromAssignment(std::string(300, 'Z') + "=1", r));
+    EXPECT_EQ(r.name_length, 255);
+}
+
+TEST(RecordRules, NearKnownNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"JU ", "JU"},      {" ju", "JU"},     {"v[8]", "V[8]"}, {"a[ 151 ]", "A[151]"},
+        {"m", "M"},         {"I\nX", "IX"},    {"Z", ""},        {"v[21]", ""},
+        {"b[0]", ""},       {"NSX", ""},       {"a[1", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NearKnownName(c.first, static_cast<int>(std::strlen(c.first))), c.second)
+            << c.first;
+}
+
+TEST(RecordRules, IntegerEntriesMustRoundInto32Bits) {
+    EXPECT_TRUE(FitsInt32(2147483647.0L));
+    EXPECT_TRUE(FitsInt32(2147483647.5L - 0x1p-32L));
+    EXPECT_FALSE(FitsInt32(2147483647.5L));  // halves to even: 2^31
+    EXPECT_TRUE(FitsInt32(-2147483648.5L));  // halves to even: -2^31
+    EXPECT_FALSE(FitsInt32(-2147483649.0L));
+    EXPECT_FALSE(FitsInt32(1E10L));
+}
+
+TEST(RecordRules, TooLargeWhereTheStoreOverflows) {
+    const long double largest = 0x1.fffffffffep126L;
+    const long double below = 0x1p127L - 0x1p86L;  // half a unit above the largest
+    RecordMeaning m;
+    ConfigRecord r = Record("A[1]", "1");
+    ClassifyRecord(r, m);
+    EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kA));
+    for (const char* text : {"1.7E38", "1.7014118346031E38"}) {
+        ClassifyRecord(Record("A[1]", text), m);
+        EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kA)) << text;
+    }
+    for (const char* text : {"1.701411834604E38", "-1E39", "1E300"}) {
+        ClassifyRecord(Record("V[1]", text), m);
+        EXPECT_EQ(static_cast<int>(m.kind), static_cast<int>(RecordKind::kTooLarge)) << text;
+    }
+    // The boundary is where the store itself overflows.
+    EXPECT_EQ(Store6(largest).v, largest);
+    EXPECT_EQ(Store6(std::nextafter(below, 0.0L)).v, largest);
+    EXPECT_EXIT(Store6(below), testing::ExitedWithCode(205), "");
+}
+
+TEST(RecordRules, PrintableNames) {
+    EXPECT_EQ(PrintableName("JU ", 3), "JU ");
+    EXPECT_EQ(PrintableName("J\nU\"", 4), "J\\nU\\\"");
+    EXPECT_EQ(PrintableName("\x8f", 1), "\\x8F");
+}
+
+}  // namespace

@@ -48,15 +48,14 @@ void WriteAll(const char* p, int n) {
         if (w < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // The output left non-blocking by whoever started us:
+                // Standard output left non-blocking by whoever started us:
                 // wait until the reader takes more.
                 struct pollfd ready = {out_fd, POLLOUT, 0};
                 if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
             }
             // Nowhere left to write to: the rest is dropped, and the end of
-            // the program reports the loss when it was standard output, the
-            // report's place (messages sent to standard error are not).
-            if (write_error == 0 && out_fd == STDOUT_FILENO) write_error = errno;
+            // the program reports the loss.
+            if (write_error == 0) write_error = errno;
             return;
         }
         p += w;
@@ -237,13 +236,13 @@ void ConsoleFlush() {
 
 void ConsoleRestore() { RestoreInput(); }
 
-int ConsoleWriteError() { return write_error; }
-
 void ConsoleToStandardError() {
     ConsoleFlush();
     out_fd = STDERR_FILENO;
     out_mode = -1;
 }
+
+int ConsoleWriteError() { return write_error; }
 
 void ConsoleWaitKey() {
     ConsoleFlush();

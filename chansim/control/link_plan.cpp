@@ -6,7 +6,8 @@
 //   (one draw per symbol, each symbol on its own), 7 (fixed message);
 //   fading V[6] 1 and 3 (no draws, the periodic fade a function of n);
 //   detector V[4] 0 and 1 (ideal reference); synchronisation V[3] 1
-//   (constant offset); channel V[7] 1 to 5 with only the Gaussian noise
+//   (constant offset), and 2 to 4 with decoder type 5 (one offset, found
+//   at the first symbol with a fixed count of draws, held for the run); channel V[7] 1 to 5 with only the Gaussian noise
 //   among the additive components (12 draws per receiver channel and
 //   sample, 2 with the normal form of the Gaussian numbers); decoders V[8] 1 to 5; signal types V[9] 1 and 2; V[10] 0.
 // Everything else runs on one thread: Markov processes and lock loops keep
@@ -17,6 +18,8 @@
 #include "control/link_plan.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "coding/jump_ahead.h"
 #include "coding/random.h"
@@ -41,12 +44,17 @@ bool LimiterSamples(const RealParams& A, int64_t& samples) {
 }
 
 // The largest cumulative probability that the given-probabilities source
-// compares its draw with, summed as the source sums it.
+// compares its draw with, summed as the source sums it, up to a sum that
+// would overflow (a draw beyond the sums before it stops the run there,
+// which the run itself does; the plan must not).
 long double LargestCumulative(const RealParams& A, int32_t JU) {
+    const long double kLargest = 0x1.fffffffffep126L;
     Real6 cum = Store6(0.0L);
     long double largest = -1.0L;
     for (int32_t i = 1; i <= JU; ++i) {
-        cum = Store6(cum + A[i]);
+        const long double sum = cum + A[i];
+        if (__builtin_fabsl(sum) > kLargest) break;
+        cum = Store6(sum);
         if (cum.v > largest) largest = cum.v;
     }
     return largest;
@@ -54,7 +62,7 @@ long double LargestCumulative(const RealParams& A, int32_t JU) {
 
 bool Refuse(LinkPlan& plan, const std::string& why) {
     plan.splittable = false;
-    plan.reason = why;
+    std::snprintf(plan.reason, sizeof plan.reason, "%s", why.c_str());
     return false;
 }
 
@@ -85,9 +93,17 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
     if (V[4] != 0 && V[4] != 1)
         return Refuse(plan, SelectorText("the synchronous detector", 4, V[4]) +
                                 " keeps random state or writes while running");
-    if (V[3] != 1)
-        return Refuse(plan, SelectorText("the synchronisation errors", 3, V[3]) +
-                                " keep random state or write while running");
+    // Twelve uniform draws per Gaussian number, two in the normal form.
+    const uint64_t per_gaussian = CurrentGaussianForm() == GaussianForm::kNormal ? 2 : 12;
+    if (V[3] != 1) {
+        if (V[8] != 5 || V[3] < 2 || V[3] > 4)
+            return Refuse(plan, SelectorText("the synchronisation errors", 3, V[3]) +
+                                    " keep random state or write while running");
+        // Held from the first symbol on: one Gauss-Markov start (two
+        // Gaussian numbers) for type 2, two of them for types 3 and 4.
+        plan.offset_from_first_symbol = true;
+        plan.first_symbol_draws = per_gaussian * (V[3] == 2 ? 2 : 4);
+    }
     if (V[8] < 1 || V[8] > 5)
         return Refuse(plan, SelectorText("the decoder", 8, V[8]) + " writes while running");
     if (V[9] != 1 && V[9] != 2)
@@ -120,14 +136,12 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
             return Refuse(plan, SelectorText("the radio channel", 7, V[7]) +
                                     " keeps state from symbol to symbol or writes while running");
     }
-    // Twelve uniform draws per Gaussian number, two in the normal form.
-    const uint64_t per_gaussian = CurrentGaussianForm() == GaussianForm::kNormal ? 2 : 12;
     const uint64_t per_sample = A[151] > 0.0L ? per_gaussian * channels : 0;
     // Reduced as it goes: the product can pass 64 bits.
     const unsigned __int128 per_block = static_cast<unsigned __int128>(per_sample) * samples * NS;
     plan.transmit_draws = static_cast<uint64_t>(per_block % kGeneratorPeriod);
     plan.splittable = true;
-    plan.reason.clear();
+    plan.reason[0] = '\0';
     return true;
 }
 
@@ -148,7 +162,8 @@ uint64_t SourcePosition(const LinkPlan& plan, int64_t t) {
     if (t <= 1) return 0;
     const unsigned __int128 per_block =
         static_cast<unsigned __int128>(plan.source_draws) + plan.transmit_draws;
-    const unsigned __int128 position =
+    unsigned __int128 position =
         plan.source_draws + static_cast<unsigned __int128>(t - 2) * per_block;
+    if (t >= 3) position += plan.first_symbol_draws;  // block 1's symbol chain came before
     return static_cast<uint64_t>(position % kGeneratorPeriod);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "control/parameters.h"
 #include "modem/symbol_chain.h"
@@ -15,9 +14,16 @@ struct LinkPlan {
     // block and keeps nothing from one block to the next that cannot be
     // rebuilt exactly, and nothing is written while the blocks run.
     bool splittable = false;
-    std::string reason;          // when not: why, in one line
+    // When not: why, in one line. A fixed array, so that a stop taken back
+    // past the record (a stop handler's jump) leaves no memory behind.
+    char reason[200] = {};
     uint64_t source_draws = 0;   // generator steps of one block's source and encoder
     uint64_t transmit_draws = 0; // generator steps of one block's symbol chain
+    // With decoder type 5 the timing offset is worked out once, at the
+    // run's first symbol, and held: a random timing model then draws only
+    // there, and every later block needs the offset that block 1 found.
+    bool offset_from_first_symbol = false;
+    uint64_t first_symbol_draws = 0;  // drawn by that one offset, in block 1 only
     int information_bits = -1;   // log2(JU) for a message source with JU a power of two, else -1
     SymbolChain chain;           // the models every symbol goes through
 };
@@ -29,5 +35,5 @@ void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan);
 // Generator steps from the seed to the first draw of the source for block t
 // (t >= 1), modulo the generator's period: the source of block 1 draws
 // first, then for every block t the source of block t + 1 and the symbol
-// chain of block t.
+// chain of block t (block 1's with the held offset's draws).
 uint64_t SourcePosition(const LinkPlan& plan, int64_t t);

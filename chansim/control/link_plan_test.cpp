@@ -85,6 +85,7 @@ TEST(LinkPlan, ModelsThatKeepStateOrWriteRunOnOneThread) {
     };
     for (const Change& c : changes) {
         ParameterStore P = Hadamard16();
+        if (c.index == 3) P.V[8] = 1;  // timing held from symbol 1 splits (below)
         if (c.index > 0)
             P.V[c.index] = static_cast<int32_t>(c.value);
         else
@@ -92,7 +93,7 @@ TEST(LinkPlan, ModelsThatKeepStateOrWriteRunOnOneThread) {
         LinkPlan plan;
         BuildLinkPlan(P, plan);
         EXPECT_FALSE(plan.splittable) << c.index << " = " << c.value;
-        EXPECT_FALSE(plan.reason.empty());
+        EXPECT_NE(plan.reason[0], '\0');
     }
     // Probabilities that leave most draws unreached.
     ParameterStore P = Hadamard16();
@@ -100,4 +101,41 @@ TEST(LinkPlan, ModelsThatKeepStateOrWriteRunOnOneThread) {
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     EXPECT_FALSE(plan.splittable);
+}
+
+TEST(LinkPlan, WorkedOutWithoutStoppingTheRun) {
+    // Probabilities whose sum overflows after the first: the run stops at
+    // the first draw beyond 0.9999, the plan does not stop at all.
+    ParameterStore P = Hadamard16();
+    P.A[1] = Store6(0.9999L);
+    P.A[2] = Store6(-1.7e38L);
+    P.A[3] = Store6(-1.7e38L);
+    LinkPlan plan;
+    BuildLinkPlan(P, plan);
+    EXPECT_TRUE(plan.splittable) << plan.reason;
+    // A limiter step of 0 divides by zero in the channel, not in the plan.
+    P = Hadamard16();
+    P.V[7] = 5;
+    P.A[174] = Store6(0.0L);
+    BuildLinkPlan(P, plan);
+    EXPECT_FALSE(plan.splittable);
+}
+
+TEST(LinkPlan, RandomTimingHeldFromTheFirstSymbolSplits) {
+    // Decoder 5 takes one offset at the run's first symbol: a Gauss-Markov
+    // start (24 draws) for type 2, two of them for types 3 and 4.
+    for (const int32_t type : {2, 3, 4}) {
+        ParameterStore P = Hadamard16();
+        P.V[3] = type;
+        LinkPlan plan;
+        BuildLinkPlan(P, plan);
+        EXPECT_TRUE(plan.splittable) << plan.reason;
+        EXPECT_TRUE(plan.offset_from_first_symbol);
+        EXPECT_EQ(plan.first_symbol_draws, type == 2 ? 24u : 48u);
+        EXPECT_EQ(SourcePosition(plan, 2), 1u);
+        EXPECT_EQ(SourcePosition(plan, 3), 1u + 193 + plan.first_symbol_draws);
+        P.V[3] = 5;  // a reserved type writes its line at symbol 1
+        BuildLinkPlan(P, plan);
+        EXPECT_FALSE(plan.splittable);
+    }
 }

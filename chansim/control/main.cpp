@@ -27,6 +27,7 @@
 #include "control/run_record.h"
 #include "control/stop_causes.h"
 #include "control/stops.h"
+#include "control/sweep_command.h"
 
 namespace {
 
@@ -41,12 +42,18 @@ void OnInterrupt(int) {
     signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
 }
 
-// Sampling rate assumed for the notice before a long limiter run: about
-// what one core reaches with the Gaussian noise on (measured with
-// bench/chansim_limiter_rate.sh); the notice only needs the order of
+// Interference samples per second assumed for the notice before a long
+// limiter run, with and without Gaussian noise (each noisy sample draws two
+// Gaussian numbers): about what one core reaches, measured with
+// bench/limiter_sample_rate.sh. The notice only needs the order of
 // magnitude.
-constexpr long double kSamplesPerSecond = 2.0e7L;
+constexpr long double kNoisySamplesPerSecond = 1.2e6L;
+constexpr long double kQuietSamplesPerSecond = 1.0e7L;
 constexpr long double kLongRunSeconds = 60.0L;
+
+long double SamplesPerSecond(const ParameterStore& P) {
+    return P.A[151] > 0.0L || P.A[206] > 0.0L ? kNoisySamplesPerSecond : kQuietSamplesPerSecond;
+}
 
 // Interference samples of one block: NS for the window and envelope
 // channels, NS * N for the limiter (N = A[171] / A[174] + 1, halves to
@@ -65,7 +72,7 @@ long double SamplesPerBlock(const ParameterStore& P) {
 void NoteLongRun(const ParameterStore& P) {
     if ((P.V[7] != 5 && P.V[7] != 7) || P.M < 1) return;
     const long double total = SamplesPerBlock(P) * P.M;
-    const long double seconds = total / kSamplesPerSecond;
+    const long double seconds = total / SamplesPerSecond(P);
     if (seconds < kLongRunSeconds) return;
     char duration[48];
     DurationText(seconds, duration, sizeof duration);
@@ -104,6 +111,7 @@ bool WriteOut(const std::string& text) {
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
     NoteLongRun(Params);
     RunControl control;
+    control.threads = 0;  // every core the process may use; the bytes are those of one thread
     RunCounts counts;
     RunBlockRange(Params, Trials, 1, Params.M, control, counts);
     ResultsFromCounts(Params, counts);
@@ -121,6 +129,7 @@ int main(int argc, char** argv) {
     ParseCommandLine(argc, argv, options);
     if (!options.any_argument) PlainRun();
     if (options.command == "check") return RunCheckCommand(options);
+    if (options.command == "sweep") EndProgram(RunSweepCommand(options));
     if (options.command == "merge") RunMergeCommand(options);
     if (!options.blocks.empty()) RunShardCommand(options);
 
@@ -159,7 +168,8 @@ int main(int argc, char** argv) {
     progress.blocks_done = &blocks_done;
     progress.word_errors_done = &word_errors_done;
     progress.samples_per_block = SamplesPerBlock(Params);
-    progress.samples_per_second = kSamplesPerSecond;
+    progress.samples_per_second = SamplesPerSecond(Params);
+    progress.below_text = !quiet && isatty(STDOUT_FILENO) != 0;
     StartProgress(progress);
     const auto start = std::chrono::steady_clock::now();
     RunCounts counts;
@@ -196,7 +206,7 @@ int main(int argc, char** argv) {
     } else {
         const nlohmann::ordered_json j = RunRecordJson(record);
         const std::string text = options.format == OutputFormat::kJson
-                                     ? j.dump(2) + "\n"
+                                     ? j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"
                                      : CsvHeader(j) + CsvRow(j);
         if (!WriteOut(text)) {
             std::fprintf(stderr, "chansim: cannot write the record to standard output: %s\n",

@@ -202,7 +202,7 @@ void RunMergeCommand(const RunOptions& options) {
         ConsoleFlush();
     } else {
         const nlohmann::ordered_json j = RunRecordJson(record);
-        const std::string text = options.format == OutputFormat::kJson ? j.dump(2) + "\n"
+        const std::string text = options.format == OutputFormat::kJson ? j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"
                                                                       : CsvHeader(j) + CsvRow(j);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
             std::fflush(stdout) != 0) {

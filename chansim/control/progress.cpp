@@ -45,11 +45,15 @@ void Run(ProgressDisplay* d) {
         if (elapsed < 1.0L || d->finished.load()) continue;
         // Redrawn four times a second.
         if (!drawn || static_cast<int64_t>(elapsed * 10.0L) % 3 == 0) {
+            if (!drawn && d->below_text) (void)!write(STDERR_FILENO, "\r\n", 2);
             Draw(*d, elapsed);
             drawn = true;
         }
     }
-    if (drawn) (void)!write(STDERR_FILENO, "\r\x1b[K", 4);
+    if (drawn && d->below_text)
+        (void)!write(STDERR_FILENO, "\r\x1b[K\x1b[A", 7);
+    else if (drawn)
+        (void)!write(STDERR_FILENO, "\r\x1b[K", 4);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ struct ProgressDisplay {
     // has been reported yet (a slow limiter run); 0 when not known.
     long double samples_per_block = 0.0L;
     long double samples_per_second = 0.0L;  // the estimate of the sampling rate
+    // The terminal of standard error also shows the reading line: the
+    // progress line goes on the line below it and the cursor comes back up
+    // at the end, so the screen is left as it would be without it.
+    bool below_text = false;
     std::atomic<bool> finished{false};
     std::thread worker;
 };

@@ -1,24 +1,27 @@
 // Block ranges of the run, on one thread or on several, and the results
 // rebuilt from integer counts.
 //
-// A split run gives each thread a contiguous share of the blocks. A share
-// that starts at block b > 1 rebuilds what the one-thread run would hold
-// there: the generator state before the source of block b + 1 (by
-// jump-ahead, the link drawing a fixed count per block), the codeword of
-// block b - 1 (whose last symbol is the one before block b) and the one of
-// block b (each made by the source from its own jump-ahead position), and
-// the timing offset of the constant synchronisation model. Nothing else of
-// the storage is carried from block to block by the models that split.
+// A split run cuts its blocks into contiguous chunks that the threads take
+// in block order. A chunk that starts at block b > 1 (unless its thread has
+// just run block b - 1) rebuilds what the one-thread run would hold there:
+// the generator state before the source of block b + 1 (by jump-ahead, the
+// link drawing a fixed count per block), the codeword of block b - 1 (whose
+// last symbol is the one before block b) and the one of block b (each made
+// by the source from its own jump-ahead position), and the timing offset.
+// Nothing else of the storage is carried from block to block by the models
+// that split (the link plan says which those are).
 #include "control/run_counts.h"
 
 #include <sched.h>
 
 #include <cfenv>
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,7 +38,7 @@
 
 namespace {
 
-// Shorter shares do not gain from a thread of their own.
+// Shorter ranges do not gain from a thread of their own; no chunk is shorter.
 constexpr int64_t kMinBlocksPerThread = 64;
 // Progress is published every this many blocks.
 constexpr int64_t kProgressStep = 256;
@@ -77,22 +80,27 @@ void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
     }
 }
 
-// What the workers of one split range share.
+// What the workers of one split range share. The range is cut into chunks
+// that the workers take in block order, so that a slow core holds up no
+// more than one chunk; a chunk is started by jump-ahead unless its worker
+// has just run the chunk before it.
 struct SplitShared {
-    const RunControl* control;
-    std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a share stopped
+    const RunControl* control = nullptr;
+    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
+    std::atomic<int64_t> next_chunk{0};
+    std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
+    std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
     int fp_traps = 0;                             // the x87 traps the run has armed
 };
 
-// One worker's share of a range and what came of it.
+// One worker and what came of it.
 struct Share {
-    int64_t first = 0;
-    int64_t last = 0;
     RunCounts counts;
     volatile int64_t current = 0;  // the block being run (read after a stop)
-    int64_t stopped_at = 0;        // block of this share's run-time stop, 0 for none
+    int64_t stopped_at = 0;        // block of this worker's run-time stop, 0 for none
     int stop_status = 0;
-    bool interrupted = false;      // ended early by the caller's stop request or another share's stop
+    bool interrupted = false;      // ended early by the caller's stop request or another's stop
+    bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
     ParameterStore P;
     TrialStorage T;
 };
@@ -198,13 +206,14 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
               T.MessageNumber, T.NextWord, P.IX, T.SourceState);
     P.IX = JumpState(T.Seed, SourcePosition(plan, b + 1));
     // The constant synchronisation model's offset, which symbol 1 set (and
-    // every symbol sets again unless the decoder is of type 5).
-    T.S[17] = P.A[131];
+    // every symbol sets again unless the decoder is of type 5). An offset
+    // drawn at symbol 1 and held is in T already (see HeldOffset).
+    if (P.V[3] == 1) T.S[17] = P.A[131];
     T.NextBlock = b;
 }
 
-// A worker: positions its storage and runs its share, taking a run-time
-// stop back into the share's record.
+// A worker: takes chunks in block order and runs them, positioning its
+// storage where needed; a run-time stop is taken back into its record.
 void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
     StopTrap trap;
     // Reached again by siglongjmp from a stop of this thread.
@@ -216,6 +225,7 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
         while (share.stopped_at < seen &&
                !shared.first_stop.compare_exchange_weak(seen, share.stopped_at)) {
         }
+        share.has_tail = false;
         feclearexcept(FE_ALL_EXCEPT);
         feenableexcept(shared.fp_traps);
         return;
@@ -223,11 +233,27 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
     feclearexcept(FE_ALL_EXCEPT);
     feenableexcept(shared.fp_traps);
     SetThreadStopTrap(&trap);
-    share.current = share.first;
-    if (share.T.NextBlock != share.first) PositionAt(share.P, share.T, plan, share.first);
-    share.interrupted =
-        !RunBlocks(share.P, share.T, plan, share.first, share.last, *shared.control,
-                   &share.current, &shared.first_stop, share.counts);
+    for (;;) {
+        const int64_t c = shared.next_chunk.fetch_add(1);
+        if (c >= shared.chunks) break;
+        const int64_t first = shared.first + c * shared.chunk;
+        const int64_t last = std::min(shared.last, first + shared.chunk - 1);
+        // Chunks are taken in block order: every later one lies after a stop too.
+        if (first > shared.first_stop.load()) {
+            share.interrupted = true;
+            break;
+        }
+        share.current = first;
+        if (share.T.NextBlock != first) PositionAt(share.P, share.T, plan, first);
+        if (!RunBlocks(share.P, share.T, plan, first, last, *shared.control, &share.current,
+                       &shared.first_stop, share.counts)) {
+            share.interrupted = true;
+            break;
+        }
+        if (share.P.IX != JumpState(share.T.Seed, SourcePosition(plan, last + 2)))
+            shared.off_position = true;
+        share.has_tail = last == shared.last;
+    }
     SetThreadStopTrap(nullptr);
 }
 
@@ -244,69 +270,96 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
     return threads;
 }
 
-[[noreturn]] void RangeRefused(int64_t first, const std::string& reason) {
+// The timing offset that block 1 finds and holds for the run, into T.S[17]:
+// block 1 run again on a copy (its events are not counted).
+void HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
+    // On the stack (a block's storage, some kilobytes): a stop here may be
+    // taken back past this frame.
+    ParameterStore copy_params = P;
+    TrialStorage copy = T;
+    PositionAt(copy_params, copy, plan, 1);
+    RunControl quiet;
+    RunCounts uncounted;
+    RunBlocks(copy_params, copy, plan, 1, 1, quiet, nullptr, nullptr, uncounted);
+    T.S[17] = copy.S[17];
+}
+
+[[noreturn]] void RangeRefused(int64_t first, const char* reason) {
     ConsoleFlush();
     std::fprintf(stderr, "chansim: blocks from %lld on cannot be run on their own: %s\n",
-                 static_cast<long long>(first), reason.c_str());
+                 static_cast<long long>(first), reason);
     EndProgram(2);
 }
 
-// A split range: each share on its own thread, then the shares' counts in
-// block order, the first stop in block order, and the storage left as the
-// one-thread run would leave it after `last`.
+// A split range on `threads` workers, then the counts added, the first stop
+// in block order reported, and the storage left as the one-thread run
+// would leave it after `last`.
 void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
               int64_t last, int threads, const RunControl& control, RunCounts& counts) {
     SplitShared shared;
     shared.control = &control;
     shared.fp_traps = fegetexcept();
-    std::vector<std::unique_ptr<Share>> shares;
+    shared.first = first;
+    shared.last = last;
     const int64_t blocks = last - first + 1;
-    int64_t start = first;
+    // About 16 chunks a worker, each of at least kMinBlocksPerThread blocks
+    // and at most 2^16 (a few milliseconds of work).
+    int64_t chunk = blocks / (int64_t{16} * threads);
+    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+    shared.chunk = chunk;
+    shared.chunks = (blocks + chunk - 1) / chunk;
+    std::vector<std::unique_ptr<Share>> shares;
     for (int i = 0; i < threads; ++i) {
-        const int64_t size = blocks / threads + (i < blocks % threads ? 1 : 0);
         auto share = std::make_unique<Share>();
-        share->first = start;
-        share->last = start + size - 1;
         share->P = P;
-        share->T = T;
-        if (i > 0) share->T.NextBlock = -1;  // positioned by jump-ahead
-        start += size;
+        share->T = T;  // positioned by jump-ahead unless it takes the chunk at T's next block
         shares.push_back(std::move(share));
     }
     if (threads == 1) {
         RunShare(*shares[0], plan, shared);
     } else {
         std::vector<std::thread> workers;
-        for (auto& share : shares)
-            workers.emplace_back(RunShare, std::ref(*share), std::cref(plan), std::ref(shared));
+        size_t started = 0;
+        try {
+            for (; started < shares.size(); ++started)
+                workers.emplace_back(RunShare, std::ref(*shares[started]), std::cref(plan),
+                                     std::ref(shared));
+        } catch (const std::system_error&) {
+            // No more threads to be had: the calling thread works too.
+        }
+        for (size_t i = started; i < shares.size(); ++i) RunShare(*shares[i], plan, shared);
         for (std::thread& worker : workers) worker.join();
     }
     const Share* stopped = nullptr;
     for (const auto& share : shares)
         if (share->stopped_at != 0 && (stopped == nullptr || share->stopped_at < stopped->stopped_at))
             stopped = share.get();
-    if (stopped != nullptr) RunTimeStop(stopped->stop_status);
+    if (stopped != nullptr) {
+        // The workers' storage goes first: the stop may be taken back past
+        // this frame by a stop handler.
+        const int status = stopped->stop_status;
+        std::vector<std::unique_ptr<Share>>().swap(shares);  // clear() would keep the buffer
+        RunTimeStop(status);
+    }
     bool whole = true;
     for (const auto& share : shares) {
         AddCounts(counts, share->counts);
         whole = whole && !share->interrupted;
     }
-    const Share& tail = *shares.back();
-    if (whole) {
-        // Every share must have ended where the next one's jump-ahead began.
-        for (const auto& share : shares) {
-            if (share->P.IX != JumpState(T.Seed, SourcePosition(plan, share->last + 2))) {
-                ConsoleFlush();
-                std::fprintf(stderr,
-                             "chansim: internal fault: the generator after blocks %lld..%lld is "
-                             "not where jump-ahead puts it\n",
-                             static_cast<long long>(share->first),
-                             static_cast<long long>(share->last));
-                EndProgram(70);
-            }
-        }
-        P.IX = tail.P.IX;
-        T = tail.T;
+    if (shared.off_position.load()) {
+        std::vector<std::unique_ptr<Share>>().swap(shares);
+        ConsoleFlush();
+        std::fprintf(stderr,
+                     "chansim: internal fault: the generator after a range of blocks is not "
+                     "where jump-ahead puts it\n");
+        EndProgram(70);
+    }
+    const Share* tail = nullptr;
+    for (const auto& share : shares)
+        if (share->has_tail) tail = share.get();
+    if (whole && tail != nullptr) {
+        P.IX = tail->P.IX;
+        T = tail->T;
     } else {
         T.NextBlock = -1;  // the blocks after an interrupted range are positioned afresh
     }
@@ -334,6 +387,8 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
 
 void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
                    const RunControl& control, RunCounts& counts) {
+    // A plain record without owned memory: a stop taken back past this
+    // frame by a stop handler (a fuzz target's siglongjmp) loses nothing.
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) RangeRefused(first, "block numbers start at 1");
@@ -347,6 +402,17 @@ void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t la
         if (first != T.NextBlock) RangeRefused(first, plan.reason);
         RunBlocks(P, T, plan, first, last, control, nullptr, nullptr, counts);
         return;
+    }
+    if (plan.offset_from_first_symbol) {
+        if (first == 1) {
+            // Block 1 finds the offset every later block uses: it runs
+            // first, on this thread, and the rest splits.
+            if (!RunBlocks(P, T, plan, 1, 1, control, nullptr, nullptr, counts)) return;
+            if (last == 1) return;
+            first = 2;
+        } else {
+            HeldOffset(P, T, plan);
+        }
     }
     RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control, counts);
 }

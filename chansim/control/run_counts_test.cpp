@@ -40,7 +40,7 @@ ParameterStore Link(int32_t source, int32_t channel, int32_t decoder) {
 
 // The one-thread program's loop with its per-block statistics, kept here
 // as the reference for the counts and for B.
-void ReferenceRun(ParameterStore& P, TrialStorage& T) {
+void ReferenceRun(ParameterStore& P, TrialStorage& T, int64_t* bit_errors = nullptr) {
     std::memset(&T, 0, sizeof T);
     const int32_t NS = P.NS, JU = P.JU;
     MakeBlock(1, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber, T.NextWord, P.IX,
@@ -59,6 +59,11 @@ void ReferenceRun(ParameterStore& P, TrialStorage& T) {
                     T.Decided, T.DecodedMessage);
         CountErrors(t, P.M, P.V, P.A, NS, T.SampleCopy, T.MessageCopy, T.SentWord, T.Received,
                     T.Decided, T.DecodedMessage, P.B, T.StatWeights);
+        // Information bits of 16 messages: the four bits of m - 1, bit by bit.
+        if (bit_errors != nullptr && T.DecodedMessage != 0)
+            for (int b = 0; b < 4; ++b)
+                if ((((T.DecodedMessage - 1) >> b) & 1) != (((T.MessageCopy - 1) >> b) & 1))
+                    ++*bit_errors;
     }
 }
 
@@ -78,12 +83,13 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
     struct Variant {
         int32_t source, channel, decoder;
         int change;  // 0 none, 1 periodic fade, 2 late timing with decoder 5, 3 signal type 2,
-                     // 4 messages that a draw can pass (sum 0.9), 5 no noise
+                     // 4 messages that a draw can pass (sum 0.9), 5 no noise,
+                     // 6, 7, 8 random timing types 2, 3, 4 held from symbol 1 (decoder 5)
     };
     const Variant variants[] = {
         {4, 1, 5, 0}, {4, 1, 1, 0}, {5, 1, 1, 0}, {7, 1, 2, 0}, {4, 2, 3, 0}, {4, 3, 4, 0},
         {5, 4, 1, 0}, {4, 5, 5, 0}, {4, 1, 5, 1}, {4, 1, 5, 2}, {5, 2, 1, 3}, {4, 1, 1, 4},
-        {4, 1, 5, 5},
+        {4, 1, 5, 5}, {4, 1, 5, 6}, {5, 1, 5, 7}, {4, 2, 5, 8},
     };
     for (const Variant& v : variants) {
         ParameterStore base = Link(v.source, v.channel, v.decoder);
@@ -100,6 +106,15 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
         if (v.change == 4)
             for (int i = 1; i <= 16; ++i) base.A[i] = Store6(0.05625L);
         if (v.change == 5) base.A[151] = Store6(0.0L);
+        if (v.change >= 6) {
+            base.V[3] = v.change - 4;
+            base.A[132] = Store6(0.05L);
+            base.A[133] = Store6(0.5L);
+            base.A[134] = Store6(0.5L);
+            base.A[135] = Store6(1.0L);
+            base.A[136] = Store6(1.0L);
+            base.A[171] = Store6(0.8L);
+        }
         LinkPlan plan;
         BuildLinkPlan(base, plan);
         ASSERT_TRUE(plan.splittable) << plan.reason;
@@ -107,7 +122,8 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
 
         auto reference = std::make_unique<LinkRun>();
         reference->P = base;
-        ReferenceRun(reference->P, reference->T);
+        int64_t bit_errors = 0;
+        ReferenceRun(reference->P, reference->T, &bit_errors);
 
         for (const int threads : {1, 5}) {
             auto run = std::make_unique<LinkRun>();
@@ -121,6 +137,12 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
                     << "B[" << i << "] threads " << threads << " variant " << v.source << v.channel
                     << v.decoder << v.change;
             EXPECT_EQ(run->counts.blocks, base.M);
+            if (v.source != 5) {
+                EXPECT_EQ(run->counts.bits, 4 * base.M);
+                EXPECT_EQ(run->counts.bit_errors, bit_errors);
+            } else {
+                EXPECT_EQ(run->counts.bits, 0);  // a symbol source has no message bits
+            }
             EXPECT_EQ(run->P.IX, reference->P.IX) << "generator left after the run";
         }
 

@@ -27,7 +27,15 @@ nlohmann::ordered_json Interval(int64_t events, int64_t trials) {
     return nlohmann::ordered_json::array({i.low, i.high});
 }
 
-std::string CsvText(const std::string& s) {
+// Text cells are UTF-8 like the JSON strings: a byte that is no part of a
+// UTF-8 sequence (a file name in another encoding) becomes U+FFFD.
+std::string Utf8(const std::string& s) {
+    return nlohmann::ordered_json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string CsvText(const std::string& raw) {
+    const std::string quoted_json = Utf8(raw);
+    const std::string s = nlohmann::ordered_json::parse(quoted_json).get<std::string>();
     if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
     std::string quoted = "\"";
     for (char c : s) {
@@ -45,11 +53,11 @@ std::string CsvValue(const nlohmann::ordered_json& v) {
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!text.empty()) text += ';';
             text += it.key() + ":" + (it.value().is_string() ? it.value().get<std::string>()
-                                                             : it.value().dump());
+                                                             : it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         }
         return CsvText(text);
     }
-    return v.dump();
+    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void AddCsvCells(const nlohmann::ordered_json& row, bool header, std::string& line) {

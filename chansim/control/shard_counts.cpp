@@ -78,7 +78,7 @@ nlohmann::ordered_json Body(const ShardRecord& r) {
 
 std::string Checksum(const nlohmann::ordered_json& body) {
     Fnv f;
-    f.Text(body.dump());
+    f.Text(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     return f.Hex();
 }
 
@@ -129,7 +129,7 @@ std::string ConfigurationHash(const ParameterStore& P, const std::string& noise)
 bool WriteShardFile(const std::string& path, const ShardRecord& r, std::string& error) {
     nlohmann::ordered_json j = Body(r);
     j["checksum"] = Checksum(Body(r));
-    const std::string text = j.dump(2) + "\n";
+    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::string temporary = path + ".part." + std::to_string(getpid());
     FILE* f = std::fopen(temporary.c_str(), "wb");
     if (f == nullptr) {

@@ -38,10 +38,16 @@ void FindStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
         Add(causes, kInvalidOperation, "in the Rician fading (|A[162]| > 1)");
     if (V[6] == 3 && A[161] == 0.0L)
         Add(causes, kDivisionByZero, "in the periodic fading (A[161] = 0)");
-    if ((V[7] == 1 || V[7] == 6) && A[171] == 0.0L)
+    if ((V[7] == 1 || V[7] == 6) && A[171] == 0.0L) {
+        // A point sample: random pulses divide by the zero width, an offset
+        // beyond one symbol forms 0/0.
         Add(causes, kDivisionByZero, "in the window channel (A[171] = 0)");
-    if (V[7] == 2 && A[171] == 0.0L)
+        Add(causes, kInvalidOperation, "in the window channel (A[171] = 0)");
+    }
+    if (V[7] == 2 && A[171] == 0.0L) {
         Add(causes, kDivisionByZero, "in the amplitude-keying window channel (A[171] = 0)");
+        Add(causes, kInvalidOperation, "in the amplitude-keying window channel (A[171] = 0)");
+    }
     if (V[7] == 2 && A[172] == -1.0L) {
         Add(causes, kDivisionByZero, "in the amplitude-keying channel (A[172] = -1)");
         Add(causes, kInvalidOperation, "in the amplitude-keying channel (A[172] = -1)");

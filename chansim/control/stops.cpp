@@ -10,7 +10,11 @@
 
 namespace {
 
+// Set at start-up (or by a fuzz target or a test), read by every stop.
+StopHandler stop_handler = {nullptr, nullptr};
+
 thread_local StopTrap* thread_trap = nullptr;
+
 // Named reasons of the three arithmetic statuses, set before the run.
 constexpr int kReasonSize = 512;
 char named_reason[3][kReasonSize];
@@ -23,9 +27,6 @@ int ReasonSlot(int status) {
         default: return -1;
     }
 }
-
-// Set at start-up (or by a fuzz target or a test), read by every stop.
-StopHandler stop_handler = {nullptr, nullptr};
 
 [[noreturn]] void Leave(int status) {
     if (stop_handler.leave != nullptr) stop_handler.leave(status, stop_handler.context);
@@ -66,6 +67,7 @@ void InstallArithmeticStops() {
 }
 
 void SetThreadStopTrap(StopTrap* trap) { thread_trap = trap; }
+
 void SetStopReason(int status, const char* text) {
     const int slot = ReasonSlot(status);
     if (slot < 0) return;

@@ -107,31 +107,40 @@ bool IsSweepableName(const std::string& name, std::string& error) {
 bool StoreSweepValue(ParameterStore& P, const std::string& name, const std::string& text,
                      std::string& error) {
     if (!IsSweepableName(name, error)) return false;
-    long double number;
-    if (!ParseNumber(text, number)) {
+    // Through the reader's own record rules, as "--set NAME=VALUE" goes.
+    ConfigRecord record;
+    RecordMeaning meaning;
+    if (!RecordFromAssignment(name + "=" + text, record)) {
+        error = "value \"" + text + "\" for " + name + " is too long";
+        return false;
+    }
+    ClassifyRecord(record, meaning);
+    if (meaning.kind == RecordKind::kBadValue) {
         error = "value \"" + text + "\" for " + name + " is not a number";
         return false;
     }
-    const Real6 x = Store6(number);
-    int index = 0;
-    if (name == "JU" || name == "NS" || name == "M" || name == "IX" ||
-        ParseIndexedName(name, 'V', 20, index)) {
-        // The integers the reader keeps are 32-bit: refuse rather than stop.
-        const long double rounded = std::nearbyint(x.v);
-        if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) {
-            error = "value " + text + " for " + name + " does not fit a 32-bit integer";
-            return false;
-        }
-        const int32_t n = RoundToInt32(x);
-        if (name == "JU") P.JU = n;
-        else if (name == "NS") P.NS = n;
-        else if (name == "M") P.M = n;
-        else if (name == "IX") P.IX = n;
-        else P.V[index] = n;
-        return true;
+    if (meaning.kind == RecordKind::kTooLarge) {
+        error = "value " + text + " for " + name + " is too large for a stored real";
+        return false;
     }
-    ParseIndexedName(name, 'A', 250, index);
-    P.A[index] = x;
+    const bool integer = meaning.kind == RecordKind::kJU || meaning.kind == RecordKind::kNS ||
+                         meaning.kind == RecordKind::kM || meaning.kind == RecordKind::kIX ||
+                         meaning.kind == RecordKind::kV;
+    if (integer && !FitsInt32(meaning.value)) {
+        error = "value " + text + " for " + name + " does not fit a 32-bit integer";
+        return false;
+    }
+    switch (meaning.kind) {
+        case RecordKind::kJU: P.JU = RoundToInt32(meaning.value); break;
+        case RecordKind::kNS: P.NS = RoundToInt32(meaning.value); break;
+        case RecordKind::kM: P.M = RoundToInt32(meaning.value); break;
+        case RecordKind::kIX: P.IX = RoundToInt32(meaning.value); break;
+        case RecordKind::kV: P.V[meaning.index] = RoundToInt32(meaning.value); break;
+        case RecordKind::kA: P.A[meaning.index] = meaning.value; break;
+        default:
+            error = "parameter " + name + " is not stored by the configuration reader";
+            return false;
+    }
     return true;
 }
 

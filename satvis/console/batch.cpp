@@ -193,7 +193,7 @@ int RunTableCommand(const CommandOptions& options) {
     TableSink sink = {options.format, &report, &data};
 
     std::string label = std::string("table ") + TableName(options.table);
-    TableProgress progress = {ProgressKind::None, 0, 0, {0, 0}, -1, label.c_str()};
+    TableProgress progress = {ProgressKind::None, 0, 0, {0, 0, 0}, -1, label.c_str()};
     if (options.progress && ::isatty(STDERR_FILENO) == 1) progress.kind = ProgressKind::StandardError;
 
     const TableInputs inputs = {&r.orbit, &r.site, &r.pair, &r.settings};

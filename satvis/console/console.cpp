@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +27,13 @@ namespace {
 
 constexpr int DEFAULT_COLUMNS = 80;
 constexpr int DEFAULT_ROWS = 25;
+
+// One cell of the program's screen: the code page 866 character and its
+// colours.
+struct ScreenCell {
+    unsigned char code;
+    unsigned char foreground, background;
+};
 
 // Where the screen goes:
 //   Curses - the terminal library's full screen (standard output is a terminal);
@@ -63,6 +71,15 @@ struct ConsoleState {
     bool end_of_input;
     unsigned char buffer[4096];
     int buffer_start, buffer_end;
+    // The full screen on a terminal: the program draws on a screen of 80 x
+    // 25 cells, kept here as well, shown centred on a larger terminal with
+    // the background pattern round it. On a smaller one nothing of it is
+    // shown, only the line that says so, until the terminal is large
+    // enough; then, and after every change of size, it is drawn anew whole.
+    ScreenCell cells[DEFAULT_ROWS][DEFAULT_COLUMNS];
+    int laid_rows, laid_columns;  // the terminal size the layout is for
+    int top, left;                // terminal row and column of the screen's cell (1, 1), from 0
+    bool too_small;
 };
 
 ConsoleState g_console;
@@ -210,30 +227,122 @@ bool StartCurses() {
 // ---------------------------------------------------------------------------
 // Drawing.
 
+// A run of cells of the program's screen on the terminal, at its place in
+// the layout.
+void ShowCells(int row, int first, int count) {
+    ConsoleState& c = g_console;
+    cchar_t glyphs[DEFAULT_COLUMNS];
+    for (int k = 0; k < count; ++k) {
+        const ScreenCell& cell = c.cells[row - 1][first - 1 + k];
+        const short pair = c.colours > 0 ? PairFor(cell.foreground, cell.background) : 0;
+        wchar_t glyph[2] = {static_cast<wchar_t>(Cp866Glyph(cell.code)), L'\0'};
+        setcchar(&glyphs[k], glyph, AttributeFor(cell.background), pair, nullptr);
+    }
+    mvadd_wchnstr(c.top + row - 1, c.left + first - 1, glyphs, count);
+}
+
 void WriteCurses(const char* text, int count) {
     ConsoleState& c = g_console;
-    const int rows = LINES > 0 ? LINES : DEFAULT_ROWS;
-    const int columns = COLS > 0 ? COLS : DEFAULT_COLUMNS;
-    if (c.row < 1 || c.row > rows) return;
-    const short pair = c.colours > 0 ? PairFor(c.foreground, c.background) : 0;
-    const attr_t attribute = AttributeFor(c.background);
-    cchar_t cells[256];
+    if (c.row < 1 || c.row > DEFAULT_ROWS) return;
     int first = -1;
     int n = 0;
     for (int k = 0; k < count; ++k) {
         const int column = c.column + k;
-        if (column < 1 || column > columns) continue;
+        if (column < 1 || column > DEFAULT_COLUMNS) continue;
         if (first < 0) first = column;
-        wchar_t glyph[2] = {static_cast<wchar_t>(Cp866Glyph(static_cast<unsigned char>(text[k]))),
-                            L'\0'};
-        setcchar(&cells[n++], glyph, attribute, pair, nullptr);
-        if (n == 256) {
-            mvadd_wchnstr(c.row - 1, first - 1, cells, n);
-            first += n;
-            n = 0;
-        }
+        ScreenCell& cell = c.cells[c.row - 1][column - 1];
+        cell.code = static_cast<unsigned char>(text[k]);
+        cell.foreground = static_cast<unsigned char>(c.foreground);
+        cell.background = static_cast<unsigned char>(c.background);
+        ++n;
     }
-    if (n > 0) mvadd_wchnstr(c.row - 1, first - 1, cells, n);
+    if (n > 0 && !c.too_small) ShowCells(c.row, first, n);
+}
+
+// The line shown instead of the screen on a terminal that is too small, in
+// as many rows as its width needs.
+void ShowTooSmall(int columns, int rows) {
+    wchar_t text[160];
+    std::swprintf(text, sizeof text / sizeof text[0],
+                  L"Терминал %d\u00a0\u00d7\u00a0%d; для satvis нужно не меньше %d\u00a0\u00d7\u00a0%d "
+                  L"(Esc или Ctrl-C \u2014 выход)",
+                  columns, rows, DEFAULT_COLUMNS, DEFAULT_ROWS);
+    const int length = static_cast<int>(std::wcslen(text));
+    const int width = columns > 0 ? columns : 1;
+    const short pair = g_console.colours > 0 ? PairFor(7, 0) : 0;
+    attr_set(A_NORMAL, pair, nullptr);
+    // Broken between words where a row is too narrow for the whole line.
+    int k = 0;
+    for (int row = 0; k < length && row < rows; ++row) {
+        int n = length - k < width ? length - k : width;
+        if (k + n < length) {
+            int space = n;
+            while (space > 0 && text[k + space] != L' ') --space;
+            if (space > 0) n = space;
+        }
+        mvaddnwstr(row, 0, text + k, n);
+        k += n;
+        while (k < length && text[k] == L' ') ++k;
+    }
+    attr_set(A_NORMAL, 0, nullptr);
+}
+
+// Lays the program's screen out anew for the terminal's present size and
+// draws it whole.
+void Relayout() {
+    ConsoleState& c = g_console;
+    const int rows = LINES > 0 ? LINES : DEFAULT_ROWS;
+    const int columns = COLS > 0 ? COLS : DEFAULT_COLUMNS;
+    c.laid_rows = rows;
+    c.laid_columns = columns;
+    c.too_small = rows < DEFAULT_ROWS || columns < DEFAULT_COLUMNS;
+    clear();  // the next refresh repaints every cell of the terminal
+    if (c.too_small) {
+        curs_set(0);
+        ShowTooSmall(columns, rows);
+        refresh();
+        return;
+    }
+    c.top = (rows - DEFAULT_ROWS) / 2;
+    c.left = (columns - DEFAULT_COLUMNS) / 2;
+    if (rows > DEFAULT_ROWS || columns > DEFAULT_COLUMNS) {
+        // The background pattern round the screen.
+        cchar_t pattern;
+        wchar_t glyph[2] = {static_cast<wchar_t>(Cp866Glyph(0xB0)), L'\0'};
+        setcchar(&pattern, glyph, AttributeFor(8), c.colours > 0 ? PairFor(7, 8) : 0, nullptr);
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < columns; ++k) {
+                const bool inside = r >= c.top && r < c.top + DEFAULT_ROWS && k >= c.left &&
+                                    k < c.left + DEFAULT_COLUMNS;
+                if (!inside) mvadd_wch(r, k, &pattern);
+            }
+    }
+    for (int r = 1; r <= DEFAULT_ROWS; ++r) ShowCells(r, 1, DEFAULT_COLUMNS);
+    curs_set(c.cursor_visible ? 1 : 0);
+    if (c.cursor_visible) move(c.top + (c.row > 0 ? c.row - 1 : 0), c.left + (c.column > 0 ? c.column - 1 : 0));
+    refresh();
+}
+
+// The terminal's size as the system knows it now; false when it cannot be
+// asked.
+bool TerminalSize(int& columns, int& rows) {
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return false;
+    columns = size.ws_col;
+    rows = size.ws_row;
+    return true;
+}
+
+// After a change of the terminal's size (the terminal library has taken it
+// in, or the system reports another size than the one laid out): the
+// screen drawn anew for it.
+void FollowResize() {
+    ConsoleState& c = g_console;
+    int columns = 0, rows = 0;
+    if (TerminalSize(columns, rows) && (rows != LINES || columns != COLS))
+        resize_term(rows, columns);
+    if (LINES != c.laid_rows || COLS != c.laid_columns) Relayout();
 }
 
 void WriteGlyphs(const char* text, int count, bool glyphs) {
@@ -390,9 +499,26 @@ void ReadCursesKey() {
         errno = 0;
         const int status = get_wch(&key);
         if (status == ERR) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                FollowResize();
+                continue;
+            }
             c.end_of_input = true;
             return;
+        }
+        if (status == KEY_CODE_YES && key == KEY_RESIZE) {
+            FollowResize();
+            continue;
+        }
+        if (c.too_small) {
+            // Only a larger terminal (above) or Esc goes on from here;
+            // Esc leaves as the end of the input does. Ctrl-C ends the
+            // program through its signal.
+            if (status != KEY_CODE_YES && key == 0x1B) {
+                c.end_of_input = true;
+                return;
+            }
+            continue;
         }
         Push(DecodeTerminalKey(status == KEY_CODE_YES, static_cast<unsigned long>(key), c.decoder));
         return;
@@ -426,6 +552,9 @@ void ConsoleStart() {
     c.output = Output::Plain;
     c.utf8_plain = out_terminal;
     if (out_terminal && StartCurses()) c.output = Output::Curses;
+    for (auto& row : c.cells)
+        for (ScreenCell& cell : row) cell = ScreenCell{' ', 7, 0};
+    if (c.output == Output::Curses) Relayout();
 
     if (in_terminal && c.output == Output::Curses) {
         c.input = Input::Curses;
@@ -477,14 +606,16 @@ void ConsoleWrite(const char* cp866, int count) {
 void ConsoleShowCursor(bool on) {
     ConsoleState& c = g_console;
     c.cursor_visible = on;
-    if (c.output == Output::Curses) curs_set(on ? 1 : 0);
+    if (c.output == Output::Curses) curs_set(on && !c.too_small ? 1 : 0);
     else if (c.output == Output::Direct) PutCapability(on ? "cnorm" : "civis");
 }
 
 void ConsoleScreenSize(int& width, int& height) {
     width = DEFAULT_COLUMNS;
     height = DEFAULT_ROWS;
-    if (g_console.output == Output::Plain) return;
+    // The full screen is always 80 x 25, placed on the terminal by the
+    // layout; the plain form has no size of its own.
+    if (g_console.output != Output::Direct) return;
     if (LINES > 0 && COLS > 0) {
         width = COLS;
         height = LINES;
@@ -494,7 +625,9 @@ void ConsoleScreenSize(int& width, int& height) {
 void ConsoleFlush() {
     ConsoleState& c = g_console;
     if (c.output == Output::Curses) {
-        if (c.cursor_visible) move(c.row - 1 >= 0 ? c.row - 1 : 0, c.column - 1 >= 0 ? c.column - 1 : 0);
+        FollowResize();
+        if (c.cursor_visible && !c.too_small)
+            move(c.top + (c.row - 1 >= 0 ? c.row - 1 : 0), c.left + (c.column - 1 >= 0 ? c.column - 1 : 0));
         refresh();
     } else {
         std::fflush(stdout);

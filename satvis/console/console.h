@@ -5,7 +5,13 @@
 // On a terminal the screen is drawn with the terminal library (ncursesw):
 // the 16 colours of the PC text screen (the nearest of 8 where the terminal
 // has no more), code page 866 shown as Unicode, control codes shown as the
-// PC screen's glyphs. When standard output is not a terminal the texts go
+// PC screen's glyphs. The full screen is always 80 x 25: on a larger
+// terminal it stands in the middle with the background pattern round it;
+// on a smaller one only a line that gives the sizes is shown (the screen is
+// kept and drawn as soon as it fits, and until then no key is taken but
+// Esc, which ends the input); after any change of the terminal's size, seen
+// while keys are awaited and whenever the screen is brought up to date, it
+// is drawn anew whole. When standard output is not a terminal the texts go
 // out as plain code page 866 bytes with a line break wherever the writing
 // moves to another row, and nothing else. Keys come from the terminal, or as
 // the bytes of standard input when that is not a terminal.
@@ -36,7 +42,9 @@ void ConsoleSetBackground(int index);  // 0-15
 // colours and moves the position on; cells outside the screen are dropped.
 void ConsoleWrite(const char* cp866, int count);
 void ConsoleShowCursor(bool on);
-// Text columns and rows of the screen; 80 x 25 when it cannot be asked.
+// Text columns and rows of the screen: 80 x 25 for the full screen and the
+// plain form; after ConsoleEndFullScreen the terminal's own size (80 x 25
+// when it cannot be asked).
 void ConsoleScreenSize(int& columns, int& rows);
 // Shows what was drawn (the terminal library draws only on demand).
 void ConsoleFlush();

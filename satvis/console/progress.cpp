@@ -28,12 +28,14 @@ float ProgressFraction(const float& current, const float& start, const float& en
     return f;
 }
 
+// The conversion to int drops the fraction towards zero, which is what
+// trunc followed by the conversion gives, for every product that fits.
 int ProgressCells(const float& fraction) {
-    return static_cast<int>(std::trunc(static_cast<long double>(fraction) * 20.0L));
+    return static_cast<int>(static_cast<long double>(fraction) * 20.0L);
 }
 
 int ProgressPercent(const float& fraction) {
-    return static_cast<int>(std::trunc(static_cast<long double>(fraction) * 100.0L));
+    return static_cast<int>(static_cast<long double>(fraction) * 100.0L);
 }
 
 void ShowProgress(const float& current, const float& start, const float& end, int column, int row,
@@ -61,6 +63,7 @@ void ShowProgress(const float& current, const float& start, const float& end, in
     }
     ConsoleSetPosition(row - 1, column + 12);
     ConsoleWrite(text, 6);
+    const bool changed = !state.started || percent != state.percent || cells > state.filled;
     if (!(cells == state.filled && state.started)) {
         for (int k = state.filled + 1; k <= cells; ++k) {
             ConsoleSetPosition(row, column + k - 1);
@@ -69,5 +72,6 @@ void ShowProgress(const float& current, const float& start, const float& end, in
         if (cells > state.filled) state.filled = cells;
         state.started = 1;
     }
-    ConsoleFlush();
+    state.percent = percent;
+    if (changed) ConsoleFlush();
 }

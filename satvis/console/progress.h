@@ -8,6 +8,7 @@
 struct ProgressState {
     int32_t started;  // 1 when the empty bar and the label have been drawn
     int32_t filled;   // cells drawn full so far, 0 to 20
+    int32_t percent;  // the percentage shown by the last call (once started)
 };
 
 constexpr int PROGRESS_CELLS = 20;
@@ -22,6 +23,9 @@ int ProgressCells(const float& fraction);
 int ProgressPercent(const float& fraction);
 
 // Draws what changed: the bar's first cell at (row, column), the label and
-// the percentage on the row above. Only grows the bar.
+// the percentage on the row above. Only grows the bar. The percentage is
+// written on every call; the screen is brought up to date only when the
+// percentage or the bar has changed, so that a table of a million rows
+// does not redraw the terminal (or flush standard output) on every row.
 void ShowProgress(const float& current, const float& start, const float& end, int column, int row,
                   ProgressState& state);

@@ -7,6 +7,7 @@
 
 #include "files/orbit_file.h"
 #include "files/report_tables.h"
+#include "geometry/table_terms.h"
 #include "geometry/zone_scan.h"
 
 namespace {
@@ -76,33 +77,17 @@ TableOutcome GridTable(const TableInputs& in, int table, TableSink& sink,
     if (!SinkHeader(sink, table)) return TableOutcome::WriteFailed;
     int64_t n = TableRowCount(s);
     float t = s.table_start;
+    // The terms that do not change with time, once for the whole table.
+    TableTerms terms;
+    PrepareTableTerms(orbit, site, *in.pair, s.min_elevation, terms);
     while (n > 0) {
-        const float e_anomaly = EccentricAnomaly(t, orbit);
-        const bool visible =
-            IsVisible(t, e_anomaly, orbit, in.site->latitude, in.site->longitude, s.min_elevation);
-        float values[3] = {0.0f, 0.0f, 0.0f};
-        switch (table) {
-            case 2:
-                values[0] = e_anomaly;
-                values[1] = SlantRange(t, e_anomaly, orbit, site);
-                values[2] = RangeRate(t, e_anomaly, orbit, site);
-                break;
-            case 3: {
-                float azimuth = 0.0f, elevation = 0.0f;
-                AzimuthElevation(t, e_anomaly, orbit, site, azimuth, elevation);
-                values[0] = RadToDeg(azimuth);
-                values[1] = RadToDeg(elevation);
-                break;
-            }
-            case 4: {
-                float rates[2] = {0.0f, 0.0f};
-                AngularRates(t, e_anomaly, orbit, site, rates);
-                values[0] = RadToDeg(rates[0]);
-                values[1] = RadToDeg(rates[1]);
-                break;
-            }
-            case 5: values[0] = RangeDifference(t, e_anomaly, orbit, *in.pair); break;
-            case 6: values[0] = RangeRateDifference(t, e_anomaly, orbit, *in.pair); break;
+        TableRow row;
+        ComputeTableRow(table, t, orbit, site, *in.pair, terms, row);
+        const bool visible = row.visible;
+        float values[3] = {row.values[0], row.values[1], row.values[2]};
+        if (table == 3 || table == 4) {
+            values[0] = RadToDeg(row.values[0]);
+            values[1] = RadToDeg(row.values[1]);
         }
         if (!SinkGridRow(sink, table, t, visible, values)) return TableOutcome::WriteFailed;
         ShowTableProgress(progress, t, s.table_start, s.table_end, false);

@@ -48,26 +48,52 @@ bool OutputOpen(OutputFile& file, const std::string& path) {
     file.temporary.clear();
     file.error_number = 0;
     file.standard_output = path == "-";
+    file.direct = file.standard_output;
     if (file.standard_output) {
         file.fd = STDOUT_FILENO;
         return true;
     }
     struct stat existing;
-    if (path.empty() || path.back() == '/' ||
-        (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
+    const bool exists = !path.empty() && ::stat(path.c_str(), &existing) == 0;
+    if (path.empty() || path.back() == '/' || (exists && S_ISDIR(existing.st_mode))) {
         file.error_number = EISDIR;
         return false;
     }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device, a pipe or a socket: written in place.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            file.error_number = errno;
+            return false;
+        }
+        file.fd = fd;
+        file.direct = true;
+        return true;
+    }
+    // Through a symbolic link: the file it names is the one to replace.
+    std::string target = path;
+    struct stat link;
+    if (exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            file.error_number = errno;
+            return false;
+        }
+        target = resolved;
+        std::free(resolved);
+    }
+    file.path = target;
     // The temporary name: a hidden name beside the file, in the same folder,
     // so that the rename neither copies nor crosses file systems.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string name = folder + "." + base + ".XXXXXX";
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
+        file.path = path;
         file.error_number = errno;
         return false;
     }
@@ -87,6 +113,15 @@ bool OutputCommit(OutputFile& file) {
         file.fd = -1;
         return true;
     }
+    if (file.direct) {
+        const int fd = file.fd;
+        file.fd = -1;
+        if (::close(fd) != 0) {
+            file.error_number = errno;
+            return false;
+        }
+        return true;
+    }
     const int fd = file.fd;
     file.fd = -1;
     bool ok = true;
@@ -104,6 +139,11 @@ bool OutputCommit(OutputFile& file) {
 
 void OutputDiscard(OutputFile& file) {
     if (file.standard_output) {
+        file.fd = -1;
+        return;
+    }
+    if (file.direct) {
+        ::close(file.fd);
         file.fd = -1;
         return;
     }

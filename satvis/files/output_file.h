@@ -1,7 +1,9 @@
 // A new output file of the command line, written under a temporary name in
 // its own folder and renamed to its name only when complete, so that no
 // partial file ever stands under the name asked for. "-" is standard
-// output, written directly.
+// output, written directly; so is a name that is a device, a pipe or a
+// socket (nothing to rename there). A symbolic link to a file is followed:
+// the file it names is replaced, the link stays.
 #pragma once
 
 #include <string>
@@ -9,6 +11,7 @@
 struct OutputFile {
     int fd;                 // -1 when not open
     bool standard_output;   // "-"
+    bool direct;            // written in place: standard output, a device, a pipe
     std::string path;       // the name asked for
     std::string temporary;  // the name written until committed
     int error_number;       // errno of the last failure, 0 if none

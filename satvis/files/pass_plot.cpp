@@ -89,10 +89,10 @@ std::string PassPlotScript(const PassPlot& plot) {
              ClockText(AddSeconds(source.origin, pass.culmination.look.time)).c_str());
     else if (pass.culmination.known)
         Line(s,
-             "set multiplot layout 1,2 title \"Pass %d%s: highest elevation %.1f° at %.1f s\" "
+             "set multiplot layout 1,2 title \"Pass %d: highest elevation %.1f° at %.1f s\" "
              "font ',13'",
-             static_cast<int>(pass.number), pass.never_leaves_view ? ", never leaves view" : "",
-             pass.culmination.look.elevation, pass.culmination.look.time);
+             static_cast<int>(pass.number), pass.culmination.look.elevation,
+             pass.culmination.look.time);
     else
         Line(s, "set multiplot layout 1,2 title \"Pass %d\" font ',13'",
              static_cast<int>(pass.number));

@@ -4,6 +4,7 @@
 
 #include "geometry/geometry.h"
 #include "geometry/orbit_model.h"
+#include "geometry/table_terms.h"
 
 using namespace orbit_model;
 
@@ -16,18 +17,12 @@ struct BaselineState {
     Vec3 Y, Ydot, B;
     float rho1, rho2, cos_alpha, cos_psi;
 };
-void Baseline(const float& t, const float& E, const OrbitElements& o, const AntennaPair& pair,
-              bool with_rate, const float& e_dot, BaselineState& b) {
-    HorizonState(t, E, o, pair.latitude, pair.longitude, pair.vertical_tilt, with_rate, e_dot,
+void Baseline(const RowTerms& row, const OrbitElements& o, const AntennaPair& pair,
+              const TableTerms& terms, bool with_rate, const float& e_dot, BaselineState& b) {
+    HorizonState(row.t, row.sinE, row.cosE, o, terms.orbit, terms.pair_horizon, with_rate, e_dot,
                  b.Y, b.Ydot);
     const LD L = pair.baseline_length;
-    const LD ce = std::cos(static_cast<LD>(pair.baseline_elevation));
-    const LD se = std::sin(static_cast<LD>(pair.baseline_elevation));
-    const LD cb = std::cos(static_cast<LD>(pair.baseline_azimuth));
-    const LD sb = std::sin(static_cast<LD>(pair.baseline_azimuth));
-    b.B.v[0] = static_cast<float>(L * ce * cb);
-    b.B.v[1] = static_cast<float>(L * ce * sb);
-    b.B.v[2] = static_cast<float>(L * se);
+    b.B = terms.baseline;
     const LD y1 = b.Y.v[0], y2 = b.Y.v[1], y3 = b.Y.v[2];
     const LD b1 = b.B.v[0], b2 = b.B.v[1], b3 = b.B.v[2];
     b.rho1 = static_cast<float>(std::sqrt(y1 * y1 + y2 * y2 + y3 * y3));
@@ -48,12 +43,12 @@ bool NearField(float cos_psi) { return !(cos_psi > PARALLAX_LIMIT); }
 
 }  // namespace
 
-float RangeDifference(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                      const AntennaPair& pair) {
+float RangeDifference(const RowTerms& row, const OrbitElements& orbit, const AntennaPair& pair,
+                      const TableTerms& terms) {
     if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
     BaselineState b;
     const float no_rate = 0.0f;
-    Baseline(t, e_anomaly, orbit, pair, false, no_rate, b);
+    Baseline(row, orbit, pair, terms, false, no_rate, b);
     const LD L = pair.baseline_length;
     // Law of sines: rho1 - rho2 = L cos(alpha) - L sin(alpha) (1 - cos(psi)) / sin(psi).
     float result = static_cast<float>(L * b.cos_alpha);
@@ -68,15 +63,14 @@ float RangeDifference(const float& t, const float& e_anomaly, const OrbitElement
     return result;
 }
 
-float RangeRateDifference(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                          const AntennaPair& pair) {
+float RangeRateDifference(const RowTerms& row, const OrbitElements& orbit,
+                          const AntennaPair& pair, const TableTerms& terms) {
     if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
     const LD a = orbit.semi_major_axis;
     const float e_dot = static_cast<float>(
-        std::sqrt(static_cast<LD>(EARTH_MU) / a) /
-        (a * (1.0L - static_cast<LD>(orbit.eccentricity) * std::cos(static_cast<LD>(e_anomaly)))));
+        terms.sqrt_mu_over_a / (a * (1.0L - static_cast<LD>(orbit.eccentricity) * row.cosE)));
     BaselineState b;
-    Baseline(t, e_anomaly, orbit, pair, true, e_dot, b);
+    Baseline(row, orbit, pair, terms, true, e_dot, b);
     const LD L = pair.baseline_length;
     const LD y1 = b.Y.v[0], y2 = b.Y.v[1], y3 = b.Y.v[2];
     const LD d1 = b.Ydot.v[0], d2 = b.Ydot.v[1], d3 = b.Ydot.v[2];
@@ -110,4 +104,35 @@ float RangeRateDifference(const float& t, const float& e_anomaly, const OrbitEle
         }
     }
     return result;
+}
+
+namespace {
+
+// The terms of one call of the routines below, worked out afresh.
+void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                 const AntennaPair& pair, TableTerms& terms, RowTerms& row) {
+    PrepareOrbitTerms(orbit, terms.orbit);
+    PrepareBaselineTerms(pair, terms);
+    PrepareRowAnomaly(t, e_anomaly, row);
+}
+
+}  // namespace
+
+float RangeDifference(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                      const AntennaPair& pair) {
+    if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
+    TableTerms terms;
+    RowTerms row;
+    PrepareCall(t, e_anomaly, orbit, pair, terms, row);
+    return RangeDifference(row, orbit, pair, terms);
+}
+
+float RangeRateDifference(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                          const AntennaPair& pair) {
+    if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
+    TableTerms terms;
+    RowTerms row;
+    PrepareCall(t, e_anomaly, orbit, pair, terms, row);
+    terms.sqrt_mu_over_a = SqrtMuOverA(orbit);
+    return RangeRateDifference(row, orbit, pair, terms);
 }

@@ -68,6 +68,9 @@ OrbitCheck CheckOrbitElements(const OrbitElements& orbit);
 // absolute 1e-6 with at most NEWTON_PASS_LIMIT passes; E is not reduced
 // again. Called once per time step before any other routine.
 float EccentricAnomaly(const float& t, const OrbitElements& orbit);
+// The same with the mean motion sqrt(EARTH_MU / a^3) (a^3 as a to the power
+// 3.0, rounded to float) worked out beforehand, for a run of times.
+float EccentricAnomaly(const float& t, const OrbitElements& orbit, const float& mean_motion);
 
 // ---------------------------------------------------------------------------
 // True when the satellite is at or above min_elevation seen from (latitude,

@@ -2,6 +2,7 @@
 #include "geometry/orbit_model.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/geometry.h"
 
@@ -17,59 +18,113 @@ float MeanMotionDiv(const OrbitElements& o) {
     return static_cast<float>(std::sqrt(static_cast<LD>(EARTH_MU) / a) / a);
 }
 
-PlaneState OrbitPlane(const OrbitElements& o, LD sinE, LD cosE) {
+LD SqrtMuOverA(const OrbitElements& o) {
+    return std::sqrt(static_cast<LD>(EARTH_MU) / static_cast<LD>(o.semi_major_axis));
+}
+
+void PrepareOrbitTerms(const OrbitElements& o, OrbitTerms& k) {
+    const LD a = o.semi_major_axis;
+    const LD e = o.eccentricity;
+    k.sw = std::sin(static_cast<LD>(o.perigee_argument));
+    k.cw = std::cos(static_cast<LD>(o.perigee_argument));
+    k.si = std::sin(static_cast<LD>(o.inclination));
+    k.ci = std::cos(static_cast<LD>(o.inclination));
+    k.root = std::sqrt(1.0L - e * e);
+    k.a_root = a * k.root;
+    k.A3[0] = static_cast<float>(k.si * k.sw);
+    k.A3[1] = static_cast<float>(k.si * k.cw);
+    k.A3[2] = static_cast<float>(k.ci);
+}
+
+PlaneState OrbitPlane(const OrbitElements& o, const OrbitTerms& k, LD sinE, LD cosE) {
     const LD e = o.eccentricity;
     PlaneState s;
     s.q = static_cast<float>(1.0L - e * cosE);
     s.r = static_cast<float>(static_cast<LD>(o.semi_major_axis) * s.q);
-    s.sin_nu = static_cast<float>(std::sqrt(1.0L - e * e) * sinE / s.q);
+    s.sin_nu = static_cast<float>(k.root * sinE / s.q);
     s.cos_nu = static_cast<float>((cosE - e) / s.q);
     return s;
 }
 
-RangeState GeocentricRange(const float& t, const OrbitElements& o, const float& lat,
-                           const float& lon, const float& R, const PlaneState& s) {
-    RangeState g;
-    g.u = static_cast<float>(static_cast<LD>(o.node_longitude) -
-                             static_cast<LD>(EARTH_RATE) * t - static_cast<LD>(lon));
-    const LD sw = std::sin(static_cast<LD>(o.perigee_argument));
-    const LD cw = std::cos(static_cast<LD>(o.perigee_argument));
-    // sin and cos of the argument of latitude (perigee argument + true anomaly)
-    const float sin_wnu = static_cast<float>(sw * s.cos_nu + cw * s.sin_nu);
-    const float cos_wnu = static_cast<float>(cw * s.cos_nu - sw * s.sin_nu);
-    const LD cphi = std::cos(static_cast<LD>(lat));
-    const LD sphi = std::sin(static_cast<LD>(lat));
-    const LD ci = std::cos(static_cast<LD>(o.inclination));
-    const LD si = std::sin(static_cast<LD>(o.inclination));
-    const LD su = std::sin(static_cast<LD>(g.u));
-    const LD cu = std::cos(static_cast<LD>(g.u));
-    g.D = static_cast<float>((cphi * ci * su - sphi * si) * sin_wnu - cos_wnu * cphi * cu);
-    const LD r = s.r;
-    const LD RR = R;
-    g.rho = static_cast<float>(std::sqrt((2.0L * RR * g.D + r) * r + RR * RR));
-    return g;
+PlaneState OrbitPlane(const OrbitElements& o, LD sinE, LD cosE) {
+    OrbitTerms k;
+    PrepareOrbitTerms(o, k);
+    return OrbitPlane(o, k, sinE, cosE);
 }
 
-void HorizonState(const float& t, const float& E, const OrbitElements& o, const float& lat,
-                  const float& lon, const float& tilt, bool with_rate, const float& e_dot,
-                  Vec3& Y, Vec3& Ydot) {
+void PrepareLatitudeTerms(const float& lat, const OrbitTerms& k, LatitudeTerms& l) {
+    l.cphi = std::cos(static_cast<LD>(lat));
+    l.sphi = std::sin(static_cast<LD>(lat));
+    l.cphi_ci = l.cphi * k.ci;
+    l.sphi_si = l.sphi * k.si;
+}
+
+void GeocentricSeparation(const float& t, const OrbitElements& o, const OrbitTerms& k,
+                          const LatitudeTerms& l, const float& lon, const PlaneState& s,
+                          Separation& g) {
+    g.u = static_cast<float>(static_cast<LD>(o.node_longitude) -
+                             static_cast<LD>(EARTH_RATE) * t - static_cast<LD>(lon));
+    // sin and cos of the argument of latitude (perigee argument + true anomaly)
+    const float sin_wnu = static_cast<float>(k.sw * s.cos_nu + k.cw * s.sin_nu);
+    const float cos_wnu = static_cast<float>(k.cw * s.cos_nu - k.sw * s.sin_nu);
+    g.su = std::sin(static_cast<LD>(g.u));
+    g.cu = std::cos(static_cast<LD>(g.u));
+    g.D = static_cast<float>((l.cphi_ci * g.su - l.sphi_si) * sin_wnu - cos_wnu * l.cphi * g.cu);
+}
+
+float SlantDistance(const float& R, const PlaneState& s, const float& D) {
+    const LD r = s.r;
+    const LD RR = R;
+    return static_cast<float>(std::sqrt((2.0L * RR * D + r) * r + RR * RR));
+}
+
+RangeState GeocentricRange(const float& t, const OrbitElements& o, const float& lat,
+                           const float& lon, const float& R, const PlaneState& s) {
+    OrbitTerms k;
+    PrepareOrbitTerms(o, k);
+    LatitudeTerms l;
+    PrepareLatitudeTerms(lat, k, l);
+    Separation g;
+    GeocentricSeparation(t, o, k, l, lon, s, g);
+    return RangeState{g.u, g.D, SlantDistance(R, s, g.D)};
+}
+
+void PrepareHorizonTerms(const float& lat, const float& lon, const float& tilt, HorizonTerms& h) {
+    // Rows north, west, up at the latitude of the tilted vertical; the
+    // Earth's centre seen from the antenna.
+    const float psi = static_cast<float>(static_cast<LD>(lat) + static_cast<LD>(tilt));
+    const LD cl = std::cos(static_cast<LD>(lon));
+    const LD sl = std::sin(static_cast<LD>(lon));
+    const LD cpsi = std::cos(static_cast<LD>(psi));
+    const LD spsi = std::sin(static_cast<LD>(psi));
+    h.S[0][0] = static_cast<float>(-cl * spsi);
+    h.S[0][1] = static_cast<float>(-sl * spsi);
+    h.S[0][2] = static_cast<float>(cpsi);
+    h.S[1][0] = static_cast<float>(sl);
+    h.S[1][1] = static_cast<float>(-cl);
+    h.S[1][2] = 0.0f;
+    h.S[2][0] = static_cast<float>(cl * cpsi);
+    h.S[2][1] = static_cast<float>(sl * cpsi);
+    h.S[2][2] = static_cast<float>(spsi);
+    const LD RE = EARTH_RADIUS;
+    h.P[0] = static_cast<float>(RE * std::sin(static_cast<LD>(tilt)));
+    h.P[1] = 0.0f;
+    h.P[2] = static_cast<float>(-RE * std::cos(static_cast<LD>(tilt)));
+}
+
+void HorizonState(const float& t, LD sinE, LD cosE, const OrbitElements& o, const OrbitTerms& k,
+                  const HorizonTerms& h, bool with_rate, const float& e_dot, Vec3& Y, Vec3& Ydot) {
     const LD a = o.semi_major_axis;
     const LD e = o.eccentricity;
-    const LD sinE = std::sin(static_cast<LD>(E));
-    const LD cosE = std::cos(static_cast<LD>(E));
-    const LD root = std::sqrt(1.0L - e * e);
     // Position in the orbit plane (towards perigee, 90 deg ahead, normal).
     const float p1 = static_cast<float>(a * (cosE - e));
-    const float p2 = static_cast<float>(a * root * sinE);
+    const float p2 = static_cast<float>(k.a_root * sinE);
     // Node longitude in the turning Earth-fixed frame at t.
     const float node_t = static_cast<float>(static_cast<LD>(o.node_longitude) -
                                             static_cast<LD>(EARTH_RATE) * t);
     const LD cN = std::cos(static_cast<LD>(node_t));
     const LD sN = std::sin(static_cast<LD>(node_t));
-    const LD cw = std::cos(static_cast<LD>(o.perigee_argument));
-    const LD sw = std::sin(static_cast<LD>(o.perigee_argument));
-    const LD ci = std::cos(static_cast<LD>(o.inclination));
-    const LD si = std::sin(static_cast<LD>(o.inclination));
+    const LD cw = k.cw, sw = k.sw, ci = k.ci, si = k.si;
     // Rotation from the orbit plane to the Earth-fixed frame.
     float A[3][3];
     A[0][0] = static_cast<float>(cN * cw - sN * ci * sw);
@@ -78,42 +133,22 @@ void HorizonState(const float& t, const float& E, const OrbitElements& o, const 
     A[1][0] = static_cast<float>(cN * ci * sw + sN * cw);
     A[1][1] = static_cast<float>(cN * ci * cw - sN * sw);
     A[1][2] = static_cast<float>(-cN * si);
-    A[2][0] = static_cast<float>(si * sw);
-    A[2][1] = static_cast<float>(si * cw);
-    A[2][2] = static_cast<float>(ci);
+    A[2][0] = k.A3[0];
+    A[2][1] = k.A3[1];
+    A[2][2] = k.A3[2];
     // Earth-fixed position (the third orbit-plane component is 0).
     float X[3];
     for (int j = 0; j < 3; ++j)
         X[j] = static_cast<float>(static_cast<LD>(A[j][0]) * p1 + static_cast<LD>(A[j][1]) * p2);
-    // Horizon frame: rows north, west, up at the latitude of the tilted
-    // vertical; the Earth's centre seen from the antenna.
-    const float psi = static_cast<float>(static_cast<LD>(lat) + static_cast<LD>(tilt));
-    const LD cl = std::cos(static_cast<LD>(lon));
-    const LD sl = std::sin(static_cast<LD>(lon));
-    const LD cpsi = std::cos(static_cast<LD>(psi));
-    const LD spsi = std::sin(static_cast<LD>(psi));
-    float S[3][3];
-    S[0][0] = static_cast<float>(-cl * spsi);
-    S[0][1] = static_cast<float>(-sl * spsi);
-    S[0][2] = static_cast<float>(cpsi);
-    S[1][0] = static_cast<float>(sl);
-    S[1][1] = static_cast<float>(-cl);
-    S[1][2] = 0.0f;
-    S[2][0] = static_cast<float>(cl * cpsi);
-    S[2][1] = static_cast<float>(sl * cpsi);
-    S[2][2] = static_cast<float>(spsi);
-    const LD RE = EARTH_RADIUS;
-    const float P[3] = {static_cast<float>(RE * std::sin(static_cast<LD>(tilt))), 0.0f,
-                        static_cast<float>(-RE * std::cos(static_cast<LD>(tilt)))};
     for (int j = 0; j < 3; ++j)
-        Y.v[j] = static_cast<float>(static_cast<LD>(S[j][0]) * X[0] +
-                                    static_cast<LD>(S[j][1]) * X[1] +
-                                    static_cast<LD>(S[j][2]) * X[2] + P[j]);
+        Y.v[j] = static_cast<float>(static_cast<LD>(h.S[j][0]) * X[0] +
+                                    static_cast<LD>(h.S[j][1]) * X[1] +
+                                    static_cast<LD>(h.S[j][2]) * X[2] + h.P[j]);
     if (!with_rate) return;
     // Orbit-plane velocity with the routine's rate of E.
     const LD ed = e_dot;
     const float pd1 = static_cast<float>(-a * ed * sinE);
-    const float pd2 = static_cast<float>(a * ed * root * cosE);
+    const float pd2 = static_cast<float>(a * ed * k.root * cosE);
     // Time derivative of the rotation. The node longitude falls at
     // EARTH_RATE, so d/dt = -EARTH_RATE * d/d(node); written out, the rows
     // are (w A21, w A22, -w cN si), (-w A11, -w A12, -w sN si), 0 with
@@ -133,9 +168,20 @@ void HorizonState(const float& t, const float& E, const OrbitElements& o, const 
                                    static_cast<LD>(A[j][0]) * pd1 + static_cast<LD>(A[j][1]) * pd2);
     Xd[2] = static_cast<float>(static_cast<LD>(A[2][0]) * pd1 + static_cast<LD>(A[2][1]) * pd2);
     for (int j = 0; j < 3; ++j)
-        Ydot.v[j] = static_cast<float>(static_cast<LD>(S[j][0]) * Xd[0] +
-                                       static_cast<LD>(S[j][1]) * Xd[1] +
-                                       static_cast<LD>(S[j][2]) * Xd[2]);
+        Ydot.v[j] = static_cast<float>(static_cast<LD>(h.S[j][0]) * Xd[0] +
+                                       static_cast<LD>(h.S[j][1]) * Xd[1] +
+                                       static_cast<LD>(h.S[j][2]) * Xd[2]);
+}
+
+void HorizonState(const float& t, const float& E, const OrbitElements& o, const float& lat,
+                  const float& lon, const float& tilt, bool with_rate, const float& e_dot,
+                  Vec3& Y, Vec3& Ydot) {
+    OrbitTerms k;
+    PrepareOrbitTerms(o, k);
+    HorizonTerms h;
+    PrepareHorizonTerms(lat, lon, tilt, h);
+    HorizonState(t, std::sin(static_cast<LD>(E)), std::cos(static_cast<LD>(E)), o, k, h, with_rate,
+                 e_dot, Y, Ydot);
 }
 
 }  // namespace orbit_model
@@ -170,15 +216,24 @@ OrbitCheck CheckOrbitElements(const OrbitElements& orbit) {
     return OrbitCheck{OrbitFault::None, nullptr, 0, 0.0f, nullptr};
 }
 
-float EccentricAnomaly(const float& t, const OrbitElements& orbit) {
+float EccentricAnomaly(const float& t, const OrbitElements& orbit, const float& mean_motion) {
     constexpr float TWO_PI = 6.2831855f;     // reduction of the mean anomaly
     constexpr float TOLERANCE = 1e-6f;       // absolute, rad
     const LD e = orbit.eccentricity;
-    const float n = MeanMotionPow(orbit);
+    const float n = mean_motion;
     float M = static_cast<float>((static_cast<LD>(t) - orbit.perigee_time) * n);
     // Whole turns: M / 2pi truncated towards zero, one less for M < 0; kept
     // in long double, so no time is too far for the count.
-    LD k = std::trunc(static_cast<LD>(M) / TWO_PI);
+    const LD turns = static_cast<LD>(M) / TWO_PI;
+    LD k;
+    if (std::fabs(turns) < 0x1p62L) {
+        // The conversion to a 64-bit integer drops the fraction, as trunc
+        // does, and the whole part is held exactly; copysign keeps the sign
+        // that trunc gives a zero. The same k as trunc, without its cost.
+        k = std::copysign(static_cast<LD>(static_cast<int64_t>(turns)), turns);
+    } else {
+        k = std::trunc(turns);  // beyond 2^62 turns, infinities and NaN
+    }
     if (M < 0.0f) k = k - 1.0L;
     M = static_cast<float>(M - k * TWO_PI);
     const LD m = M;
@@ -190,4 +245,8 @@ float EccentricAnomaly(const float& t, const OrbitElements& orbit) {
         if (!(std::fabs(dE) >= TOLERANCE)) break;  // a NaN ends the loop too
     }
     return E;
+}
+
+float EccentricAnomaly(const float& t, const OrbitElements& orbit) {
+    return EccentricAnomaly(t, orbit, MeanMotionPow(orbit));
 }

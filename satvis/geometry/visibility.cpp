@@ -7,6 +7,7 @@
 
 #include "geometry/geometry.h"
 #include "geometry/orbit_model.h"
+#include "geometry/table_terms.h"
 
 using namespace orbit_model;
 
@@ -14,19 +15,29 @@ namespace {
 
 constexpr float RELATIVE_TOLERANCE = 1e-6f;
 
-// The visibility test for time t and anomaly E given by its sine and cosine,
-// on the sphere of radius EARTH_RADIUS.
-bool VisibleAt(const float& t, LD sinE, LD cosE, const OrbitElements& o, const float& lat,
-               const float& lon, const float& min_elevation) {
-    const PlaneState s = OrbitPlane(o, sinE, cosE);
+// The visibility test from the orbit-plane state and the separation over
+// an antenna on the sphere of radius EARTH_RADIUS.
+bool AboveMinElevation(const PlaneState& s, const Separation& g, LD minus_sin_min_elevation) {
     const float R = EARTH_RADIUS;
-    const RangeState g = GeocentricRange(t, o, lat, lon, R, s);
     const LD RR = R;
-    const LD rho = g.rho;
+    const LD rho = SlantDistance(R, s, g.D);
     const LD r = s.r;
     // minus the sine of the elevation, from the triangle centre-antenna-satellite
     const float minus_sin_el = static_cast<float>((RR * RR + rho * rho - r * r) / (2.0L * RR * rho));
-    return -std::sin(static_cast<LD>(min_elevation)) >= static_cast<LD>(minus_sin_el);
+    return minus_sin_min_elevation >= static_cast<LD>(minus_sin_el);
+}
+
+// The visibility test for time t and anomaly E given by its sine and cosine.
+bool VisibleAt(const float& t, LD sinE, LD cosE, const OrbitElements& o, const float& lat,
+               const float& lon, const float& min_elevation) {
+    OrbitTerms k;
+    PrepareOrbitTerms(o, k);
+    LatitudeTerms l;
+    PrepareLatitudeTerms(lat, k, l);
+    const PlaneState s = OrbitPlane(o, k, sinE, cosE);
+    Separation g;
+    GeocentricSeparation(t, o, k, l, lon, s, g);
+    return AboveMinElevation(s, g, -std::sin(static_cast<LD>(min_elevation)));
 }
 
 // Kepler's equation for the zone search: the mean anomaly is not reduced
@@ -99,6 +110,10 @@ bool IsVisible(const float& t, const float& e_anomaly, const OrbitElements& orbi
                const float& latitude, const float& longitude, const float& min_elevation) {
     const LD E = e_anomaly;
     return VisibleAt(t, std::sin(E), std::cos(E), orbit, latitude, longitude, min_elevation);
+}
+
+bool IsVisible(const RowTerms& row, const TableTerms& terms) {
+    return AboveMinElevation(row.plane, row.separation, terms.minus_sin_min_elevation);
 }
 
 void FormatExponentField(const float& x, char (&field)[16]) {

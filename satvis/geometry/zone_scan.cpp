@@ -5,9 +5,7 @@
 namespace {
 
 bool VisibleAt(const ZoneScan& scan, const float& t) {
-    const float e_anomaly = EccentricAnomaly(t, *scan.orbit);
-    return IsVisible(t, e_anomaly, *scan.orbit, scan.site->latitude, scan.site->longitude,
-                     scan.settings->min_elevation);
+    return IsVisibleAt(t, *scan.orbit, *scan.site, scan.terms);
 }
 
 }  // namespace
@@ -17,6 +15,7 @@ void ZoneScanStart(ZoneScan& scan, const OrbitElements& orbit, const AntennaSite
     scan.orbit = &orbit;
     scan.site = &site;
     scan.settings = &settings;
+    PrepareVisibilityTerms(orbit, site, settings.min_elevation, scan.terms);
     scan.t = settings.zone_start;
     scan.zone_count = 0;
     scan.previous_exit = 0.0f;

@@ -9,12 +9,14 @@
 
 #include "files/records.h"
 #include "geometry/geometry.h"
+#include "geometry/table_terms.h"
 
 struct ZoneScan {
     // Read only during the scan.
     const OrbitElements* orbit;
     const AntennaSite* site;    // latitude and longitude of the first antenna
     const RunSettings* settings;
+    TableTerms terms;           // what the visibility test needs, worked out at the start
     // Scan state.
     float t;             // current time of the scan, s
     int32_t zone_count;  // zones found so far
@@ -53,7 +55,8 @@ void ZoneScanStart(ZoneScan& scan, const OrbitElements& orbit, const AntennaSite
 
 // One pass of the scan. On Zone, zone holds the zone; on DiagnosticStop,
 // diagnostic holds the texts of the stop. The visibility of time t is
-// judged by EccentricAnomaly and IsVisible, the zone by R2CADA; after a
+// judged by EccentricAnomaly and IsVisible (with the terms prepared at the
+// start, the same results), the zone by R2CADA; after a
 // zone the scan continues from its exit and steps on while the satellite
 // still counts as visible there, so no zone is found twice. A probe step
 // above a twentieth of the orbital period is refused before the first pass

@@ -8,7 +8,7 @@ threads: random configurations (the cross-check's mix, and links made only
 of models whose blocks split) with M large enough that every thread of the
 default count gets blocks, run with --threads 1, with the default thread
 count and with --threads 3; standard output, exit status and standard
-error must agree.
+error must agree, and so must the counts of the JSON record (with --threads 5).
 shards: links whose blocks split, run whole and as three or four ranges
 (--blocks --counts, with varying --threads) merged by `chansim merge`;
 standard output and exit status must agree.
@@ -18,6 +18,7 @@ Exit status 0 when everything agrees.
 import argparse
 import concurrent.futures
 import glob
+import json
 import os
 import random
 import re
@@ -37,15 +38,21 @@ SPLIT_M = 64 * max(CORES, 3) + 37
 
 def split_link(seed):
     """A link made only of models whose blocks split, with values that
-    reach the edges (noise off, huge noise that overflows, late windows)."""
+    reach the edges (noise off, noise so large that a rare draw overflows, late windows)."""
     r = random.Random(seed)
-    v2, ns, ju = gen_configs.code(r)
+    if r.random() < 0.15:
+        v2, ns, ju = gen_configs.code(r)  # any code, the refused ones included
+    else:
+        v2, ns, ju = r.choice([(1, 1, 2), (1, 2, 4), (1, 3, 8), (1, 4, 16), (2, 4, 8), (2, 5, 16),
+                               (4, 4, 4), (4, 8, 8), (4, 16, 16), (6, 5, 8)])
     v1 = r.choice([4, 4, 5, 5, 7])
     rec = {'NS': ns, 'JU': ju, 'V[2]': v2, 'M': SPLIT_M + r.randint(0, 200),
            'IX': r.choice([r.randint(1, 2 ** 31 - 2)] * 6 + [0, -r.randint(1, 2 ** 31 - 1), 2147483647]),
            'V[1]': v1, 'V[3]': 1, 'V[4]': r.choice([0, 1]), 'V[6]': r.choice([1, 1, 3]),
            'V[7]': r.choice([1, 1, 2, 3, 4, 5]), 'V[8]': r.randint(1, 5), 'V[9]': r.choice([1, 1, 2]),
            'V[10]': 0}
+    if rec['V[8]'] == 5 and r.random() < 0.5:
+        rec['V[3]'] = r.choice([2, 3, 4])  # one offset, drawn at the first symbol and held
     A = {}
     if v1 == 4:
         w = [r.random() for _ in range(max(1, min(ju, 20)))]
@@ -61,7 +68,9 @@ def split_link(seed):
     else:
         A[1] = r.randint(-1, ju + 1)
     A[131] = r.choice([0, 0, 0, 0.2, -0.3, 0.5, -1, 1.2])
-    A[151] = r.choice([0, 0.1, 0.4, 0.7, 1.0, 2.0, r.uniform(0, 1.5), 1e30 if r.random() < 0.1 else 0.5])
+    A[132] = r.choice([0, 0.02, 0.1]); A[133] = r.uniform(-1, 1); A[134] = r.uniform(0, 1.5)
+    A[135] = r.randint(0, 2); A[136] = r.randint(0, 2)
+    A[151] = r.choice([0, 0.1, 0.4, 0.7, 1.0, 2.0, r.uniform(0, 1.5), 5e37 if r.random() < 0.1 else 0.5])
     A[161] = r.choice([10, 4, 0.5]); A[162] = r.uniform(0, 1); A[163] = r.uniform(-1, 1); A[164] = r.uniform(0, 0.5)
     if rec['V[7]'] == 5:
         A[174] = r.choice([0.25, 0.5, 1.0, 0.2])
@@ -92,30 +101,50 @@ def run(binary, folder, args, timeout):
     return (p.returncode, p.stdout, p.stderr)
 
 
-def compare_threads(binary, cfg, timeout):
+def compare_threads(binary, cfg, timeout, extra=()):
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, 'diplom.ini'), 'w', newline='') as f:
             f.write(cfg)
-        one = run(binary, d, ['--threads', '1'], timeout)
+        extra = list(extra)
+        one = run(binary, d, ['--threads', '1'] + extra, timeout)
         if one is None:
             return 'skipped'
-        for args in ([], ['--threads', '3']):
+        if b'internal fault' in one[2]:
+            return 'internal fault: %s' % one[2][:200]
+        for args in (extra, ['--threads', '3'] + extra):
             other = run(binary, d, args, timeout)
             if other != one:
                 return 'differs with %s: status %s vs %s' % (
                     args or 'the default thread count', one[0], other and other[0])
+        if one[0] == 0:
+            # The JSON record's counts (everything but the time taken).
+            records = []
+            for args in (['--threads', '1'], ['--threads', '5']):
+                out = run(binary, d, args + extra + ['--format', 'json'], timeout)
+                if out is None:
+                    return 'skipped'
+                record = json.loads(out[1]) if out[0] == 0 else out[0]
+                if isinstance(record, dict):
+                    for key in ('seconds', 'blocks_per_second'):
+                        record.pop(key, None)
+                records.append(record)
+            if records[0] != records[1]:
+                return 'JSON records differ with --threads 5'
     return 'same'
 
 
-def compare_shards(binary, cfg, seed, timeout):
+def compare_shards(binary, cfg, seed, timeout, extra=()):
     r = random.Random(seed)
+    extra = list(extra)
     with tempfile.TemporaryDirectory() as d:
         ini = os.path.join(d, 'diplom.ini')
         with open(ini, 'w', newline='') as f:
             f.write(cfg)
-        whole = run(binary, d, [], timeout)
+        whole = run(binary, d, extra, timeout)
         if whole is None:
             return 'skipped'
+        if b'internal fault' in whole[2]:
+            return 'internal fault: %s' % whole[2][:200]
         if whole[0] != 0:
             return 'stopped'  # a run that stops has no whole report to rebuild
         m = int(re.search(r'@M=(\d+);', cfg).group(1))
@@ -125,7 +154,7 @@ def compare_shards(binary, cfg, seed, timeout):
         for i in range(len(bounds) - 1):
             name = 'part%d.json' % i
             args = ['diplom.ini', '--blocks', '%d:%d' % (bounds[i] + 1, bounds[i + 1]),
-                    '--counts', name, '--threads', str(r.choice([1, 2, 5]))]
+                    '--counts', name, '--threads', str(r.choice([1, 2, 5]))] + extra
             shard = run(binary, d, args, timeout)
             if shard is None or shard[0] != 0:
                 return 'shard %s failed: %s' % (args, shard and shard[2][:200])
@@ -149,22 +178,24 @@ def main():
     a = ap.parse_args()
 
     jobs = []
+    # Every third split link draws its Gaussian numbers in the normal form
+    # (two draws each instead of twelve).
+    normal = ['--noise', 'normal']
     for s in range(a.seed, a.seed + a.count):
+        extra = normal if s % 3 == 0 else []
+        jobs.append(('split link %d%s' % (s, ' ' + ' '.join(extra) if extra else ''), split_link(s), s, extra))
         if a.mode == 'threads':
-            jobs.append(('split link %d' % s, split_link(s), s))
-            jobs.append(('mixed %d' % s, mixed(s), s))
-        else:
-            jobs.append(('split link %d' % s, split_link(s), s))
+            jobs.append(('mixed %d' % s, mixed(s), s, []))
     if a.workloads:
         for ini in sorted(glob.glob(os.path.join(a.workloads, '*', 'diplom.ini'))):
             with open(ini, newline='') as f:
-                jobs.append((os.path.basename(os.path.dirname(ini)), f.read(), 1))
+                jobs.append((os.path.basename(os.path.dirname(ini)), f.read(), 1, []))
 
     def one(job):
-        name, cfg, seed = job
+        name, cfg, seed, extra = job
         if a.mode == 'threads':
-            return name, cfg, compare_threads(a.chansim, cfg, a.timeout)
-        return name, cfg, compare_shards(a.chansim, cfg, seed, a.timeout)
+            return name, cfg, compare_threads(a.chansim, cfg, a.timeout, extra)
+        return name, cfg, compare_shards(a.chansim, cfg, seed, a.timeout, extra)
 
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
         results = list(ex.map(one, jobs))

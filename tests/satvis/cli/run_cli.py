@@ -472,6 +472,34 @@ def check_progress(satvis, tables_dir, work):
         fail(group, 'status %d, same bytes %s, shown %r' % (r.returncode, same, shown[-200:]))
 
 
+def check_outputs(satvis, tables_dir, work):
+    """A pipe is written in place (nothing to rename), a symbolic link to a
+    file replaces the file it names and stays a link."""
+    import threading
+    group = 'outputs'
+    orbita = os.path.join(tables_dir, 'low', 'orbita.dat')
+    with open(os.path.join(tables_dir, 'low', 'expected', 'table1.txt'), 'rb') as f:
+        want = f.read()
+    fifo = os.path.join(work, 'pipe')
+    os.mkfifo(fifo)
+    got = []
+    reader = threading.Thread(target=lambda: got.append(open(fifo, 'rb').read()))
+    reader.start()
+    status, _, err = run(satvis, ['--orbit', orbita, '--table', 'zones', '--out', 'pipe'], work)
+    reader.join(30)
+    import stat
+    if status != 0 or got != [want] or not stat.S_ISFIFO(os.lstat(fifo).st_mode):
+        fail(group, 'a pipe: status %d %r' % (status, err))
+    with open(os.path.join(work, 'real.txt'), 'wb') as f:
+        f.write(b'old')
+    os.symlink('real.txt', os.path.join(work, 'link'))
+    status, _, err = run(satvis, ['--orbit', orbita, '--table', 'zones', '--out', 'link'], work)
+    if status != 0 or not os.path.islink(os.path.join(work, 'link')) or \
+            open(os.path.join(work, 'real.txt'), 'rb').read() != want or \
+            any(n.startswith('.') for n in os.listdir(work)):
+        fail(group, 'a link: status %d %r' % (status, err))
+
+
 def check_help(satvis, work):
     group = 'help and version'
     status, out, _ = run(satvis, ['--help'], work)
@@ -502,6 +530,7 @@ def main():
         ('plot', lambda w: check_plots(satvis, tables_dir, w)),
         ('bad input', lambda w: check_bad_input(satvis, tables_dir, w)),
         ('progress', lambda w: check_progress(satvis, tables_dir, w)),
+        ('outputs', lambda w: check_outputs(satvis, tables_dir, w)),
         ('help and version', lambda w: check_help(satvis, w)),
     ]
     only = os.environ.get('SATVIS_CLI_ONLY')

@@ -1,0 +1,473 @@
+#!/usr/bin/env python3
+"""Whole-program tests of chansim's command line: exact bytes of standard
+output, exit statuses, standard error lines, and the JSON and CSV records
+parsed and checked against the text report of the same run.
+
+usage: cli_test.py CHANSIM GROUP     (GROUP: one of the functions in GROUPS)
+
+Every run happens in a fresh temporary folder with standard input at end of
+input. The fixture configurations are small and written here, so that each
+test shows the fault it guards against.
+"""
+import csv
+import io
+import json
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
+UNCODED = os.path.join(ROOT, 'examples', 'uncoded-gauss', 'diplom.ini')
+
+# Uncoded 4-bit words over Gaussian noise, as the shipped example, in short.
+SMALL = ('@NS=4;@JU=16;@V[2]=1;@M=2000;@IX=12345;@V[1]=4;'
+         + ''.join('@A[%d]=0.0625;' % i for i in range(1, 17))
+         + '@V[3]=1;@V[4]=1;@V[6]=1;@V[7]=1;@A[171]=1;@A[151]=0.5;@V[9]=1;@V[8]=1;\r\n')
+
+PROGRAM = None
+FAILURES = []
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print('FAIL: ' + what)
+
+
+class Run:
+    def __init__(self, returncode, stdout, stderr):
+        self.status = returncode
+        self.out = stdout
+        self.err = stderr.decode('utf-8', errors='replace')
+
+    def err_lines(self):
+        return [l for l in self.err.split('\n') if l]
+
+
+def run(args, files=None, timeout=120):
+    """Runs chansim with args in a fresh folder holding the given files."""
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        for name, text in (files or {}).items():
+            with open(os.path.join(work, name), 'wb') as f:
+                f.write(text.encode('cp866') if isinstance(text, str) else text)
+        p = subprocess.run([PROGRAM] + args, cwd=work, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        leftovers = sorted(set(os.listdir(work)) - set((files or {}).keys()))
+        check(not leftovers, 'chansim %s left files behind: %s' % (args, leftovers))
+        return Run(p.returncode, p.stdout, p.stderr)
+
+
+def report_values(stdout):
+    """The three numbers of the text report."""
+    lines = stdout.split(b'\n')
+    return [l.split(b':')[-1].strip().decode() for l in lines if l.count(b':') and
+            l.strip()[-8:-7] == b'.'][-3:]
+
+
+# ---------------------------------------------------------------- groups
+
+def config_and_set():
+    """CONFIG names the file; --set is a record after the file; --seed is IX."""
+    plain = run([], {'diplom.ini': SMALL})
+    named = run(['other.ini'], {'other.ini': SMALL})
+    check(plain.status == 0 and named.status == 0, 'CONFIG run statuses %d %d'
+          % (plain.status, named.status))
+    check(plain.out == named.out, 'CONFIG gives the bytes of the plain run')
+
+    # A --set record reads exactly like the same record at the end of the file.
+    cases = [
+        (['--set', 'A[151]=0.7', '--set', 'M=500'], '@A[151]=0.7;@M=500;'),
+        (['--seed', '99'], '@IX=99;'),
+        (['--set', 'IX=99'], '@IX=99;'),
+        (['--set', 'A[151]=x'], '@A[151]=x;'),        # bad value: message, status 1
+        (['--set', 'A[300]=1'], '@A[300]=1;'),        # bad name: message, status 1
+        (['--set', 'M=1E10'], '@M=1E10;'),            # does not fit: 207
+        (['--set', 'Z=1'], '@Z=1;'),                  # ignored
+        (['--set', 'M=' + '1' * 300], '@M=' + '1' * 300 + ';'),  # over-long value
+    ]
+    for args, record in cases:
+        a = run(['c.ini'] + args, {'c.ini': SMALL})
+        b = run(['c.ini'], {'c.ini': SMALL + record})
+        check(a.out == b.out and a.status == b.status,
+              '%s reads like the record %s (status %d vs %d)' % (args, record, a.status, b.status))
+        check(a.err_lines()[:1] == b.err_lines()[:1],
+              '%s: standard error %r vs %r' % (args, a.err_lines(), b.err_lines()))
+    bad = run(['c.ini', '--set', 'M=1E10'], {'c.ini': SMALL})
+    check(bad.status == 207 and bad.err_lines() ==
+          ['chansim: M = 1E10 does not fit a 32-bit integer (status 207)'],
+          'the stop line names M = 1E10: %r' % bad.err_lines())
+    # Same seed twice, same bytes; another seed, other counts.
+    s1 = run(['c.ini', '--seed', '7', '--quiet'], {'c.ini': SMALL})
+    s2 = run(['c.ini', '--seed', '7', '--quiet'], {'c.ini': SMALL})
+    s3 = run(['c.ini', '--seed', '8', '--quiet'], {'c.ini': SMALL})
+    check(s1.out == s2.out and s1.out != s3.out, '--seed reproduces and changes the run')
+
+    missing = run(['nosuch.ini'])
+    check(missing.status == 103, 'a missing CONFIG stops with 103, got %d' % missing.status)
+    check(missing.out == 'Ошибка! Не найден файл "nosuch.ini".\n'.encode('cp866'),
+          'the missing-file message names the file: %r' % missing.out)
+
+
+def bad_arguments():
+    """Every bad argument: one line on standard error, status 2, no output."""
+    cases = [
+        ['--set', 'M'],
+        ['--format', 'xml'],
+        ['--noise', 'uniform'],
+        ['--seed', 'abc'],
+        ['--seed', '2147483648'],
+        ['--threads', '0'],
+        ['--no-such-option'],
+        ['a.ini', 'b.ini'],
+    ]
+    for args in cases:
+        r = run(args, {'diplom.ini': SMALL})
+        check(r.status == 2, '%s: status %d, expected 2' % (args, r.status))
+        check(r.out == b'', '%s: nothing on standard output, got %r' % (args, r.out[:80]))
+        lines = r.err_lines()
+        check(len(lines) == 1 and lines[0].startswith('chansim: '),
+              '%s: one line on standard error, got %r' % (args, lines))
+
+
+def help_and_version():
+    h = run(['--help'])
+    check(h.status == 0 and b'Examples:' in h.out and b'--format' in h.out and
+          b'check' in h.out, '--help lists the options, the subcommands and examples')
+    v = run(['--version'])
+    check(v.status == 0 and v.out.startswith(b'chansim ') and v.out.endswith(b'\n'),
+          '--version: %r' % v.out)
+
+
+def quiet_and_text():
+    full = run(['c.ini'], {'c.ini': SMALL})
+    quiet = run(['c.ini', '--quiet'], {'c.ini': SMALL})
+    check(quiet.status == 0, '--quiet status %d' % quiet.status)
+    # Only the three result lines: the report without the reading lines and
+    # the line break before it.
+    lines = quiet.out.split(b'\n')
+    check(len(lines) == 4 and lines[3] == b'', '--quiet prints three lines: %r' % quiet.out)
+    check(full.out.endswith(quiet.out) and full.out != quiet.out,
+          '--quiet prints the end of the full report')
+    check(full.out.split(b'\n')[-4:] == lines, 'the same three lines')
+    text = run(['c.ini', '--format', 'text'], {'c.ini': SMALL})
+    check(text.out == full.out, '--format text is the plain output')
+
+
+def json_record():
+    text = run(['c.ini'], {'c.ini': SMALL})
+    r = run(['c.ini', '--format', 'json'], {'c.ini': SMALL})
+    check(r.status == 0 and r.err == '', 'json run: status %d, stderr %r' % (r.status, r.err))
+    j = json.loads(r.out)
+    want = ['blocks', 'symbols', 'symbol_errors', 'erasures', 'word_errors', 'refusals',
+            'symbol_error_rate', 'word_error_rate', 'refusal_rate', 'symbol_error_rate_ci',
+            'word_error_rate_ci', 'refusal_rate_ci', 'seconds']
+    keys = list(j.keys())
+    check(all(k in keys for k in want), 'json has the named fields: %s' % keys)
+    check([k for k in keys if k in want] == want, 'json fields in the named order')
+    check(j['NS'] == 4 and j['JU'] == 16 and j['M'] == 2000 and j['seed'] == 12345 and
+          j['V[7]'] == 1, 'json configuration values')
+    check(j['blocks'] == 2000 and j['symbols'] == 8000 and j['complete'] is True,
+          'json counts of a whole run')
+    # The three rates exactly as the text prints them.
+    printed = report_values(text.out)
+    for name, value in zip(['symbol_error_rate', 'word_error_rate', 'refusal_rate'], printed):
+        check('%.7f' % j[name] == value, '%s %r printed %s' % (name, j[name], value))
+    check(abs(j['symbol_error_rate'] - j['symbol_errors'] / j['symbols']) < 1e-7,
+          'symbol rate and counts agree')
+    for name, k, n in [('symbol_error_rate', 'symbol_errors', 'symbols'),
+                       ('word_error_rate', 'word_errors', 'blocks'),
+                       ('refusal_rate', 'refusals', 'blocks'),
+                       ('bit_error_rate', 'bit_errors', 'bits')]:
+        low, high = j[name + '_ci']
+        p = j[k] / j[n]
+        check(0 <= low <= p <= high <= 1 and high - low < 0.05, '%s interval %r' % (name, [low, high]))
+    # Uncoded 4-bit words: every symbol error is one information-bit error.
+    check(j['bits'] == 8000 and j['bit_errors'] == j['symbol_errors'],
+          'information bits of uncoded words: %d of %d' % (j['bit_errors'], j['bits']))
+    check(j['seconds'] > 0 and j['blocks_per_second'] > 0, 'time and rate')
+
+    # A file name that is not UTF-8 still gives valid JSON and CSV.
+    odd = '\udcff.ini'  # the byte 0xFF
+    for fmt in ['json', 'csv']:
+        o = run([odd, '--format', fmt], {odd: SMALL})
+        check(o.status == 0, 'a non-UTF-8 file name with %s: status %d %r' % (fmt, o.status, o.err))
+        if fmt == 'json' and o.status == 0:
+            check(json.loads(o.out)['config'] == '\ufffd.ini', 'the name with U+FFFD')
+        if fmt == 'csv' and o.status == 0:
+            check(o.out.decode('utf-8').split('\n')[1].startswith('\ufffd.ini,'), 'csv name')
+
+    # A symbol source has no information bits: the rate is null.
+    sym = SMALL.replace('@V[1]=4;', '@V[1]=5;')
+    s = json.loads(run(['c.ini', '--format', 'json'], {'c.ini': sym}).out)
+    check(s['bits'] == 0 and s['bit_error_rate'] is None, 'no bit rate for a symbol source')
+
+    # Messages go to standard error; standard output stays one JSON record.
+    bad = run(['c.ini', '--format', 'json', '--set', 'A[1]=x'], {'c.ini': SMALL})
+    check(bad.status == 1 and bad.out == b'', 'a bad record with json: status 1, no output')
+    placeholder = SMALL.replace('@V[6]=1;', '@V[6]=4;')
+    p = run(['c.ini', '--format', 'json', '--set', 'M=10'], {'c.ini': placeholder})
+    pj = json.loads(p.out)
+    check(pj['placeholders'] == {'R08B6': 40}, 'json names the placeholders: %r' % pj['placeholders'])
+
+
+def csv_record():
+    j = json.loads(run(['c.ini', '--format', 'json'], {'c.ini': SMALL}).out)
+    r = run(['c.ini', '--format', 'csv'], {'c.ini': SMALL})
+    check(r.status == 0, 'csv status %d' % r.status)
+    rows = list(csv.reader(io.StringIO(r.out.decode())))
+    check(len(rows) == 2, 'csv: header and one row, got %d lines' % len(rows))
+    header, row = rows[0], rows[1]
+    want = ['blocks', 'symbols', 'symbol_errors', 'erasures', 'word_errors', 'refusals',
+            'symbol_error_rate', 'word_error_rate', 'refusal_rate',
+            'symbol_error_rate_ci_low', 'symbol_error_rate_ci_high',
+            'word_error_rate_ci_low', 'word_error_rate_ci_high',
+            'refusal_rate_ci_low', 'refusal_rate_ci_high', 'seconds']
+    check([h for h in header if h in want] == want, 'csv header order: %s' % header)
+    values = dict(zip(header, row))
+    for k in ['blocks', 'symbol_errors', 'word_errors', 'refusals', 'bit_errors']:
+        check(int(values[k]) == j[k], 'csv %s = json' % k)
+    check(float(values['word_error_rate_ci_high']) == j['word_error_rate_ci'][1],
+          'csv interval = json')
+
+
+def interrupt():
+    """Ctrl-C: the counts so far, marked incomplete, status 130."""
+    long_run = SMALL.replace('@M=2000;', '@M=2000000000;')
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        with open(os.path.join(work, 'c.ini'), 'w') as f:
+            f.write(long_run)
+        for fmt in ['json', 'text']:
+            p = subprocess.Popen([PROGRAM, 'c.ini', '--format', fmt], cwd=work,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            time.sleep(1.5)
+            p.send_signal(signal.SIGINT)
+            out, err = p.communicate(timeout=60)
+            check(p.returncode == 130, 'Ctrl-C with %s: status %d' % (fmt, p.returncode))
+            if fmt == 'json':
+                j = json.loads(out)
+                check(j['complete'] is False and 0 < j['blocks'] < 2000000000 and
+                      j['symbols'] == 4 * j['blocks'], 'incomplete counts: %r' % j)
+                check(abs(j['word_error_rate'] - j['word_errors'] / j['blocks']) < 1e-12,
+                      'the rates of a stopped run are those of its counts')
+            else:
+                check(' Вероятность'.encode('cp866') not in out,
+                      'no report after Ctrl-C in text form')
+                check(b'stopped by Ctrl-C' in err, 'text form says it stopped: %r' % err)
+
+
+def progress():
+    """The progress line goes to a terminal's standard error only."""
+    # A run of about three seconds on this machine and build, on one thread.
+    probe = json.loads(run(['c.ini', '--threads', '1', '--format', 'json', '--set', 'M=200000'],
+                           {'c.ini': SMALL}).out)
+    blocks = int(min(2e9, max(2e5, 3.0 * probe['blocks_per_second'])))
+    long_run = SMALL.replace('@M=2000;', '@M=%d;' % blocks)
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        with open(os.path.join(work, 'c.ini'), 'w') as f:
+            f.write(long_run)
+        piped = subprocess.run([PROGRAM, 'c.ini', '--quiet', '--threads', '1'], cwd=work,
+                               stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        check(piped.stderr == b'', 'no progress into a pipe: %r' % piped.stderr[:100])
+        # Standard error on a pseudo-terminal, standard output a pipe.
+        master, slave = pty.openpty()
+        p = subprocess.Popen([PROGRAM, 'c.ini', '--quiet', '--threads', '1'], cwd=work,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        seen = b''
+        while True:
+            ready, _, _ = select.select([master], [], [], 300)
+            if not ready:
+                break
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        out = p.stdout.read()
+        p.wait(timeout=60)
+        os.close(master)
+        check(p.returncode == 0, 'progress run status %d' % p.returncode)
+        check(out == piped.stdout, 'standard output unchanged by the progress line')
+        elapsed_enough = b'blocks/s' in seen
+        check(elapsed_enough and b'word errors' in seen and b'left' in seen,
+              'a progress line on the terminal: %r' % seen[:200])
+        check(seen.endswith(b'\r\x1b[K'), 'the line is erased at the end: %r' % seen[-40:])
+
+
+def check_command():
+    good = run(['check', 'c.ini'], {'c.ini': SMALL})
+    check(good.status == 0 and good.out.endswith(b'the run would start\n'),
+          'check of a good configuration: %d %r' % (good.status, good.out[-60:]))
+    check(b'code rate log2(JU)/NS = 1 ' in good.out and b'Eb/N0 = 3.0102999' in good.out,
+          'check gives the code rate and the Eb/N0 of A[151]')
+    ini = ('Line one.\r\n@NS=4;@JU =16;\r\n@JU=16;@v[8]=1;\r\n@Z=1;@B[1]=2.5;@M=0;'
+           '@V[1]=4;@V[2]=1;@V[3]=1;@V[6]=4;@V[7]=1;@A[171]=0;@V[8]=1;@V[9]=1;@V[10]=1;')
+    r = run(['check', 'c.ini', '--set', 'A[1]=1', '--set', 'ns=4'], {'c.ini': ini})
+    out = r.out.decode()
+    check(r.status == 0, 'check status %d' % r.status)
+    expect = [
+        'c.ini line 2: NS = 4',
+        'c.ini line 2: "JU " ignored: names are exact: it differs from "JU" by blanks',
+        'c.ini line 3: "v[8]" ignored: names are exact: it differs from "V[8]" by letter case',
+        'c.ini line 4: "Z" ignored: no entry has this name',
+        '--set: A[1] = 1',
+        '--set: "ns" ignored: names are exact: it differs from "NS" by letter case',
+        'warning: M = 0: no block is simulated',
+        'warning: B[1] = 2.5 is set; with M <= 0 the report prints it as a result',
+        'reserved model reached: R08B6 (V[6] = 4, once per symbol)',
+        'reserved model reached: R08CS (V[10] = 1, once per block)',
+        'possible stop: division by zero in the window channel (A[171] = 0) (status 200)',
+    ]
+    for line in expect:
+        check(line in out, 'check lists %r' % line)
+    # Not starting: a bad value, a bad code, a selector outside its list.
+    cases = [
+        (SMALL + '@A[5]=1 ;', 'not a valid number'),
+        (SMALL + '@V[2]=3;', 'refused by the checks'),
+        (SMALL + '@V[7]=0;', 'selector V[7] = 0 (not set)'),
+        (SMALL + '@M=1', 'the file ends inside a record'),
+        (SMALL + '@A[5]=1E39;', 'too large for a stored real'),
+        (SMALL + '@M=1E10;', 'does not fit a 32-bit integer'),
+    ]
+    for text, why in cases:
+        b = run(['check', 'c.ini'], {'c.ini': text})
+        check(b.status == 1 and why.encode() in b.out and
+              b.out.endswith(b'the run would not start\n'), 'check: %s (%d)' % (why, b.status))
+    # Every shipped example runs, so check must say it would start, and
+    # warn of nothing.
+    examples = os.path.join(ROOT, 'examples')
+    for name in sorted(os.listdir(examples)):
+        ini = os.path.join(examples, name, 'diplom.ini')
+        if not os.path.exists(ini):
+            continue
+        e = run(['check', ini])
+        check(e.status == 0 and e.out.endswith(b'the run would start\n') and
+              b'warning' not in e.out and b'possible stop' not in e.out,
+              'check of the example %s: %d %r' % (name, e.status, e.out[-200:]))
+
+    missing = run(['check', 'none.ini'])
+    check(missing.status == 1 and len(missing.err_lines()) == 1, 'check of a missing file')
+
+
+def warnings_and_summary():
+    """Ignored near-names warn on standard error; reserved models are summed up."""
+    base = run(['c.ini'], {'c.ini': SMALL})
+    near = run(['c.ini'], {'c.ini': SMALL + '@JU =2;@a[151]=9;@Q=1;'})
+    check(near.status == 0 and b'warning' not in near.out and
+          near.out.endswith(base.out.split(b'\n', 1)[1]), 'warnings leave the report as it is')
+    check(near.err_lines() == [
+        'chansim: warning: c.ini line 2: the record named "JU " is ignored; names are exact, '
+        'the known name is "JU"',
+        'chansim: warning: c.ini line 2: the record named "a[151]" is ignored; names are exact, '
+        'the known name is "A[151]"'], 'one warning per near name: %r' % near.err_lines())
+    # The plain run (no arguments) warns too.
+    plain = run([], {'diplom.ini': SMALL + '@ju=2;'})
+    check(len(plain.err_lines()) == 1 and '"ju"' in plain.err, 'plain run warns: %r' % plain.err)
+
+    reserved = SMALL.replace('@V[6]=1;', '@V[6]=4;').replace('@M=2000;', '@M=10;') + '@V[10]=1;'
+    r = run([], {'diplom.ini': reserved})
+    check(r.status == 0 and r.err_lines() == [
+        'chansim: the run reached reserved models that do not exist: R08B6 40 times, '
+        'R08CS 10 times; the printed rates do not describe a real model'],
+        'reserved-model summary: %r' % r.err_lines())
+    check(r.out.count('Procedure R08B6 отсутствует;'.encode('cp866')) == 40,
+          'the placeholder lines stay on standard output')
+    q = run(['--quiet'], {'diplom.ini': reserved})
+    check(b'Procedure' not in q.out and len(q.out.split(b'\n')) == 4,
+          '--quiet leaves the placeholder lines out')
+
+
+def named_stops():
+    cases = [
+        ('@V[7]=1;@A[171]=0;@A[155]=1;@A[156]=1;@A[157]=0.5;',
+         'chansim: division by zero in the window channel (A[171] = 0) (status 200)', 200),
+        ('@V[7]=1;@A[171]=0;@A[131]=1.5;',
+         'chansim: invalid floating-point operation in the window channel (A[171] = 0) '
+         '(status 207)', 207),
+        ('@V[1]=2;@A[2]=1;@A[3]=1.5;@A[5]=1;@A[6]=-1;',
+         'chansim: invalid floating-point operation in the message source (|A[3]| > 1) '
+         '(status 207)', 207),
+        ('@V[7]=5;@A[171]=1;@A[174]=0;',
+         'chansim: division by zero in the limiter channel (A[174] = 0) (status 200)', 200),
+    ]
+    for extra, line, status in cases:
+        r = run([], {'diplom.ini': SMALL + extra})
+        check(r.status == status and r.err_lines()[-1:] == [line],
+              'stop line %r, got %d %r' % (line, r.status, r.err_lines()))
+
+
+def noise_normal():
+    a = run(['c.ini', '--noise', 'normal', '--format', 'json'], {'c.ini': SMALL})
+    b = run(['c.ini', '--noise', 'normal', '--format', 'json'], {'c.ini': SMALL})
+    c = run(['c.ini', '--format', 'json'], {'c.ini': SMALL})
+    ja, jb, jc = json.loads(a.out), json.loads(b.out), json.loads(c.out)
+    check(a.status == 0 and ja['noise'] == 'normal' and jc['noise'] == 'sum12', 'noise named')
+    check(ja['symbol_errors'] == jb['symbol_errors'], 'normal noise is reproducible')
+    check(ja['symbol_errors'] != jc['symbol_errors'], 'normal noise is another stream')
+    # sigma = 0.5: Q(2) = 0.02275 per symbol; 8000 symbols give about 182.
+    check(130 < ja['symbol_errors'] < 240, 'normal noise error count %d' % ja['symbol_errors'])
+    # The reference deviation of the twelve-uniform sum at 2 sigma is 0.02165.
+    t = run(['c.ini', '--noise', 'normal', '--quiet'], {'c.ini': SMALL})
+    check(t.status == 0 and len(t.out.split(b'\n')) == 4, 'text form with normal noise')
+
+
+def long_run_notice():
+    """A limiter run of hours says so before it starts."""
+    ini = (SMALL.replace('@M=2000;', '@M=1;') +
+           '@V[7]=5;@A[171]=2147483648;@A[174]=10;')
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        with open(os.path.join(work, 'diplom.ini'), 'w') as f:
+            f.write(ini)
+        p = subprocess.Popen([PROGRAM], cwd=work, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        line = p.stderr.readline().decode()
+        p.kill()
+        p.communicate()
+    check(line.startswith('chansim: this limiter run draws 858993464 interference samples '
+                          '(214748366 per symbol'), 'notice before the run: %r' % line)
+
+
+def unwritable_output():
+    """A record or listing that cannot be written is not a success."""
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        with open(os.path.join(work, 'c.ini'), 'w') as f:
+            f.write(SMALL)
+        for args in [['c.ini', '--format', 'json'], ['c.ini', '--format', 'csv'],
+                     ['check', 'c.ini']]:
+            with open('/dev/full', 'wb') as full:
+                p = subprocess.run([PROGRAM] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                   stdout=full, stderr=subprocess.PIPE, timeout=60)
+            lines = [l for l in p.stderr.decode().split('\n') if l]
+            check(p.returncode == 101 and len(lines) == 1 and 'cannot write' in lines[0],
+                  '%s on a full device: %d %r' % (args, p.returncode, lines))
+
+
+GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, help_and_version, quiet_and_text,
+                                  json_record, csv_record, interrupt, progress, check_command,
+                                  warnings_and_summary, named_stops, noise_normal,
+                                  long_run_notice, unwritable_output]}
+
+
+def main():
+    global PROGRAM
+    PROGRAM = os.path.abspath(sys.argv[1])
+    GROUPS[sys.argv[2]]()
+    if FAILURES:
+        print('%d failures' % len(FAILURES))
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

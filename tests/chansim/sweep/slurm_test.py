@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""The Slurm driver of a sweep job folder, run for real on a single-node
+Slurm that this test starts and stops.
+
+usage: slurm_test.py CHANSIM
+
+It makes a munge key, a slurm.conf with this host as controller and only
+node (its own ports, state and spool folders in a temporary folder), starts
+munged, slurmctld and slurmd in the foreground as child processes, waits
+until the node is idle, submits DIR/slurm-array.sbatch with sbatch --wait,
+collects the results and compares them with the sweep run in one process.
+The daemons it started are stopped on every way out. Needs root and the
+Debian packages slurm-wlm and munge; otherwise it reports a skip (77).
+"""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sweep_test  # noqa: E402  (the table helpers)
+
+SKIP = 77
+DAEMONS = ('munged', 'slurmctld', 'slurmd')
+
+
+def skip(reason):
+    print('SKIP: ' + reason)
+    sys.exit(SKIP)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def slurm_conf(root, host, cpus, sock):
+    return '\n'.join([
+        'ClusterName=chansimtest',
+        'SlurmctldHost=%s(127.0.0.1)' % host,
+        'SlurmUser=root',
+        'SlurmdUser=root',
+        'SlurmctldPort=%d' % free_port(),
+        'SlurmdPort=%d' % free_port(),
+        'AuthType=auth/munge',
+        'CredType=cred/munge',
+        'AuthInfo=socket=%s' % sock,
+        'StateSaveLocation=%s/state' % root,
+        'SlurmdSpoolDir=%s/spool' % root,
+        'SlurmctldPidFile=%s/slurmctld.pid' % root,
+        'SlurmdPidFile=%s/slurmd.pid' % root,
+        'SlurmctldLogFile=%s/slurmctld.log' % root,
+        'SlurmdLogFile=%s/slurmd.log' % root,
+        'ProctrackType=proctrack/linuxproc',
+        'TaskPlugin=task/none',
+        'MpiDefault=none',
+        'SchedulerType=sched/builtin',
+        'SelectType=select/cons_tres',
+        'SelectTypeParameters=CR_CPU',
+        'ReturnToService=2',
+        'JobAcctGatherType=jobacct_gather/none',
+        'AccountingStorageType=accounting_storage/none',
+        'SlurmctldTimeout=30',
+        'SlurmdTimeout=30',
+        'InactiveLimit=0',
+        'MinJobAge=30',
+        'KillWait=5',
+        'Waittime=0',
+        'NodeName=%s NodeAddr=127.0.0.1 CPUs=%d State=UNKNOWN' % (host, cpus),
+        'PartitionName=test Nodes=%s Default=YES MaxTime=INFINITE State=UP' % host,
+        '',
+    ])
+
+
+def main():
+    chansim = os.path.abspath(sys.argv[1])
+    if os.geteuid() != 0:
+        skip('not root: a test Slurm needs root to start slurmd')
+    tools = {name: shutil.which(name) or shutil.which(name, path='/usr/sbin:/usr/bin')
+             for name in DAEMONS + ('sbatch', 'sinfo')}
+    missing = [n for n, p in tools.items() if p is None]
+    if missing:
+        skip('missing ' + ', '.join(missing) + ' (Debian packages slurm-wlm, munge)')
+
+    root = tempfile.mkdtemp(prefix='chansim-slurm-')
+    os.chmod(root, 0o755)
+    started = []
+    try:
+        for sub in ('state', 'spool', 'munge', 'work'):
+            os.mkdir(os.path.join(root, sub))
+        os.chmod(os.path.join(root, 'munge'), 0o700)
+        key = os.path.join(root, 'munge', 'munge.key')
+        with open(key, 'wb') as f:
+            f.write(os.urandom(1024))
+        os.chmod(key, 0o400)
+        sock = os.path.join(root, 'munge', 'munge.socket')
+        host = socket.gethostname().split('.')[0]
+        conf = os.path.join(root, 'slurm.conf')
+        with open(conf, 'w') as f:
+            f.write(slurm_conf(root, host, min(os.cpu_count() or 1, 4), sock))
+        env = dict(os.environ, SLURM_CONF=conf)
+        logs = open(os.path.join(root, 'daemons.log'), 'wb')
+
+        def start(args):
+            p = subprocess.Popen(args, stdout=logs, stderr=logs, env=env,
+                                 start_new_session=True)
+            started.append(p)
+            return p
+
+        start([tools['munged'], '-F', '--force', '--socket=' + sock, '--key-file=' + key,
+               '--pid-file=' + os.path.join(root, 'munge', 'munged.pid'),
+               '--log-file=' + os.path.join(root, 'munge', 'munged.log'),
+               '--seed-file=' + os.path.join(root, 'munge', 'munged.seed')])
+        for _ in range(100):
+            if os.path.exists(sock):
+                break
+            time.sleep(0.05)
+        start([tools['slurmctld'], '-D', '-i', '-f', conf])
+        start([tools['slurmd'], '-D', '-f', conf])
+
+        deadline = time.time() + 60
+        state = ''
+        while time.time() < deadline:
+            p = subprocess.run([tools['sinfo'], '-h', '-N', '-o', '%T'], env=env,
+                               capture_output=True, text=True)
+            state = p.stdout.strip()
+            if state == 'idle':
+                break
+            if any(d.poll() is not None for d in started):
+                break
+            time.sleep(0.5)
+        if state != 'idle':
+            logs.flush()
+            with open(os.path.join(root, 'daemons.log'), 'rb') as f:
+                print(f.read().decode('utf-8', 'replace')[-3000:])
+            for name in ('slurmctld.log', 'slurmd.log'):
+                path = os.path.join(root, name)
+                if os.path.exists(path):
+                    with open(path) as f:
+                        print(name + ':\n' + f.read()[-3000:])
+            sweep_test.check(False, 'the test Slurm did not come up (node state %r)' % state)
+
+        work = os.path.join(root, 'work')
+        shutil.copy(os.path.join(sweep_test.HERE, 'uncoded.ini'), work)
+        ini = os.path.join(work, 'uncoded.ini')
+        folder = os.path.join(work, "slurm 'jobs'")
+        run = sweep_test.run
+        status, _, err = run([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks', '12000',
+                              '--jobs', folder, '--shards', '2'], work)
+        sweep_test.check(status == 0, 'jobs status %d: %s' % (status, err))
+        status, direct, err = run([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks',
+                                   '12000'], work)
+        sweep_test.check(status == 0, 'direct sweep status %d: %s' % (status, err))
+        p = subprocess.run([tools['sbatch'], '--wait', '--chdir=/',
+                            os.path.join(folder, 'slurm-array.sbatch')],
+                           env=env, capture_output=True, text=True, timeout=240)
+        sweep_test.check(p.returncode == 0, 'sbatch --wait status %d: %s %s'
+                         % (p.returncode, p.stdout, p.stderr))
+        status, merged, err = run([chansim, 'sweep', '--collect', folder], work)
+        sweep_test.check(status == 0, 'collect status %d: %s' % (status, err))
+        sweep_test.check(sweep_test.without_times(merged) == sweep_test.without_times(direct),
+                         'the Slurm results differ from the direct sweep')
+    finally:
+        for p in reversed(started):
+            if p.poll() is None:
+                os.killpg(p.pid, signal.SIGTERM)
+        for p in reversed(started):
+            try:
+                p.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+                p.wait()
+        shutil.rmtree(root, ignore_errors=True)
+    print('ok')
+
+
+if __name__ == '__main__':
+    main()
