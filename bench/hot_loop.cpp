@@ -5,7 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "coding/decoder.h"
+#include "coding/encoder.h"
+#include "coding/random.h"
+#include "coding/uniform_sums.h"
 #include "control/parameters.h"
+#include "control/real6_double.h"
 #include "control/trials.h"
 
 namespace {
@@ -55,6 +60,107 @@ void BM_Store6(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Store6);
+
+// The Gaussian draw of the noise: the integer form and the extended loop.
+void BM_GaussRandom(benchmark::State& state) {
+    int32_t IX = 12345;
+    const Real6 sigma = Store6(0.7L);
+    const Real6 mean = Store6(0.0L);
+    for (auto _ : state) {
+        Real6 g;
+        GaussRandom(IX, sigma, mean, g);
+        benchmark::DoNotOptimize(g.v);
+    }
+}
+BENCHMARK(BM_GaussRandom);
+
+void BM_GaussRandomReference(benchmark::State& state) {
+    int32_t IX = 12345;
+    const Real6 sigma = Store6(0.7L);
+    const Real6 mean = Store6(0.0L);
+    for (auto _ : state) {
+        Real6 g;
+        GaussRandomReference(IX, sigma, mean, g);
+        benchmark::DoNotOptimize(g.v);
+    }
+}
+BENCHMARK(BM_GaussRandomReference);
+
+// A block of 16 noise draws at once, per draw.
+void BM_GaussRandomBlock16(benchmark::State& state) {
+    int32_t IX = 12345;
+    const Real6 sigma = Store6(0.7L);
+    const Real6 mean = Store6(0.0L);
+    for (auto _ : state) {
+        Real6 g[16];
+        GaussRandomBlock(IX, sigma, mean, 16, g);
+        benchmark::DoNotOptimize(g[15].v);
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_GaussRandomBlock16);
+
+void BM_TwelveUniformSumScalar(benchmark::State& state) {
+    int32_t IX = 12345;
+    for (auto _ : state) {
+        uint64_t units;
+        int32_t next;
+        if (!TwelveUniformSumScalar(IX, units, next)) next = IX * 7 % 2147483647 + 1;
+        IX = next;
+        benchmark::DoNotOptimize(units);
+    }
+}
+BENCHMARK(BM_TwelveUniformSumScalar);
+
+// The correlation decoder on Hadamard words of 16 through noise of 0.7.
+template <int kForm>
+void BM_Correlation(benchmark::State& state) {
+    CodeTableArray table{};
+    BuildCodeTable(4, 16, 16, table);
+    RealBlock received[64];
+    int32_t IX = 12345;
+    for (int b = 0; b < 64; ++b)
+        for (int k = 1; k <= 16; ++k) {
+            Real6 z;
+            GaussRandom(IX, Store6(0.7L), Store6(0.0L), z);
+            received[b][k] = Store6(table[1 + b % 16][k] + z);
+        }
+    int b = 0;
+    for (auto _ : state) {
+        int32_t decoded = 0;
+        if (kForm == 0) MaximumCorrelationDouble(16, 16, table, received[b], decoded);
+        if (kForm == 1) MaximumCorrelationDoubleScalar(16, 16, table, received[b], decoded);
+        if (kForm == 2) MaximumCorrelationReference(16, 16, table, received[b], decoded);
+        if (kForm == 3)
+            MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 16, 16, table, received[b], decoded);
+        benchmark::DoNotOptimize(decoded);
+        b = (b + 1) & 63;
+    }
+}
+BENCHMARK(BM_Correlation<0>)->Name("BM_CorrelationDouble");
+BENCHMARK(BM_Correlation<1>)->Name("BM_CorrelationDoubleScalar");
+BENCHMARK(BM_Correlation<2>)->Name("BM_CorrelationReference");
+BENCHMARK(BM_Correlation<3>)->Name("BM_CorrelationDoubleAvx2");
+
+// One stored sum in double against the extended addition and store.
+void BM_StoredSum(benchmark::State& state) {
+    double a = 0.123456789, b = 1e-3;
+    uint64_t doubt = 0;
+    for (auto _ : state) {
+        a = StoredSum(a, b, doubt);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(BM_StoredSum);
+
+void BM_Store6Sum(benchmark::State& state) {
+    Real6 a = Store6(0.123456789L), b = Store6(1e-3L);
+    for (auto _ : state) {
+        a = Store6(a + b);
+        benchmark::DoNotOptimize(a.v);
+    }
+}
+BENCHMARK(BM_Store6Sum);
 
 }  // namespace
 

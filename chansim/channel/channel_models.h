@@ -21,3 +21,19 @@ void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, 
                                  int32_t& IX, Real6& y, ModelState& S);       // type 6
 void DifferentialLimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
                                 int32_t& IX, Real6& y, ModelState& S);        // type 7
+
+// Type 1 with every step in extended precision: the reference that
+// CoherentWindowChannel follows exactly, and its path where the double
+// form cannot be proved to give the same sample.
+void CoherentWindowChannelReference(const ChannelSymbol& sym, const RealParams& A,
+                                    const Selectors& V, int32_t& IX, Real6& y, ModelState& S);
+
+// Type 1 for `count` (1..20) consecutive symbols at once, y[k] the sample of
+// symbols[k], with exactly the values and draws of CoherentWindowChannel
+// symbol after symbol. Only where that is proved cheaply: the Gaussian
+// noise is the only interference, no quadrature term (A[172] or sin(phi)
+// zero), every window within one symbol and every symbol -1, 0 or +1.
+// Returns false, having drawn and written nothing, otherwise; the caller
+// then sends the symbols one by one.
+bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
+                         int32_t& IX, Real6 y[]);

@@ -36,18 +36,20 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
     z.z2 = kZero;
     z.z3 = kZero;
     z.z4 = kZero;
-    if (A[151] > 0.0L) GaussianNoise(K, A, IX, z);
-    if (A[152] > 0.0L) HarmonicInterferer(n, K, A, S, t, z);
-    if (A[156] > 0.0L) {
+    // The switches compare the stored values in double, as they are kept
+    // (the same outcome as in extended precision).
+    if (A[151].v > 0.0) GaussianNoise(K, A, IX, z);
+    if (A[152].v > 0.0) HarmonicInterferer(n, K, A, S, t, z);
+    if (A[156].v > 0.0) {
         Real6 p1, p2;
         RandomPulses(n, A, W, IX, S, p1, p2);
         z.z1 = Store6(z.z1 + p1);
         if (K >= 2) z.z2 = Store6(z.z2 + p2);
     }
-    if (A[201] > 0.0L) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
-    if (A[206] > 0.0L) CorrelatedNoiseSample(n, K, A, IX, t, z);
-    if (A[158] > 0.0L) Placeholder("R08B1");
-    if (A[159] > 0.0L) Placeholder("R08B2");
+    if (A[201].v > 0.0) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
+    if (A[206].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, z);
+    if (A[158].v > 0.0) Placeholder("R08B1");
+    if (A[159].v > 0.0) Placeholder("R08B2");
 }
 
 namespace {

@@ -4,8 +4,18 @@
 // the time it spends in each.
 #include "channel/channel_models.h"
 #include "channel/interference.h"
+#include "coding/random.h"
+#include "control/real6_double.h"
 
 namespace {
+
+// Where the window [tau, tau + w] lies, by the comparisons of WindowMean.
+enum class WindowPlace { kCurrent, kIntoNext, kFromPrevious, kPrevious };
+
+WindowPlace PlaceOfWindow(long double tau, long double w) {
+    if (tau >= 0.0L) return tau <= 1.0L - w ? WindowPlace::kCurrent : WindowPlace::kIntoNext;
+    return w >= -tau ? WindowPlace::kFromPrevious : WindowPlace::kPrevious;
+}
 
 // Mean of the levels over the window [tau, tau + w]; the current symbol
 // lies in [0, 1], its neighbours in [-1, 0] and [1, 2].
@@ -45,10 +55,100 @@ Real6 AmplitudeLevel(int32_t s, long double F, long double m, const ChannelSymbo
     return Store6(faded * sym.cos_phi);
 }
 
+// The coherent level of a symbol -1, 0 or +1 in double when the quadrature
+// term q sin(phi) is zero: the level is then F * (s cos(phi)), one product
+// of stored values with the sign of s (s cos(phi) is exact, and so is
+// subtracting a zero from it), 0 for s = 0. Other symbol values and a
+// product in doubt set `doubt`.
+inline double CoherentLevelDouble(int32_t s, double F_cos, uint64_t& doubt) {
+    doubt |= static_cast<uint64_t>(static_cast<uint32_t>(s + 1) > 2u);
+    // s * F_cos is exact for s = -1, 0, +1; adding +0 turns a -0 into the
+    // +0 that the store gives. Without a branch: the symbols are random.
+    return static_cast<double>(s) * F_cos + 0.0;
+}
+
+// The sample in double for the common case: no quadrature term, and a
+// window within one symbol, where the mean is that symbol's stored level
+// and the output is one stored sum of it and the interference. Returns
+// false (nothing written, no draw made) when that does not hold or a
+// rounding is in doubt; the extended path then does the symbol.
+bool CoherentSampleDouble(const ChannelSymbol& sym, const RealParams& A, int32_t& IX, Real6& y,
+                          ModelState& S) {
+    if (A[172].v != 0.0 && sym.sin_phi.v != 0.0) return false;
+    const WindowPlace place = PlaceOfWindow(sym.tau, A[171]);
+    if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
+    uint64_t doubt = 0;
+    const double F_cos = StoredProduct(sym.fading.v, sym.cos_phi.v, doubt);
+    // The reference forms all three levels, each a store that could stop
+    // the run on overflow; the three are +-F_cos or 0, so one range check
+    // (in F_cos) covers them.
+    const double before = CoherentLevelDouble(sym.prev, F_cos, doubt);
+    const double current = CoherentLevelDouble(sym.cur, F_cos, doubt);
+    const double after = CoherentLevelDouble(sym.next, F_cos, doubt);
+    (void)after;
+    if (doubt != 0) return false;
+    const double mean = place == WindowPlace::kCurrent ? current : before;
+    InterferenceSample z;
+    AdditiveInterference(sym.n, 1, A, S, A[171], IX, z, sym.tau);
+    const double sum = StoredSum(mean, z.z1.v, doubt);
+    y = doubt == 0 ? Real6{sum} : Store6(static_cast<long double>(mean) + z.z1);
+    return true;
+}
+
 }  // namespace
 
-void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
+bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
+                         int32_t& IX, Real6 y[]) {
+    // Gaussian noise alone: the other components (switched on by an entry
+    // above 0) would draw or keep state between the noise draws.
+    if (!(A[151].v > 0.0) || A[152].v > 0.0 || A[156].v > 0.0 || A[201].v > 0.0 ||
+        A[206].v > 0.0 || A[158].v > 0.0 || A[159].v > 0.0)
+        return false;
+    if (count < 1 || count > 20) return false;
+    double mean[20];
+    // The window's place and F cos(phi) depend on the symbol's offset and
+    // modem values only; they are worked out again only when those change.
+    WindowPlace place = WindowPlace::kCurrent;
+    double F_cos = 0.0;
+    for (int32_t k = 0; k < count; ++k) {
+        const ChannelSymbol& sym = symbols[k];
+        uint64_t doubt = 0;
+        const bool same = k > 0 && sym.tau.v == symbols[k - 1].tau.v &&
+                          sym.fading.v == symbols[k - 1].fading.v &&
+                          sym.cos_phi.v == symbols[k - 1].cos_phi.v &&
+                          sym.sin_phi.v == symbols[k - 1].sin_phi.v;
+        if (!same) {
+            if (A[172].v != 0.0 && sym.sin_phi.v != 0.0) return false;
+            place = PlaceOfWindow(sym.tau, A[171]);
+            if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
+            F_cos = StoredProduct(sym.fading.v, sym.cos_phi.v, doubt);
+        }
+        const double before = CoherentLevelDouble(sym.prev, F_cos, doubt);
+        const double current = CoherentLevelDouble(sym.cur, F_cos, doubt);
+        CoherentLevelDouble(sym.next, F_cos, doubt);
+        if (doubt != 0) return false;
+        mean[k] = place == WindowPlace::kCurrent ? current : before;
+    }
+    // The noise of every symbol, one draw each in symbol order, as
+    // AdditiveInterference makes them for one channel.
+    Real6 noise[20];
+    GaussRandomBlock(IX, A[151], Real6{0.0}, count, noise);
+    double z[20], sum[20];
+    for (int32_t k = 0; k < count; ++k) z[k] = noise[k].v;
+    const uint32_t doubt = StoredSums(mean, z, count, sum);
+    for (int32_t k = 0; k < count; ++k)
+        y[k] = (doubt >> k) & 1 ? Store6(static_cast<long double>(mean[k]) + noise[k]) : Real6{sum[k]};
+    return true;
+}
+
+void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
                            int32_t& IX, Real6& y, ModelState& S) {
+    if (CoherentSampleDouble(sym, A, IX, y, S)) return;
+    CoherentWindowChannelReference(sym, A, V, IX, y, S);
+}
+
+void CoherentWindowChannelReference(const ChannelSymbol& sym, const RealParams& A,
+                                    const Selectors&, int32_t& IX, Real6& y, ModelState& S) {
     const long double F = sym.fading;
     const long double q = A[172];
     const Real6 before = CoherentLevel(sym.prev, F, q, sym);

@@ -2,7 +2,13 @@
 // (0 for a refusal to decode).
 #include "coding/decoder.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "control/cpu_dispatch.h"
 #include "control/placeholders.h"
+#include "control/real6_double.h"
 
 namespace {
 
@@ -58,6 +64,20 @@ void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
 }
 
 void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability) {
+    // r - threshold as one stored difference in double (control/real6_double.h);
+    // its sign is that of the exact difference, and threshold - r stores as
+    // its negative, since both roundings are symmetric about zero.
+    uint64_t doubt = 0;
+    const double distance = StoredDifference(r.v, threshold.v, doubt);
+    if (doubt == 0) {
+        decided = distance >= 0.0 ? 1 : -1;
+        reliability = Real6{distance >= 0.0 ? distance : 0.0 - distance};
+        return;
+    }
+    HardDecisionReference(r, threshold, decided, reliability);
+}
+
+void HardDecisionReference(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability) {
     if (r - threshold >= 0.0L) {
         decided = 1;
         reliability = Store6(r - threshold);
@@ -72,6 +92,16 @@ namespace {
 // A[191] the decision threshold.
 void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
                    RealBlock& Reliability, Word& Decided) {
+    if (A[191].v == 0.0) {
+        // Threshold 0: r - 0 and 0 - r are exact, so the reliability is the
+        // stored |r| itself (+0 for r = 0) and the decision its sign.
+        for (int32_t k = 1; k <= NS; ++k) {
+            const double r = Received[k].v;
+            Decided[k] = r >= 0.0 ? 1 : -1;
+            Reliability[k] = Real6{r >= 0.0 ? r : 0.0 - r};
+        }
+        return;
+    }
     for (int32_t k = 1; k <= NS; ++k) HardDecision(Received[k], A[191], Decided[k], Reliability[k]);
 }
 
@@ -85,27 +115,77 @@ int32_t ExactMatch(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, cons
     return 0;
 }
 
+// distance[i] := the number of positions where Decided differs from row i,
+// for i = 1..JU.
+CHANSIM_CPU_CLONES
+void RowDistancesScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided,
+                        int32_t distance[33]) {
+    for (int32_t i = 1; i <= JU; ++i) {
+        int32_t d = 0;
+        for (int32_t j = 1; j <= NS; ++j) d += Decided[j] != CodeTable[i][j];
+        distance[i] = d;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same a row at a time in AVX2 registers: the row's first 24 entries
+// (inside its 52) compared with the decisions in three loads, the
+// positions 1..NS that differ counted from the comparison bits.
+__attribute__((target("avx2,popcnt"))) void RowDistancesAvx2(int32_t NS, int32_t JU,
+                                                             const CodeTableArray& CodeTable,
+                                                             const Word& Decided,
+                                                             int32_t distance[33]) {
+    int32_t decided[24] = {};
+    for (int32_t j = 1; j <= NS; ++j) decided[j - 1] = Decided[j];
+    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&decided[0]));
+    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&decided[8]));
+    const __m256i d2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&decided[16]));
+    const uint32_t used = (uint32_t{1} << NS) - 1;  // NS <= 20
+    for (int32_t i = 1; i <= JU; ++i) {
+        const int32_t* row = &CodeTable[i][1];
+        const __m256i e0 = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), d0);
+        const __m256i e1 = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8)), d1);
+        const __m256i e2 = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 16)), d2);
+        const uint32_t equal = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e0))) |
+                               static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e1))) << 8 |
+                               static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e2))) << 16;
+        distance[i] = __builtin_popcount(~equal & used);
+    }
+}
+#endif
+
+void RowDistances(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const Word& Decided,
+                  int32_t distance[33]) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+        RowDistancesAvx2(NS, JU, CodeTable, Decided, distance);
+        return;
+    }
+#endif
+    RowDistancesScalar(NS, JU, CodeTable, Decided, distance);
+}
+
 // The unique nearest codeword; a tie for the smallest distance, or no
 // codeword closer than NS, is a refusal.
 void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                      const Word& Decided, int32_t& DecodedMessage) {
+    int32_t distance[33];
+    RowDistances(NS, JU, CodeTable, Decided, distance);
     int32_t best = NS;
     int32_t second = NS;
+    int32_t decoded = DecodedMessage;
     for (int32_t i = 1; i <= JU; ++i) {
-        int32_t d = 0;
-        for (int32_t j = 1; j <= NS; ++j)
-            if (Decided[j] != CodeTable[i][j]) ++d;
-        if (d < second) {
-            if (d < best) {
-                DecodedMessage = i;
-                second = best;
-                best = d;
-            } else {
-                second = d;
-            }
-        }
+        const int32_t d = distance[i];
+        // The search below written as selections rather than branches (the
+        // comparisons go either way at random): d < best moves the best to
+        // the second place, d < second alone replaces the second.
+        const bool below_best = d < best;
+        const bool below_second = d < second;
+        decoded = below_best ? i : decoded;
+        second = below_best ? best : (below_second ? d : second);
+        best = below_best ? d : best;
     }
-    if (second == best) DecodedMessage = 0;
+    DecodedMessage = second == best ? 0 : decoded;
 }
 
 // The decisions as they are, then with each symbol flipped in turn; a match
@@ -158,10 +238,233 @@ void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& 
     DecodedMessage = 0;
 }
 
-// The codeword of largest correlation with the received values, the lower
-// message number on a tie; never refuses.
-void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
-                        const RealBlock& Received, int32_t& DecodedMessage) {
+}  // namespace
+
+// The correlation sums in double (control/real6_double.h): each addition
+// of a term CodeTable[i][k] * Received[k] to a stored sum is one rounded
+// addition of stored values when the entry is -1, 0 or +1 (the term is then
+// exactly +-Received[k] or a zero, and adding a zero leaves the sum as the
+// extended addition does). The same best row follows, since the sums are
+// the same numbers. Returns false when an entry is another integer or an
+// addition is in doubt.
+namespace {
+
+// The sums of rows 1..JU, symbol by symbol across all rows, so that the
+// rows' sums, which do not depend on one another, are formed side by side.
+// Returns the doubt flags.
+CHANSIM_CPU_CLONES
+uint64_t CorrelationSumsScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                               const double r[21], double c[31]) {
+    uint64_t doubt = 0;
+    for (int32_t i = 1; i <= JU; ++i) c[i] = 0.0;
+    for (int32_t k = 1; k <= NS; ++k) {
+        const double rk = r[k];
+        for (int32_t i = 1; i <= JU; ++i) {
+            const int32_t code = CodeTable[i][k];
+            doubt |= static_cast<uint64_t>(static_cast<uint32_t>(code + 1) > 2u);
+            c[i] = StoredSum(c[i], static_cast<double>(code) * rk, doubt);
+        }
+    }
+    return doubt;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same sums four rows at a time in AVX2 lanes, every step as in
+// StoredSum and Round40 (control/real6_double.h): the rounded double sum,
+// the midpoint test on its 13 low bits with the TwoSum error, half a unit
+// added and the low bits cleared, the range test on the exponent, and a
+// zero made +0. Rows past JU (up to the 28 that the lanes cover, all
+// inside the table) are formed too but neither decide nor raise doubt.
+__attribute__((target("avx2"))) uint64_t CorrelationSumsAvx2(int32_t NS, int32_t JU,
+                                                             const CodeTableArray& CodeTable,
+                                                             const double r[21], double c[31]) {
+    const int groups = (JU + 3) / 4;  // JU <= 28
+    __m256d sum[7];
+    __m256i valid[7];
+    __m128i rows[7];
+    for (int g = 0; g < groups; ++g) {
+        sum[g] = _mm256_setzero_pd();
+        const __m256i lane = _mm256_set_epi64x(4 * g + 4, 4 * g + 3, 4 * g + 2, 4 * g + 1);
+        valid[g] = _mm256_cmpgt_epi64(_mm256_set1_epi64x(JU + 1), lane);
+        rows[g] = _mm_set_epi32(4 * g + 4, 4 * g + 3, 4 * g + 2, 4 * g + 1);
+    }
+    const __m128i row_stride = _mm_set1_epi32(53);
+    const __m128i one32 = _mm_set1_epi32(1);
+    const __m128i three32 = _mm_set1_epi32(3);
+    const __m256i low13 = _mm256_set1_epi64x(0x1fff);
+    const __m256i half_unit = _mm256_set1_epi64x(0x1000);
+    const __m256i keep = _mm256_set1_epi64x(~int64_t{0x1fff});
+    const __m256i exponent_mask = _mm256_set1_epi64x(0x7ff);
+    const __m256i lowest = _mm256_set1_epi64x(895);
+    const __m256i highest = _mm256_set1_epi64x(1149);
+    const __m256i magnitude = _mm256_set1_epi64x(0x7fffffffffffffff);
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i doubt = zero;
+    const int* base = &CodeTable[0][0];
+    for (int32_t k = 1; k <= NS; ++k) {
+        const __m256d rk = _mm256_set1_pd(r[k]);
+        for (int g = 0; g < groups; ++g) {
+            const __m128i index = _mm_add_epi32(_mm_mullo_epi32(rows[g], row_stride), _mm_set1_epi32(k));
+            const __m128i code = _mm_i32gather_epi32(base, index, 4);
+            // An entry other than -1, 0, +1: code + 1 at least 3, unsigned.
+            const __m128i shifted = _mm_add_epi32(code, one32);
+            const __m128i other = _mm_cmpeq_epi32(_mm_max_epu32(shifted, three32), shifted);
+            const __m256i other64 = _mm256_cvtepi32_epi64(other);
+            const __m256d term = _mm256_mul_pd(_mm256_cvtepi32_pd(code), rk);
+            const __m256d a = sum[g];
+            const __m256d d = _mm256_add_pd(a, term);
+            const __m256d b_part = _mm256_sub_pd(d, a);
+            const __m256d a_part = _mm256_sub_pd(d, b_part);
+            const __m256d error = _mm256_add_pd(_mm256_sub_pd(a, a_part), _mm256_sub_pd(term, b_part));
+            const __m256i inexact = _mm256_castpd_si256(_mm256_cmp_pd(error, _mm256_setzero_pd(), _CMP_NEQ_UQ));
+            const __m256i bits = _mm256_castpd_si256(d);
+            const __m256i midpoint = _mm256_cmpeq_epi64(_mm256_and_si256(bits, low13), half_unit);
+            __m256i rounded = _mm256_and_si256(_mm256_add_epi64(bits, half_unit), keep);
+            const __m256i is_zero = _mm256_cmpeq_epi64(_mm256_and_si256(rounded, magnitude), zero);
+            const __m256i exponent = _mm256_and_si256(_mm256_srli_epi64(rounded, 52), exponent_mask);
+            const __m256i out_of_range = _mm256_andnot_si256(
+                is_zero, _mm256_or_si256(_mm256_cmpgt_epi64(lowest, exponent), _mm256_cmpgt_epi64(exponent, highest)));
+            rounded = _mm256_andnot_si256(is_zero, rounded);  // +0 for a zero
+            const __m256i lane_doubt =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(midpoint, inexact), out_of_range), other64);
+            doubt = _mm256_or_si256(doubt, _mm256_and_si256(lane_doubt, valid[g]));
+            sum[g] = _mm256_castsi256_pd(rounded);
+        }
+    }
+    double all[28];
+    for (int g = 0; g < groups; ++g) _mm256_storeu_pd(&all[4 * g], sum[g]);
+    for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
+    return _mm256_testz_si256(doubt, doubt) ? 0 : 1;
+}
+
+// The same sums eight rows at a time in AVX-512 lanes, each step as in
+// CorrelationSumsAvx2, with the lane tests kept in mask registers. Rows
+// past JU (up to 30, inside the table) are formed and not used.
+// The number of groups of eight rows is a template argument, so that the
+// sums stay in registers.
+template <int groups>
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512Groups(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    __m512d sum[4];
+    __mmask8 valid[4];
+    __m256i row_start[4];
+    for (int g = 0; g < groups; ++g) {
+        sum[g] = _mm512_setzero_pd();
+        const int in_block = JU - 8 * g < 8 ? JU - 8 * g : 8;
+        valid[g] = static_cast<__mmask8>((1u << in_block) - 1);
+        const __m256i rows = _mm256_min_epi32(
+            _mm256_add_epi32(_mm256_set1_epi32(8 * g + 1), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)),
+            _mm256_set1_epi32(30));
+        row_start[g] = _mm256_mullo_epi32(rows, _mm256_set1_epi32(53));
+    }
+    const __m512i low13 = _mm512_set1_epi64(0x1fff);
+    const __m512i half_unit = _mm512_set1_epi64(0x1000);
+    const __m512i keep = _mm512_set1_epi64(~int64_t{0x1fff});
+    const __m512i exponent_mask = _mm512_set1_epi64(0x7ff);
+    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
+    const __m256i one32 = _mm256_set1_epi32(1);
+    const __m256i two32 = _mm256_set1_epi32(2);
+    __mmask8 doubt = 0;
+    const int* base = &CodeTable[0][0];
+    for (int32_t k = 1; k <= NS; ++k) {
+        const __m512d rk = _mm512_set1_pd(r[k]);
+        for (int g = 0; g < groups; ++g) {
+            const __m256i code = _mm256_i32gather_epi32(base, _mm256_add_epi32(row_start[g], _mm256_set1_epi32(k)), 4);
+            // An entry other than -1, 0, +1: code + 1 above 2, unsigned.
+            const __mmask8 other = _mm256_cmpgt_epu32_mask(_mm256_add_epi32(code, one32), two32);
+            const __m512d term = _mm512_mul_pd(_mm512_cvtepi32_pd(code), rk);
+            const __m512d a = sum[g];
+            const __m512d d = _mm512_add_pd(a, term);
+            const __m512d b_part = _mm512_sub_pd(d, a);
+            const __m512d a_part = _mm512_sub_pd(d, b_part);
+            const __m512d error = _mm512_add_pd(_mm512_sub_pd(a, a_part), _mm512_sub_pd(term, b_part));
+            const __mmask8 inexact = _mm512_cmp_pd_mask(error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+            const __m512i bits = _mm512_castpd_si512(d);
+            const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, low13), half_unit);
+            const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, half_unit), keep);
+            const __mmask8 nonzero = _mm512_test_epi64_mask(rounded, magnitude);
+            const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), exponent_mask);
+            const __mmask8 out_of_range =
+                nonzero & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
+                           _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
+            doubt |= ((midpoint & inexact) | out_of_range | other) & valid[g];
+            sum[g] = _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero, rounded));  // +0 for a zero
+        }
+    }
+    double all[32];
+    for (int g = 0; g < groups; ++g) _mm512_storeu_pd(&all[8 * g], sum[g]);
+    for (int32_t i = 1; i <= JU; ++i) c[i] = all[i - 1];
+    return doubt == 0 ? 0 : 1;
+}
+
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t CorrelationSumsAvx512(
+    int32_t NS, int32_t JU, const CodeTableArray& CodeTable, const double r[21], double c[31]) {
+    switch ((JU + 7) / 8) {  // JU <= 30
+        case 1: return CorrelationSumsAvx512Groups<1>(NS, JU, CodeTable, r, c);
+        case 2: return CorrelationSumsAvx512Groups<2>(NS, JU, CodeTable, r, c);
+        case 3: return CorrelationSumsAvx512Groups<3>(NS, JU, CodeTable, r, c);
+        default: return CorrelationSumsAvx512Groups<4>(NS, JU, CodeTable, r, c);
+    }
+}
+
+bool CorrelationAvx512Usable() {
+    return CpuHasAvx512Set();
+}
+#endif
+
+// The first row of largest sum.
+int32_t BestRow(int32_t JU, const double c[31]) {
+    int32_t decoded = 1;
+    double best = c[1];
+    for (int32_t i = 2; i <= JU; ++i) {
+        if (c[i] > best) {
+            best = c[i];
+            decoded = i;
+        }
+    }
+    return decoded;
+}
+
+}  // namespace
+
+bool MaximumCorrelationDoubleIn(CorrelationForm form, int32_t NS, int32_t JU,
+                                const CodeTableArray& CodeTable, const RealBlock& Received,
+                                int32_t& DecodedMessage) {
+    double r[21];
+    for (int32_t k = 1; k <= NS; ++k) r[k] = AsDouble(Received[k]);
+    double c[31];
+    uint64_t doubt = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (form == CorrelationForm::kAvx512 && CorrelationAvx512Usable()) {
+        doubt = CorrelationSumsAvx512(NS, JU, CodeTable, r, c);
+    } else if (form != CorrelationForm::kScalar && JU <= 28 && __builtin_cpu_supports("avx2")) {
+        doubt = CorrelationSumsAvx2(NS, JU, CodeTable, r, c);
+    } else {
+        doubt = CorrelationSumsScalar(NS, JU, CodeTable, r, c);
+    }
+#else
+    (void)form;
+    doubt = CorrelationSumsScalar(NS, JU, CodeTable, r, c);
+#endif
+    if (doubt != 0) return false;
+    DecodedMessage = BestRow(JU, c);
+    return true;
+}
+
+bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                              const RealBlock& Received, int32_t& DecodedMessage) {
+    return MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, NS, JU, CodeTable, Received,
+                                      DecodedMessage);
+}
+
+bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                                    const RealBlock& Received, int32_t& DecodedMessage) {
+    return MaximumCorrelationDoubleIn(CorrelationForm::kScalar, NS, JU, CodeTable, Received,
+                                      DecodedMessage);
+}
+
+void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                                 const RealBlock& Received, int32_t& DecodedMessage) {
     DecodedMessage = 1;
     Real6 best = Store6(0.0L);
     for (int32_t i = 1; i <= JU; ++i) {
@@ -177,6 +480,16 @@ void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
             DecodedMessage = i;
         }
     }
+}
+
+namespace {
+
+// The codeword of largest correlation with the received values, the lower
+// message number on a tie; never refuses.
+void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                        const RealBlock& Received, int32_t& DecodedMessage) {
+    if (MaximumCorrelationDouble(NS, JU, CodeTable, Received, DecodedMessage)) return;
+    MaximumCorrelationReference(NS, JU, CodeTable, Received, DecodedMessage);
 }
 
 // A decoder not built yet: its line, a refusal, and the hard decisions so

@@ -13,3 +13,25 @@ void DecodeBlock(int32_t t, const Selectors& V, const RealParams& A, int32_t NS,
 // One symbol decision against the threshold: +1 when r - threshold >= 0,
 // else -1; the reliability is the distance of r from the threshold.
 void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability);
+// The same in extended precision: the reference, and the path for a
+// difference whose rounding the double form cannot prove.
+void HardDecisionReference(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability);
+
+// The correlation decoder (type 5) in two forms that decode alike: with the
+// sums in double, which declines (returns false, DecodedMessage untouched)
+// when a code entry is not -1, 0 or +1 or a rounding cannot be proved
+// equal to the extended one, and the extended-precision reference.
+bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                              const RealBlock& Received, int32_t& DecodedMessage);
+// The double form with the instruction set named (for the tests, which
+// compare the forms): the widest of the named one and those below it that
+// the processor has. MaximumCorrelationDouble takes the widest there is;
+// MaximumCorrelationDoubleScalar none.
+enum class CorrelationForm { kScalar, kAvx2, kAvx512 };
+bool MaximumCorrelationDoubleIn(CorrelationForm form, int32_t NS, int32_t JU,
+                                const CodeTableArray& CodeTable, const RealBlock& Received,
+                                int32_t& DecodedMessage);
+bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                                    const RealBlock& Received, int32_t& DecodedMessage);
+void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
+                                 const RealBlock& Received, int32_t& DecodedMessage);

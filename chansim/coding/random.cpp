@@ -3,6 +3,14 @@
 
 #include <cmath>
 
+#include "coding/uniform_sums.h"
+#include "control/cpu_dispatch.h"
+#include "control/real6_double.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     // x := y - Int(y / 2147483647) * 2147483647 with y = 16807 * seed. In
     // extended precision every step of this is exact (|y| < 2^46, and the
@@ -12,6 +20,13 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     // magnitude, stored exactly.
     const int64_t y = int64_t{seed} * 16807;
     next = static_cast<int32_t>(y % 2147483647);
+    if (next >= 2048) {
+        // The same stored u from the integer product (uniform_sums.h); it has
+        // 40 significant bits, so the conversion to double is exact.
+        u = Real6{static_cast<double>(static_cast<int64_t>(UniformUnits(static_cast<uint64_t>(next)))) *
+                  0x1p-59};
+        return;
+    }
     const long double x = next;
     u = Store6(x * 4.656613E-10L);
 }
@@ -20,6 +35,27 @@ namespace {
 
 // Set once before the run, read by every Gaussian draw.
 GaussianForm gaussian_form = GaussianForm::kSum12;
+
+// g = stored((s - 6) * sigma + mean) for the stored sum s of twelve draws,
+// given in units of 2^-59. With mean 0 the draw is one product, (s - 6) *
+// sigma, the addition of +0 changing nothing (a zero product of either
+// sign gives +0, as its store does). s - 6 is exact in double when its
+// TwoSum error is 0 (always, for the sums near 6 that occur), and the
+// product then takes the stored-product rule of control/real6_double.h.
+// Otherwise the same extended expression as the reference.
+inline Real6 FinishGauss(uint64_t units, Real6 sigma, Real6 mean) {
+    const double s_d = static_cast<double>(static_cast<int64_t>(units)) * 0x1p-59;  // 40 bits
+    const double centred_d = s_d - 6.0;
+    uint64_t doubt = static_cast<uint64_t>(mean.v != 0.0) |
+                     static_cast<uint64_t>(SumError(s_d, -6.0, centred_d) != 0.0);
+    if (doubt == 0) {
+        const double product = StoredProduct(centred_d, sigma.v, doubt);
+        if (doubt == 0) return Real6{product};
+    }
+    const long double s = s_d;
+    const long double centred = s - 6.0L;
+    return Store6(centred * sigma + mean);
+}
 
 }  // namespace
 
@@ -51,7 +87,91 @@ void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
         NormalRandom(IX, sigma, mean, g);
         return;
     }
-    Real6 s = Store6(0.0L);
+    // The sum of the twelve draws in integers when every draw is at least
+    // 2^-20 (all but about 1 in 10^5 sums): the same stored value as the
+    // loop of the reference (uniform_sums.h).
+    uint64_t units;
+    int32_t next;
+    if (TwelveUniformSum(IX, units, next)) {
+        IX = next;
+        g = FinishGauss(units, sigma, mean);
+        return;
+    }
+    GaussRandomReference(IX, sigma, mean, g);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// FinishGauss with mean 0 for eight sums at a time: s - 6 with its TwoSum
+// error, the product with sigma, its exact error by a fused multiply-
+// subtract (the product of two doubles differs from its rounding by a
+// double), the midpoint and range tests and the rounding to 40 bits as in
+// control/real6_double.h. A lane in doubt (s - 6 inexact, an inexact
+// midpoint, out of range) is done again by FinishGauss itself.
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,fma"))) void FinishGaussAvx512(
+    const uint64_t units[], int32_t count, Real6 sigma, Real6 g[]) {
+    const __m512d scale = _mm512_set1_pd(0x1p-59);
+    const __m512d six = _mm512_set1_pd(6.0);
+    const __m512d minus_six = _mm512_set1_pd(-6.0);
+    const __m512d sigma8 = _mm512_set1_pd(sigma.v);
+    const __m512i low13 = _mm512_set1_epi64(0x1fff);
+    const __m512i half_unit = _mm512_set1_epi64(0x1000);
+    const __m512i keep = _mm512_set1_epi64(~int64_t{0x1fff});
+    const __m512i exponent_mask = _mm512_set1_epi64(0x7ff);
+    const __m512i magnitude = _mm512_set1_epi64(0x7fffffffffffffff);
+    for (int32_t i = 0; i < count; i += 8) {
+        const int32_t lanes = count - i < 8 ? count - i : 8;
+        const __mmask8 used = static_cast<__mmask8>((1u << lanes) - 1);
+        const __m512i u = _mm512_maskz_loadu_epi64(used, &units[i]);
+        const __m512d s = _mm512_mul_pd(_mm512_cvtepi64_pd(u), scale);  // 40 bits: exact
+        const __m512d c = _mm512_sub_pd(s, six);
+        const __m512d b_part = _mm512_sub_pd(c, s);
+        const __m512d a_part = _mm512_sub_pd(c, b_part);
+        const __m512d c_error = _mm512_add_pd(_mm512_sub_pd(s, a_part), _mm512_sub_pd(minus_six, b_part));
+        const __mmask8 c_inexact = _mm512_cmp_pd_mask(c_error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+        const __m512d p = _mm512_mul_pd(c, sigma8);
+        const __m512d p_error = _mm512_fmsub_pd(c, sigma8, p);
+        const __mmask8 p_inexact = _mm512_cmp_pd_mask(p_error, _mm512_setzero_pd(), _CMP_NEQ_UQ);
+        const __m512i bits = _mm512_castpd_si512(p);
+        const __mmask8 midpoint = _mm512_cmpeq_epi64_mask(_mm512_and_si512(bits, low13), half_unit);
+        const __m512i rounded = _mm512_and_si512(_mm512_add_epi64(bits, half_unit), keep);
+        const __mmask8 nonzero = _mm512_test_epi64_mask(rounded, magnitude);
+        const __m512i exponent = _mm512_and_si512(_mm512_srli_epi64(rounded, 52), exponent_mask);
+        const __mmask8 out_of_range =
+            nonzero & (_mm512_cmplt_epi64_mask(exponent, _mm512_set1_epi64(895)) |
+                       _mm512_cmpgt_epi64_mask(exponent, _mm512_set1_epi64(1149)));
+        const __mmask8 doubt = (c_inexact | (midpoint & p_inexact) | out_of_range) & used;
+        double out[8];
+        _mm512_storeu_pd(out, _mm512_castsi512_pd(_mm512_maskz_mov_epi64(nonzero, rounded)));
+        for (int32_t j = 0; j < lanes; ++j)
+            g[i + j] = (doubt >> j) & 1 ? FinishGauss(units[i + j], sigma, Real6{0.0}) : Real6{out[j]};
+    }
+}
+
+}  // namespace
+#endif
+
+void GaussRandomBlock(int32_t& IX, Real6 sigma, Real6 mean, int32_t count, Real6 g[]) {
+    uint64_t units[kMaxBlockDraws];
+    int32_t next;
+    if (gaussian_form == GaussianForm::kSum12 && count >= 1 && count <= kMaxBlockDraws &&
+        TwelveUniformSumsBlock(IX, count, units, next)) {
+        IX = next;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (mean.v == 0.0 && CpuHasAvx512Set()) {
+            FinishGaussAvx512(units, count, sigma, g);
+            return;
+        }
+#endif
+        for (int32_t i = 0; i < count; ++i) g[i] = FinishGauss(units[i], sigma, mean);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i) GaussRandom(IX, sigma, mean, g[i]);
+}
+
+void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
+    Real6 s = Real6{0.0};
     for (int i = 0; i < 12; ++i) {
         int32_t next;
         Real6 u;

@@ -14,6 +14,15 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u);
 // With the normal form chosen (below): a Box-Muller draw instead.
 void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 
+// `count` draws one after the other, g[0..count-1], exactly as that many
+// calls of GaussRandom; IX advanced by 12 * count. Up to 20 draws are
+// formed side by side.
+void GaussRandomBlock(int32_t& IX, Real6 sigma, Real6 mean, int32_t count, Real6 g[]);
+
+// The same draw, every step in extended precision: the reference that
+// GaussRandom follows exactly, and its path for states below 2048.
+void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
+
 // How every Gaussian number of the run is drawn: the sum of twelve uniform
 // numbers (the program's own form, the default), or a true normal number
 // by the Box-Muller transform of two successive states of the same

@@ -5,7 +5,9 @@
 
 #include "coding/encoder.h"
 #include "coding/random.h"
+#include "coding/uniform_sums.h"
 #include "control/placeholders.h"
+#include "control/real6_double.h"
 
 namespace {
 
@@ -17,6 +19,7 @@ void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& 
                 int32_t& MessageNumber, SourceStateArray& SourceState);
 void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& MessageNumber);
 void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol);
+bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word& NextWord);
 void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol);
 
 }  // namespace
@@ -25,6 +28,7 @@ void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
                const Selectors& V, const RealParams& A, Real6& SourceSample,
                int32_t& MessageNumber, Word& NextWord, int32_t& IX,
                SourceStateArray& SourceState) {
+    if (V[1] == 5 && IndependentSymbolsBlock(A, NS, IX, NextWord)) return;
     if (V[1] == 5 || V[1] == 6) {
         // Symbol sources: each symbol follows on the one before it in the
         // stream, the first of a block on the last of the previous block.
@@ -112,6 +116,41 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     Real6 u;
     UniformRandom(IX, next, u);
     IX = next;
+    // The running sum as stored sums in double (control/real6_double.h);
+    // at the first sum in doubt the search starts again in extended
+    // precision, which finds the same sums up to there.
+#if defined(__x86_64__)
+    // In the vector registers (StoredSumSse2); the doubt is looked at once,
+    // after the search: a sum in doubt makes the whole search start again,
+    // so what was found after it does not count.
+    __m128i doubt = _mm_setzero_si128();
+    __m128d running = _mm_setzero_pd();
+    const __m128d draw = _mm_set_sd(u.v);
+    int32_t found = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        running = StoredSumSse2(running, _mm_set_sd(A[i].v), doubt);
+        if (_mm_comige_sd(running, draw)) {
+            found = i;
+            break;
+        }
+    }
+    if (_mm_movemask_epi8(doubt) == 0) {
+        if (found != 0) MessageNumber = found;
+        return;
+    }
+#else
+    uint64_t doubt = 0;
+    double running = 0.0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        running = StoredSum(running, A[i].v, doubt);
+        if (doubt != 0) break;
+        if (running >= u.v) {
+            MessageNumber = i;
+            return;
+        }
+    }
+    if (doubt == 0) return;
+#endif
     Real6 cum = Store6(0.0L);
     for (int32_t i = 1; i <= JU; ++i) {
         cum = Store6(cum + A[i]);
@@ -122,14 +161,34 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     }
 }
 
+// The NS symbols of source 5 at once: the same draws and the same symbols
+// as IndependentSymbols symbol after symbol (it does not look at the
+// symbol before), the uniform numbers formed side by side from the block's
+// first state (uniform_sums.h). False, with nothing drawn, where that form
+// declines.
+bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word& NextWord) {
+    uint64_t units[20];
+    int32_t next;
+    if (NS < 1 || NS > 20 || !UniformUnitsBlock(IX, NS, units, next)) return false;
+    IX = next;
+    const double p = A[1].v;
+    for (int32_t k = 1; k <= NS; ++k) {
+        // u has 40 significant bits: exact in double.
+        const double u = static_cast<double>(static_cast<int64_t>(units[k - 1])) * 0x1p-59;
+        NextWord[k] = 2 * static_cast<int32_t>(p >= u) - 1;
+    }
+    return true;
+}
+
 // A[1] the probability of +1.
 void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol) {
-    symbol = -1;
     int32_t next;
     Real6 u;
     UniformRandom(IX, next, u);
     IX = next;
-    if (A[1] >= u) symbol = 1;
+    // Without a branch, since the outcome is random: the stored values
+    // compare in double as they do in extended precision.
+    symbol = 2 * static_cast<int32_t>(A[1].v >= u.v) - 1;
 }
 
 // Binary Markov chain on the preceding symbol (given in symbol): A[1] the

@@ -3,6 +3,13 @@
 #include "coding/statistics.h"
 
 #include "control/placeholders.h"
+#include "control/real6_double.h"
+
+void AddWeight(Real6& counter, Real6 weight) {
+    uint64_t doubt = 0;
+    const double sum = StoredSum(counter.v, weight.v, doubt);
+    counter = doubt == 0 ? Real6{sum} : Store6(counter + weight);
+}
 
 void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams&,
                  int32_t NS, const Real6&, int32_t MessageCopy,
@@ -16,10 +23,10 @@ void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams&,
         for (int i = 1; i <= 4; ++i) B[i] = Store6(0.0L);
     }
     for (int32_t k = 1; k <= NS; ++k) {
-        if (Decided[k] == 0) B[2] = Store6(B[2] + StatWeights[1]);  // erased
-        if (Decided[k] != SentWord[k]) B[1] = Store6(B[1] + StatWeights[1]);
+        if (Decided[k] == 0) AddWeight(B[2], StatWeights[1]);  // erased
+        if (Decided[k] != SentWord[k]) AddWeight(B[1], StatWeights[1]);
     }
-    if (DecodedMessage == 0) B[4] = Store6(B[4] + StatWeights[2]);  // refused
-    if (DecodedMessage != MessageCopy && DecodedMessage != 0) B[3] = Store6(B[3] + StatWeights[2]);
+    if (DecodedMessage == 0) AddWeight(B[4], StatWeights[2]);  // refused
+    if (DecodedMessage != MessageCopy && DecodedMessage != 0) AddWeight(B[3], StatWeights[2]);
     if (V[10] != 0) Placeholder("R08CS");
 }

@@ -48,7 +48,7 @@ Real6 AddWeightTimes(Real6 s, Real6 w, int64_t n) {
         if (j <= 0) continue;
         const long double last_start = s.v + static_cast<long double>(j - 1) * d;
         if (!(top - last_start > w.v)) continue;  // not proven: go one by one
-        s = Real6{s.v + static_cast<long double>(j) * d};
+        s = Real6{static_cast<double>(s.v + static_cast<long double>(j) * d)};  // 40 bits: exact
         n -= j;
     }
     return s;

@@ -367,8 +367,8 @@ void ReadConfiguration(ParameterStore& P) { ReadConfiguration(P, ConfigInput{});
 
 void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
-    for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0L};
-    for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0L};
+    for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0};
+    for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0};
     if (input.show_reading) ConsoleClear();  // a quiet run leaves the screen as it is
 
     static ByteReader reader;

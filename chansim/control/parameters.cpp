@@ -19,7 +19,7 @@ constexpr int kDroppedBits = 64 - 40;
 Real6 Store6Slow(long double x) {
     if (std::isnan(x)) RunTimeStop(kInvalidOperation);
     if (std::isinf(x)) RunTimeStop(kFloatOverflow);
-    if (x == 0.0L) return Real6{0.0L};
+    if (x == 0.0L) return Real6{0.0};
     unsigned char raw[sizeof(long double)];
     std::memcpy(raw, &x, sizeof x);
     uint64_t mant;
@@ -27,7 +27,7 @@ Real6 Store6Slow(long double x) {
     std::memcpy(&mant, raw, 8);
     std::memcpy(&sign_exp, raw + 8, 2);
     int exp = sign_exp & 0x7fff;
-    if (exp == 0) return Real6{0.0L};  // extended denormal: far below 2^-128
+    if (exp == 0) return Real6{0.0};  // extended denormal: far below 2^-128
     // Half away from zero on the magnitude: add half a unit of the 40th
     // bit and drop the rest.
     uint64_t rounded = mant + (uint64_t{1} << (kDroppedBits - 1));
@@ -37,21 +37,22 @@ Real6 Store6Slow(long double x) {
     }
     rounded &= ~((uint64_t{1} << kDroppedBits) - 1);
     const int e2 = exp - kExtendedBias;
-    if (e2 < -128) return Real6{0.0L};
+    if (e2 < -128) return Real6{0.0};
     if (e2 > 126) RunTimeStop(kFloatOverflow);
     sign_exp = static_cast<uint16_t>((sign_exp & 0x8000) | exp);
     std::memcpy(raw, &rounded, 8);
     std::memcpy(raw + 8, &sign_exp, 2);
     long double r;
     std::memcpy(&r, raw, sizeof r);
-    return Real6{r};
+    return Real6{static_cast<double>(r)};  // exact: 40 bits within range
 }
 
 void Real6Bytes(Real6 x, unsigned char out[6]) {
     std::memset(out, 0, 6);
-    if (x.v == 0.0L) return;
+    if (x.v == 0.0) return;
+    const long double value = x;
     unsigned char raw[sizeof(long double)];
-    std::memcpy(raw, &x.v, sizeof x.v);
+    std::memcpy(raw, &value, sizeof value);
     uint64_t mant;
     uint16_t sign_exp;
     std::memcpy(&mant, raw, 8);

@@ -6,12 +6,19 @@
 // long double (x87 extended, 64-bit mantissa); a value is rounded to Real6
 // only where it is stored, and only through Store6(), so every store point
 // is visible in the code. Reading a Real6 gives its exact long double value.
+//
+// The value is kept in a double: every stored value has 40 significant bits
+// and a magnitude from 2^-128 to below 2^127 (or is 0), which a double
+// holds exactly, so keeping it there and reading it back as long double
+// gives the same number. Doubles move between memory and registers far
+// faster than the 80-bit extended format, and every stage passes stored
+// values around.
 #pragma once
 
 #include <cstdint>
 
 struct Real6 {
-    long double v;  // always a value representable in 40 bits (or 0)
+    double v;  // always a value representable in 40 bits (or 0)
     operator long double() const { return v; }
 };
 
@@ -43,13 +50,14 @@ inline Real6 Store6(long double x) {
     if (magnitude >= kSmallest && magnitude <= kLargest) {
         const long double scaled = kSplit40 * x;
         const long double nearest40 = scaled + (x - scaled);
-        if (nearest40 == x) return Real6{x};
+        if (nearest40 == x) return Real6{static_cast<double>(x)};
         const long double scaled41 = kSplit41 * x;
         const long double nearest41 = scaled41 + (x - scaled41);
-        if (nearest41 != x) return Real6{nearest40};
+        if (nearest41 != x) return Real6{static_cast<double>(nearest40)};
         const long double other = (x + x) - nearest40;
-        return Real6{__builtin_fabsl(other) > __builtin_fabsl(nearest40) ? other : nearest40};
+        return Real6{static_cast<double>(__builtin_fabsl(other) > __builtin_fabsl(nearest40) ? other : nearest40)};
     }
+    if (magnitude == 0.0L) return Real6{0.0};  // either zero stores as +0
     return Store6Slow(x);
 }
 

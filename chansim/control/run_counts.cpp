@@ -99,6 +99,7 @@ struct Share {
     volatile int64_t current = 0;  // the block being run (read after a stop)
     int64_t stopped_at = 0;        // block of this worker's run-time stop, 0 for none
     int stop_status = 0;
+    char stop_reason[sizeof StopTrap::reason] = {};  // the reason given with it, if any
     bool interrupted = false;      // ended early by the caller's stop request or another's stop
     bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
     ParameterStore P;
@@ -221,6 +222,7 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
         SetThreadStopTrap(nullptr);
         share.stopped_at = share.current;
         share.stop_status = trap.status;
+        std::memcpy(share.stop_reason, trap.reason, sizeof share.stop_reason);
         int64_t seen = shared.first_stop.load();
         while (share.stopped_at < seen &&
                !shared.first_stop.compare_exchange_weak(seen, share.stopped_at)) {
@@ -338,8 +340,10 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
         // The workers' storage goes first: the stop may be taken back past
         // this frame by a stop handler.
         const int status = stopped->stop_status;
+        char reason[sizeof stopped->stop_reason];
+        std::memcpy(reason, stopped->stop_reason, sizeof reason);
         std::vector<std::unique_ptr<Share>>().swap(shares);  // clear() would keep the buffer
-        RunTimeStop(status);
+        RunTimeStopBecause(status, reason[0] != '\0' ? reason : nullptr);
     }
     bool whole = true;
     for (const auto& share : shares) {

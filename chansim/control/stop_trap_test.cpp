@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <string>
 #include <thread>
 
 #include "control/parameters.h"
@@ -85,4 +86,24 @@ TEST(StopTrapDeathTest, StopsOfATrappedThreadComeBackAndTheProgramGoesOn) {
             std::exit(3);
         },
         testing::ExitedWithCode(200), "^chansim: division by zero");
+}
+
+TEST(StopTrap, TheReasonOfAStopComesBackWithIt) {
+    std::string reason;
+    int status = 0;
+    std::thread worker([&] {
+        StopTrap trap;
+        if (sigsetjmp(trap.where, 1) != 0) {
+            SetThreadStopTrap(nullptr);
+            status = trap.status;
+            reason = trap.reason;
+            return;
+        }
+        SetThreadStopTrap(&trap);
+        char text[] = "a reason in a buffer of the stopping frame";
+        RunTimeStopBecause(103, text);
+    });
+    worker.join();
+    EXPECT_EQ(status, 103);
+    EXPECT_EQ(reason, "a reason in a buffer of the stopping frame");
 }

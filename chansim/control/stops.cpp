@@ -81,6 +81,10 @@ void RunTimeStop(int status) { RunTimeStopBecause(status, nullptr); }
 void RunTimeStopBecause(int status, const char* reason) {
     if (thread_trap != nullptr) {
         thread_trap->status = status;
+        size_t i = 0;
+        for (; reason != nullptr && reason[i] != '\0' && i + 1 < sizeof thread_trap->reason; ++i)
+            thread_trap->reason[i] = reason[i];
+        thread_trap->reason[i] = '\0';
         siglongjmp(thread_trap->where, 1);
     }
     // Also reached from the arithmetic-fault handler (reason nullptr): only

@@ -45,6 +45,7 @@ void SetStopReason(int status, const char* text);
 struct StopTrap {
     sigjmp_buf where;
     volatile int status;
+    char reason[256];  // the reason given with the stop ("" for none), copied
 };
 // Sets the calling thread's trap (nullptr: stops end the program again).
 void SetThreadStopTrap(StopTrap* trap);

@@ -92,8 +92,9 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     const Real6 zero = Store6(0.0L);
     T.S[17] = P.A[131];
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
+    ChannelSymbol block[20];
     for (int32_t k = 1; k <= NS; ++k) {
-        ChannelSymbol sym;
+        ChannelSymbol& sym = block[k - 1];
         sym.n = static_cast<int32_t>(first + k);
         sym.prev = k == 1 ? T.PrevSymbol : T.SentWord[k - 1];
         sym.cur = T.SentWord[k];
@@ -106,6 +107,16 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
         sym.cos_phi = one;
         sym.sin_phi = zero;
         sym.fading = one;
-        chain.channel(sym, P.A, P.V, P.IX, T.Received[k], T.S);
     }
+    // The coherent window channel takes the whole block at once where it
+    // can prove the same samples (Gaussian noise only, and so on); the
+    // symbols go one by one otherwise.
+    if (chain.channel == CoherentWindowChannel) {
+        Real6 y[20];
+        if (CoherentWindowBlock(block, NS, P.A, P.IX, y)) {
+            for (int32_t k = 1; k <= NS; ++k) T.Received[k] = y[k - 1];
+            return;
+        }
+    }
+    for (int32_t k = 1; k <= NS; ++k) chain.channel(block[k - 1], P.A, P.V, P.IX, T.Received[k], T.S);
 }

@@ -80,7 +80,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     passes->add_option("--to", to, "end of the window, s (default: end of the zone search); "
                                    "with --tle UTC");
     passes->add_option("--format", pass_format, "text (default), csv or json");
-    passes->add_option("--azimuth", pass_azimuth, "north-west (default) or north-east");
+    passes->add_option("--azimuth", pass_azimuth, "north-west (default; with --tle north-east) or north-east");
     passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
 
     CLI::App* plot = app.add_subcommand(

@@ -52,8 +52,9 @@ int Prepare(const CommandOptions& options, TleJob& job) {
                 (record.name.empty() ? "" : " (" + record.name + ")");
     const Sgp4Error at_epoch = TleSatelliteInit(record, job.satellite);
     if (at_epoch != Sgp4Error::None) {
-        std::fprintf(stderr, "satvis: %s, element set of line %d: the propagator fails at its epoch: %s\n",
-                     options.tle_path.c_str(), record.first_line, Sgp4ErrorText(at_epoch));
+        std::fprintf(stderr, "satvis: %s: the propagator fails at its epoch %s already: %s (error %d)\n",
+                     job.label.c_str(), FormatUtc(job.satellite.epoch, 0).c_str(),
+                     Sgp4ErrorText(at_epoch), static_cast<int>(at_epoch));
         return 1;
     }
     return 0;
@@ -112,6 +113,13 @@ int FindPasses(const TleJob& job, const CommandOptions& options, SatelliteSource
     }
 }
 
+// Prepare and FindPasses together: 0 or the exit status after the message.
+int ListPasses(const CommandOptions& options, TleJob& job, SatelliteSource& source, Sgp4Error& error,
+               std::vector<Pass>& passes) {
+    if (const int status = Prepare(options, job); status != 0) return status;
+    return FindPasses(job, options, source, error, passes);
+}
+
 TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
     return TleOutputHeader{&job.satellite, &job.site, job.from, job.to, options.min_elevation,
                            options.azimuth, options.step};
@@ -132,11 +140,10 @@ int WriteOutput(const std::string& path, const std::string& text) {
 
 int RunTlePassesCommand(const CommandOptions& options) {
     TleJob job;
-    if (const int status = Prepare(options, job); status != 0) return status;
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
     std::vector<Pass> passes;
-    if (const int status = FindPasses(job, options, source, error, passes); status != 0) return status;
+    if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
     return WriteOutput(options.out, TlePassListText(Header(job, options), passes, options.format));
 }
 
@@ -174,11 +181,10 @@ int RunTlePlotCommand(const CommandOptions& options) {
             return Bad("--all-passes: " + options.all_passes_folder + " is not a folder");
     }
     TleJob job;
-    if (const int status = Prepare(options, job); status != 0) return status;
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
     std::vector<Pass> passes;
-    if (const int status = FindPasses(job, options, source, error, passes); status != 0) return status;
+    if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
     const bool png = options.image == "png";
     if (options.all_passes_folder.empty()) {
         if (options.pass > static_cast<int>(passes.size()))

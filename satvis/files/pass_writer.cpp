@@ -127,7 +127,15 @@ std::string TextList(const PassListHeader& header, const std::vector<Pass>& pass
                 Column(f[3], 11, 2) + Column(f[4], 9, 1) + Column(f[5], 9, 1) +
                 Column(f[6], 11, 1) + Column(f[7], 9, 1) + Column(f[8], 11, 1) + "\n";
     }
-    bool noted = false;
+    text += PassNotes(passes);
+    return text;
+}
+
+}  // namespace
+
+std::string PassNotes(const std::vector<Pass>& passes) {
+    std::string text;
+    char line[128];
     for (const Pass& pass : passes) {
         const char* note = nullptr;
         if (pass.never_leaves_view)
@@ -141,15 +149,12 @@ std::string TextList(const PassListHeader& header, const std::vector<Pass>& pass
         else if (!pass.culmination.known)
             note = "culminates outside the window";
         if (note == nullptr) continue;
-        if (!noted) text += "\n";
-        noted = true;
+        if (text.empty()) text += "\n";
         std::snprintf(line, sizeof line, "Pass %d %s.\n", static_cast<int>(pass.number), note);
         text += line;
     }
     return text;
 }
-
-}  // namespace
 
 std::string PassListText(const PassListHeader& header, const std::vector<Pass>& passes,
                          DataFormat format) {

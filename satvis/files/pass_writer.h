@@ -25,3 +25,8 @@ struct PassListHeader {
 // The whole list as the bytes to write (text and CSV with LF line ends).
 std::string PassListText(const PassListHeader& header, const std::vector<Pass>& passes,
                          DataFormat format);
+
+// The notes under a text pass list, one line a pass that lacks a time
+// ("Pass 3 still in view at the end of the window."), after an empty line;
+// "" when no pass needs one.
+std::string PassNotes(const std::vector<Pass>& passes);

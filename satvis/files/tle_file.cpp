@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 namespace {
 
 constexpr int TLE_LINE_LENGTH = 69;
+// The layout of the packed fields (second derivative of the mean motion, B*).
+const std::string PACKED_FORM = "-12345-6 (sign or blank, five digits, exponent sign and digit)";
 constexpr double MINUTES_PER_DAY = 1440.0;
 constexpr double DEG = M_PI / 180.0;
 
@@ -23,8 +27,24 @@ struct LineContext {
     std::string& error;
 };
 
+// The text with every byte that is not printable ASCII written as \xNN, so
+// that a quoted field of a damaged line keeps the message on one line.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch >= 0x20 && ch < 0x7f) {
+            out += static_cast<char>(ch);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", ch);
+            out += code;
+        }
+    }
+    return out;
+}
+
 bool Fail(const LineContext& c, const std::string& text) {
-    c.error = c.file + ", line " + std::to_string(c.line) + ": " + text;
+    c.error = c.file + ", line " + std::to_string(c.line) + ": " + Printable(text);
     return false;
 }
 
@@ -133,7 +153,7 @@ long DaysFrom1950(int year) {
     return days;
 }
 
-struct FieldSpec {
+struct FieldColumns {
     const char* name;
     int first, last;
 };
@@ -200,18 +220,18 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
                             "\" is not a number");
     if (!ParsePackedExponent(Columns(l1, 45, 52), nddot))
         return Fail(c1, "second derivative of the mean motion \"" + Columns(l1, 45, 52) +
-                            "\" is not of the form ±NNNNN±N");
+                            "\" is not of the form " + PACKED_FORM);
     if (!ParsePackedExponent(Columns(l1, 54, 61), bstar))
-        return Fail(c1, "drag term (B*) \"" + Columns(l1, 54, 61) + "\" is not of the form ±NNNNN±N");
+        return Fail(c1, "drag term (B*) \"" + Columns(l1, 54, 61) + "\" is not of the form " + PACKED_FORM);
 
     // Line 2: angles, eccentricity with its point assumed, mean motion.
-    const FieldSpec angles[] = {{"inclination", 9, 16},
+    const FieldColumns angles[] = {{"inclination", 9, 16},
                                 {"right ascension of the node", 18, 25},
                                 {"argument of perigee", 35, 42},
                                 {"mean anomaly", 44, 51}};
     double angle[4];
     for (int k = 0; k < 4; ++k) {
-        const FieldSpec& f = angles[k];
+        const FieldColumns& f = angles[k];
         const std::string text = Columns(l2, f.first, f.last);
         if (!ParseDecimal(text, angle[k]))
             return Fail(c2, std::string(f.name) + " \"" + Trim(text) + "\" is not a number");
@@ -276,18 +296,23 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         error = path + ": not a regular file";
         return false;
     }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the element set file";
+        if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return false;
     }
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
+        // A byte order mark before the first line is no part of it.
+        if (lines.empty() && l.compare(0, 3, "\xEF\xBB\xBF") == 0) l.erase(0, 3);
         while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.pop_back();
         lines.push_back(l);
     }
     if (in.bad()) {
-        error = path + ": read error";
+        error = path + ": cannot read the element set file";
+        if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return false;
     }
     std::string name;
@@ -317,7 +342,7 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         // A name line; the "0 " prefix of some catalogues is dropped.
         if (name_line == number - 1 && !name.empty()) {
             error = path + ", line " + std::to_string(number) +
-                    ": name line \"" + Trim(lines[i - 1]) + "\" is not followed by line 1";
+                    ": name line \"" + Printable(Trim(lines[i - 1])) + "\" is not followed by line 1";
             return false;
         }
         name = Trim(l.compare(0, 2, "0 ") == 0 ? l.substr(2) : l);
@@ -329,7 +354,7 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         name_line = number;
     }
     if (!name.empty() && name_line != 0) {
-        error = path + ", line " + std::to_string(name_line) + ": name line \"" + name +
+        error = path + ", line " + std::to_string(name_line) + ": name line \"" + Printable(name) +
                 "\" is not followed by line 1";
         return false;
     }

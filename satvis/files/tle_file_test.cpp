@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -85,7 +86,7 @@ TEST(TleFields, EachFaultNamesTheFileLineAndField) {
         {Edit(L1, 21, "000.50000000"), L2,
          "f.tle, line 4: epoch day 000.50000000 is outside 1 .. 365.99999999 of 2006"},
         {Edit(L1, 54, " 3594x-4"), L2,
-         "f.tle, line 4: drag term (B*) \" 3594x-4\" is not of the form ±NNNNN±N"},
+         "f.tle, line 4: drag term (B*) \" 3594x-4\" is not of the form -12345-6 (sign or blank, five digits, exponent sign and digit)"},
         {L1, Edit(L2, 9, "198.4283"), "f.tle, line 5: inclination 198.4283 is outside 0 .. 180 degrees"},
         {L1, Edit(L2, 27, "00008 4"), "f.tle, line 5: eccentricity \"00008 4\" is not seven digits"},
         {L1, Edit(L2, 53, " 0.00000000"),
@@ -100,6 +101,43 @@ TEST(TleFields, EachFaultNamesTheFileLineAndField) {
     }
 }
 
+// Lines damaged at random (any byte in any column, cut short, lengthened):
+// each either reads or gives one message naming the file and the line,
+// never more than one line, never a crash (the sanitizer build runs this too).
+TEST(TleFields, DamagedLinesGiveOneMessageOrRead) {
+    std::uint32_t state = 12345u;
+    auto next = [&state]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int read = 0, refused = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::string lines[2] = {L1, L2};
+        std::string& l = lines[next() % 2];
+        switch (next() % 4) {
+            case 0: l[next() % l.size()] = static_cast<char>(next() % 256); break;
+            case 1: l[next() % l.size()] = "0123456789 .-+"[next() % 14]; break;
+            case 2: l.resize(next() % l.size()); break;
+            default: l += std::string(next() % 40, static_cast<char>(' ' + next() % 95)); break;
+        }
+        TleRecord r;
+        std::string error;
+        const TleReadOptions options{(next() % 2) == 0};
+        if (ParseTle("f", 7, lines[0], lines[1], options, r, error)) {
+            ++read;
+            EXPECT_TRUE(std::isfinite(r.elements.mean_motion) && r.elements.mean_motion > 0.0);
+            EXPECT_TRUE(r.elements.eccentricity >= 0.0 && r.elements.eccentricity < 1.0);
+        } else {
+            ++refused;
+            EXPECT_TRUE(error.rfind("f, line 7: ", 0) == 0 || error.rfind("f, line 8: ", 0) == 0)
+                << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    EXPECT_GT(read, 100);
+    EXPECT_GT(refused, 100);
+}
+
 std::string WriteFile(const std::string& name, const std::string& text) {
     const std::string path = ::testing::TempDir() + name;
     std::ofstream(path, std::ios::binary) << text;
@@ -109,13 +147,16 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 TEST(TleFile, TwoAndThreeLineSetsNamesCommentsAndChoice) {
     const std::string other1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
     const std::string other2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
-    const std::string path = WriteFile("sets.tle", "# a comment\r\n" + L1 + "\r\n" + L2 + "\r\n\r\n" +
+    const std::string path = WriteFile("sets.tle", "\xEF\xBB\xBF# a comment\r\n" + L1 + "\r\n" + L2 + "\r\n\r\n" +
                                                        "0 MOLNIYA 2-14\r\n" + other1 + "\r\n" + other2 +
                                                        "\r\n" + "Molniya 2-14\n" + other1 + "\n" + other2 + "\n");
     std::vector<TleRecord> sets;
     std::string error;
     ASSERT_TRUE(ReadTleFile(path, TleReadOptions{}, sets, error)) << error;
     ASSERT_EQ(sets.size(), 3u);
+    const std::string bom_path = WriteFile("bom.tle", "\xEF\xBB\xBF" + L1 + "\n" + L2 + "\n");
+    std::vector<TleRecord> bom_sets;
+    EXPECT_TRUE(ReadTleFile(bom_path, TleReadOptions{}, bom_sets, error)) << error;
     EXPECT_EQ(sets[0].name, "");
     EXPECT_EQ(sets[1].name, "MOLNIYA 2-14");
     EXPECT_EQ(sets[1].first_line, 6);
@@ -153,7 +194,7 @@ TEST(TleFile, FaultsOfTheFileAsAWhole) {
     std::vector<TleRecord> sets;
     std::string error;
     EXPECT_FALSE(ReadTleFile("/nonexistent/sets.tle", TleReadOptions{}, sets, error));
-    EXPECT_EQ(error, "/nonexistent/sets.tle: cannot open the element set file");
+    EXPECT_EQ(error, "/nonexistent/sets.tle: cannot open the element set file: No such file or directory");
     // A device that never ends and a directory are refused before reading.
     for (const std::string path : {"/dev/zero", "/tmp"}) {
         EXPECT_FALSE(ReadTleFile(path, TleReadOptions{}, sets, error)) << path;

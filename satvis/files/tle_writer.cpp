@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/pass_writer.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -191,25 +193,7 @@ std::string PassTable(const TleOutputHeader& h, const std::vector<Pass>& passes)
                       value(true, p.duration, 11, 1).c_str());
         t += line;
     }
-    bool noted = false;
-    for (const Pass& p : passes) {
-        const char* note = nullptr;
-        if (p.never_leaves_view)
-            note = "never leaves view in this window";
-        else if (!p.entry.known && !p.exit.known)
-            note = "is in view at the start and at the end of the window";
-        else if (!p.entry.known)
-            note = "is already in view at the start of the window";
-        else if (!p.exit.known)
-            note = "is still in view at the end of the window";
-        else if (!p.culmination.known)
-            note = "culminates outside the window";
-        if (note == nullptr) continue;
-        if (!noted) t += "\n";
-        noted = true;
-        std::snprintf(line, sizeof line, "Pass %d %s.\n", static_cast<int>(p.number), note);
-        t += line;
-    }
+    t += PassNotes(passes);
     return t;
 }
 

@@ -226,8 +226,10 @@ void FindCulmination(const SatelliteSource& source, const double& a, const doubl
     double lo = best_k > 0 ? a + (best_k - 1) * h : a;
     double hi = best_k < samples ? a + (best_k + 1) * h : b;
     // The float times of Elements cannot tell apart times closer than about
-    // two units in the last place.
-    const double resolution = 4.0 * std::ldexp(1.0, std::ilogb(std::fabs(hi) + 1.0) - 23);
+    // two units in the last place; the other models take double times.
+    const double resolution = source.model == SatelliteModel::Elements
+                                  ? 4.0 * std::ldexp(1.0, std::ilogb(std::fabs(hi) + 1.0) - 23)
+                                  : 0.0;
     const double limit = tolerance > resolution ? tolerance : resolution;
     const double g = 0.5 * (std::sqrt(5.0) - 1.0);
     double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);

@@ -430,7 +430,7 @@ void DeepSpacePeriodic(const Sgp4Model& model, double t, PeriodicElements& p) {
         p.mp = p.mp + pl;
     } else {
         // Near the equator the node is ill defined: apply the terms to the
-        // components of the orbit normal instead (Lyddane's form).
+        // components of the orbit normal instead.
         const double sinop = std::sin(p.nodep);
         const double cosop = std::cos(p.nodep);
         double alfdp = sinip * sinop;
@@ -440,13 +440,11 @@ void DeepSpacePeriodic(const Sgp4Model& model, double t, PeriodicElements& p) {
         alfdp = alfdp + dalf;
         betdp = betdp + dbet;
         p.nodep = std::fmod(p.nodep, TWO_PI);
-        if (p.nodep < 0.0 && model.mode == Sgp4Mode::Afspc) p.nodep = p.nodep + TWO_PI;
         double xls = p.mp + p.argpp + cosip * p.nodep;
         const double dls = pl + pgh - pinc * p.nodep * sinip;
         xls = xls + dls;
         const double xnoh = p.nodep;
         p.nodep = std::atan2(alfdp, betdp);
-        if (p.nodep < 0.0 && model.mode == Sgp4Mode::Afspc) p.nodep = p.nodep + TWO_PI;
         if (std::fabs(xnoh - p.nodep) > M_PI) {
             if (p.nodep < xnoh)
                 p.nodep = p.nodep + TWO_PI;

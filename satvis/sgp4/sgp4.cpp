@@ -26,23 +26,9 @@ double SiderealAngle1982(double jd_ut1) {
     return angle;
 }
 
-// Greenwich sidereal angle as the operational code forms it: counted from
-// 1970 Jan 0.0 with its own rate constants.
-double SiderealAngleFrom1970(double epoch_days) {
-    const double ts70 = epoch_days - 7305.0;
-    const double ds70 = std::floor(ts70 + 1.0e-8);
-    const double tfrac = ts70 - ds70;
-    const double c1 = 1.72027916940703639e-2;
-    const double thgr70 = 1.7321343856509374;
-    const double fk5r = 5.07551419432269442e-15;
-    const double c1p2p = c1 + TWO_PI;
-    double angle = std::fmod(thgr70 + c1 * ds70 + c1p2p * tfrac + ts70 * ts70 * fk5r, TWO_PI);
-    if (angle < 0.0) angle += TWO_PI;
-    return angle;
-}
-
 // Recovers the original mean motion and semi-major axis from the published
-// (Kozai) mean motion, and the quantities of the epoch that follow.
+// mean motion (which has the first-order J2 term folded in), and the
+// quantities of the epoch that follow.
 void RecoverMeanMotion(Sgp4Model& m) {
     const Sgp4Elements& el = m.elements;
     m.eccsq = el.eccentricity * el.eccentricity;
@@ -66,10 +52,7 @@ void RecoverMeanMotion(Sgp4Model& m) {
     m.ainv = 1.0 / m.ao;
     m.posq = po * po;
     m.rp = m.ao * (1.0 - el.eccentricity);
-    if (m.mode == Sgp4Mode::Afspc)
-        m.gsto = SiderealAngleFrom1970(el.epoch_days);
-    else
-        m.gsto = SiderealAngle1982(el.epoch_days + 2433281.5);
+    m.gsto = SiderealAngle1982(el.epoch_days + 2433281.5);
 }
 
 }  // namespace
@@ -86,10 +69,9 @@ const char* Sgp4ErrorText(Sgp4Error error) {
     return "unknown propagator error";
 }
 
-Sgp4Error Sgp4Init(const Sgp4Elements& elements, Sgp4Mode mode, Sgp4Model& m) {
+Sgp4Error Sgp4Init(const Sgp4Elements& elements, Sgp4Model& m) {
     m = Sgp4Model{};
     m.elements = elements;
-    m.mode = mode;
     const Sgp4Elements& el = m.elements;
     const double R = wgs72::RADIUS;
 

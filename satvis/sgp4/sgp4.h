@@ -8,7 +8,10 @@
 // The element sets are mean elements of this theory with the WGS-72 Earth,
 // so WGS-72 constants are used throughout. Results are in the TEME frame
 // (true equator, mean equinox of the epoch): position in km, velocity in
-// km/s. Everything is double precision.
+// km/s. Everything is double precision. The Greenwich sidereal angle of the
+// epoch is that of IAU 1982, and near zero inclination the node keeps its
+// sign, as in the published verification results (the operational code
+// counts the angle from 1970 and keeps the node in 0..2pi there instead).
 //
 // Use: Sgp4Init once per element set, then Sgp4Propagate for any time in
 // minutes from the epoch. Sgp4Propagate updates only the resonance
@@ -26,14 +29,6 @@ constexpr double J2 = 0.001082616;
 constexpr double J3 = -0.00000253881;
 constexpr double J4 = -0.00000165597;
 }  // namespace wgs72
-
-// How the Greenwich sidereal angle at the epoch and the node near zero
-// inclination are formed. Afspc repeats the operational code (a sidereal
-// formula counted from 1970, nodes kept in 0..2pi in the Lyddane branch);
-// Improved uses the IAU 1982 sidereal time and leaves the node's sign alone.
-// The published verification results are made with Improved, and satvis
-// uses it.
-enum class Sgp4Mode { Afspc, Improved };
 
 // Why a propagation failed. The numbers are the ones the theory's own
 // reports use, so that a log read next to another propagator's matches.
@@ -60,7 +55,7 @@ struct Sgp4Elements {
     double eccentricity;
     double perigee;        // argument of perigee, rad
     double mean_anomaly;   // rad
-    double mean_motion;    // rad/min (as published, Kozai form)
+    double mean_motion;    // rad/min, as published (J2 term folded in)
 };
 
 // Lunar-solar and resonance terms of a deep-space orbit (SDP4).
@@ -84,12 +79,11 @@ struct DeepSpaceTerms {
 // Everything Sgp4Init derives from one element set.
 struct Sgp4Model {
     Sgp4Elements elements;
-    Sgp4Mode mode;
     bool deep_space;   // period of 225 min or more: SDP4
     bool simple_drag;  // perigee below 220 km: drag terms cut to the first order
-    double no;         // mean motion with the Kozai correction removed, rad/min
+    double no;         // mean motion with that J2 term taken out, rad/min
     double ao;         // semi-major axis, earth radii
-    double gsto;       // Greenwich sidereal angle at the epoch, rad
+    double gsto;       // Greenwich sidereal angle at the epoch (IAU 1982), rad
     double con41, con42, cosio, cosio2, sinio, eccsq, omeosq, rteosq, posq, rp, ainv;
     double aycof, xlcof, x1mth2, x7thm1;
     double cc1, cc4, cc5, d2, d3, d4, delmo, eta, sinmao;
@@ -107,8 +101,9 @@ struct Sgp4State {
 
 // Derives the model from the elements and propagates once to the epoch;
 // the result of that first step is left in model.init_error and returned.
-Sgp4Error Sgp4Init(const Sgp4Elements& elements, Sgp4Mode mode, Sgp4Model& model);
+Sgp4Error Sgp4Init(const Sgp4Elements& elements, Sgp4Model& model);
 
-// Position and velocity at tsince minutes from the epoch. On an error the
-// state holds what the step reached (meaningless for Decayed and below).
+// Position and velocity at tsince minutes from the epoch. After an error the
+// state is not to be used (for Decayed it holds the point below the surface
+// that the step reached; for the others it is left as it was).
 Sgp4Error Sgp4Propagate(Sgp4Model& model, double tsince, Sgp4State& state);

@@ -107,7 +107,7 @@ TEST_F(Sgp4VerificationSet, EveryListedStateWithinOneMillimetreAndMicrometrePerS
         // The listing always prints a line at the epoch; when the propagation
         // fails there already, that line repeats the previous satellite's
         // state and the run has ended (checked by the next test).
-        if (Sgp4Init(sets[k].elements, Sgp4Mode::Improved, model) != Sgp4Error::None) continue;
+        if (Sgp4Init(sets[k].elements, model) != Sgp4Error::None) continue;
         for (const Listed& row : l.rows) {
             Sgp4State s{};
             const Sgp4Error e = Sgp4Propagate(model, row.minutes, s);
@@ -147,7 +147,7 @@ TEST_F(Sgp4VerificationSet, RunsThatEndEarlyStopOnTheNamedPropagatorError) {
         ASSERT_LE(l.rows.size(), times.size());
         for (size_t i = 0; i < l.rows.size(); ++i) ASSERT_DOUBLE_EQ(l.rows[i].minutes, times[i]);
         Sgp4Model model;
-        const Sgp4Error at_epoch = Sgp4Init(sets[k].elements, Sgp4Mode::Improved, model);
+        const Sgp4Error at_epoch = Sgp4Init(sets[k].elements, model);
         if (at_epoch != Sgp4Error::None) {
             EXPECT_EQ(l.rows.size(), 1u) << "the run fails at the epoch: only that line is listed";
             found[l.number] = at_epoch;
@@ -165,6 +165,33 @@ TEST_F(Sgp4VerificationSet, RunsThatEndEarlyStopOnTheNamedPropagatorError) {
     }
     for (const auto& [number, error] : found)
         EXPECT_TRUE(expected.count(number)) << number << " ends early: " << Sgp4ErrorText(error);
+}
+
+// The resonance integrator keeps where it stopped; any order of calls must
+// give the state a fresh model gives.
+TEST_F(Sgp4VerificationSet, ResonantOrbitsGiveTheSameStateInAnyOrderOfCalls) {
+    // Onwards from where it stopped, back nearer the epoch, across it.
+    const double times[] = {1500.0, 2880.0, 5000.0, 700.0, -1440.0, -3000.0, 719.0, 0.0, 4321.5, 10000.0, -10.0};
+    int resonant = 0;
+    for (const TleRecord& set : sets) {
+        Sgp4Model reused;
+        if (Sgp4Init(set.elements, reused) != Sgp4Error::None || reused.deep.resonance == 0) continue;
+        ++resonant;
+        SCOPED_TRACE("satellite " + std::to_string(set.elements.catalogue_number));
+        for (double t : times) {
+            Sgp4Model fresh;
+            Sgp4Init(set.elements, fresh);
+            Sgp4State a{}, b{};
+            const Sgp4Error ea = Sgp4Propagate(reused, t, a);
+            const Sgp4Error eb = Sgp4Propagate(fresh, t, b);
+            ASSERT_EQ(ea, eb) << t;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(a.position[i], b.position[i]) << t;
+                EXPECT_EQ(a.velocity[i], b.velocity[i]) << t;
+            }
+        }
+    }
+    EXPECT_GE(resonant, 10);  // 12 h and 24 h orbits of the set
 }
 
 }  // namespace

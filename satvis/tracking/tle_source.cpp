@@ -5,7 +5,7 @@
 Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite) {
     satellite.record = record;
     satellite.epoch = FromUtcJulianDate(record.epoch_jd_day, record.epoch_jd_fraction);
-    return Sgp4Init(record.elements, Sgp4Mode::Improved, satellite.model);
+    return Sgp4Init(record.elements, satellite.model);
 }
 
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t) {

@@ -125,6 +125,14 @@ def part_table(chansim, work):
     check(doc['points'][1]['symbol_errors'] > doc['points'][0]['symbol_errors'],
           'a timing offset of a quarter symbol does not raise the errors')
 
+    # A sweep over A[151] itself carries the textbook curve too: sigma 0.5
+    # at amplitude 1 and rate 1 is Eb/N0 = 2, Q(2) = 0.02275.
+    status, text, err = run([chansim, 'sweep', ini, '--param', 'A[151]', '--values', '0.5',
+                             '--max-blocks', '1000'], work)
+    r = rows(text)[0]
+    check(status == 0 and abs(float(r['antipodal_theory_rate']) - 0.022750131948179) < 1e-12,
+          'theory of an A[151] sweep: %d %r' % (status, text))
+
     # An integer record's value is shown as the reader stores it.
     status, text, err = run([chansim, 'sweep', ini, '--param', 'V[9]', '--values', '1,2.5',
                              '--max-blocks', '1000'], work)

@@ -8,7 +8,7 @@ threads: random configurations (the cross-check's mix, and links made only
 of models whose blocks split) with M large enough that every thread of the
 default count gets blocks, run with --threads 1, with the default thread
 count and with --threads 3; standard output, exit status and standard
-error must agree.
+error must agree, and so must the counts of the JSON record (with --threads 5).
 shards: links whose blocks split, run whole and as three or four ranges
 (--blocks --counts, with varying --threads) merged by `chansim merge`;
 standard output and exit status must agree.
@@ -18,6 +18,7 @@ Exit status 0 when everything agrees.
 import argparse
 import concurrent.futures
 import glob
+import json
 import os
 import random
 import re
@@ -115,6 +116,20 @@ def compare_threads(binary, cfg, timeout, extra=()):
             if other != one:
                 return 'differs with %s: status %s vs %s' % (
                     args or 'the default thread count', one[0], other and other[0])
+        if one[0] == 0:
+            # The JSON record's counts (everything but the time taken).
+            records = []
+            for args in (['--threads', '1'], ['--threads', '5']):
+                out = run(binary, d, args + extra + ['--format', 'json'], timeout)
+                if out is None:
+                    return 'skipped'
+                record = json.loads(out[1]) if out[0] == 0 else out[0]
+                if isinstance(record, dict):
+                    for key in ('seconds', 'blocks_per_second'):
+                        record.pop(key, None)
+                records.append(record)
+            if records[0] != records[1]:
+                return 'JSON records differ with --threads 5'
     return 'same'
 
 

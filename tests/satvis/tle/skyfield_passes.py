@@ -6,11 +6,13 @@ high, deep space; verification-sample.tle) and two sites, over the day
 of each set's epoch, rise, culmination and set are found on Skyfield's
 altitude (its propagator, Earth and site): a scan every 10 s, then the
 rise and set bisected and the maximum refined by golden-section search
-to a millisecond. satvis
-must list the same passes, with every time within 1 s and every maximum
-elevation within 0.01 deg. A pass that only grazes the lowest elevation
-(its maximum less than 0.05 deg above it) may be missed by either side
-and is not required.
+to a millisecond. satvis must list the same passes, with every time
+within 1 s and every maximum elevation within 0.01 deg; and its track
+(azimuth, elevation, range, range rate) must match Skyfield's every 15
+minutes of six hours. A pass that only grazes the lowest elevation (its
+maximum less than 0.05 deg above it) may be missed by either side and is
+not required. Both sides take UT1 = UTC; a second, reported-only round
+with Skyfield's own UT1 shows what that costs.
 
 Usage: skyfield_passes.py SATVIS_BINARY TLE_FILE
 Exit 0 all agree, 1 a difference (listed), 77 Skyfield is not installed.
@@ -57,7 +59,7 @@ class Sky:
     def alt(self, tt):
         return self.diff.at(self.ts.tt_jd(tt)).altaz()[0].degrees
 
-    def refine_crossing(self, tt, rising):
+    def refine_crossing(self, tt):
         """The time near tt where the altitude crosses the lowest elevation."""
         step = 10.0 / DAY
         lo, hi = tt - step, tt + step
@@ -110,11 +112,11 @@ def skyfield_passes(ts, sat, site, t0, t1):
     passes, current = [], None
     for k in range(n + 1):
         if up[k] and current is None:
-            rise = None if k == 0 else sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]), True)
+            rise = None if k == 0 else sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]))
             current = {"rise": rise, "first": k}
         if current is not None and (not up[k] or k == n):
             if not up[k]:
-                current["set"] = sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]), False)
+                current["set"] = sky.refine_crossing(0.5 * (grid[k - 1] + grid[k]))
                 last = k - 1
             else:
                 current["set"] = None
@@ -149,18 +151,62 @@ def timescale_ut1_equal_utc():
     return ts
 
 
+def compare_tracks(binary, tle, ts):
+    """satvis track against Skyfield's altaz and range rate, every 15 min for
+    six hours from each epoch's midnight, from both sites: angles within
+    1e-5 deg (azimuth scaled by the cosine of the elevation), range within
+    1e-5 km, range rate within 1e-6 km/s (satvis prints 6 and 9 decimals)."""
+    failures, rows_compared = [], 0
+    for name, l1, l2 in read_sets(tle):
+        sat = EarthSatellite(l1, l2, name, ts)
+        y, m, d = sat.epoch.utc[:3]
+        for lat, lon, h in SITES:
+            site = wgs84.latlon(lat, lon, elevation_m=h)
+            args = [binary, "track", "--tle", tle, "--satellite", str(int(l1[2:7])),
+                    "--site", "%.6f,%.6f,%.3f" % (lat, lon, h),
+                    "--from", "%04d-%02d-%02dT00:00:00Z" % (y, m, d),
+                    "--to", "%04d-%02d-%02dT06:00:00Z" % (y, m, d), "--step", "900",
+                    "--format", "json"]
+            run = subprocess.run(args, capture_output=True, text=True)
+            if run.returncode != 0:
+                failures.append("%s: track status %d: %s" % (name, run.returncode, run.stderr))
+                continue
+            for row in json.loads(run.stdout)["rows"]:
+                date, clock = row["time"][:-1].split("T")
+                yy, mm, dd = map(int, date.split("-"))
+                hh, mi, ss = clock.split(":")
+                t = ts.utc(yy, mm, dd, int(hh), int(mi), float(ss))
+                position = (sat - site).at(t)
+                alt, az, distance = position.altaz()
+                rate = position.frame_latlon_and_rates(site)[5].km_per_s
+                turn = abs(az.degrees - row["azimuth"])
+                turn = min(turn, 360.0 - turn) * math.cos(alt.radians)
+                worst = max(abs(alt.degrees - row["elevation"]), turn)
+                if worst > 1e-5 or abs(distance.km - row["range"]) > 1e-5 or \
+                        abs(rate - row["range_rate"]) > 1e-6:
+                    failures.append("%s from %.1f,%.1f at %s: track differs" % (name, lat, lon,
+                                                                             row["time"]))
+                rows_compared += 1
+    print("track: %d rows compared" % rows_compared)
+    return failures, rows_compared
+
+
 def main():
     binary, tle = sys.argv[1], sys.argv[2]
     # The same Earth model on both sides (UT1 = UTC) is what is required;
     # with Skyfield's own UT1 the differences show what taking UT1 = UTC
     # costs, printed only.
-    status = compare(binary, tle, timescale_ut1_equal_utc(), True)
+    same_earth = timescale_ut1_equal_utc()
+    track_failures, _ = compare_tracks(binary, tle, same_earth)
+    for f in track_failures:
+        print("DIFFERENCE: " + f)
+    status = compare(binary, tle, same_earth, True, len(track_failures))
     print("With Skyfield's UT1 (the cost of UT1 = UTC in satvis):")
     compare(binary, tle, load.timescale(builtin=True), False)
     return status
 
 
-def compare(binary, tle, ts, required_to_agree):
+def compare(binary, tle, ts, required_to_agree, earlier_failures=0):
     failures, compared = [], 0
     largest = {"time": 0.0, "elevation": 0.0}
     for name, l1, l2 in read_sets(tle):
@@ -222,8 +268,8 @@ def compare(binary, tle, ts, required_to_agree):
           % (largest["time"], largest["elevation"]))
     if not required_to_agree:
         return 0
-    print("%d passed, %d failed" % (compared, len(failures)))
-    return 1 if failures or compared == 0 else 0
+    print("%d passed, %d failed" % (compared, len(failures) + earlier_failures))
+    return 1 if failures or earlier_failures or compared == 0 else 0
 
 
 if __name__ == "__main__":

@@ -1,0 +1,96 @@
+// The given-probabilities source with its running sum in double, against
+// the running sum of extended stores.
+#include <gtest/gtest.h>
+
+#include "coding/random.h"
+#include "coding/source.h"
+
+namespace {
+
+// The source's search with every sum stored from extended precision.
+int32_t ReferenceMessage(int32_t JU, const RealParams& A, int32_t IX, int32_t previous) {
+    int32_t next;
+    Real6 u;
+    UniformRandom(IX, next, u);
+    Real6 cum = Store6(0.0L);
+    for (int32_t i = 1; i <= JU; ++i) {
+        cum = Store6(cum + A[i]);
+        if (cum >= u) return i;
+    }
+    return previous;
+}
+
+void Check(int32_t JU, const RealParams& A, int draws) {
+    Selectors V{};
+    V[1] = 4;
+    int32_t IX = 12345;
+    int32_t message = 0;
+    for (int d = 0; d < draws; ++d) {
+        const int32_t expected = ReferenceMessage(JU, A, IX, message);
+        Real6 sample{};
+        SourceStateArray state{};
+        MessageSource(d + 1, V, JU, A, IX, sample, message, state);
+        ASSERT_EQ(message, expected) << "draw " << d;
+    }
+}
+
+}  // namespace
+
+// Equal probabilities, uneven ones of every size, a table that sums below
+// 1 (the message number stays as it was), and one whose second running sum
+// is an inexact 40-bit midpoint in double (the search is redone in
+// extended precision, where the sum rounds up).
+TEST(GivenProbabilitiesDouble, ChoosesAsTheStoredSums) {
+    RealParams A{};
+    for (int i = 1; i <= 16; ++i) A[i] = Store6(0.0625L);
+    Check(16, A, 20000);
+    for (int i = 1; i <= 30; ++i) A[i] = Store6(1.0L / (i * (i + 1.0L)) + 1e-9L * i);
+    Check(30, A, 20000);
+    for (int i = 1; i <= 5; ++i) A[i] = Store6(0.1L);
+    Check(5, A, 5000);
+    RealParams B{};
+    B[1] = Store6(0.5L);
+    B[2] = Store6(0x1p-41L - 0x1p-80L);  // 0.5 + this: inexact midpoint in double
+    B[3] = Store6(0.5L);
+    Check(3, B, 5000);
+}
+
+// The symbols of source 5 made a block at a time against the same symbols
+// drawn one by one (IndependentSymbols through MessageSource): long runs,
+// probabilities 0, 1/2, a value just above a draw, blocks whose states
+// fall below 2048 (the block then goes symbol by symbol), odd seeds.
+TEST(IndependentSymbolsBlock, SameSymbolsAndStates) {
+    auto check = [](int32_t seed, long double p, int32_t NS) {
+        Selectors V{};
+        V[1] = 5;
+        RealParams A{};
+        A[1] = Store6(p);
+        CodeTableArray table{};
+        Word block{}, one{};
+        Real6 sample{};
+        int32_t message = 0;
+        SourceStateArray state{};
+        int32_t a = seed, b = seed;
+        MakeBlock(3, 16, NS, table, V, A, sample, message, block, a, state);
+        for (int32_t k = 1; k <= NS; ++k) {
+            one[k] = one[k == 1 ? NS : k - 1];
+            MessageSource(k, V, 16, A, b, sample, one[k], state);
+        }
+        ASSERT_EQ(a, b) << seed;
+        for (int32_t k = 1; k <= NS; ++k) ASSERT_EQ(block[k], one[k]) << seed << " " << k;
+    };
+    int32_t IX = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        check(IX, i % 3 == 0 ? 0.5L : (i % 3 == 1 ? 0.0L : 0.9L), 1 + i % 20);
+        int32_t next;
+        Real6 u;
+        UniformRandom(IX, next, u);
+        IX = next;
+    }
+    // A seed whose fifth successor is 1000: that block falls back.
+    const int64_t inverse = 1407677000;
+    int64_t x = 1000;
+    for (int k = 0; k < 5; ++k) x = x * inverse % 2147483647;
+    check(static_cast<int32_t>(x), 0.5L, 16);
+    for (int32_t seed : {0, -5, 2147483647, 2147483646, 1}) check(seed, 0.5L, 16);
+}

@@ -1,0 +1,76 @@
+// The twelve-uniform sum of the Gaussian generator in 64-bit integers.
+//
+// A uniform draw u = stored(x * 4.656613E-10) of a state x >= 2048 is at
+// least 2^-20, so it and every partial sum of twelve such draws are whole
+// numbers of units of 2^-59 below 2^63 (the sum stays below 16). In these
+// units the extended additions of the reference are exact and each store
+// is one rounding of an integer to 40 significant bits, so the whole sum
+// can be formed without the x87 unit and gives the same stored values.
+// States below 2048 (and zero or negative states) are left to the
+// extended-precision reference.
+#pragma once
+
+#include <cstdint>
+
+// The most Gaussian draws that one call of TwelveUniformSumsBlock makes
+// (the longest codeword).
+constexpr int kMaxBlockDraws = 20;
+
+// The twelve states that follow `seed`, state[k] = 16807^(k+1) * seed mod
+// (2^31 - 1), each formed from `seed` alone by a jump-ahead multiplier, so
+// that they do not wait on one another. Only for 1 <= seed <= 2^31 - 2.
+void TwelveStates(int32_t seed, int32_t state[12]);
+
+// u = stored(x * 4.656613E-10) in units of 2^-59 for 2048 <= x <= 2^31 - 2,
+// formed from the exact integer product by the two roundings of the
+// reference: to 64 bits (nearest, ties to even), then to 40 bits (half
+// away from zero).
+uint64_t UniformUnits(uint64_t x);
+
+// The 40-bit store of a sum s of units of 2^-59, 2^40 <= s < 1.5 * 2^62
+// (the store then stays below 2^63).
+uint64_t StoreUnits(uint64_t s);
+
+// The stored sum of the twelve uniform draws after `seed`, in units of
+// 2^-59, and the state after the twelfth draw. Returns false, leaving both
+// untouched, when the seed is not in 1..2^31 - 2 or a state falls below
+// 2048: those sums take the extended-precision path.
+// Where the processor has AVX2 the draws are formed four at a time.
+bool TwelveUniformSum(int32_t seed, uint64_t& sum_units, int32_t& next);
+
+// The same sum by the plain integer chain, on every processor: the form
+// that TwelveUniformSum falls back to and is compared with.
+bool TwelveUniformSumScalar(int32_t seed, uint64_t& sum_units, int32_t& next);
+
+// The stored running sum of twelve draws u[0..11] (units of 2^-59, each at
+// least 2^39), store after store.
+uint64_t SumOfDraws(const uint64_t u[12]);
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with the rounding units foreseen from the exact running sum (a
+// shorter chain of dependent steps); false when a foreseen unit was wrong,
+// the sum then being left to SumOfDraws. Needs LZCNT and BMI2.
+bool SumOfDrawsAhead(const uint64_t u[12], uint64_t& sum_units);
+#endif
+
+// The sums of `count` consecutive Gaussian draws (1 <= count <= 20), that
+// is the sums TwelveUniformSum would give call after call from `seed`, and
+// the state after the last of the 12 * count draws. Draws are formed side
+// by side, one a lane: eight at a time where the processor has AVX-512,
+// four where it has AVX2. Returns false, with `sums` and `next` not to be
+// used, when the seed is not in 1..2^31 - 2 or any state of the block is
+// below 2048.
+bool TwelveUniformSumsBlock(int32_t seed, int32_t count, uint64_t sums[], int32_t& next);
+
+// The same with the instruction set named (for the tests, which compare the
+// forms): the widest of the named one and those below it that the
+// processor has.
+enum class BlockDrawForm { kScalar, kAvx2, kAvx512 };
+bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, uint64_t sums[],
+                              int32_t& next);
+
+// `count` (1..240) consecutive uniform draws after `seed` in units of
+// 2^-59, each as UniformUnits of its state, the states formed from the seed
+// by jump-ahead; and the last state. False (nothing to use) when the seed
+// is not in 1..2^31 - 2 or a state is below 2048.
+bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& next);

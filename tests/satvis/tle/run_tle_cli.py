@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Whole-program tests of satvis on published element sets (--tle).
+
+usage: run_tle_cli.py SATVIS TLE_TESTS_DIR
+
+Runs the built program in a scratch folder on the fixture files of this
+folder and on the worked example examples/satvis/tle, and checks:
+  - passes (text, CSV, JSON, both azimuth conventions) and track (text,
+    CSV) give exactly the bytes of expected/ (the pass times of these
+    element sets agree with Skyfield, see skyfield_passes.py), to standard
+    output and through --out;
+  - plot draws an SVG (and a PNG) of a pass;
+  - bad input: one line on standard error naming what is wrong, the exit
+    status, and no output file, temporary or final, left behind.
+Prints one line per case and "N passed, N failed" at the end."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+SITE = ["--site", "52,4.5,10"]
+SOUTH = ["--site", "-33.9,151.2,50"]
+DAY = ["--from", "2006-06-26T00:00:00Z", "--to", "2006-06-27T00:00:00Z"]
+
+
+def main():
+    satvis, here = sys.argv[1], os.path.abspath(sys.argv[2])
+    sample = os.path.join(here, "verification-sample.tle")
+    bad = os.path.join(here, "bad")
+    expected = os.path.join(here, "expected")
+    cbers = ["--tle", sample, "--satellite", "28057"] + SITE
+    outputs = [
+        ("passes text", ["passes"] + cbers + ["--min-elevation", "5"] + DAY, "cbers-passes.txt"),
+        ("passes csv", ["passes"] + cbers + ["--min-elevation", "5"] + DAY + ["--format", "csv"],
+         "cbers-passes.csv"),
+        ("passes json", ["passes"] + cbers + ["--min-elevation", "5"] + DAY + ["--format", "json"],
+         "cbers-passes.json"),
+        ("passes of a deep-space set by name, azimuths north-west",
+         ["passes", "--tle", sample, "--satellite", "MOLNIYA 2-14"] + SOUTH + DAY +
+         ["--format", "json", "--azimuth", "north-west"], "molniya-passes-north-west.json"),
+        ("a geostationary satellite never leaves view",
+         ["passes", "--tle", sample, "--satellite", "24208"] + SOUTH + ["--min-elevation", "5"] + DAY,
+         "italsat-passes.txt"),
+        ("track csv", ["track"] + cbers + ["--from", "2006-06-26T10:57:00Z", "--to",
+                                           "2006-06-26T11:13:30Z", "--step", "60", "--format", "csv"],
+         "cbers-track.csv"),
+        ("track text", ["track"] + cbers + ["--from", "2006-06-26T10:57:00Z", "--to",
+                                            "2006-06-26T10:59:00Z", "--step", "60"],
+         "cbers-track.txt"),
+    ]
+    # The worked example of the README, in examples/satvis/tle.
+    example = os.path.normpath(os.path.join(here, "..", "..", "..", "examples", "satvis", "tle"))
+    example_args = ["passes", "--tle", os.path.join(example, "cbers-2.tle"), "--satellite", "28057",
+                    "--site", "52.0,4.5,10", "--min-elevation", "5"] + DAY
+    outputs += [
+        ("the README's worked example", example_args,
+         os.path.join(example, "expected", "passes.txt")),
+        ("the README's worked example as JSON", example_args + ["--format", "json"],
+         os.path.join(example, "expected", "passes.json")),
+    ]
+    w = ["--from", "2006-06-26T00:00:00Z", "--to", "2006-06-27T00:00:00Z"]
+    faults = [
+        ("wrong checksum", ["passes", "--tle", os.path.join(bad, "checksum.tle"), "--satellite", "28057"]
+         + SITE + w, 2, os.path.join(bad, "checksum.tle") +
+         ", line 3: checksum: the line sums to 0, column 69 says 1"),
+        ("truncated line", ["passes", "--tle", os.path.join(bad, "truncated.tle"), "--satellite", "28057"]
+         + SITE + w, 2, os.path.join(bad, "truncated.tle") +
+         ", line 3: truncated: 60 characters, an element set line has 69"),
+        ("epoch out of range", ["track", "--tle", os.path.join(bad, "epoch.tle"), "--satellite", "28057"]
+         + SITE + w + ["--step", "60"], 2, os.path.join(bad, "epoch.tle") +
+         ", line 2: epoch day 377.78615833 is outside 1 .. 365.99999999 of 2006"),
+        ("--from does not parse", ["passes"] + cbers + ["--from", "2006-06-26 00:00:00", "--to",
+                                                         "2006-06-27T00:00:00Z"], 2,
+         "--from: '2006-06-26 00:00:00' is not a UTC time of the form YYYY-MM-DDTHH:MM:SSZ, with "
+         "an optional fraction of the second"),
+        ("--to has no such day", ["passes"] + cbers + ["--from", "2006-06-26T00:00:00Z", "--to",
+                                                        "2006-06-31T00:00:00Z"], 2,
+         "--to: '2006-06-31T00:00:00Z' has no such day of the month"),
+        ("--to before --from", ["passes"] + cbers + ["--from", "2006-06-27T00:00:00Z", "--to",
+                                                      "2006-06-26T00:00:00Z"], 2,
+         "--to 2006-06-26T00:00:00Z is not after --from 2006-06-27T00:00:00Z"),
+        ("decay inside the window", ["passes", "--tle", os.path.join(here, "decaying.tle"),
+                                     "--satellite", "29141"] + SITE +
+         ["--from", "2006-06-19T00:00:00Z", "--to", "2006-06-20T00:00:00Z"], 1,
+         "satellite 29141 (SL-14 DEB): the propagator fails at 2006-06-19T13:28:19Z, inside the "
+         "window: satellite has decayed (error 6)"),
+        ("decay inside a track", ["track", "--tle", os.path.join(here, "decaying.tle"),
+                                  "--satellite", "SL-14 DEB"] + SITE +
+         ["--from", "2006-06-19T13:00:00Z", "--to", "2006-06-19T14:00:00Z", "--step", "600"], 1,
+         "satellite 29141 (SL-14 DEB): the propagator fails at 2006-06-19T13:30:00Z, inside the "
+         "window: satellite has decayed (error 6)"),
+        ("propagator fails at the epoch", ["passes", "--tle", os.path.join(bad, "fails-at-epoch.tle"),
+                                           "--satellite", "33334"] + SITE + w, 1,
+         "satellite 33334: the propagator fails at its epoch 2006-06-23T20:35:48Z already: "
+         "perturbed eccentricity out of range (error 3)"),
+        ("unknown satellite", ["passes", "--tle", sample, "--satellite", "25544"] + SITE + w, 2,
+         sample + ": no satellite with the catalogue number or name \"25544\""),
+        ("site out of range", ["passes", "--tle", sample, "--satellite", "28057", "--site",
+                               "95,4.5,10"] + w, 2,
+         "--site: latitude 95 is outside -90 .. 90 degrees"),
+        ("site missing", ["passes", "--tle", sample, "--satellite", "28057"] + w, 2,
+         "passes --tle: --site LAT,LON,HEIGHT_M is missing"),
+        ("--orbit and --tle", ["passes", "--orbit", "orbita.dat"] + cbers + w, 2,
+         "passes: give either --orbit or --tle, not both"),
+        ("track without --step", ["track"] + cbers + w, 2, "track: --step S is missing"),
+        ("track with a step of zero", ["track"] + cbers + w + ["--step", "0"], 2,
+         "--step: '0' is not a positive number of seconds"),
+        ("pass that does not exist", ["plot"] + cbers + ["--min-elevation", "5"] + w +
+         ["--pass", "7", "--out", "out.svg"], 2,
+         "--pass 7 does not exist: satellite 28057 (CBERS 2) has 6 passes from "
+         "2006-06-26T00:00:00Z to 2006-06-27T00:00:00Z"),
+        ("--min-elevation out of range", ["passes"] + cbers + w + ["--min-elevation", "91"], 2,
+         "--min-elevation: '91' is not an elevation of -90 to 90 deg"),
+    ]
+    passed, failed = 0, 0
+
+    def report(name, problems):
+        nonlocal passed, failed
+        if problems:
+            failed += 1
+            for p in problems:
+                print("FAIL %s: %s" % (name, p))
+        else:
+            passed += 1
+            print("ok   %s" % name)
+
+    for name, args, expected_name in outputs:
+        with open(os.path.join(expected, expected_name), "rb") as f:
+            want = f.read()
+        problems = []
+        with tempfile.TemporaryDirectory(prefix="satvis_tle_") as work:
+            r = subprocess.run([satvis] + args, cwd=work, capture_output=True, timeout=120)
+            if r.returncode != 0 or r.stderr:
+                problems.append("status %d, stderr %r" % (r.returncode, r.stderr))
+            elif r.stdout != want:
+                problems.append("standard output differs from expected/" + expected_name)
+            r = subprocess.run([satvis] + args + ["--out", "result"], cwd=work, capture_output=True,
+                               timeout=120)
+            with open(os.path.join(work, "result"), "rb") as f:
+                if f.read() != want:
+                    problems.append("--out file differs from expected/" + expected_name)
+            if sorted(os.listdir(work)) != ["result"]:
+                problems.append("files left: %s" % os.listdir(work))
+        report(name, problems)
+
+    for name, args, status, message in faults:
+        problems = []
+        with tempfile.TemporaryDirectory(prefix="satvis_tle_") as work:
+            out = args if "--out" in args else args + ["--out", "result"]
+            r = subprocess.run([satvis] + out, cwd=work, capture_output=True, timeout=120)
+            if r.returncode != status:
+                problems.append("status %d, expected %d" % (r.returncode, status))
+            if r.stderr.decode() != "satvis: " + message + "\n":
+                problems.append("stderr %r" % r.stderr.decode())
+            if r.stdout:
+                problems.append("standard output %r" % r.stdout[:200])
+            if os.listdir(work):
+                problems.append("files left: %s" % os.listdir(work))
+        report(name, problems)
+
+    for image in ("svg", "png"):
+        problems = []
+        with tempfile.TemporaryDirectory(prefix="satvis_tle_") as work:
+            r = subprocess.run([satvis, "plot"] + cbers + ["--min-elevation", "5"] + DAY +
+                               ["--pass", "2", "--out", "pass-2." + image], cwd=work,
+                               capture_output=True, timeout=120)
+            if r.returncode != 0:
+                problems.append("status %d: %s" % (r.returncode, r.stderr))
+            else:
+                with open(os.path.join(work, "pass-2." + image), "rb") as f:
+                    data = f.read()
+                head = b"\x89PNG" if image == "png" else b"<?xml"
+                if not data.startswith(head):
+                    problems.append("not a %s picture" % image)
+                if image == "svg" and b"2006-06-26 11:05:16 UTC" not in data:
+                    problems.append("the title lacks the culmination time")
+            if r.returncode == 0 and os.listdir(work) != ["pass-2." + image]:
+                problems.append("files left: %s" % os.listdir(work))
+        report("plot of a pass as " + image, problems)
+
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="satvis_tle_") as work:
+        os.mkdir(os.path.join(work, "pictures"))
+        r = subprocess.run([satvis, "plot"] + cbers + ["--min-elevation", "5"] + DAY +
+                           ["--all-passes", "pictures"], cwd=work, capture_output=True, timeout=120)
+        if r.returncode != 0:
+            problems.append("status %d: %s" % (r.returncode, r.stderr))
+        names = sorted(os.listdir(os.path.join(work, "pictures")))
+        if names != ["pass-%d.svg" % k for k in range(1, 7)]:
+            problems.append("pictures %s" % names)
+    report("plot of every pass", problems)
+
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
