@@ -3,7 +3,8 @@
 # from its corpus in the repository (new inputs go to a scratch folder, the
 # repository's corpus is not changed). Any finding (a broken promise, a
 # sanitizer report, a crash, a timeout, running out of memory) fails the run
-# and leaves the input in the scratch folder, whose path is printed.
+# and leaves the input in the scratch folder, whose path is printed (the
+# folder is removed when nothing was found).
 #
 # usage: fuzz/run_fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR]
 # Without clang-14 it says so and ends with status 0.
@@ -32,7 +33,7 @@ for t in "${targets[@]}"; do
     *) dict=$root/fuzz/satvis.dict leaks=1 ;;
   esac
   mkdir -p "$scratch/$t"
-  if ! (cd "$scratch" && "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! (cd "$scratch" && ASAN_OPTIONS="detect_leaks=$leaks" "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -close_fd_mask=3 -print_final_stats=1 -dict="$dict" -detect_leaks="$leaks" \
       -artifact_prefix="$scratch/$t-" "$scratch/$t" "$root/fuzz/corpus/$t" >"$scratch/$t.log" 2>&1); then
     echo "fuzz: $t found a fault:"
@@ -42,4 +43,6 @@ for t in "${targets[@]}"; do
     echo "fuzz: $t $(grep -E '^stat::number_of_executed_units' "$scratch/$t.log" | awk '{print $2}') executions, no finding"
   fi
 done
+# Without a finding there is nothing to keep.
+[ "$failed" -eq 0 ] && rm -rf "$scratch"
 exit $failed

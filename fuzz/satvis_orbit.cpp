@@ -1,5 +1,6 @@
 // Fuzz target: satvis's orbit-file reader and element check on arbitrary
-// bytes as orbita.dat, then every table routine at a few times and the
+// bytes as orbita.dat (a refusal names the file, or the field and its
+// line), then every table routine at a few times and the
 // zone table's scan. Promises: every finite azimuth lies in [0, 2 pi) and
 // every finite elevation in [-pi/2, pi/2]; every zone the scan gives has
 // finite times, its exit not before its entry and its entry not before the
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "files/orbit_file.h"
 #include "files/records.h"
@@ -52,8 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AntennaPair pair{};
     RunSettings settings{};
     char error[ORBIT_ERROR_SIZE];
-    if (!ReadOrbitFile(ORBIT_FILE_NAME, orbit, site, pair, settings, error)) return 0;
-    if (CheckOrbitElements(orbit).fault != OrbitFault::None) return 0;  // refused at start-up
+    // A refused file gives one line that names it (status 2 at start-up).
+    if (!ReadOrbitFile(ORBIT_FILE_NAME, orbit, site, pair, settings, error)) {
+        FUZZ_CHECK(std::strncmp(error, ORBIT_FILE_NAME, std::strlen(ORBIT_FILE_NAME)) == 0, 0);
+        FUZZ_CHECK(std::strchr(error, '\n') == nullptr, 0);
+        return 0;
+    }
+    const OrbitCheck check = CheckOrbitElements(orbit);
+    if (check.fault != OrbitFault::None) {  // refused at start-up, naming the line and field
+        FUZZ_CHECK(check.field != nullptr && check.reason != nullptr, 0);
+        FUZZ_CHECK(check.file_line >= 4 && check.file_line <= 14, check.file_line);
+        return 0;
+    }
+    // What the start-up check lets through is an ellipse of a sane size.
+    FUZZ_CHECK(std::fabs(orbit.eccentricity) < 1.0f, orbit.eccentricity);
+    FUZZ_CHECK(orbit.semi_major_axis > 0.0f && orbit.semi_major_axis <= SEMI_MAJOR_AXIS_LIMIT,
+               orbit.semi_major_axis);
 
     const float times[] = {settings.table_start, settings.table_start + settings.table_step,
                            settings.table_end, settings.zone_start, 0.0f, 43200.0f};

@@ -42,7 +42,9 @@ const char* const kDecoderReserved[] = {"R08BS", "R08BT", "R08BU", "R08BV", "R08
 const SelectorRule kSelectors[] = {
     {1, "message source type (ISTINF)", 1, 7, 8, 12, kSourceReserved, "once per block"},
     {2, "code type (KODER)", 1, 6, 7, 10, kCodeReserved, "once, at the first block"},
-    {3, "timing-error model", 1, 4, 5, 10, kTimingReserved, "once per symbol"},
+    {3, "timing-error model", 1, 4, 5, 10, kTimingReserved,
+     "each time the timing offset is worked out: once per symbol, once in the run with decoder "
+     "type 5"},
     {4, "synchronous detector", 0, 3, 4, 7, kDetectorReserved, "once per symbol"},
     {6, "fading model", 1, 3, 4, 8, kFadingReserved, "once per symbol"},
     {7, "radio channel type", 1, 7, 8, 25, kChannelReserved, "once per symbol"},

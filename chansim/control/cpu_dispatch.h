@@ -10,9 +10,9 @@
 // dependency on its destination from one draw to the next.
 #pragma once
 
-// Not under ThreadSanitizer: the loader runs the clones' resolver before
-// the sanitizer's run-time is set up, and the instrumented resolver crashes
-// there; that build keeps the baseline copy (the same values).
+// Under ThreadSanitizer the loader would call the clones' resolver before
+// the sanitizer's runtime is up (the resolver is instrumented too), so the
+// thread-checking build keeps the baseline copy only.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define CHANSIM_CPU_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else

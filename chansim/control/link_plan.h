@@ -23,10 +23,10 @@ struct LinkPlan {
     // run's first symbol, and held: a random timing model then draws only
     // there, and every later block needs the offset that block 1 found.
     bool offset_from_first_symbol = false;
+    uint64_t first_symbol_draws = 0;  // drawn by that one offset, in block 1 only
     // The sine source (V[1] = 1) draws nothing; its phase follows a
     // recursion from block to block, worked out ahead for every chunk.
     bool sine_phase = false;
-    uint64_t first_symbol_draws = 0;  // drawn by that one offset, in block 1 only
     int information_bits = -1;   // log2(JU) for a message source with JU a power of two, else -1
     SymbolChain chain;           // the models every symbol goes through
 };

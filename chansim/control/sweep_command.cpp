@@ -36,6 +36,7 @@
 #include "control/sweep_table.h"
 #include "control/sweep_values.h"
 #include "control/run_record.h"
+#include "control/input_file.h"
 
 namespace {
 
@@ -59,6 +60,17 @@ bool WriteAll(FILE* out, const std::string& text) {
 }
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+    // Only a regular file: a FIFO would hold the program in its opening and
+    // a device such as /dev/zero would never end.
+    char reason[kInputReasonSize];
+    bool missing = false;
+    const int fd = OpenInputFile(path.c_str(), reason, missing);
+    if (fd >= 0) {
+        close(fd);
+    } else if (!missing) {
+        error = "cannot read the configuration \"" + path + "\": not a regular file";
+        return false;
+    }
     struct stat info;
     errno = 0;
     std::ifstream in(path, std::ios::binary);

@@ -9,7 +9,8 @@ usage: hostile_environment_test.py CHANSIM
 - diplom.ini that is a link to /dev/zero, a FIFO without a writer or a
   directory: refused at once with the missing-file message and status 103,
   the reason on standard error; nothing hangs or reads for ever. The same
-  for a counts file given to "chansim merge" (status 2).
+  for the files named on the command line: a configuration to run (103), a
+  configuration to sweep (1), a counts file to merge (2).
 - Standard input closed at a key wait: the wait reads end of input from
   /dev/null rather than a byte of diplom.ini, and the program ends.
 """
@@ -97,16 +98,24 @@ def main():
             if result.stdout != missing.encode('latin-1'):
                 failures.append('diplom.ini as a %s: standard output %r' % (kind, result.stdout))
 
-    # A counts file to merge that never ends.
-    with tempfile.TemporaryDirectory(prefix='chansim-hostile-') as work:
-        try:
-            merged = subprocess.run([program, 'merge', '/dev/zero'], cwd=work,
-                                    stdin=subprocess.DEVNULL, capture_output=True,
-                                    timeout=TIMEOUT)
-            expect('merging /dev/zero', merged, 2,
-                   'chansim: merge: /dev/zero: not a regular file')
-        except subprocess.TimeoutExpired:
-            failures.append('merging /dev/zero: did not end within %d s' % TIMEOUT)
+    # Input files named on the command line that never end: a counts file
+    # to merge, a configuration to sweep, a configuration to run.
+    commands = (
+        ([program, 'merge', '/dev/zero'], 2, 'chansim: merge: /dev/zero: not a regular file'),
+        ([program, 'sweep', '--param', 'M', '--values', '1,2', '/dev/zero'], 1,
+         'chansim: sweep: cannot read the configuration "/dev/zero": not a regular file'),
+        ([program, '/dev/zero'], 103,
+         'chansim: file not open: /dev/zero: not a regular file (status 103)'),
+    )
+    for command, status, line in commands:
+        with tempfile.TemporaryDirectory(prefix='chansim-hostile-') as work:
+            what = ' '.join(command[1:])
+            try:
+                result = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL,
+                                        capture_output=True, timeout=TIMEOUT)
+                expect(what, result, status, line)
+            except subprocess.TimeoutExpired:
+                failures.append('%s: did not end within %d s' % (what, TIMEOUT))
 
     for failure in failures:
         print('FAIL ' + failure)

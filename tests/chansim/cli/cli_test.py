@@ -243,7 +243,7 @@ def interrupt():
     with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
         with open(os.path.join(work, 'c.ini'), 'w') as f:
             f.write(long_run)
-        for fmt in ['json', 'text']:
+        for fmt in ['json', 'csv', 'text']:
             p = subprocess.Popen([PROGRAM, 'c.ini', '--format', fmt], cwd=work,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
@@ -257,6 +257,11 @@ def interrupt():
                       j['symbols'] == 4 * j['blocks'], 'incomplete counts: %r' % j)
                 check(abs(j['word_error_rate'] - j['word_errors'] / j['blocks']) < 1e-12,
                       'the rates of a stopped run are those of its counts')
+            elif fmt == 'csv':
+                rows = list(csv.reader(io.StringIO(out.decode())))
+                row = dict(zip(rows[0], rows[1])) if len(rows) == 2 else {}
+                check(row.get('complete') == 'false' and 0 < int(row.get('blocks', '0')),
+                      'incomplete csv row: %r' % rows)
             else:
                 check(' Вероятность'.encode('cp866') not in out,
                       'no report after Ctrl-C in text form')
