@@ -40,12 +40,6 @@ std::string Number(long double x) {
     return text;
 }
 
-std::string Folder(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string TemporaryName(const std::string& path) {
     return path + ".part-" + std::to_string(getpid());
 }
