@@ -40,7 +40,9 @@ TEST(CorrelationDecoder, DoubleSumsDecodeAsTheReference) {
             ASSERT_EQ(took, MaximumCorrelationDoubleScalar(16, 16, table, received, scalar));
             ASSERT_EQ(took, MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 16, 16, table,
                                                        received, avx2));
-            if (took) ASSERT_EQ(avx2, fast);
+            if (took) {
+                ASSERT_EQ(avx2, fast);
+            }
             if (!took) {
                 ++declined;
                 continue;
