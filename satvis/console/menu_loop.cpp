@@ -164,28 +164,22 @@ Outcome Calculate(Program& p, int line) {
     R2cadaDiagnostic diagnostic;
     const TableOutcome outcome = RunTable(inputs, line, sink, progress, diagnostic);
     p.progress = progress.state;
+    // A calculation that cannot go on ends with its message and a key wait.
+    const char* reason = nullptr;
     switch (outcome) {
         case TableOutcome::Complete: return Outcome::Complete;
-        case TableOutcome::ScanStepNotPositive:
-            AbandonCalculation(p.texts.scan_step_not_positive, p.texts);
-            return Outcome::Abandoned;
-        case TableOutcome::ScanStepTooSmall:
-            AbandonCalculation(p.texts.scan_step_too_small, p.texts);
-            return Outcome::Abandoned;
-        case TableOutcome::ProbeStepTooSmall:
-            AbandonCalculation(p.texts.probe_step_too_small, p.texts);
-            return Outcome::Abandoned;
-        case TableOutcome::BoundaryNotFound:
-            AbandonCalculation(p.texts.boundary_not_found, p.texts);
-            return Outcome::Abandoned;
-        case TableOutcome::ProbeStepTooLarge:
-            AbandonCalculation(p.texts.probe_step_too_large, p.texts);
-            return Outcome::Abandoned;
-        case TableOutcome::ZoneOutOfOrder:
-            AbandonCalculation(p.texts.zone_out_of_order, p.texts);
-            return Outcome::Abandoned;
+        case TableOutcome::ScanStepNotPositive: reason = p.texts.scan_step_not_positive; break;
+        case TableOutcome::ScanStepTooSmall: reason = p.texts.scan_step_too_small; break;
+        case TableOutcome::ProbeStepTooSmall: reason = p.texts.probe_step_too_small; break;
+        case TableOutcome::BoundaryNotFound: reason = p.texts.boundary_not_found; break;
+        case TableOutcome::ProbeStepTooLarge: reason = p.texts.probe_step_too_large; break;
+        case TableOutcome::ZoneOutOfOrder: reason = p.texts.zone_out_of_order; break;
         case TableOutcome::DiagnosticStop: DiagnosticStop(p, diagnostic);
         case TableOutcome::WriteFailed: ReportFailure(p, "cannot write the report file");
+    }
+    if (reason != nullptr) {
+        AbandonCalculation(reason, p.texts);
+        return Outcome::Abandoned;
     }
     return Outcome::Complete;
 }
