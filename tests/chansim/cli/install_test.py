@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""cmake --install puts the programs, the manual page, the parameter
-reference and the examples in place; cpack makes a .deb holding them; the
-manual page names every option that --help lists.
+"""cmake --install puts the programs, their compressed manual pages, the
+README with the documents it links to, the copyright file and the examples in
+place; cpack makes a .deb holding them that recommends gnuplot and suggests
+GNU parallel and the Slurm client; each manual page names every option and
+subcommand that the program's --help lists.
 
 usage: install_test.py BUILD_DIR
 """
+import gzip
 import os
 import re
 import shutil
@@ -13,35 +16,61 @@ import sys
 import tempfile
 
 
+def help_texts(program):
+    """The top-level --help and that of every subcommand it lists."""
+    texts = [subprocess.run([program, '--help'], stdout=subprocess.PIPE).stdout.decode()]
+    commands = texts[0].split('Subcommands:')[-1].split('\n\n')[0] if 'Subcommands:' in texts[0] else ''
+    names = re.findall(r'^  ([a-z]+) ', commands, re.M)
+    for name in names:
+        texts.append(subprocess.run([program, name, '--help'], stdout=subprocess.PIPE).stdout.decode())
+    return texts, names
+
+
+def manual_page_failures(prefix, name):
+    failures = []
+    with gzip.open(os.path.join(prefix, 'share/man/man1/%s.1.gz' % name), 'rt') as f:
+        page = f.read().replace('\\-', '-')
+    texts, commands = help_texts(os.path.join(prefix, 'bin', name))
+    for option in sorted(set(re.findall(r'(--[a-z][a-z0-9-]*)', '\n'.join(texts)))):
+        if option not in page:
+            failures.append('the %s manual page does not name %s' % (name, option))
+    for command in commands:
+        if '.BR %s ' % command not in page:
+            failures.append('the %s manual page does not describe %s' % (name, command))
+    return failures
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
     failures = []
     with tempfile.TemporaryDirectory(prefix='chansim-install-') as prefix:
         subprocess.run(['cmake', '--install', build, '--prefix', prefix], check=True,
                        stdout=subprocess.DEVNULL)
-        for path in ['bin/chansim', 'share/man/man1/chansim.1',
+        for path in ['bin/chansim', 'share/man/man1/chansim.1.gz',
                      'share/doc/satlink/parameters.md', 'share/doc/satlink/README.md',
+                     'share/doc/satlink/docs/parameters.md', 'share/doc/satlink/copyright',
                      'share/doc/satlink/examples/uncoded-gauss/diplom.ini']:
             if not os.path.exists(os.path.join(prefix, path)):
                 failures.append('not installed: ' + path)
-        if os.path.exists(os.path.join(build, 'bin', 'satvis')) and \
-                not os.path.exists(os.path.join(prefix, 'bin', 'satvis')):
-            failures.append('not installed: bin/satvis')
+        with_satvis = os.path.exists(os.path.join(build, 'bin', 'satvis'))
+        if with_satvis:
+            for path in ['bin/satvis', 'share/man/man1/satvis.1.gz']:
+                if not os.path.exists(os.path.join(prefix, path)):
+                    failures.append('not installed: ' + path)
+        # Every relative link of the installed README leads to an installed file.
+        docdir = os.path.join(prefix, 'share/doc/satlink')
+        with open(os.path.join(docdir, 'README.md'), encoding='utf-8') as f:
+            readme = f.read()
+        for link in sorted(set(re.findall(r'\]\(([^)#:]+)\)', readme))):
+            if not os.path.exists(os.path.join(docdir, link)):
+                failures.append('the installed README links to a file that is not there: ' + link)
         chansim = os.path.join(prefix, 'bin', 'chansim')
         work = os.path.join(prefix, 'share/doc/satlink/examples/uncoded-gauss')
         run = subprocess.run([chansim, '--quiet'], cwd=work, stdout=subprocess.PIPE)
         if run.returncode != 0 or len(run.stdout.split(b'\n')) != 4:
             failures.append('the installed chansim does not run its example')
-        help_text = subprocess.run([chansim, '--help'], stdout=subprocess.PIPE).stdout.decode()
-        with open(os.path.join(prefix, 'share/man/man1/chansim.1')) as f:
-            page = f.read().replace('\\-', '-')
-        for option in sorted(set(re.findall(r'(--[a-z]+)', help_text))):
-            if option not in page:
-                failures.append('the manual page does not name ' + option)
-        commands = help_text.split('Subcommands:')[-1].split('\n\n')[0]
-        for command in re.findall(r'^  ([a-z]+) ', commands, re.M):
-            if '.BR %s ' % command not in page:
-                failures.append('the manual page does not describe ' + command)
+        for program in ['chansim'] + (['satvis'] if with_satvis else []):
+            failures += manual_page_failures(prefix, program)
 
     if shutil.which('dpkg-deb'):
         with tempfile.TemporaryDirectory(prefix='chansim-cpack-') as out:
@@ -54,10 +83,18 @@ def main():
             else:
                 listing = subprocess.run(['dpkg-deb', '-c', os.path.join(out, debs[0])],
                                          stdout=subprocess.PIPE, check=True).stdout.decode()
-                for path in ['./usr/bin/chansim', './usr/share/man/man1/chansim.1',
-                             './usr/share/doc/satlink/parameters.md']:
+                for path in ['./usr/bin/chansim', './usr/share/man/man1/chansim.1.gz',
+                             './usr/share/doc/satlink/docs/parameters.md',
+                             './usr/share/doc/satlink/copyright']:
                     if path not in listing:
                         failures.append('the package lacks ' + path)
+                deb = os.path.join(out, debs[0])
+                for field, want in [('Recommends', 'gnuplot-nox'),
+                                    ('Suggests', 'parallel, slurm-client')]:
+                    got = subprocess.run(['dpkg-deb', '-f', deb, field], stdout=subprocess.PIPE,
+                                         check=True).stdout.decode().strip()
+                    if got != want:
+                        failures.append('the package says %s: %r, not %r' % (field, got, want))
     for f in failures:
         print('FAIL: ' + f)
     return 1 if failures else 0
