@@ -15,3 +15,5 @@
 int RunTlePassesCommand(const CommandOptions& options);
 int RunTleTrackCommand(const CommandOptions& options);
 int RunTlePlotCommand(const CommandOptions& options);
+// The next pass of each satellite over each site, with the time to its rise.
+int RunTleNextCommand(const CommandOptions& options);
