@@ -95,7 +95,7 @@ bool ParseTimeWord(const std::string& text, const TimePoint& now, TimePoint& t, 
         t = now;
         return true;
     }
-    if (text.compare(0, 4, "now") == 0 && text.size() > 4 && (text[3] == '+' || text[3] == '-')) {
+    if (text.compare(0, 3, "now") == 0 && text.size() > 4 && (text[3] == '+' || text[3] == '-')) {
         double seconds = 0.0;
         if (!ParseDuration(text.substr(4), seconds, error)) {
             error = "'" + text + "': " + error;
