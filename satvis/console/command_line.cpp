@@ -77,9 +77,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     passes->add_option("--orbit", pass_orbit, "orbit data file (default orbita.dat)");
     passes->add_option("--from", from,
                        "start of the window, s (default: start of the zone search); with --tle "
-                       "UTC, such as 2026-12-24T20:00:00Z");
+                       "UTC, such as 2026-12-24T20:00:00Z, a date alone, now or now+2h");
     passes->add_option("--to", to, "end of the window, s (default: end of the zone search); "
-                                   "with --tle UTC");
+                                   "with --tle UTC as --from (or --for)");
     passes->add_option("--format", pass_format, "text (default), csv or json");
     passes->add_option("--azimuth", pass_azimuth, "north-west (default; with --tle north-east) or north-east");
     passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
@@ -106,8 +106,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                  "at every step of a window");
     std::string track_from, track_to, track_format, track_azimuth = "north-east", track_out = "-";
     std::string step_text;
-    track->add_option("--from", track_from, "start of the window, UTC (2026-12-24T20:00:00Z)");
-    track->add_option("--to", track_to, "end of the window, UTC");
+    track->add_option("--from", track_from, "start of the window, UTC (2026-12-24T20:00:00Z, "
+                                            "2026-12-24, now or now+2h)");
+    track->add_option("--to", track_to, "end of the window, UTC as --from (or --for)");
     track->add_option("--step", step_text, "time step, s");
     track->add_option("--format", track_format, "text (default), csv or json");
     track->add_option("--azimuth", track_azimuth, "north-east (default) or north-west");
@@ -214,7 +215,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
             return Bad(name + " --tle: --site LAT,LON,HEIGHT_M is missing");
         if (!t.empty() && !for_text.empty()) return Bad(name + ": give either --to or --for, not both");
         if (f.empty() || (t.empty() && for_text.empty()))
-            return Bad(name + " --tle: --from UTC and --to UTC are both needed");
+            return Bad(name + " --tle: --from and --to (or --for) are both needed");
         options.tle_path = tle_path;
         options.satellite = satellite;
         options.sites = sites;
