@@ -110,6 +110,11 @@ def main():
          ["satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is 13.26 "
           "days from the window; sets of a low orbit are stale after 7 days"],
          os.path.join(planner, "stale-passes.csv")),
+        # A name line that is not UTF-8 (byte 0xFF): JSON gives U+FFFD in its place.
+        ("a name that is not UTF-8 in JSON",
+         ["passes", "--tle", os.path.join(here, "odd-name.tle"), "--satellite", "28057", "--site", "52,4.5,10",
+          "--from", "2006-06-26", "--for", "2h", "--format", "json"], 0, [],
+         os.path.join(planner, "odd-name-passes.json")),
         # Bad input.
         ("--to and --for", cbers + ["--from", "2006-06-26", "--to", "2006-06-27", "--for", "1d"], 2,
          ["satvis: passes: give either --to or --for, not both"], None),
