@@ -108,7 +108,7 @@ int Prepare(const CommandOptions& options, TleJob& job) {
     std::vector<TleRecord> chosen;
     if (!SelectSatellites(sets, skipped, options.satellite, options.tle_path, chosen, error))
         return Bad(error);
-    for (const TleSkipped& s : skipped) Warn(s.message + " (this set is left out)");
+    for (const TleSkipped& s : skipped) Warn(s.message + " (" + s.left_out + ")");
     for (const TleRecord& record : chosen) {
         TleSatellite satellite;
         const Sgp4Error at_epoch = TleSatelliteInit(record, satellite);

@@ -305,8 +305,9 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
               const TleReadOptions& options, std::vector<TleRecord>& sets, OnFault fault) {
     std::string name;
     int name_line = 0;
-    auto report = [&](int line, const std::string& message, long catalogue, const std::string& who) {
-        return fault(TleSkipped{line, message, catalogue, who});
+    auto report = [&](int line, const std::string& message, long catalogue, const std::string& who,
+                      const char* left_out = "this set is left out") {
+        return fault(TleSkipped{line, message, catalogue, who, left_out});
     };
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
@@ -340,7 +341,7 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
         if (l[0] == '2' && l.size() > 1 && l[1] == ' ') {
             name.clear();
             if (!report(number, path + ", line " + std::to_string(number) + ": line 2 without its line 1",
-                        DamagedCatalogue(l), ""))
+                        DamagedCatalogue(l), "", "this line is left out"))
                 return;
             continue;
         }
@@ -349,7 +350,7 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
             if (!report(number,
                         path + ", line " + std::to_string(number) + ": name line \"" +
                             Printable(Trim(lines[i - 1])) + "\" is not followed by line 1",
-                        -1, name))
+                        -1, name, "this line is left out"))
                 return;
         }
         name = Trim(l.compare(0, 2, "0 ") == 0 ? l.substr(2) : l);
@@ -357,7 +358,7 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
         if (name.size() > 24) {
             if (!report(number, path + ", line " + std::to_string(number) +
                                     ": name line is longer than 24 characters",
-                        -1, ""))
+                        -1, "", "the set after it is read without a name"))
                 return;
             name.clear();
         }
@@ -366,7 +367,7 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
         report(name_line,
                path + ", line " + std::to_string(name_line) + ": name line \"" + Printable(name) +
                    "\" is not followed by line 1",
-               -1, name);
+               -1, name, "this line is left out");
 }
 
 // The lines of the file, each without its line end and trailing blanks.

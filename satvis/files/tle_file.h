@@ -1,9 +1,11 @@
 // Two-line element set files: one or more satellites, each as two lines
 // ("1 ..." and "2 ...") or three with a name line before them. Every line's
 // checksum (column 69: the sum of its digits, a minus counting 1, modulo 10)
-// and every field's form and range are checked; the first bad line gives one
+// and every field's form and range are checked; a bad line gives one
 // message naming the file, the line and the field, e.g.
 //   iss.tle, line 3: checksum: the line sums to 7, column 69 says 4
+// The strict reading stops at the first; the lenient one leaves the damaged
+// set out and reads on.
 // Blank lines, and lines that begin with '#', are skipped. Text after
 // column 69 is ignored.
 #pragma once
@@ -37,12 +39,14 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
 
 // A set left out by the lenient reading: the file line it starts on, the
 // one-line message (as the strict reading gives it), the catalogue number
-// its line names (-1 when unreadable) and the name line before it.
+// its line names (-1 when unreadable), the name line before it, and what
+// is left out in words ("this set is left out", "this line is left out").
 struct TleSkipped {
     int line;
     std::string message;
     long catalogue;
     std::string name;
+    const char* left_out;
 };
 
 // Reads every sound element set of the file and leaves out each damaged one

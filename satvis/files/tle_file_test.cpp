@@ -232,7 +232,7 @@ TEST(TleFile, LenientReadingLeavesOutEachDamagedSet) {
     } want[] = {
         {2, 28057, "CBERS 2", ", line 2: checksum: the line sums to 6, column 69 says 7"},
         {5, 28057, "MIXED", ", line 6: catalogue number 8195 differs from line 1's 28057"},
-        {7, 8195, "", ", line 7: line 2 without its line 1"},
+        {7, 8195, "", ", line 7: line 2 without its line 1"},  // this line only
         {9, 28057, "LONELY", ", line 10: line number: line 2 of an element set expected here"},
     };
     ASSERT_EQ(skipped.size(), std::size(want));
@@ -241,10 +241,19 @@ TEST(TleFile, LenientReadingLeavesOutEachDamagedSet) {
         EXPECT_EQ(skipped[k].catalogue, want[k].catalogue) << k;
         EXPECT_EQ(skipped[k].name, want[k].name) << k;
         EXPECT_EQ(skipped[k].message, path + want[k].message) << k;
+        EXPECT_STREQ(skipped[k].left_out, k == 2 ? "this line is left out" : "this set is left out") << k;
     }
     // The strict reading refuses the file with the first fault.
     EXPECT_FALSE(ReadTleFile(path, TleReadOptions{}, sets, error));
     EXPECT_EQ(error, path + want[0].message);
+    // A name too long is dropped and its set read without a name.
+    const std::string long_name = WriteFile("long-name.tle", std::string(30, 'N') + "\n" + L1 + "\n" + L2 + "\n");
+    ASSERT_TRUE(ReadTleFileLenient(long_name, TleReadOptions{}, sets, skipped, error)) << error;
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].name, "");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].message, long_name + ", line 1: name line is longer than 24 characters");
+    EXPECT_STREQ(skipped[0].left_out, "the set after it is read without a name");
     // A file of damaged sets only is refused with its first fault.
     const std::string all_bad = WriteFile("all-bad.tle", bad_sum + "\n" + L2 + "\n");
     EXPECT_FALSE(ReadTleFileLenient(all_bad, TleReadOptions{}, sets, skipped, error));

@@ -42,7 +42,7 @@ def main():
     mixed_warnings = [
         "satvis: warning: %s, line 6: checksum: the line sums to 0, column 69 says 1 (this set is left out)" % mixed,
         "satvis: warning: %s, line 9: catalogue number 8195 differs from line 1's 28057 (this set is left out)" % mixed,
-        "satvis: warning: %s, line 10: line 2 without its line 1 (this set is left out)" % mixed,
+        "satvis: warning: %s, line 10: line 2 without its line 1 (this line is left out)" % mixed,
     ]
     verification_warnings = [
         "satvis: warning: %s, line 100: checksum: the line sums to 2, column 69 says 4 (this set is left out)" % verification,
