@@ -67,7 +67,7 @@ def main():
          None),
         ("a satellite of the verification file beside its damaged sets",
          ["passes", "--tle", verification, "--satellite", "28129", "--site", "52,4.5,10", "--from",
-          "2006-06-26", "--for", "6h"], 0, verification_warnings,
+          "2006-06-26T00:00:00Z", "--to", "2006-06-26T06:00:00Z"], 0, verification_warnings,
          os.path.join(planner, "navstar-passes.txt")),
         ("the verification file under --strict",
          ["passes", "--tle", verification, "--satellite", "28129", "--site", "52,4.5,10", "--from",
@@ -113,7 +113,7 @@ def main():
         # A name line that is not UTF-8 (byte 0xFF): JSON gives U+FFFD in its place.
         ("a name that is not UTF-8 in JSON",
          ["passes", "--tle", os.path.join(here, "odd-name.tle"), "--satellite", "28057", "--site", "52,4.5,10",
-          "--from", "2006-06-26", "--for", "2h", "--format", "json"], 0, [],
+          "--from", "2006-06-26T00:00:00Z", "--to", "2006-06-26T02:00:00Z", "--format", "json"], 0, [],
          os.path.join(planner, "odd-name-passes.json")),
         # Bad input.
         ("--to and --for", cbers + ["--from", "2006-06-26", "--to", "2006-06-27", "--for", "1d"], 2,
