@@ -8,6 +8,7 @@
 #include "console/batch.h"
 #include "console/menu_loop.h"
 #include "console/tle_commands.h"
+#include "files/tle_file.h"
 
 namespace {
 
@@ -76,9 +77,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     passes->add_option("--orbit", pass_orbit, "orbit data file (default orbita.dat)");
     passes->add_option("--from", from,
                        "start of the window, s (default: start of the zone search); with --tle "
-                       "UTC, such as 2026-12-24T20:00:00Z");
+                       "UTC, such as 2026-12-24T20:00:00Z, a date alone, now or now+2h");
     passes->add_option("--to", to, "end of the window, s (default: end of the zone search); "
-                                   "with --tle UTC");
+                                   "with --tle UTC as --from (or --for)");
     passes->add_option("--format", pass_format, "text (default), csv or json");
     passes->add_option("--azimuth", pass_azimuth, "north-west (default; with --tle north-east) or north-east");
     passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
@@ -105,23 +106,56 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                  "at every step of a window");
     std::string track_from, track_to, track_format, track_azimuth = "north-east", track_out = "-";
     std::string step_text;
-    track->add_option("--from", track_from, "start of the window, UTC (2026-12-24T20:00:00Z)");
-    track->add_option("--to", track_to, "end of the window, UTC");
+    track->add_option("--from", track_from, "start of the window, UTC (2026-12-24T20:00:00Z, "
+                                            "2026-12-24, now or now+2h)");
+    track->add_option("--to", track_to, "end of the window, UTC as --from (or --for)");
     track->add_option("--step", step_text, "time step, s");
     track->add_option("--format", track_format, "text (default), csv or json");
     track->add_option("--azimuth", track_azimuth, "north-east (default) or north-west");
     track->add_option("--out", track_out, "output file, - for standard output (default -)");
-    std::string tle_path, satellite, site, min_elevation;
-    for (CLI::App* command : {passes, plot, track}) {
+    // The next pass of each satellite, with a countdown to its rise.
+    CLI::App* next = app.add_subcommand(
+        "next", "the next pass of each satellite of an element set file over each site, with a "
+                "countdown to its rise");
+    std::string next_from = "now", next_to, next_format, next_azimuth = "north-east", next_out = "-";
+    next->add_option("--from", next_from, "the time to count from (default now)");
+    next->add_option("--to", next_to, "the end of the search (default --for 2d)");
+    next->add_option("--format", next_format, "text (default), csv or json");
+    next->add_option("--azimuth", next_azimuth, "north-east (default) or north-west");
+    next->add_option("--out", next_out, "output file, - for standard output (default -)");
+
+    std::string tle_path, satellite, min_elevation, sites_path, for_text, now_utc;
+    std::vector<std::string> sites;
+    bool strict = false;
+    for (CLI::App* command : {passes, plot, track, next}) {
         command->add_option("--tle", tle_path,
                             "element set file (two- or three-line sets): a real satellite, "
                             "times in UTC");
-        command->add_option("--satellite", satellite, "catalogue number or name in the --tle file");
-        command->add_option("--site", site,
+        command->add_option("--satellite", satellite,
+                            command == next
+                                ? "catalogue number or name in the --tle file, a comma list of "
+                                  "them, or all (default)"
+                                : "catalogue number or name in the --tle file, a comma list of "
+                                  "them, or all: one schedule of every satellite");
+        command->add_option("--site", sites,
                             "ground site LAT,LON,HEIGHT_M: geodetic degrees, degrees east, metres "
-                            "above the WGS-84 ellipsoid");
+                            "above the WGS-84 ellipsoid; NAME=LAT,LON,HEIGHT_M names it; "
+                            "may be repeated")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        command->add_option("--sites", sites_path,
+                            "file of ground sites, one a line: NAME,LAT,LON,HEIGHT_M ('#' starts "
+                            "a comment)");
         command->add_option("--min-elevation", min_elevation,
                             "lowest elevation that counts as in view, deg (default 0)");
+        command->add_option("--for", for_text,
+                            "length of the window instead of --to: 90m, 24h, 2d, 1d12h, or "
+                            "seconds");
+        command->add_flag("--strict", strict,
+                          "refuse the element set file when any set in it is damaged (by default "
+                          "a damaged set is left out with a warning)");
+        // The time taken as "now", for reproducible runs; documented, not listed.
+        command->add_option("--now", now_utc, "the time taken as now (UTC)")->group("");
     }
     app.require_subcommand(0, 1);
 
@@ -165,18 +199,31 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     auto parse_tle = [&](CLI::App* command, const std::string& f, const std::string& t) -> int {
         const std::string name = command->get_name();
         if (tle_path.empty()) {
-            if (!satellite.empty() || !site.empty() || !min_elevation.empty())
-                return Bad(name + ": --satellite, --site and --min-elevation need --tle");
+            if (!satellite.empty() || !sites.empty() || !min_elevation.empty() ||
+                !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty())
+                return Bad(name + ": --satellite, --site, --sites, --min-elevation, --for, "
+                                  "--strict and --now need --tle");
             return -1;
         }
-        if (command != track && command->count("--orbit") != 0)
+        if (command != track && command != next && command->count("--orbit") != 0)
             return Bad(name + ": give either --orbit or --tle, not both");
-        if (satellite.empty()) return Bad(name + " --tle: --satellite N is missing");
-        if (site.empty()) return Bad(name + " --tle: --site LAT,LON,HEIGHT_M is missing");
-        if (f.empty() || t.empty()) return Bad(name + " --tle: --from UTC and --to UTC are both needed");
+        if (satellite.empty()) {
+            if (command != next) return Bad(name + " --tle: --satellite N is missing");
+            satellite = "all";
+        }
+        if (sites.empty() && sites_path.empty())
+            return Bad(name + " --tle: --site LAT,LON,HEIGHT_M is missing");
+        if (!t.empty() && !for_text.empty()) return Bad(name + ": give either --to or --for, not both");
+        if (f.empty() || (t.empty() && for_text.empty()))
+            return Bad(name + " --tle: --from and --to (or --for) are both needed");
         options.tle_path = tle_path;
         options.satellite = satellite;
-        options.site = site;
+        options.sites = sites;
+        options.site = sites.empty() ? "" : sites.front();
+        options.sites_path = sites_path;
+        options.for_text = for_text;
+        options.now_utc = now_utc;
+        options.strict = strict;
         options.from_utc = f;
         options.to_utc = t;
         options.min_elevation = 0.0;
@@ -186,6 +233,17 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
             return Bad("--min-elevation: '" + min_elevation + "' is not an elevation of -90 to 90 deg");
         return -1;
     };
+
+    if (next->parsed()) {
+        options.kind = CommandKind::Next;
+        options.out = next_out;
+        if (tle_path.empty()) return Bad("next: --tle FILE is needed");
+        if (next_to.empty() && for_text.empty()) for_text = "2d";
+        if (const int status = parse_tle(next, next_from, next_to); status >= 0) return status;
+        if (!ParseFormat(next_format, "text", DataFormat::Text, options.format))
+            return Bad("--format: '" + next_format + "' is not text, csv or json");
+        return parse_azimuth(next_azimuth);
+    }
 
     if (track->parsed()) {
         options.kind = CommandKind::Track;
@@ -216,6 +274,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     if (plot->parsed()) {
         options.kind = CommandKind::Plot;
         if (const int status = parse_tle(plot, plot_from, plot_to); status >= 0) return status;
+        if (!options.tle_path.empty() &&
+            (SelectsSeveral(options.satellite) || options.sites.size() > 1 || !options.sites_path.empty()))
+            return Bad("plot: one satellite over one site is drawn; give one --satellite and one --site");
         options.orbit_path = plot_orbit;
         options.pass = pass_number;
         options.out = plot_out;
@@ -271,6 +332,7 @@ int RunCommandLine(int argc, char** argv) {
         case CommandKind::Plot:
             return options.tle_path.empty() ? RunPlotCommand(options) : RunTlePlotCommand(options);
         case CommandKind::Track: return RunTleTrackCommand(options);
+        case CommandKind::Next: return RunTleNextCommand(options);
     }
     return 2;
 }

@@ -13,13 +13,19 @@
 //          [--azimuth north-east|north-west] [--out FILE|-]
 //   satvis track  (the same) --step S
 //   satvis plot   (the same, without --format) --pass N --out FILE | --all-passes DIR
+//   satvis next   --tle FILE [--satellite KEYS] --site ... [--from T] [--for D]
+// where --satellite also takes "all" or a comma list, --site may be repeated
+// or the sites read from --sites FILE, times also take now, now+2h and a
+// date alone, --for D stands for --to, and --strict refuses a file with any
+// damaged set.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/data_writer.h"
 
-enum class CommandKind { Menu, Table, Passes, Plot, Track };
+enum class CommandKind { Menu, Table, Passes, Plot, Track, Next };
 
 struct CommandOptions {
     CommandKind kind = CommandKind::Menu;
@@ -45,6 +51,15 @@ struct CommandOptions {
     double min_elevation = 0.0;
     std::string from_utc, to_utc;
     double step = 0.0;
+    // Many satellites and sites: every --site text in order (site is the
+    // first), the sites file, the window's length when --for stands for
+    // --to (for_text empty otherwise), the time taken as "now" (--now; the
+    // wall clock when empty), and the all-or-nothing reading of the file.
+    std::vector<std::string> sites;
+    std::string sites_path;
+    std::string for_text;
+    std::string now_utc;
+    bool strict = false;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

@@ -1,5 +1,6 @@
 #include "console/tle_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,12 +9,16 @@
 
 #include "console/batch.h"
 #include "files/output_file.h"
+#include "files/schedule_writer.h"
+#include "files/sites_file.h"
 #include "files/tle_file.h"
 #include "files/tle_writer.h"
 #include "geometry/look_angles.h"
 #include "geometry/passes.h"
 #include "tracking/earth.h"
+#include "tracking/element_age.h"
 #include "tracking/tle_source.h"
+#include "tracking/time_words.h"
 #include "tracking/utc_time.h"
 
 namespace {
@@ -26,36 +31,120 @@ int Bad(const std::string& message) {
     return 2;
 }
 
-// Everything the three commands start from.
+// Everything the commands start from: the satellites (each set up at its
+// epoch, with its label "satellite 5 (NAME)"), the sites and the window.
 struct TleJob {
-    TleSatellite satellite;
-    GroundSite site;
+    std::vector<TleSatellite> satellites;
+    std::vector<std::string> labels;
+    std::vector<ScheduleSite> sites;
     TimePoint from, to;
     double span;  // s
-    std::string label;  // "satellite 5 (NAME)"
+    std::string from_text, to_text;
+    bool several;  // the request names several satellites or sites
 };
 
-// Reads and checks the inputs; 0, or the exit status after the message.
-int Prepare(const CommandOptions& options, TleJob& job) {
+void Warn(const std::string& message) { std::fprintf(stderr, "satvis: warning: %s\n", message.c_str()); }
+
+std::string Label(const TleRecord& record) {
+    return "satellite " + std::to_string(record.elements.catalogue_number) +
+           (record.name.empty() ? "" : " (" + record.name + ")");
+}
+
+// The window: --from, and --to or --for, in any of the forms of time_words.h.
+int ReadWindow(const CommandOptions& options, TleJob& job) {
     std::string error;
-    if (!ParseUtc(options.from_utc, job.from, error)) return Bad("--from: " + error);
-    if (!ParseUtc(options.to_utc, job.to, error)) return Bad("--to: " + error);
+    TimePoint now{};
+    if (!options.now_utc.empty()) {
+        if (!ParseUtc(options.now_utc, now, error)) return Bad("--now: " + error);
+    } else if (!WallClockNow(now, error)) {
+        return Bad(error);
+    }
+    if (!ParseTimeWord(options.from_utc, now, job.from, error)) return Bad("--from: " + error);
+    job.from_text = options.from_utc;
+    if (!options.for_text.empty()) {
+        double length = 0.0;
+        if (!ParseDuration(options.for_text, length, error)) return Bad("--for: " + error);
+        job.to = AddSeconds(job.from, length);
+        job.to_text = FormatUtc(job.to, 0);
+    } else {
+        if (!ParseTimeWord(options.to_utc, now, job.to, error)) return Bad("--to: " + error);
+        job.to_text = options.to_utc;
+    }
     job.span = SecondsBetween(job.from, job.to);
     if (!(job.span > 0.0))
         return Bad("--to " + options.to_utc + " is not after --from " + options.from_utc);
-    if (!ParseSite(options.site, job.site, error)) return Bad("--site: " + error);
+    return 0;
+}
+
+int ReadSites(const CommandOptions& options, TleJob& job) {
+    std::string error;
+    for (const std::string& text : options.sites) {
+        ScheduleSite site;
+        if (!ParseNamedSite(text, site, error)) return Bad("--site: " + error);
+        job.sites.push_back(site);
+    }
+    if (!options.sites_path.empty() && !ReadSitesFile(options.sites_path, job.sites, error))
+        return Bad(error);
+    if (!CheckSites(job.sites, error)) return Bad("--site, --sites: " + error);
+    return 0;
+}
+
+// Reads and checks the inputs; 0, or the exit status after the message. A
+// damaged set, or a satellite that cannot be propagated at its epoch, is
+// left out with a warning when several satellites are asked for and the
+// reading is not strict.
+int Prepare(const CommandOptions& options, TleJob& job) {
+    if (const int status = ReadWindow(options, job); status != 0) return status;
+    if (const int status = ReadSites(options, job); status != 0) return status;
+    job.several = SelectsSeveral(options.satellite) || job.sites.size() > 1 || !options.sites_path.empty();
+    std::string error;
     std::vector<TleRecord> sets;
-    if (!ReadTleFile(options.tle_path, TleReadOptions{}, sets, error)) return Bad(error);
-    TleRecord record;
-    if (!SelectSatellite(sets, options.satellite, options.tle_path, record, error)) return Bad(error);
-    job.label = "satellite " + std::to_string(record.elements.catalogue_number) +
-                (record.name.empty() ? "" : " (" + record.name + ")");
-    const Sgp4Error at_epoch = TleSatelliteInit(record, job.satellite);
-    if (at_epoch != Sgp4Error::None) {
-        std::fprintf(stderr, "satvis: %s: the propagator fails at its epoch %s already: %s (error %d)\n",
-                     job.label.c_str(), FormatUtc(job.satellite.epoch, 0).c_str(),
-                     Sgp4ErrorText(at_epoch), static_cast<int>(at_epoch));
+    std::vector<TleSkipped> skipped;
+    if (options.strict) {
+        if (!ReadTleFile(options.tle_path, TleReadOptions{}, sets, error)) return Bad(error);
+    } else if (!ReadTleFileLenient(options.tle_path, TleReadOptions{}, sets, skipped, error)) {
+        return Bad(error);
+    }
+    std::vector<TleRecord> chosen;
+    if (!SelectSatellites(sets, skipped, options.satellite, options.tle_path, chosen, error))
+        return Bad(error);
+    for (const TleSkipped& s : skipped) Warn(s.message + " (" + s.left_out + ")");
+    for (const TleRecord& record : chosen) {
+        TleSatellite satellite;
+        const Sgp4Error at_epoch = TleSatelliteInit(record, satellite);
+        if (at_epoch != Sgp4Error::None) {
+            char line[512];
+            std::snprintf(line, sizeof line, "%s: the propagator fails at its epoch %s already: %s (error %d)",
+                          Label(record).c_str(), FormatUtc(satellite.epoch, 0).c_str(),
+                          Sgp4ErrorText(at_epoch), static_cast<int>(at_epoch));
+            if (!job.several || options.strict) {
+                std::fprintf(stderr, "satvis: %s\n", line);
+                return 1;
+            }
+            Warn(std::string(line) + "; it is left out");
+            continue;
+        }
+        job.satellites.push_back(satellite);
+        job.labels.push_back(Label(record));
+    }
+    if (job.satellites.empty()) {
+        std::fprintf(stderr, "satvis: %s: no satellite asked for can be propagated\n",
+                     options.tle_path.c_str());
         return 1;
+    }
+    // Element sets far from the window predict poorly.
+    for (std::size_t k = 0; k < job.satellites.size(); ++k) {
+        const TleSatellite& s = job.satellites[k];
+        const double age = WindowAgeDays(s, job.from, job.to);
+        if (age > StaleAgeDays(s)) {
+            char line[512];
+            std::snprintf(line, sizeof line,
+                          "%s: the element set (epoch %s) is %.2f days from the window; sets of a %s "
+                          "are stale after %.0f days",
+                          job.labels[k].c_str(), FormatUtc(s.epoch, 0).c_str(), age,
+                          OrbitClassName(s), StaleAgeDays(s));
+            Warn(line);
+        }
     }
     return 0;
 }
@@ -70,29 +159,43 @@ double ScanStep(const TleSatellite& satellite) {
     return step;
 }
 
-// The propagator must hold at every sample of the window.
-int CheckWindow(const TleJob& job, double step) {
+// The propagator must hold at every sample of the window: 0, or 1 with the
+// message (without the program's name).
+int CheckWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
+                const TimePoint& to, double step, std::string& message) {
     TimePoint when{};
     Sgp4Error error = Sgp4Error::None;
-    if (!FirstPropagatorFailure(job.satellite, job.from, job.to, step, when, error)) return 0;
-    std::fprintf(stderr, "satvis: %s: the propagator fails at %s, inside the window: %s (error %d)\n",
-                 job.label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
-                 static_cast<int>(error));
+    if (!FirstPropagatorFailure(satellite, from, to, step, when, error)) return 0;
+    char line[512];
+    std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
+                  label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
+                  static_cast<int>(error));
+    message = line;
     return 1;
 }
 
-int PropagationFailed(const TleJob& job, Sgp4Error error) {
-    std::fprintf(stderr, "satvis: %s: the propagator fails inside the window: %s (error %d)\n",
-                 job.label.c_str(), Sgp4ErrorText(error), static_cast<int>(error));
-    return 1;
-}
+// One work item: a satellite over a site. Items share nothing they write,
+// so they can run in any order (or at once); the results are merged in the
+// order of the items.
+struct WorkItem {
+    std::size_t satellite, site;
+};
 
-// The passes of the window; 0 or the exit status after the message.
-int FindPasses(const TleJob& job, const CommandOptions& options, SatelliteSource& source,
-               Sgp4Error& error, std::vector<Pass>& passes) {
-    const double step = ScanStep(job.satellite);
-    if (const int status = CheckWindow(job, step); status != 0) return status;
-    TleSource(job.satellite, job.site, job.from, options.min_elevation, error, source);
+struct PassResult {
+    int status = 0;  // 0, or 1 with the message
+    std::string message;
+    std::vector<Pass> passes;
+};
+
+// The passes of the window over one site; source and error are the pass
+// search's (the plot draws from the source).
+PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevation,
+                      SatelliteSource& source, Sgp4Error& error) {
+    PassResult result;
+    const TleSatellite& satellite = job.satellites[item.satellite];
+    const std::string& label = job.labels[item.satellite];
+    const double step = ScanStep(satellite);
+    TleSource(satellite, job.sites[item.site].site, job.from, min_elevation, error, source);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(step);
     settings.zone_tolerance = source.zone_tolerance;
@@ -103,26 +206,90 @@ int FindPasses(const TleJob& job, const CommandOptions& options, SatelliteSource
         R2cadaDiagnostic diagnostic;
         const PassStep next = PassSearchNext(search, pass, diagnostic);
         if (next == PassStep::Pass) {
-            passes.push_back(pass);
+            result.passes.push_back(pass);
             continue;
         }
-        if (error != Sgp4Error::None) return PropagationFailed(job, error);
-        if (next == PassStep::Finished) return 0;
-        std::fprintf(stderr, "satvis: %s: the pass search cannot go on\n", job.label.c_str());
-        return 1;
+        if (error != Sgp4Error::None) {
+            char line[512];
+            std::snprintf(line, sizeof line, "%s: the propagator fails inside the window: %s (error %d)",
+                          label.c_str(), Sgp4ErrorText(error), static_cast<int>(error));
+            result.status = 1;
+            result.message = line;
+        } else if (next != PassStep::Finished) {
+            result.status = 1;
+            result.message = label + ": the pass search cannot go on";
+        }
+        return result;
     }
 }
 
-// Prepare and FindPasses together: 0 or the exit status after the message.
-int ListPasses(const CommandOptions& options, TleJob& job, SatelliteSource& source, Sgp4Error& error,
-               std::vector<Pass>& passes) {
-    if (const int status = Prepare(options, job); status != 0) return status;
-    return FindPasses(job, options, source, error, passes);
+// Satellites the propagator cannot follow through the window: with several
+// asked for (and not strict) each is left out with a warning; otherwise the
+// first ends the run. Returns 0, or the status after the message.
+int CheckWindows(const CommandOptions& options, TleJob& job) {
+    std::vector<std::string> messages(job.satellites.size());
+    std::vector<int> status(job.satellites.size(), 0);
+    for (std::size_t k = 0; k < job.satellites.size(); ++k)
+        status[k] = CheckWindow(job.satellites[k], job.labels[k], job.from, job.to,
+                                ScanStep(job.satellites[k]), messages[k]);
+    std::vector<TleSatellite> kept;
+    std::vector<std::string> labels;
+    for (std::size_t k = 0; k < job.satellites.size(); ++k) {
+        if (status[k] == 0) {
+            kept.push_back(job.satellites[k]);
+            labels.push_back(job.labels[k]);
+            continue;
+        }
+        if (!job.several || options.strict) {
+            std::fprintf(stderr, "satvis: %s\n", messages[k].c_str());
+            return status[k];
+        }
+        Warn(messages[k] + "; it is left out");
+    }
+    if (kept.empty()) {
+        std::fprintf(stderr, "satvis: no satellite asked for can be propagated through the window\n");
+        return 1;
+    }
+    job.satellites = kept;
+    job.labels = labels;
+    return 0;
+}
+
+std::vector<WorkItem> Items(const TleJob& job) {
+    std::vector<WorkItem> items;
+    for (std::size_t a = 0; a < job.satellites.size(); ++a)
+        for (std::size_t b = 0; b < job.sites.size(); ++b) items.push_back(WorkItem{a, b});
+    return items;
+}
+
+// The passes of every item, in the order of the items; 0 or the status
+// after the message.
+int AllPasses(const CommandOptions& options, TleJob& job, std::vector<WorkItem>& items,
+              std::vector<PassResult>& results) {
+    if (const int status = CheckWindows(options, job); status != 0) return status;
+    items = Items(job);
+    results.assign(items.size(), PassResult{});
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        SatelliteSource source;
+        Sgp4Error error = Sgp4Error::None;
+        results[k] = FindPasses(job, items[k], options.min_elevation, source, error);
+    }
+    for (const PassResult& r : results)
+        if (r.status != 0) {
+            std::fprintf(stderr, "satvis: %s\n", r.message.c_str());
+            return r.status;
+        }
+    return 0;
+}
+
+ScheduleHeader Schedule(const TleJob& job, const CommandOptions& options) {
+    return ScheduleHeader{&job.satellites, &job.sites, job.from, job.to, options.min_elevation,
+                          options.azimuth, options.step};
 }
 
 TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
-    return TleOutputHeader{&job.satellite, &job.site, job.from, job.to, options.min_elevation,
-                           options.azimuth, options.step};
+    return TleOutputHeader{&job.satellites.front(), &job.sites.front().site, job.from, job.to,
+                           options.min_elevation, options.azimuth, options.step};
 }
 
 int WriteOutput(const std::string& path, const std::string& text) {
@@ -140,38 +307,95 @@ int WriteOutput(const std::string& path, const std::string& text) {
 
 int RunTlePassesCommand(const CommandOptions& options) {
     TleJob job;
-    SatelliteSource source;
-    Sgp4Error error = Sgp4Error::None;
-    std::vector<Pass> passes;
-    if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
-    return WriteOutput(options.out, TlePassListText(Header(job, options), passes, options.format));
+    if (const int status = Prepare(options, job); status != 0) return status;
+    std::vector<WorkItem> items;
+    std::vector<PassResult> results;
+    if (const int status = AllPasses(options, job, items, results); status != 0) return status;
+    if (!job.several)
+        return WriteOutput(options.out, TlePassListText(Header(job, options), results.front().passes,
+                                                        options.format));
+    std::vector<SchedulePass> schedule;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        for (const Pass& pass : results[k].passes)
+            schedule.push_back(SchedulePass{items[k].satellite, items[k].site, pass});
+    SortSchedule(schedule);
+    return WriteOutput(options.out, SchedulePassText(Schedule(job, options), schedule, options.format));
+}
+
+int RunTleNextCommand(const CommandOptions& options) {
+    TleJob job;
+    if (const int status = Prepare(options, job); status != 0) return status;
+    std::vector<WorkItem> items;
+    std::vector<PassResult> results;
+    if (const int status = AllPasses(options, job, items, results); status != 0) return status;
+    std::vector<SchedulePass> next;
+    std::vector<ScheduleGap> gaps;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (results[k].passes.empty())
+            gaps.push_back(ScheduleGap{items[k].satellite, items[k].site});
+        else
+            next.push_back(SchedulePass{items[k].satellite, items[k].site, results[k].passes.front()});
+    }
+    SortSchedule(next);
+    return WriteOutput(options.out, NextPassText(Schedule(job, options), next, gaps, options.format));
 }
 
 int RunTleTrackCommand(const CommandOptions& options) {
     TleJob job;
     if (const int status = Prepare(options, job); status != 0) return status;
-    const double rows = job.span / options.step + 1.0;
+    const double per_item = job.span / options.step + 1.0;
+    const double rows = per_item * static_cast<double>(job.satellites.size() * job.sites.size());
     if (rows > TRACK_ROW_LIMIT)
         return Bad("--step " + std::to_string(options.step) + " s gives " +
                    std::to_string(static_cast<long long>(rows)) + " rows; at most 1000000 are written");
-    std::vector<TrackRow> track;
-    for (long k = 0;; ++k) {
-        double s = k * options.step;
-        if (s > job.span) s = job.span;
-        TrackRow row{};
-        row.time = s;
-        const Sgp4Error error = TleLookAt(job.satellite, job.site, AddSeconds(job.from, s), row.look);
-        if (error != Sgp4Error::None) {
-            std::fprintf(stderr, "satvis: %s: the propagator fails at %s, inside the window: %s (error %d)\n",
-                         job.label.c_str(), FormatUtc(AddSeconds(job.from, s), 0).c_str(),
-                         Sgp4ErrorText(error), static_cast<int>(error));
+    const std::vector<WorkItem> items = Items(job);
+    std::vector<std::vector<TrackRow>> tracks(items.size());
+    std::vector<std::string> messages(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const TleSatellite& satellite = job.satellites[items[k].satellite];
+        const GroundSite& site = job.sites[items[k].site].site;
+        for (long n = 0;; ++n) {
+            double s = n * options.step;
+            if (s > job.span) s = job.span;
+            TrackRow row{};
+            row.time = s;
+            const Sgp4Error error = TleLookAt(satellite, site, AddSeconds(job.from, s), row.look);
+            if (error != Sgp4Error::None) {
+                char line[512];
+                std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
+                              job.labels[items[k].satellite].c_str(),
+                              FormatUtc(AddSeconds(job.from, s), 0).c_str(), Sgp4ErrorText(error),
+                              static_cast<int>(error));
+                messages[k] = line;
+                tracks[k].clear();
+                break;
+            }
+            row.visible = row.look.elevation >= options.min_elevation;
+            tracks[k].push_back(row);
+            if (s >= job.span) break;
+        }
+    }
+    // A satellite that fails is left out of a schedule (once, for all its sites).
+    std::vector<bool> failed(job.satellites.size(), false);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (messages[k].empty() || failed[items[k].satellite]) continue;
+        if (!job.several || options.strict) {
+            std::fprintf(stderr, "satvis: %s\n", messages[k].c_str());
             return 1;
         }
-        row.visible = row.look.elevation >= options.min_elevation;
-        track.push_back(row);
-        if (s >= job.span) break;
+        failed[items[k].satellite] = true;
+        Warn(messages[k] + "; it is left out");
     }
-    return WriteOutput(options.out, TleTrackText(Header(job, options), track, options.format));
+    if (!job.several) return WriteOutput(options.out, TleTrackText(Header(job, options), tracks.front(), options.format));
+    // One long table: time, then satellite, then site.
+    std::vector<ScheduleRow> rows_out;
+    std::size_t longest = 0;
+    for (const auto& t : tracks) longest = std::max(longest, t.size());
+    for (std::size_t n = 0; n < longest; ++n)
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (!failed[items[k].satellite] && n < tracks[k].size())
+                rows_out.push_back(ScheduleRow{items[k].satellite, items[k].site, tracks[k][n]});
+    return WriteOutput(options.out, ScheduleTrackText(Schedule(job, options), rows_out, options.format));
 }
 
 int RunTlePlotCommand(const CommandOptions& options) {
@@ -181,22 +405,29 @@ int RunTlePlotCommand(const CommandOptions& options) {
             return Bad("--all-passes: " + options.all_passes_folder + " is not a folder");
     }
     TleJob job;
+    if (const int status = Prepare(options, job); status != 0) return status;
+    if (const int status = CheckWindows(options, job); status != 0) return status;
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
-    std::vector<Pass> passes;
-    if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
+    PassResult result = FindPasses(job, WorkItem{0, 0}, options.min_elevation, source, error);
+    if (result.status != 0) {
+        std::fprintf(stderr, "satvis: %s\n", result.message.c_str());
+        return result.status;
+    }
+    const std::vector<Pass>& passes = result.passes;
+    const std::string& label = job.labels.front();
     const bool png = options.image == "png";
     if (options.all_passes_folder.empty()) {
         if (options.pass > static_cast<int>(passes.size()))
-            return Bad("--pass " + std::to_string(options.pass) + " does not exist: " + job.label +
+            return Bad("--pass " + std::to_string(options.pass) + " does not exist: " + label +
                        " has " + std::to_string(passes.size()) + " pass" +
-                       (passes.size() == 1 ? "" : "es") + " from " + options.from_utc + " to " +
-                       options.to_utc);
+                       (passes.size() == 1 ? "" : "es") + " from " + job.from_text + " to " +
+                       job.to_text);
         return DrawOne(source, passes[static_cast<size_t>(options.pass - 1)], 0.0, job.span, png,
                        options.out);
     }
     if (passes.empty())
-        return Bad("no pass of " + job.label + " from " + options.from_utc + " to " + options.to_utc +
+        return Bad("no pass of " + label + " from " + job.from_text + " to " + job.to_text +
                    ": nothing to draw");
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" + std::to_string(pass.number) +

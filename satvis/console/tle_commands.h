@@ -1,13 +1,15 @@
-// The commands on a real satellite: a published element set (--tle) seen
-// from a WGS-84 site over a window given in UTC. Each reads the element set
-// file once, checks that the propagator holds over the whole window before
+// The commands on real satellites: published element sets (--tle) seen from
+// WGS-84 sites over a window given in UTC. Each reads the element set file
+// once, checks that the propagator holds over the whole window before
 // anything is written, writes its output under a temporary name renamed when
 // complete (or to standard output), and returns the exit status: 0 done;
 // 1 when the propagator fails inside the window (the satellite decays, for
 // example), with the time and the error named; 2 for bad input (the element
 // set file, --satellite, --site, a time that does not parse, --to not after
 // --from) or an output that cannot be written, with one line on standard
-// error.
+// error. With several satellites or sites asked for, a damaged set or a
+// satellite the propagator cannot follow is left out with a warning line
+// instead, unless --strict is given.
 #pragma once
 
 #include "console/command_line.h"
@@ -15,3 +17,5 @@
 int RunTlePassesCommand(const CommandOptions& options);
 int RunTleTrackCommand(const CommandOptions& options);
 int RunTlePlotCommand(const CommandOptions& options);
+// The next pass of each satellite over each site, with the time to its rise.
+int RunTleNextCommand(const CommandOptions& options);

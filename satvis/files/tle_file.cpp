@@ -286,9 +286,92 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
     return true;
 }
 
-bool ReadTleFile(const std::string& path, const TleReadOptions& options,
-                 std::vector<TleRecord>& sets, std::string& error) {
-    sets.clear();
+namespace {
+
+// The catalogue number a damaged line 1 or 2 names, or -1 when even that
+// field does not read.
+long DamagedCatalogue(const std::string& line) {
+    long number = -1;
+    if (line.size() < 7 || !ParseCatalogue(Columns(line, 3, 7), number)) return -1;
+    return number;
+}
+
+// The walk over the lines of a file. Each fault is passed to fault(); when
+// it returns false (the strict reading) the walk stops there. Otherwise the
+// damaged set, or the stray line, is left out and the walk goes on with the
+// next line that can start a set.
+template <typename OnFault>
+void WalkSets(const std::string& path, const std::vector<std::string>& lines,
+              const TleReadOptions& options, std::vector<TleRecord>& sets, OnFault fault) {
+    std::string name;
+    int name_line = 0;
+    auto report = [&](int line, const std::string& message, long catalogue, const std::string& who,
+                      const char* left_out = "this set is left out") {
+        return fault(TleSkipped{line, message, catalogue, who, left_out});
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const int number = static_cast<int>(i) + 1;
+        if (Trim(l).empty() || l[0] == '#') continue;
+        const std::string set_name = name_line == number - 1 ? name : "";
+        if (l[0] == '1' && l.size() > 1 && l[1] == ' ') {
+            name.clear();
+            if (i + 1 >= lines.size()) {
+                report(number,
+                       path + ", line " + std::to_string(number) +
+                           ": truncated element set: line 2 is missing",
+                       DamagedCatalogue(l), set_name);
+                return;
+            }
+            const std::string& next = lines[i + 1];
+            TleRecord rec;
+            std::string error;
+            if (!ParseTle(path, number, l, next, options, rec, error)) {
+                if (!report(number, error, DamagedCatalogue(l), set_name)) return;
+                // A line 2 (of this satellite or another) goes with the damaged
+                // set; anything else is read again as the start of what follows.
+                if (!next.empty() && next[0] == '2') ++i;
+                continue;
+            }
+            rec.name = set_name;
+            sets.push_back(rec);
+            ++i;
+            continue;
+        }
+        if (l[0] == '2' && l.size() > 1 && l[1] == ' ') {
+            name.clear();
+            if (!report(number, path + ", line " + std::to_string(number) + ": line 2 without its line 1",
+                        DamagedCatalogue(l), "", "this line is left out"))
+                return;
+            continue;
+        }
+        // A name line; the "0 " prefix of some catalogues is dropped.
+        if (name_line == number - 1 && !name.empty()) {
+            if (!report(number,
+                        path + ", line " + std::to_string(number) + ": name line \"" +
+                            Printable(Trim(lines[i - 1])) + "\" is not followed by line 1",
+                        -1, name, "this line is left out"))
+                return;
+        }
+        name = Trim(l.compare(0, 2, "0 ") == 0 ? l.substr(2) : l);
+        name_line = number;
+        if (name.size() > 24) {
+            if (!report(number, path + ", line " + std::to_string(number) +
+                                    ": name line is longer than 24 characters",
+                        -1, "", "the set after it is read without a name"))
+                return;
+            name.clear();
+        }
+    }
+    if (!name.empty() && name_line != 0)
+        report(name_line,
+               path + ", line " + std::to_string(name_line) + ": name line \"" + Printable(name) +
+                   "\" is not followed by line 1",
+               -1, name, "this line is left out");
+}
+
+// The lines of the file, each without its line end and trailing blanks.
+bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
     // Only a regular file: a FIFO would hold the program in its opening and
     // a device such as /dev/zero would never end.
     struct stat info;
@@ -303,7 +386,6 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return false;
     }
-    std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         // A byte order mark before the first line is no part of it.
         if (lines.empty() && l.compare(0, 3, "\xEF\xBB\xBF") == 0) l.erase(0, 3);
@@ -315,51 +397,43 @@ bool ReadTleFile(const std::string& path, const TleReadOptions& options,
         if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return false;
     }
-    std::string name;
-    int name_line = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        const int number = static_cast<int>(i) + 1;
-        if (Trim(l).empty() || l[0] == '#') continue;
-        if (l[0] == '1' && l.size() > 1 && l[1] == ' ') {
-            if (i + 1 >= lines.size()) {
-                error = path + ", line " + std::to_string(number) +
-                        ": truncated element set: line 2 is missing";
-                return false;
-            }
-            TleRecord rec;
-            if (!ParseTle(path, number, l, lines[i + 1], options, rec, error)) return false;
-            rec.name = name_line == number - 1 ? name : "";
-            sets.push_back(rec);
-            ++i;
-            name.clear();
-            continue;
-        }
-        if (l[0] == '2' && l.size() > 1 && l[1] == ' ') {
-            error = path + ", line " + std::to_string(number) + ": line 2 without its line 1";
-            return false;
-        }
-        // A name line; the "0 " prefix of some catalogues is dropped.
-        if (name_line == number - 1 && !name.empty()) {
-            error = path + ", line " + std::to_string(number) +
-                    ": name line \"" + Printable(Trim(lines[i - 1])) + "\" is not followed by line 1";
-            return false;
-        }
-        name = Trim(l.compare(0, 2, "0 ") == 0 ? l.substr(2) : l);
-        if (name.size() > 24) {
-            error = path + ", line " + std::to_string(number) +
-                    ": name line is longer than 24 characters";
-            return false;
-        }
-        name_line = number;
-    }
-    if (!name.empty() && name_line != 0) {
-        error = path + ", line " + std::to_string(name_line) + ": name line \"" + Printable(name) +
-                "\" is not followed by line 1";
+    return true;
+}
+
+}  // namespace
+
+bool ReadTleFile(const std::string& path, const TleReadOptions& options,
+                 std::vector<TleRecord>& sets, std::string& error) {
+    sets.clear();
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines, error)) return false;
+    bool faulty = false;
+    WalkSets(path, lines, options, sets, [&](const TleSkipped& skipped) {
+        error = skipped.message;
+        faulty = true;
         return false;
-    }
+    });
+    if (faulty) return false;
     if (sets.empty()) {
         error = path + ": no element set in the file";
+        return false;
+    }
+    return true;
+}
+
+bool ReadTleFileLenient(const std::string& path, const TleReadOptions& options,
+                        std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
+                        std::string& error) {
+    sets.clear();
+    skipped.clear();
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines, error)) return false;
+    WalkSets(path, lines, options, sets, [&](const TleSkipped& fault) {
+        skipped.push_back(fault);
+        return true;
+    });
+    if (sets.empty()) {
+        error = skipped.empty() ? path + ": no element set in the file" : skipped.front().message;
         return false;
     }
     return true;
@@ -402,5 +476,60 @@ bool SelectSatellite(const std::vector<TleRecord>& sets, const std::string& key,
         return false;
     }
     chosen = *found;
+    return true;
+}
+
+bool SelectsSeveral(const std::string& key) {
+    return key == "all" || key.find(',') != std::string::npos;
+}
+
+bool SelectSatellites(const std::vector<TleRecord>& sets, const std::vector<TleSkipped>& skipped,
+                      const std::string& key, const std::string& path,
+                      std::vector<TleRecord>& chosen, std::string& error) {
+    chosen.clear();
+    auto taken = [&](long number) {
+        for (const TleRecord& r : chosen)
+            if (r.elements.catalogue_number == number) return true;
+        return false;
+    };
+    if (key == "all") {
+        for (const TleRecord& r : sets) {
+            if (taken(r.elements.catalogue_number)) continue;
+            TleRecord last = r;
+            for (const TleRecord& later : sets)
+                if (later.elements.catalogue_number == r.elements.catalogue_number) last = later;
+            chosen.push_back(last);
+        }
+        if (chosen.empty()) {
+            error = path + ": no element set in the file";
+            return false;
+        }
+        return true;
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = key.find(',', start);
+        const std::string item =
+            Trim(key.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (item.empty()) {
+            error = "--satellite: '" + key + "' has an empty item";
+            return false;
+        }
+        TleRecord record;
+        if (!SelectSatellite(sets, item, path, record, error)) {
+            // A satellite whose only sets were left out: say what is wrong with them.
+            long number = 0;
+            const bool numeric = ParseUnsigned(item, number) && item.size() <= 9;
+            for (const TleSkipped& s : skipped)
+                if ((numeric && s.catalogue == number) || (!s.name.empty() && s.name == item)) {
+                    error = s.message;
+                    break;
+                }
+            return false;
+        }
+        if (!taken(record.elements.catalogue_number)) chosen.push_back(record);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
     return true;
 }

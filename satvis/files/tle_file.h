@@ -1,9 +1,11 @@
 // Two-line element set files: one or more satellites, each as two lines
 // ("1 ..." and "2 ...") or three with a name line before them. Every line's
 // checksum (column 69: the sum of its digits, a minus counting 1, modulo 10)
-// and every field's form and range are checked; the first bad line gives one
+// and every field's form and range are checked; a bad line gives one
 // message naming the file, the line and the field, e.g.
 //   iss.tle, line 3: checksum: the line sums to 7, column 69 says 4
+// The strict reading stops at the first; the lenient one leaves the damaged
+// set out and reads on.
 // Blank lines, and lines that begin with '#', are skipped. Text after
 // column 69 is ignored.
 #pragma once
@@ -35,6 +37,27 @@ struct TleReadOptions {
 bool ReadTleFile(const std::string& path, const TleReadOptions& options,
                  std::vector<TleRecord>& sets, std::string& error);
 
+// A set left out by the lenient reading: the file line it starts on, the
+// one-line message (as the strict reading gives it), the catalogue number
+// its line names (-1 when unreadable), the name line before it, and what
+// is left out in words ("this set is left out", "this line is left out").
+struct TleSkipped {
+    int line;
+    std::string message;
+    long catalogue;
+    std::string name;
+    const char* left_out;
+};
+
+// Reads every sound element set of the file and leaves out each damaged one
+// (a bad checksum, a field out of range, a line of another satellite, a
+// stray line), one entry of skipped each. False, with error set, when the
+// file cannot be read or holds no sound set at all (error is then the
+// first fault, or "no element set in the file").
+bool ReadTleFileLenient(const std::string& path, const TleReadOptions& options,
+                        std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
+                        std::string& error);
+
 // Parses one element set from its two lines; where names the source for the
 // message ("FILE, line N"), line_number is the file line of line 1.
 bool ParseTle(const std::string& where_file, int line_number, const std::string& line1,
@@ -46,3 +69,15 @@ bool ParseTle(const std::string& where_file, int line_number, const std::string&
 // several different satellites match.
 bool SelectSatellite(const std::vector<TleRecord>& sets, const std::string& key,
                      const std::string& path, TleRecord& chosen, std::string& error);
+
+// True when the key names more than one satellite: "all", or a comma list.
+bool SelectsSeveral(const std::string& key);
+
+// Picks the satellites of a key: "all" (every satellite of the file, its
+// last set, in the order of their first sets), or a comma list of numbers
+// and names, each as SelectSatellite takes it (a satellite named twice is
+// taken once). A key that names a set the lenient reading left out fails
+// with that set's message, so that asking for a damaged satellite says why.
+bool SelectSatellites(const std::vector<TleRecord>& sets, const std::vector<TleSkipped>& skipped,
+                      const std::string& key, const std::string& path,
+                      std::vector<TleRecord>& chosen, std::string& error);

@@ -202,4 +202,109 @@ TEST(TleFile, FaultsOfTheFileAsAWhole) {
     }
 }
 
+// The lenient reading leaves each damaged set out with its message and
+// reads the rest; the strict reading stops at the first of them.
+TEST(TleFile, LenientReadingLeavesOutEachDamagedSet) {
+    const std::string other1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
+    const std::string other2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
+    const std::string bad_sum = L1.substr(0, 68) + "7";
+    const std::string text = "CBERS 2\n" + bad_sum + "\n" + L2 + "\n" +  // lines 1-3: checksum
+                             "MIXED\n" + L1 + "\n" + other2 + "\n" +      // lines 4-6: another satellite's line 2
+                             other2 + "\n" +                              // line 7: a stray line 2
+                             "LONELY\n" + L1 + "\n" +                     // lines 8-9: line 2 missing, a set follows
+                             "MOLNIYA 2-14\n" + other1 + "\n" + other2 + "\n" +  // lines 10-12: sound
+                             L1 + "\n" + L2 + "\n";                       // lines 13-14: sound, no name
+    const std::string path = WriteFile("mixed.tle", text);
+    std::vector<TleRecord> sets;
+    std::vector<TleSkipped> skipped;
+    std::string error;
+    ASSERT_TRUE(ReadTleFileLenient(path, TleReadOptions{}, sets, skipped, error)) << error;
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].name, "MOLNIYA 2-14");
+    EXPECT_EQ(sets[0].first_line, 11);
+    EXPECT_EQ(sets[1].elements.catalogue_number, 28057);
+    EXPECT_EQ(sets[1].first_line, 13);
+    const struct {
+        int line;
+        long catalogue;
+        const char* name;
+        std::string message;  // after the path
+    } want[] = {
+        {2, 28057, "CBERS 2", ", line 2: checksum: the line sums to 6, column 69 says 7"},
+        {5, 28057, "MIXED", ", line 6: catalogue number 8195 differs from line 1's 28057"},
+        {7, 8195, "", ", line 7: line 2 without its line 1"},  // this line only
+        {9, 28057, "LONELY", ", line 10: line number: line 2 of an element set expected here"},
+    };
+    ASSERT_EQ(skipped.size(), std::size(want));
+    for (std::size_t k = 0; k < skipped.size(); ++k) {
+        EXPECT_EQ(skipped[k].line, want[k].line) << k;
+        EXPECT_EQ(skipped[k].catalogue, want[k].catalogue) << k;
+        EXPECT_EQ(skipped[k].name, want[k].name) << k;
+        EXPECT_EQ(skipped[k].message, path + want[k].message) << k;
+        EXPECT_STREQ(skipped[k].left_out, k == 2 ? "this line is left out" : "this set is left out") << k;
+    }
+    // The strict reading refuses the file with the first fault.
+    EXPECT_FALSE(ReadTleFile(path, TleReadOptions{}, sets, error));
+    EXPECT_EQ(error, path + want[0].message);
+    // A name too long is dropped and its set read without a name.
+    const std::string long_name = WriteFile("long-name.tle", std::string(30, 'N') + "\n" + L1 + "\n" + L2 + "\n");
+    ASSERT_TRUE(ReadTleFileLenient(long_name, TleReadOptions{}, sets, skipped, error)) << error;
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].name, "");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].message, long_name + ", line 1: name line is longer than 24 characters");
+    EXPECT_STREQ(skipped[0].left_out, "the set after it is read without a name");
+    // A file of damaged sets only is refused with its first fault.
+    const std::string all_bad = WriteFile("all-bad.tle", bad_sum + "\n" + L2 + "\n");
+    EXPECT_FALSE(ReadTleFileLenient(all_bad, TleReadOptions{}, sets, skipped, error));
+    EXPECT_EQ(error, all_bad + ", line 1: checksum: the line sums to 6, column 69 says 7");
+}
+
+TEST(TleFile, SeveralSatellitesByListOrAll) {
+    const std::string other1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
+    const std::string other2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
+    const std::string newer1 = Edit(L1, 21, "178.00000000");
+    const std::string path = WriteFile("list.tle", "CBERS 2\n" + L1 + "\n" + L2 + "\nMOLNIYA 2-14\n" +
+                                                       other1 + "\n" + other2 + "\nCBERS 2\n" + newer1 +
+                                                       "\n" + L2 + "\n");
+    std::vector<TleRecord> sets, chosen;
+    std::vector<TleSkipped> skipped;
+    std::string error;
+    ASSERT_TRUE(ReadTleFileLenient(path, TleReadOptions{}, sets, skipped, error)) << error;
+    EXPECT_TRUE(SelectsSeveral("all"));
+    EXPECT_TRUE(SelectsSeveral("5,6"));
+    EXPECT_FALSE(SelectsSeveral("28057"));
+    EXPECT_FALSE(SelectsSeveral("CBERS 2"));
+    // All: one set a satellite, its last, in the order of the first sets.
+    ASSERT_TRUE(SelectSatellites(sets, skipped, "all", path, chosen, error)) << error;
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].elements.catalogue_number, 28057);
+    EXPECT_EQ(chosen[0].first_line, 8);
+    EXPECT_EQ(chosen[1].elements.catalogue_number, 8195);
+    // A list in its own order, a satellite named twice taken once.
+    ASSERT_TRUE(SelectSatellites(sets, skipped, "molniya 2-14, 28057,8195", path, chosen, error)) << error;
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].elements.catalogue_number, 8195);
+    EXPECT_EQ(chosen[1].elements.catalogue_number, 28057);
+    const struct {
+        const char* key;
+        std::string message;
+    } faults[] = {
+        {"28057,,8195", "--satellite: '28057,,8195' has an empty item"},
+        {"28057,25544", path + ": no satellite with the catalogue number or name \"25544\""},
+    };
+    for (const auto& f : faults) {
+        EXPECT_FALSE(SelectSatellites(sets, skipped, f.key, path, chosen, error)) << f.key;
+        EXPECT_EQ(error, f.message);
+    }
+    // A satellite whose every set was left out: the reason, by number or name.
+    const std::string damaged =
+        WriteFile("damaged.tle", "CBERS 2\n" + L1.substr(0, 68) + "7\n" + L2 + "\n" + other1 + "\n" + other2 + "\n");
+    ASSERT_TRUE(ReadTleFileLenient(damaged, TleReadOptions{}, sets, skipped, error)) << error;
+    for (const char* key : {"28057", "CBERS 2", "8195,28057"}) {
+        EXPECT_FALSE(SelectSatellites(sets, skipped, key, damaged, chosen, error)) << key;
+        EXPECT_EQ(error, damaged + ", line 2: checksum: the line sums to 6, column 69 says 7");
+    }
+}
+
 }  // namespace

@@ -101,7 +101,7 @@ std::string PassJson(const TleOutputHeader& h, const std::vector<Pass>& passes) 
         item["never_leaves_view"] = p.never_leaves_view;
         d["passes"].push_back(item);
     }
-    return d.dump(2) + "\n";
+    return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string Number(double value, int decimals) {
@@ -213,7 +213,7 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
         item["visible"] = r.visible;
         d["rows"].push_back(item);
     }
-    return d.dump(2) + "\n";
+    return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows) {

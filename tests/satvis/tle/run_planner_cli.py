@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Whole-program tests of satvis over many satellites and sites.
+
+usage: run_planner_cli.py SATVIS TLE_TESTS_DIR
+
+Runs the built program in a scratch folder on the fixture files of this
+folder and checks, for each case, the exit status, standard error line by
+line and standard output byte for byte against expected/planner/ (or, for
+the short time forms, against the one-satellite outputs of expected/):
+  - passes over several satellites and sites as one schedule (text, CSV,
+    JSON), the sites from --site and from a sites file; track as one long
+    table; next with a countdown, "now" fixed by --now;
+  - the lenient reading of a file with damaged sets and --strict;
+  - now, now+1d, a date alone and --for give the bytes of the full forms;
+  - stale element sets warned of; satellites the propagator cannot follow
+    left out of a schedule with a warning (refused under --strict);
+  - bad input: one line, status 2, no output file left behind.
+Prints one line per case and "N passed, N failed" at the end."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+DELFT = ["--site", "Delft=52,4.5,10"]
+SYDNEY = ["--site", "-33.9,151.2,50"]
+HALF_DAY = ["--from", "2006-06-26", "--for", "12h"]
+
+
+def main():
+    satvis, here = sys.argv[1], os.path.abspath(sys.argv[2])
+    sample = os.path.join(here, "verification-sample.tle")
+    mixed = os.path.join(here, "mixed.tle")
+    sites = os.path.join(here, "sites.txt")
+    verification = os.path.normpath(os.path.join(here, "..", "..", "..", "satvis", "sgp4", "testdata",
+                                                 "SGP4-VER.TLE"))
+    expected = os.path.join(here, "expected")
+    planner = os.path.join(expected, "planner")
+    two = ["passes", "--tle", sample, "--satellite", "28057,24208"] + DELFT + SYDNEY + HALF_DAY + \
+        ["--min-elevation", "5"]
+    cbers = ["passes", "--tle", sample, "--satellite", "28057", "--site", "52,4.5,10", "--min-elevation", "5"]
+    mixed_warnings = [
+        "satvis: warning: %s, line 6: checksum: the line sums to 0, column 69 says 1 (this set is left out)" % mixed,
+        "satvis: warning: %s, line 9: catalogue number 8195 differs from line 1's 28057 (this set is left out)" % mixed,
+        "satvis: warning: %s, line 10: line 2 without its line 1 (this line is left out)" % mixed,
+    ]
+    verification_warnings = [
+        "satvis: warning: %s, line 100: checksum: the line sums to 2, column 69 says 4 (this set is left out)" % verification,
+        "satvis: warning: %s, line 103: checksum: the line sums to 6, column 69 says 9 (this set is left out)" % verification,
+        "satvis: warning: %s, line 106: checksum: the line sums to 3, column 69 says 0 (this set is left out)" % verification,
+    ]
+    teme_stale = ("satvis: warning: satellite 5 (TEME EXAMPLE): the element set (epoch 2000-06-27T18:50:20Z) is "
+                  "%s days from the window; sets of a low orbit are stale after 7 days")
+    # (name, arguments, status, standard error lines, expected output file or None)
+    cases = [
+        ("a schedule of two satellites over two sites", two, 0, [],
+         os.path.join(planner, "two-passes.txt")),
+        ("the schedule as CSV", two + ["--format", "csv"], 0, [], os.path.join(planner, "two-passes.csv")),
+        ("the schedule as JSON", two + ["--format", "json"], 0, [], os.path.join(planner, "two-passes.json")),
+        ("every sound set of a damaged file over the sites of a file",
+         ["passes", "--tle", mixed, "--satellite", "all", "--sites", sites, "--from", "2006-06-26",
+          "--for", "1d", "--min-elevation", "10", "--format", "csv"], 0, mixed_warnings,
+         os.path.join(planner, "mixed-passes.csv")),
+        ("a damaged file refused whole under --strict",
+         ["passes", "--tle", mixed, "--satellite", "all", "--sites", sites, "--from", "2006-06-26",
+          "--for", "1d", "--strict"], 2, [mixed_warnings[0].replace("warning: ", "").replace(" (this set is left out)", "")],
+         None),
+        ("a satellite of the verification file beside its damaged sets",
+         ["passes", "--tle", verification, "--satellite", "28129", "--site", "52,4.5,10", "--from",
+          "2006-06-26T00:00:00Z", "--to", "2006-06-26T06:00:00Z"], 0, verification_warnings,
+         os.path.join(planner, "navstar-passes.txt")),
+        ("the verification file under --strict",
+         ["passes", "--tle", verification, "--satellite", "28129", "--site", "52,4.5,10", "--from",
+          "2006-06-26", "--for", "6h", "--strict"], 2,
+         [verification_warnings[0].replace("warning: ", "").replace(" (this set is left out)", "")], None),
+        ("a damaged satellite asked for by name says what is wrong with it",
+         ["passes", "--tle", mixed, "--satellite", "CBERS 2", "--site", "52,4.5,10", "--from", "2006-06-26",
+          "--for", "1d"], 2,
+         [mixed_warnings[0].replace("warning: ", "").replace(" (this set is left out)", "")], None),
+        ("a date alone and --for", cbers + ["--from", "2006-06-26", "--for", "24h"], 0, [],
+         os.path.join(expected, "cbers-passes.txt")),
+        ("now and now+1d, now fixed", cbers + ["--now", "2006-06-26T00:00:00Z", "--from", "now", "--to", "now+1d"],
+         0, [], os.path.join(expected, "cbers-passes.txt")),
+        ("a track of two satellites as one table",
+         ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT + SYDNEY +
+         ["--from", "2006-06-26T10:59:00Z", "--for", "2m", "--step", "60", "--format", "csv"], 0, [],
+         os.path.join(planner, "two-track.csv")),
+        ("the long track as text",
+         ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT +
+         ["--from", "2006-06-26T10:59:00Z", "--for", "1m", "--step", "60"], 0, [],
+         os.path.join(planner, "two-track.txt")),
+        ("the long track as JSON",
+         ["track", "--tle", sample, "--satellite", "28057"] + DELFT + SYDNEY +
+         ["--from", "2006-06-26T10:59:00Z", "--for", "1m", "--step", "60", "--format", "json"], 0, [],
+         os.path.join(planner, "one-track-two-sites.json")),
+        ("the next pass of every satellite",
+         ["next", "--tle", sample, "--site", "52,4.5,10", "--min-elevation", "5", "--now",
+          "2006-06-26T10:00:00Z"], 0, [teme_stale % "2191.63"],
+         os.path.join(planner, "next.txt")),
+        ("the next passes as CSV",
+         ["next", "--tle", sample, "--satellite", "28057,6251,24208", "--site", "52,4.5,10",
+          "--min-elevation", "5", "--now", "2006-06-26T10:00:00Z", "--for", "6h", "--format", "csv"], 0, [],
+         os.path.join(planner, "next.csv")),
+        ("the next passes as JSON",
+         ["next", "--tle", sample, "--satellite", "28057,6251,24208", "--site", "52,4.5,10",
+          "--min-elevation", "5", "--now", "2006-06-26T10:00:00Z", "--for", "6h", "--format", "json"], 0, [],
+         os.path.join(planner, "next.json")),
+        ("a stale element set is warned of",
+         cbers + ["--from", "2006-07-10", "--for", "1h", "--format", "csv"], 0,
+         ["satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is 13.26 "
+          "days from the window; sets of a low orbit are stale after 7 days"],
+         os.path.join(planner, "stale-passes.csv")),
+        # A name line that is not UTF-8 (byte 0xFF): JSON gives U+FFFD in its place.
+        ("a name that is not UTF-8 in JSON",
+         ["passes", "--tle", os.path.join(here, "odd-name.tle"), "--satellite", "28057", "--site", "52,4.5,10",
+          "--from", "2006-06-26T00:00:00Z", "--to", "2006-06-26T02:00:00Z", "--format", "json"], 0, [],
+         os.path.join(planner, "odd-name-passes.json")),
+        # Bad input.
+        ("--to and --for", cbers + ["--from", "2006-06-26", "--to", "2006-06-27", "--for", "1d"], 2,
+         ["satvis: passes: give either --to or --for, not both"], None),
+        ("--for that is no duration", cbers + ["--from", "2006-06-26", "--for", "1w"], 2,
+         ["satvis: --for: '1w' is not a duration such as 90s, 45m, 2h, 1d, 1d12h or a number of seconds"],
+         None),
+        ("--now that does not parse", cbers + ["--now", "today", "--from", "now", "--for", "1d"], 2,
+         ["satvis: --now: 'today' is not a UTC time of the form YYYY-MM-DDTHH:MM:SSZ, with an optional "
+          "fraction of the second"], None),
+        ("two sites of one name", two[:5] + DELFT + DELFT + HALF_DAY, 2,
+         ["satvis: --site, --sites: two sites are named 'Delft'"], None),
+        ("a sites file that does not exist", two[:5] + ["--sites", "nowhere.txt"] + HALF_DAY, 2,
+         ["satvis: nowhere.txt: cannot open the sites file: No such file or directory"], None),
+        ("an unknown satellite in a list", ["passes", "--tle", sample, "--satellite", "28057,25544"] + DELFT +
+         HALF_DAY, 2, ["satvis: %s: no satellite with the catalogue number or name \"25544\"" % sample], None),
+        ("plot of several satellites", ["plot", "--tle", sample, "--satellite", "all"] + DELFT + HALF_DAY +
+         ["--pass", "1"], 2,
+         ["satvis: plot: one satellite over one site is drawn; give one --satellite and one --site"], None),
+    ]
+    passed, failed = 0, 0
+    with tempfile.TemporaryDirectory(prefix="satvis_planner_") as scratch:
+        # A catalogue with a satellite that decays inside the window.
+        decaying = os.path.join(scratch, "with-decay.tle")
+        with open(decaying, "w") as out:
+            for name in (os.path.join(here, "decaying.tle"), sample):
+                with open(name) as f:
+                    out.write(f.read())
+        decay_line = ("satellite 29141 (SL-14 DEB): the propagator fails at 2006-06-19T13:28:19Z, inside the "
+                      "window: satellite has decayed (error 6)")
+        decay = ["passes", "--tle", decaying, "--satellite", "29141,28057", "--site", "52,4.5,10", "--from",
+                 "2006-06-19", "--for", "1d", "--format", "csv"]
+        cases += [
+            ("a satellite that decays is left out of the schedule", decay, 0,
+             ["satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is "
+              "7.79 days from the window; sets of a low orbit are stale after 7 days",
+              "satvis: warning: " + decay_line + "; it is left out"],
+             os.path.join(planner, "decay-left-out.csv")),
+            ("and ends the run under --strict", decay + ["--strict"], 1,
+             ["satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is "
+              "7.79 days from the window; sets of a low orbit are stale after 7 days",
+              "satvis: " + decay_line], None),
+        ]
+        for name, args, status, errors, expected_name in cases:
+            problems = []
+            if expected_name is None:
+                args = args + ["--out", "result"]
+            with tempfile.TemporaryDirectory(prefix="satvis_planner_") as work:
+                r = subprocess.run([satvis] + args, cwd=work, capture_output=True, timeout=120)
+                if r.returncode != status:
+                    problems.append("status %d, expected %d" % (r.returncode, status))
+                got = r.stderr.decode(errors="replace").splitlines()
+                if got != errors:
+                    problems.append("stderr %r" % got)
+                if expected_name is None:
+                    if r.stdout:
+                        problems.append("standard output %r" % r.stdout[:200])
+                else:
+                    # A new expected file is written by hand: run with
+                    # SATVIS_WRITE_EXPECTED=1, then read it through before it is kept.
+                    if os.environ.get("SATVIS_WRITE_EXPECTED") and not os.path.exists(expected_name):
+                        with open(expected_name, "wb") as f:
+                            f.write(r.stdout)
+                    with open(expected_name, "rb") as f:
+                        want = f.read()
+                    if r.stdout != want:
+                        problems.append("standard output differs from " + os.path.relpath(expected_name, here))
+                    r = subprocess.run([satvis] + args + ["--out", "result"], cwd=work, capture_output=True,
+                                       timeout=120)
+                    if not os.path.exists(os.path.join(work, "result")):
+                        problems.append("--out wrote nothing")
+                    else:
+                        with open(os.path.join(work, "result"), "rb") as f:
+                            if f.read() != want:
+                                problems.append("--out file differs")
+                if sorted(os.listdir(work)) not in ([], ["result"]) or \
+                        (expected_name is None and os.listdir(work)):
+                    problems.append("files left: %s" % os.listdir(work))
+            if problems:
+                failed += 1
+                for p in problems:
+                    print("FAIL %s: %s" % (name, p))
+            else:
+                passed += 1
+                print("ok   %s" % name)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
