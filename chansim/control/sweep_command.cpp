@@ -239,6 +239,7 @@ int RunSweepCommand(const RunOptions& options) {
     if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
     for (long double v : list) {
         if (plan.ebn0) {
+            if (!CheckEbN0(plan.meaning, v, error)) return Fail("--ebn0: " + error);
             plan.ebn0_db.push_back(v);
             plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
         } else {
