@@ -85,14 +85,15 @@ std::string JobId(size_t point, int shard) {
 // template (which expands {}, {= perl =} and the like) or of an #SBATCH
 // line. The command substitution ends with "." so that a name that ends in
 // line breaks keeps them; a relative $0 gets "./" so that a name starting
-// with "-" is not an option of cd.
+// with "-" is not an option of cd, and "#!/bin/sh -" ends the options of
+// the shell before the script's path, which the kernel puts after it.
 #define CHANSIM_FOLDER_OF_SCRIPT \
     "case $0 in */*) here=${0%/*} ;; *) here=. ;; esac\n" \
     "case $here in '') here=/ ;; /*) ;; *) here=./$here ;; esac\n" \
     "dir=$(CDPATH= cd -- \"$here\" && pwd && echo .)\n" \
     "dir=${dir%?.}\n"
 
-const char kRunJob[] = "#!/bin/sh\n"
+const char kRunJob[] = "#!/bin/sh -\n"
 R"SH(# Runs job N of this folder (line N of jobs.txt) unless its counts are there.
 # CHANSIM names the program when it lives elsewhere on this host (else the
 # file "program" of this folder does); CHANSIM_THREADS gives each job more
@@ -127,7 +128,7 @@ exit "$status"
 
 // The folder reaches the jobs in the environment (--env carries it to other
 // hosts too): parallel's command template is a fixed text.
-const char kRunParallel[] = "#!/bin/sh\n"
+const char kRunParallel[] = "#!/bin/sh -\n"
 R"SH(# Runs every job of this folder that has not finished, with GNU parallel.
 # Options are passed to parallel, e.g. -j 8, or --sshlogin HOST (the folder
 # and the program must then be at the same paths on every host).
