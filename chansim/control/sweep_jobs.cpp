@@ -513,14 +513,16 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
 }
 
 // The counts file of one job, checked as a counts file and then against
-// the job: its configuration and its block range.
-bool ReadShard(const std::string& path, const JobEntry& job, ShardRecord& shard,
-               std::string& error) {
+// the job: its configuration (the point's store P and noise form) and its
+// block range.
+bool ReadShard(const std::string& path, const JobEntry& job, const ParameterStore& P,
+               const std::string& noise, ShardRecord& shard, std::string& error) {
     if (!ReadShardFile(path, shard, error)) {
         if (error.find(path) == std::string::npos) error = "\"" + path + "\": " + error;
         return false;
     }
-    if (shard.config_hash != job.config_hash || shard.M != job.M) {
+    if (shard.config_hash != job.config_hash || shard.M != job.M || shard.NS != P.NS ||
+        shard.JU != P.JU || shard.seed != P.IX || shard.noise != noise) {
         error = "\"" + path + "\" comes from another configuration than its job";
         return false;
     }
@@ -693,7 +695,7 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
                 continue;
             }
             ShardRecord shard;
-            if (!ReadShard(path, job, shard, error)) return false;
+            if (!ReadShard(path, job, sp.store, out.plan.noise, shard, error)) return false;
             sp.seconds += shard.seconds;
             shards.push_back(shard);
             names.push_back(path);
@@ -711,4 +713,9 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
         }
     }
     return true;
+}
+
+bool CheckJobListText(const std::string& text, std::string& error) {
+    JobList list;
+    return ReadJobList(text, list, error);
 }
