@@ -492,6 +492,32 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
         return false;
     }
     close(fd);
+    // The records first, so that a point file edited into one the reader
+    // refuses gives this one line rather than the reader's report and stop.
+    std::vector<ConfigRecord> records;
+    bool ends_inside = false;
+    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
+        error = "\"" + path + "\": " + error;
+        return false;
+    }
+    if (ends_inside) {
+        error = "\"" + path + "\" ends inside a record";
+        return false;
+    }
+    for (const ConfigRecord& record : records) {
+        RecordMeaning meaning;
+        ClassifyRecord(record, meaning);
+        const bool integer = meaning.kind == RecordKind::kJU || meaning.kind == RecordKind::kNS ||
+                             meaning.kind == RecordKind::kM || meaning.kind == RecordKind::kIX ||
+                             meaning.kind == RecordKind::kV;
+        if (meaning.kind == RecordKind::kBadValue || meaning.kind == RecordKind::kBadName ||
+            meaning.kind == RecordKind::kTooLarge || (integer && !FitsInt32(meaning.value))) {
+            error = "\"" + path + "\": the record " +
+                    PrintableName(record.name, record.name_length) +
+                    " is not one a run reads; it is not the point file chansim wrote";
+            return false;
+        }
+    }
     P = ParameterStore{};
     ConfigInput input;
     input.path = path.c_str();

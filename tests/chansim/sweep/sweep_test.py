@@ -537,6 +537,16 @@ def part_joblist(chansim, work):
     status, out, err = collected(chansim, work, folder)
     check(status == 1 and 'p0002.ini" is not the configuration of its jobs' in err and out == b'',
           'changed point file: %d %r' % (status, err))
+    # Records the reader refuses: one line, not the reader's report.
+    for record, says in ((b'@NS=abc;', 'the record NS is not one a run reads'),
+                         (b'@A[1]=1e39;', 'the record A[1] is not one'),
+                         (b'@M=1e12;', 'the record M is not one'),
+                         (b'@NS=4', 'ends inside a record')):
+        with open(point, 'wb') as f:
+            f.write(saved + record)
+        status, out, err = collected(chansim, work, folder)
+        check(status == 1 and says in err and err.count('\n') == 1 and out == b'',
+              'point file with %r: %d %r' % (record, status, err))
     os.remove(point)
     status, out, err = collected(chansim, work, folder)
     check(status == 1 and 'p0002.ini": missing' in err and out == b'',
