@@ -410,6 +410,13 @@ bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
                 error = reason;
                 return bad(where);
             }
+            // The value is the deviation of that Eb/N0, as the sweep made it.
+            const std::string made = SweepValueText(NoiseDeviationForEbN0(plan.meaning, sp.ebn0_db));
+            if (sp.value != made) {
+                error = "value " + sp.value + " is not the noise deviation " + made +
+                        " of its Eb/N0";
+                return bad(where);
+            }
             plan.ebn0_db.push_back(sp.ebn0_db);
         }
         plan.values.push_back(sp.value);

@@ -508,6 +508,8 @@ def part_joblist(chansim, work):
         (signed(replaced(good, b'"value": "0.707106781186548"', b'"value": "x"')),
          'is not a number'),
         (signed(replaced(good, b'"ebn0_db": 0.0', b'"ebn0_db": 1e+300')), 'overflows'),
+        (signed(replaced(good, b'"ebn0_db": 0.0', b'"ebn0_db": 1.0')),
+         'value 0.707106781186548 is not the noise deviation 0.630209582093244 of its Eb/N0'),
         (signed(replaced(good, b'"param": "A[151]",\n    "ebn0"', b'"param": "B[1]",\n    "ebn0"')),
          'result entry'),
         (signed(replaced(good, b'"noise": "sum12",\n    "max', b'"noise": "x",\n    "max')),
