@@ -1,5 +1,6 @@
 #include "control/run_record.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "control/checks.h"
@@ -46,7 +47,10 @@ std::string CsvText(const std::string& raw) {
 }
 
 std::string CsvValue(const nlohmann::ordered_json& v) {
+    // An empty cell stands for null; a number that is no number (which
+    // JSON would write as the text null) is no value either.
     if (v.is_null()) return std::string();
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) return std::string();
     if (v.is_string()) return CsvText(v.get<std::string>());
     if (v.is_object()) {
         std::string text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 RunRecord Sample() {
@@ -63,6 +65,17 @@ TEST(RunRecord, FieldsAndCsvColumnsInOneOrder) {
         return n;
     };
     EXPECT_EQ(count(header), count(row));
+}
+
+TEST(RunRecord, CsvCellOfANumberThatIsNoNumberIsEmpty) {
+    nlohmann::ordered_json row;
+    row["a"] = 1.5;
+    row["b"] = std::numeric_limits<double>::infinity();
+    row["c"] = -std::numeric_limits<double>::infinity();
+    row["d"] = std::numeric_limits<double>::quiet_NaN();
+    row["e"] = nullptr;
+    row["f"] = nlohmann::ordered_json::array({std::numeric_limits<double>::infinity(), 0.25});
+    EXPECT_EQ(CsvRow(row), "1.5,,,,,,0.25\n");
 }
 
 }  // namespace

@@ -25,11 +25,25 @@ int64_t RuleErrors(const SweepPlan& plan, const RunCounts& counts) {
     return plan.symbol_source ? counts.symbol_errors : counts.word_errors;
 }
 
+bool CheckSweepCode(ParameterStore& P, std::string& error) {
+    // The logarithm of the code checks is taken only of a positive JU.
+    if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
+        error = "NS = " + std::to_string(P.NS) + " and JU = " + std::to_string(P.JU) +
+                " make no code of type V[2] = " + std::to_string(P.V[2]);
+        return false;
+    }
+    AdjustCodeDimensions(P);
+    return true;
+}
+
 bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, ParameterStore& P,
                   std::string& error) {
     P = base;
     if (!StoreSweepValue(P, plan.param, plan.values[i], error)) return false;
-    CheckParameters(P);
+    if (!CheckSweepCode(P, error)) {
+        error = plan.config_path + ": point " + plan.param + " = " + plan.values[i] + ": " + error;
+        return false;
+    }
     const int64_t limit = plan.rules.max_blocks > 0 ? plan.rules.max_blocks : P.M;
     if (limit < 1) {
         error = "M = " + std::to_string(P.M) + " runs no blocks; give --max-blocks";

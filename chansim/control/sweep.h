@@ -75,9 +75,15 @@ struct SweepWatch {
 void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
                    SweepPoint& point, const SweepWatch& watch = SweepWatch{});
 
+// The code-dimension checks of a run on P, and their adjustment, without
+// the plain run's report and stop: false with a one-line reason (NS, JU
+// and the code type) when they fail.
+bool CheckSweepCode(ParameterStore& P, std::string& error);
+
 // The store of point i: the configuration as read, the point's value
-// stored, the code-dimension checks made (a failed check ends the program
-// as in a plain run), M set to the block limit. false with a reason when
-// the value cannot be stored or the limit does not fit.
+// stored, the code-dimension checks made, M set to the block limit. false
+// with a reason when the value cannot be stored, the code dimensions fail
+// (the reason names the configuration and the point) or the limit does not
+// fit.
 bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, ParameterStore& P,
                   std::string& error);

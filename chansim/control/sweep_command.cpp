@@ -48,11 +48,15 @@ void OnSweepInterrupt(int) {
     signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
 }
 
-int Fail(const std::string& message) {
+int Fail(const std::string& message, int status = 1) {
     ConsoleFlush();
     std::fprintf(stderr, "chansim: sweep: %s\n", message.c_str());
-    return 1;
+    return status;
 }
+
+// A table that cannot be written has the status of a report that cannot
+// be written in a plain run.
+constexpr int kTableNotWritten = 101;
 
 bool WriteAll(FILE* out, const std::string& text) {
     return out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
@@ -114,7 +118,8 @@ int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& con
            const SweepPlan& plan, const std::vector<SweepPoint>& points, int status) {
     // A table already written row by row comes with no stream here.
     if (table != nullptr && !WriteAll(table, TableText(r, configuration, plan, points)))
-        return Fail(std::string("cannot write the table: ") + std::strerror(errno));
+        return Fail(std::string("cannot write the table: ") + std::strerror(errno),
+                        kTableNotWritten);
     if (!r.plot.empty()) {
         std::string error;
         if (!DrawPlot(plan, points, r.plot, error)) {
@@ -232,13 +237,14 @@ int RunSweepCommand(const RunOptions& options) {
     input.show_reading = false;
     ReadConfiguration(base, input);
     ParameterStore checked = base;
-    CheckParameters(checked);
+    if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
     plan.symbol_source = checked.V[1] == 5 || checked.V[1] == 6;
     if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
     for (long double v : list) {
         if (plan.ebn0) {
+            if (!CheckEbN0(plan.meaning, v, error)) return Fail("--ebn0: " + error);
             plan.ebn0_db.push_back(v);
             plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
         } else {
@@ -291,7 +297,8 @@ int RunSweepCommand(const RunOptions& options) {
         if (stream) {
             const nlohmann::ordered_json row = SweepRow(plan, point);
             if (!WriteAll(table, (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row)))
-                return Fail(std::string("cannot write the table: ") + std::strerror(errno));
+                return Fail(std::string("cannot write the table: ") + std::strerror(errno),
+                        kTableNotWritten);
         }
         if (!point.complete) break;
     }

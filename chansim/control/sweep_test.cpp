@@ -92,6 +92,67 @@ TEST(SweepPoint, ChunksAddUpToTheWholeRun) {
     EXPECT_EQ(point.counts.refusals, whole.refusals);
 }
 
+// The error rule holds at N errors, not N - 1: with the k errors of the
+// first chunk, N = k stops after it and N = k + 1 runs a second one; with
+// N = 1 the first chunk runs (no error has happened before it).
+TEST(SweepPoint, ErrorRuleHoldsAtNErrors) {
+    ParameterStore Q = Link(4);
+    Q.A[151] = Store6(0.3L);
+    ParameterStore alone = Q;  // a run changes its store
+    auto storage = std::make_unique<TrialStorage>();
+    RunCounts first;
+    RunControl control;
+    RunBlockRange(alone, *storage, 1, kSweepChunk, control, first);
+    const int64_t k = first.word_errors;
+    ASSERT_GE(k, 2);
+    const struct {
+        int64_t stop_errors;
+        int64_t blocks;
+    } cases[] = {{1, kSweepChunk}, {k - 1, kSweepChunk}, {k, kSweepChunk},
+                 {k + 1, 2 * kSweepChunk}};
+    for (const auto& c : cases) {
+        SweepPlan plan;
+        plan.rules.stop_errors = c.stop_errors;
+        const SweepPoint point = RunPoint(Q, plan);
+        EXPECT_EQ(point.counts.blocks, c.blocks) << c.stop_errors;
+        EXPECT_EQ(point.stopped_by, StopReason::kErrors) << c.stop_errors;
+        EXPECT_GE(point.counts.word_errors, c.stop_errors);
+    }
+}
+
+// The code checks of a sweep: the plain run's tests, a reason instead of
+// its report and stop, and no logarithm of a JU that is not positive.
+TEST(SweepPoint, CodeChecksGiveAReason) {
+    const struct {
+        int32_t NS, JU, code;
+        bool accepted;
+    } cases[] = {
+        {4, 16, 1, true}, {0, 16, 1, false}, {5, 16, 1, false}, {4, 0, 1, false},
+        {4, -3, 2, false}, {4, 0, 6, false}, {21, 16, 4, false}, {4, 4, 4, true},
+    };
+    for (const auto& c : cases) {
+        ParameterStore P = Link(4);
+        P.NS = c.NS;
+        P.JU = c.JU;
+        P.V[2] = c.code;
+        std::string error;
+        EXPECT_EQ(CheckSweepCode(P, error), c.accepted) << c.NS << " " << c.JU;
+        if (!c.accepted)
+            EXPECT_EQ(error, "NS = " + std::to_string(c.NS) + " and JU = " +
+                                 std::to_string(c.JU) + " make no code of type V[2] = " +
+                                 std::to_string(c.code));
+    }
+    // A point names the configuration and its value.
+    SweepPlan plan;
+    plan.config_path = "link.ini";
+    plan.param = "NS";
+    plan.values = {"0"};
+    ParameterStore P;
+    std::string error;
+    EXPECT_FALSE(PreparePoint(Link(4), plan, 0, P, error));
+    EXPECT_EQ(error, "link.ini: point NS = 0: NS = 0 and JU = 16 make no code of type V[2] = 1");
+}
+
 TEST(SweepPoint, SymbolSourcesStopOnSymbolErrors) {
     ParameterStore P = Link(5);
     P.A[1] = Store6(0.5L);

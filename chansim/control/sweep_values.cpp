@@ -220,6 +220,31 @@ long double NoiseDeviationForEbN0(const EbN0Meaning& meaning, long double ebn0_d
     return std::sqrt(meaning.symbol_energy / (2.0L * meaning.code_rate * ratio));
 }
 
+bool CheckEbN0(const EbN0Meaning& meaning, long double ebn0_db, std::string& error) {
+    // 10^(x/10) of |x| up to 10000 is far inside the extended range, so the
+    // deviation is computed without overflow; the stored reals then bound
+    // it much closer (about -760 to 770 dB).
+    constexpr long double kFarLimit = 10000.0L;
+    if (!std::isfinite(ebn0_db) || std::fabs(ebn0_db) > kFarLimit) {
+        error = "Eb/N0 of " + SweepValueText(ebn0_db) + " dB: 10^(Eb/N0 / 10) " +
+                (ebn0_db > 0.0L ? "overflows" : ebn0_db < 0.0L ? "underflows" : "is no number");
+        return false;
+    }
+    if (!(meaning.code_rate > 0.0L) || !(meaning.symbol_energy > 0.0L)) {
+        error = "Eb/N0 has no meaning without a code rate and a signal energy";
+        return false;
+    }
+    const long double sigma = NoiseDeviationForEbN0(meaning, ebn0_db);
+    if (!(sigma >= 0x1p-128L && sigma < 0x1p127L - 0x1p86L)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6Lg", sigma);
+        error = "Eb/N0 of " + SweepValueText(ebn0_db) + " dB gives the noise deviation A[151] = " +
+                text + ", outside the stored reals (2^-128 to 2^127)";
+        return false;
+    }
+    return true;
+}
+
 long double EbN0ForNoiseDeviation(const EbN0Meaning& meaning, long double sigma) {
     return 10.0L *
            std::log10(meaning.symbol_energy / (2.0L * meaning.code_rate * sigma * sigma));

@@ -48,6 +48,13 @@ struct EbN0Meaning {
 // false with a one-line reason where the configuration has no Eb/N0.
 bool DescribeEbN0(const ParameterStore& P, EbN0Meaning& meaning, std::string& error);
 long double NoiseDeviationForEbN0(const EbN0Meaning& meaning, long double ebn0_db);
+// Whether Eb/N0 (dB) can be a point: finite, 10^(Eb/N0 / 10) neither
+// overflowing nor underflowing, and the noise deviation it gives a stored
+// real from 2^-128 to below 2^127 (a point at deviation 0 would have no
+// noise, one beyond the stored reals no number). false with a one-line
+// reason; the conversion is then never made, so that no arithmetic stop
+// fires on it.
+bool CheckEbN0(const EbN0Meaning& meaning, long double ebn0_db, std::string& error);
 // Eb/N0 in dB that a noise deviation sigma > 0 gives.
 long double EbN0ForNoiseDeviation(const EbN0Meaning& meaning, long double sigma);
 // The textbook error rate of uncoded binary antipodal signalling,

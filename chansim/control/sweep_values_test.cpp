@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 #include "control/config.h"
@@ -193,6 +195,52 @@ TEST(EbN0, TextbookCurve) {
     // Q(sqrt(2)) and Q(sqrt(2 * 10^0.8)).
     EXPECT_NEAR(static_cast<double>(AntipodalBitErrorRate(0.0L)), 0.07864960352514258, 1e-15);
     EXPECT_NEAR(static_cast<double>(AntipodalBitErrorRate(8.0L)), 1.9090777407599e-4, 1e-15);
+}
+
+// Eb/N0 points: finite, 10^(x/10) without overflow or underflow, and a
+// noise deviation that a stored real holds.
+TEST(EbN0, PointsWithinTheStoredReals) {
+    EbN0Meaning m;
+    m.code_rate = 1.0L;
+    m.symbol_energy = 1.0L;
+    const struct {
+        long double db;
+        bool usable;
+        const char* says;
+    } cases[] = {
+        {0.0L, true, ""},
+        {-30.0L, true, ""},
+        {700.0L, true, ""},   // deviation 2.2e-36
+        {-700.0L, true, ""},  // 2.2e+34
+        {800.0L, false, "outside the stored reals"},
+        {-800.0L, false, "outside the stored reals"},
+        {1e400L, false, "overflows"},
+        {-1e400L, false, "underflows"},
+        {10001.0L, false, "overflows"},
+        {std::numeric_limits<long double>::infinity(), false, "overflows"},
+        {-std::numeric_limits<long double>::infinity(), false, "underflows"},
+        {std::numeric_limits<long double>::quiet_NaN(), false, "is no number"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(CheckEbN0(m, c.db, error), c.usable) << static_cast<double>(c.db);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        if (c.usable) {
+            const long double sigma = NoiseDeviationForEbN0(m, c.db);
+            EXPECT_GT(sigma, 0.0L);
+            EXPECT_EQ(static_cast<long double>(Store6(sigma)) > 0.0L, true);
+        }
+    }
+    // Where the limit lies depends on the link: a rate-1/4 code lowers the
+    // deviation's bound by 10 log10(4) dB.
+    std::string error;
+    m.code_rate = 0.25L;
+    EXPECT_FALSE(CheckEbN0(m, -765.0L, error));
+    m.code_rate = 1.0L;
+    EXPECT_TRUE(CheckEbN0(m, -765.0L, error)) << error;
+    // No rate: no meaning, and no division by it.
+    m.code_rate = 0.0L;
+    EXPECT_FALSE(CheckEbN0(m, 1.0L, error));
 }
 
 TEST(SweepChunks, DependOnlyOnBlocksDone) {

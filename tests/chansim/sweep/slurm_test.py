@@ -165,6 +165,27 @@ def main():
         sweep_test.check(status == 0, 'collect status %d: %s' % (status, err))
         sweep_test.check(sweep_test.without_times(merged) == sweep_test.without_times(direct),
                          'the Slurm results differ from the direct sweep')
+
+        # Job folders whose names, and their parent's, hold what a shell or
+        # GNU parallel would run: every job runs, nothing named runs.
+        parent = os.path.join(work, "slurm {} {%} {#} 'q' \"d\" ;x $(touch PWNED-p)")
+        os.mkdir(parent)
+        for name in ('{=system("touch PWNED-a")=} $(touch PWNED-b) `touch PWNED-c`',
+                     'line\nbreak {} {.}\n', '-dash {1} Прогон é'):
+            folder = os.path.join(parent, name)
+            status, _, err = run([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks',
+                                  '12000', '--jobs=' + folder, '--shards', '2'], work)
+            sweep_test.check(status == 0, '%r: jobs status %d: %s' % (name, status, err))
+            p = subprocess.run([tools['sbatch'], '--wait', '--chdir=' + work,
+                                os.path.join(folder, 'slurm-array.sbatch')],
+                               env=env, capture_output=True, text=True, timeout=240)
+            sweep_test.check(p.returncode == 0, '%r: sbatch --wait status %d: %s %s'
+                             % (name, p.returncode, p.stdout, p.stderr))
+            status, merged, err = run([chansim, 'sweep', '--collect', folder], work)
+            sweep_test.check(status == 0 and sweep_test.without_times(merged) ==
+                             sweep_test.without_times(direct),
+                             '%r: collect status %d: %s' % (name, status, err))
+            sweep_test.no_markers(work)
     finally:
         for p in reversed(started):
             if p.poll() is None:

@@ -10,6 +10,13 @@ PART is one of:
   plot      the gnuplot picture, and a missing gnuplot
   parallel  a job folder run for real with GNU parallel, collected and
             compared with the sweep run in one process
+  hostile   job folders whose names (and whose parent's name) hold GNU
+            parallel's replacement strings, shell syntax, line breaks, a
+            leading "-" and non-ASCII run all their jobs, and nothing they
+            name is run
+  joblist   a job list (sweep.json) edited, re-signed or from an older
+            version is refused with one line, no table
+  rules     the error rule of a point stops at N errors, not before
 Each part runs in a fresh temporary folder.
 """
 import csv
@@ -203,6 +210,24 @@ ERROR_CASES = [
      'cannot be cut into shards'),
     (['--collect', 'no-such-folder'], 1, 'not a job folder'),
     (['--collect', 'existing'], 1, 'not a job folder'),
+    # Eb/N0 points whose 10^(x/10) overflows or underflows, or whose noise
+    # deviation is no stored real: refused before anything runs.
+    (['uncoded.ini', '--ebn0', '1e400'], 1, '--ebn0: Eb/N0 of 1e+400 dB: 10^(Eb/N0 / 10) overflows'),
+    (['uncoded.ini', '--ebn0', '-1e400'], 1, '10^(Eb/N0 / 10) underflows'),
+    (['uncoded.ini', '--ebn0', '0,1e400'], 1, 'overflows'),
+    (['uncoded.ini', '--ebn0', '800'], 1, 'outside the stored reals'),
+    (['uncoded.ini', '--ebn0', '-800'], 1, 'outside the stored reals'),
+    (['uncoded.ini', '--ebn0', '1e400', '--jobs', 'j3'], 1, 'overflows'),
+    # The code-dimension checks of a point or of the configuration: one
+    # UTF-8 line naming the file, the point and the dimensions.
+    (['uncoded.ini', '--param', 'NS', '--values', '0'], 1,
+     'uncoded.ini: point NS = 0: NS = 0 and JU = 16 make no code of type V[2] = 1'),
+    (['uncoded.ini', '--param', 'JU', '--values', '0'], 1,
+     'point JU = 0: NS = 4 and JU = 0 make no code'),
+    (['uncoded.ini', '--param', 'NS', '--values', '5', '--jobs', 'j4'], 1,
+     'point NS = 5: NS = 5 and JU = 16 make no code'),
+    (['uncoded.ini', '--set', 'NS=3', '--ebn0', '1'], 1,
+     'uncoded.ini: NS = 3 and JU = 16 make no code of type V[2] = 1'),
 ]
 
 
@@ -218,14 +243,32 @@ def part_errors(chansim, work):
         check(says in err, '%s: message %r lacks %r' % (args, err, says))
         check(out == b'', '%s: a table was written: %r' % (args, out))
         check(err.count('\n') == 1, '%s: more than one line: %r' % (args, err))
-    for refused in ('j', 'j2', 'jm'):
+    for refused in ('j', 'j2', 'jm', 'j3', 'j4'):
         check(not os.path.exists(os.path.join(work, refused)),
               'a refused job folder %s was made' % refused)
-    # A table that cannot be written: status 1, said on standard error.
-    with open('/dev/full', 'wb') as full:
-        status, _, err = run([chansim, 'sweep', 'uncoded.ini', '--ebn0', '1', '--max-blocks',
-                              '100'], work, stdout=full)
-    check(status == 1 and 'cannot write the table' in err, 'full disk: %d %r' % (status, err))
+    # No code-page-866 bytes and no stray "0" line from the code checks.
+    status, out, err = run([chansim, 'sweep', 'uncoded.ini', '--param', 'NS', '--values',
+                            '4,0', '--max-blocks', '100'], work)
+    check(status == 1 and len(rows(out)) == 1, 'NS 4,0: %d %r' % (status, out))
+    check(err.encode('utf-8', 'strict') and '\ufffd' not in err and err.count('\n') == 1 and
+          'point NS = 0' in err, 'NS 4,0 message %r' % err)
+    # A table that cannot be written: status 101, as a report a plain run
+    # cannot write, said on standard error: a full disk, and a closed pipe
+    # with SIGPIPE ignored, CSV written row by row and JSON at the end.
+    for form in ('csv', 'json'):
+        args = [chansim, 'sweep', 'uncoded.ini', '--ebn0', '1,2', '--max-blocks', '100',
+                '--format', form]
+        with open('/dev/full', 'wb') as full:
+            status, _, err = run(args, work, stdout=full)
+        check(status == 101 and 'cannot write the table: No space left' in err,
+              'full disk (%s): %d %r' % (form, status, err))
+        reader, writer = os.pipe()
+        os.close(reader)
+        p = subprocess.run(args, cwd=work, stdout=writer, stderr=subprocess.PIPE, timeout=60,
+                           preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+        os.close(writer)
+        check(p.returncode == 101 and b'cannot write the table: Broken pipe' in p.stderr,
+              'closed pipe (%s): %d %r' % (form, p.returncode, p.stderr))
 
 
 def part_plot(chansim, work):
@@ -331,6 +374,215 @@ def part_parallel(chansim, work):
     with open(good, 'wb') as f:
         f.write(saved)
 
+# Names of job folders that must stay data: every replacement string of GNU
+# parallel (the Perl one writes a marker), command substitutions, quotes, a
+# separator, line breaks, a leading "-", blanks and non-ASCII letters.
+HOSTILE_PARENT = 'parent {} {=system("touch PWNED-p")=} $(touch PWNED-q) `touch PWNED-r` \'q\' ;x'
+HOSTILE_NAMES = [
+    '{}',
+    '{=system("touch PWNED-a")=}',
+    '{= $_ = "touch PWNED-b" =}x',
+    '{#}{%}{.}{1}{2}{+.}{..}{0#}{=1=}{1.}{-1}',
+    # The strings with a "/" span a folder and the job folder in it.
+    'a{/}b',
+    'c{/.}d{+/}',
+    'e{//}f',
+    '$(touch PWNED-c)`touch PWNED-d`;touch PWNED-e;',
+    'q\'uo"te \\ back | & > PWNED-f',
+    'line\nbreak\n',
+    '-leading dash',
+    '  Прогон é ✓ ',
+]
+
+
+def no_markers(work):
+    for top, dirs, files in os.walk(work):
+        for name in dirs + files:
+            # The markers are named PWNED-x; the folder names only hold that.
+            check(not name.startswith('PWNED'), 'a marker file appeared: %r in %r' % (name, top))
+
+
+def part_hostile(chansim, work):
+    ini = os.path.join(work, 'uncoded.ini')
+    sweep = ['sweep', ini, '--ebn0', '0,4', '--max-blocks', '3000']
+    status, direct, err = run([chansim] + sweep, work)
+    check(status == 0, 'direct sweep status %d: %s' % (status, err))
+    parent = os.path.join(work, HOSTILE_PARENT)
+    os.mkdir(parent)
+    for name in HOSTILE_NAMES:
+        folder = os.path.join(parent, name)
+        os.makedirs(os.path.dirname(folder), exist_ok=True)
+        # "--jobs=" so that a name starting with "-" is not an option.
+        status, _, err = run([chansim] + sweep + ['--jobs=' + folder, '--shards', '2'], work)
+        check(status == 0, '%r: jobs status %d: %s' % (name, status, err))
+        # The driver as a user starts it from the parent: a relative path.
+        status, _, err = run([os.path.join(name, 'run-parallel.sh'), '-j', '2'], parent)
+        check(status == 0, '%r: run-parallel.sh status %d: %s' % (name, status, err))
+        results = sorted(os.listdir(os.path.join(folder, 'results')))
+        check(results == ['p0001-s0001.json', 'p0001-s0002.json', 'p0002-s0001.json',
+                          'p0002-s0002.json'], '%r: results %s' % (name, results))
+        status, merged, err = collected(chansim, work, folder)
+        check(status == 0 and without_times(merged) == without_times(direct),
+              '%r: collect %d %s' % (name, status, err))
+        no_markers(work)
+    # run-job.sh alone, started through a relative path with a leading "-".
+    folder = os.path.join(parent, '-leading dash')
+    os.remove(os.path.join(folder, 'results', 'p0001-s0002.json'))
+    status, _, err = run(['-leading dash/run-job.sh', '2'], parent)
+    check(status == 0 and os.path.exists(os.path.join(folder, 'results', 'p0001-s0002.json')),
+          'run-job.sh by a relative path: %d %s' % (status, err))
+    # The scripts hold none of the names.
+    for name in HOSTILE_NAMES:
+        for script in ('run-job.sh', 'run-parallel.sh', 'slurm-array.sbatch'):
+            with open(os.path.join(parent, name, script), 'rb') as f:
+                text = f.read()
+            check(b'PWNED' not in text and b'parent' not in text,
+                  '%r/%s holds a folder name' % (name, script))
+    no_markers(work)
+
+
+def fnv1a64(data):
+    h = 1469598103934665603
+    for b in data:
+        h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return '%016x' % h
+
+
+def signed(text):
+    """The job list with its checksum made anew for its body."""
+    at = text.rindex(b',\n  "checksum": ')
+    body = text[:at] + b'\n}\n'
+    return text[:at] + b',\n  "checksum": "' + fnv1a64(body).encode() + b'"\n}\n'
+
+
+def replaced(text, old, new, count=1):
+    check(text.count(old) >= count, 'the job list lacks %r' % old)
+    return text.replace(old, new, count)
+
+
+def part_joblist(chansim, work):
+    ini = os.path.join(work, 'uncoded.ini')
+    folder = os.path.join(work, 'jobs')
+    status, _, err = run([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks', '2000',
+                          '--jobs', folder, '--shards', '2'], work)
+    check(status == 0, 'jobs status %d: %s' % (status, err))
+    status, _, err = run([os.path.join(folder, 'run-parallel.sh'), '-j', '2'], work)
+    check(status == 0, 'run-parallel.sh status %d: %s' % (status, err))
+    path = os.path.join(folder, 'sweep.json')
+    with open(path, 'rb') as f:
+        good = f.read()
+    check(signed(good) == good, 'the test signs the list otherwise than chansim')
+    status, table, err = collected(chansim, work, folder)
+    check(status == 0, 'collect status %d: %s' % (status, err))
+    check([r['blocks'] for r in rows(table)] == ['2000', '2000'], 'blocks %r' % table)
+
+    job1 = good[good.index(b'    {\n      "id": "p0001-s0001"'):good.index(b'    {\n      "id": "p0001-s0002"')]
+    job2 = good[good.index(b'    {\n      "id": "p0001-s0002"'):good.index(b'    {\n      "id": "p0002-s0001"')]
+    cases = [
+        # (the list as found, what the message says)
+        (replaced(good, b'"NS": 4', b'"NS": 5'), 'checksum does not match'),
+        (good[:len(good) // 2], 'is not a job description'),
+        (replaced(good, b'jobs 2', b'jobs 1'), 'older chansim'),
+        (signed(replaced(good, b'jobs 2', b'jobs 1')), 'write the jobs again'),
+        (signed(replaced(good, b'"NS": 4', b'"NS": 0')), 'NS 0 is not a whole number from 1'),
+        (signed(replaced(good, b'"code_rate": 1.0', b'"code_rate": 0.0', 2)),
+         'code_rate 0.0 is not a number above 0'),
+        (signed(replaced(good, b'"max_blocks": 2000,\n    "shards"',
+                         b'"max_blocks": -1,\n    "shards"')), 'max_blocks -1'),
+        (signed(replaced(good, b'"M": 2000,', b'"M": -5,')), 'M -5'),
+        (signed(replaced(good, b'"M": 2000,', b'"M": 1000000000000,')), 'M 1000000000000'),
+        (signed(replaced(good, b'"M": 2000,', b'"M": 4294977296,')), 'M 4294977296'),
+        (signed(replaced(good, b'"from": 1,', b'"from": 1.5,')), 'from 1.5'),
+        (signed(replaced(good, b'"shards": 2', b'"shards": 0')), 'shards 0'),
+        (signed(replaced(good, b'"point": 0,', b'"point": 1,')), 'point 1 is not'),
+        # A job listed twice (in the place of its neighbour), a job removed.
+        (signed(good.replace(job2, job1.replace(b'"p0001-s0001"', b'"p0001-s0001"'))),
+         'job p0001-s0002'),
+        (signed(good.replace(job2, b'')), 'not 2 points of 2 shards'),
+        (signed(replaced(good, b'"id": "p0001-s0001"', b'"id": "../p0001-s0001"')),
+         'the job in its place is "../p0001-s0001"'),
+        (signed(replaced(good, b'"p0001-s0001",\n', b'"p0001-s0001",\n        "p0001-s0001",\n')),
+         'its jobs are not'),
+        (signed(replaced(good, b'"config": "points/p0001.ini"', b'"config": "../x.ini"')),
+         'is not points/p0001.ini'),
+        (signed(replaced(good, b'"value": "0.707106781186548"', b'"value": "x"')),
+         'is not a number'),
+        (signed(replaced(good, b'"ebn0_db": 0.0', b'"ebn0_db": 1e+300')), 'overflows'),
+        (signed(replaced(good, b'"ebn0_db": 0.0', b'"ebn0_db": 1.0')),
+         'value 0.707106781186548 is not the noise deviation 0.630209582093244 of its Eb/N0'),
+        (signed(replaced(good, b'"param": "A[151]",\n    "ebn0"', b'"param": "B[1]",\n    "ebn0"')),
+         'result entry'),
+        (signed(replaced(good, b'"noise": "sum12",\n    "max', b'"noise": "x",\n    "max')),
+         'noise "x"'),
+        (signed(replaced(good, b'"config_hash": "', b'"config_hash": "0', 2)), 'config_hash'),
+        # A member twice: the reader would keep one of them.
+        (signed(replaced(good, b'"from": 1001,', b'"from": 1001,\n      "from": 1,')),
+         'not as chansim writes it'),
+        (good.replace(b'{\n  "format"', b'{ "format"'), 'not as chansim writes it'),
+    ]
+    for data, says in cases:
+        with open(path, 'wb') as f:
+            f.write(data)
+        status, out, err = collected(chansim, work, folder)
+        check(status == 1 and says in err and err.count('\n') == 1 and 'sweep.json' in err,
+              'job list %r...: %d %r (want %r)' % (data[-120:], status, err, says))
+        check(out == b'', 'a table was written from a bad job list: %r' % err)
+    with open(path, 'wb') as f:
+        f.write(good)
+
+    # A point file that is not the one its jobs ran, and one that is gone.
+    point = os.path.join(folder, 'points', 'p0002.ini')
+    with open(point, 'rb') as f:
+        saved = f.read()
+    with open(point, 'ab') as f:
+        f.write(b'@IX=7;\r\n')
+    status, out, err = collected(chansim, work, folder)
+    check(status == 1 and 'p0002.ini" is not the configuration of its jobs' in err and out == b'',
+          'changed point file: %d %r' % (status, err))
+    # Records the reader refuses: one line, not the reader's report.
+    for record, says in ((b'@NS=abc;', 'the record NS is not one a run reads'),
+                         (b'@A[1]=1e39;', 'the record A[1] is not one'),
+                         (b'@M=1e12;', 'the record M is not one'),
+                         (b'@NS=4', 'ends inside a record')):
+        with open(point, 'wb') as f:
+            f.write(saved + record)
+        status, out, err = collected(chansim, work, folder)
+        check(status == 1 and says in err and err.count('\n') == 1 and out == b'',
+              'point file with %r: %d %r' % (record, status, err))
+    os.remove(point)
+    status, out, err = collected(chansim, work, folder)
+    check(status == 1 and 'p0002.ini": missing' in err and out == b'',
+          'missing point file: %d %r' % (status, err))
+    with open(point, 'wb') as f:
+        f.write(saved)
+    status, again, err = collected(chansim, work, folder)
+    check(status == 0 and without_times(again) == without_times(table), 'restored: %s' % err)
+
+
+def part_rules(chansim, work):
+    """The error rule: a point stops at the first chunk end with N errors."""
+    ini = os.path.join(HERE, '..', '..', '..', 'examples', 'uncoded-gauss', 'diplom.ini')
+    base = [chansim, 'sweep', ini, '--ebn0', '8', '--max-blocks', '200000']
+    # No error has happened before the first chunk: it runs whole.
+    status, text, err = run(base + ['--stop-errors', '1'], work)
+    check(status == 0, 'stop-errors 1: %d %s' % (status, err))
+    r = rows(text)[0]
+    check(r['blocks'] == '16384' and r['stopped_by'] == 'errors' and int(r['word_errors']) >= 1,
+          'stop-errors 1 at 8 dB: %s blocks, %s errors, %s' %
+          (r['blocks'], r['word_errors'], r['stopped_by']))
+    # The errors of the first chunk alone: N of them stop after it, N + 1
+    # need a second chunk.
+    status, text, err = run(base[:-1] + ['16384'], work)
+    first = int(rows(text)[0]['word_errors'])
+    check(status == 0 and first >= 2, 'first chunk: %d errors (%s)' % (first, err))
+    for n, blocks in ((first, 16384), (first + 1, 16384 + 16384)):
+        status, text, err = run(base + ['--stop-errors', str(n)], work)
+        r = rows(text)[0]
+        check(status == 0 and int(r['blocks']) == blocks and int(r['word_errors']) >= n and
+              r['stopped_by'] == 'errors',
+              'stop-errors %d: %s blocks, %s errors' % (n, r['blocks'], r['word_errors']))
+
+
 
 def main():
     chansim, part = os.path.abspath(sys.argv[1]), sys.argv[2]
@@ -339,7 +591,8 @@ def main():
         for name in ('uncoded.ini', 'reserved-source.ini'):
             shutil.copy(os.path.join(HERE, name), work)
         {'table': part_table, 'errors': part_errors, 'plot': part_plot,
-         'parallel': part_parallel}[part](chansim, work)
+         'parallel': part_parallel, 'hostile': part_hostile, 'joblist': part_joblist,
+         'rules': part_rules}[part](chansim, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('ok')
