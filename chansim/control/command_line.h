@@ -43,3 +43,7 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options);
 // an app, so that a subcommand that runs or reads a configuration takes
 // them too.
 void AddRunOptions(CLI::App& app, RunOptions& options);
+
+// The options of AddRunOptions that only choose how the result is shown
+// (--quiet, --format): all that a merge of counts files takes.
+void AddReportOptions(CLI::App& app, RunOptions& options);
