@@ -363,7 +363,11 @@ bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& 
     return true;
 }
 
-void ReadConfiguration(ParameterStore& P) { ReadConfiguration(P, ConfigInput{}); }
+void ReadConfiguration(ParameterStore& P) {
+    ConfigInput plain;
+    plain.name_missing_file = false;
+    ReadConfiguration(P, plain);
+}
 
 void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
@@ -384,7 +388,7 @@ void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
         ConsoleWrite(input.path);
         ConsoleWrite(kFileMissingEnd);
         ConsoleLineBreak();
-        if (missing) RunTimeStop(kFileNotOpen);
+        if (missing && !input.name_missing_file) RunTimeStop(kFileNotOpen);
         RunTimeStopBecause(kFileNotOpen, reason);
     }
     reader.length = 0;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,17 +117,38 @@ TEST_F(OutputFileTest, RefusalsWithStatusTwo) {
                     .empty());
 }
 
+// Device nodes of the test's own (the null and the full device), so that
+// a fault here can never replace the system's /dev/null; skipped where
+// nodes cannot be made (not root, or a container that forbids it).
 TEST_F(OutputFileTest, DeviceIsWrittenInPlace) {
+    if (mknod(At("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(At("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
     OutputError error;
-    ASSERT_TRUE(WriteOutputFile("/dev/null", "nothing\n", {}, error)) << error.message;
+    ASSERT_TRUE(WriteOutputFile(At("null"), "nothing\n", {}, error)) << error.message;
     struct stat info;
-    ASSERT_EQ(stat("/dev/null", &info), 0);
+    ASSERT_EQ(lstat(At("null").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    // A link to the device: the device is written, the link stays.
+    ASSERT_EQ(symlink("null", At("to-null").c_str()), 0);
+    ASSERT_TRUE(WriteOutputFile(At("to-null"), "nothing\n", {}, error)) << error.message;
+    ASSERT_EQ(lstat(At("null").c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     // A full device fails the write with its reason and status 101.
-    EXPECT_FALSE(WriteOutputFile("/dev/full", "nothing\n", {}, error));
+    EXPECT_FALSE(WriteOutputFile(At("full"), "nothing\n", {}, error));
     EXPECT_EQ(error.status, kOutputNotWritten);
-    EXPECT_NE(error.message.find("/dev/full"), std::string::npos) << error.message;
+    EXPECT_NE(error.message.find("full"), std::string::npos) << error.message;
     EXPECT_NE(error.message.find("No space left"), std::string::npos) << error.message;
+    ASSERT_EQ(lstat(At("full").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    // Into a device, a file another program wrote is copied and removed.
+    OutputPlan plan;
+    ASSERT_TRUE(PlanOutput(At("null"), {}, plan, error)) << error.message;
+    EXPECT_TRUE(plan.in_place);
+    Put(plan.temporary, "<svg/>\n");
+    ASSERT_TRUE(CommitOutput(plan, {}, error)) << error.message;
+    EXPECT_NE(access(plan.temporary.c_str(), F_OK), 0);
+    EXPECT_TRUE(Others({"null", "full", "to-null"}).empty());
 }
 
 TEST_F(OutputFileTest, FifoIsWrittenInPlace) {
@@ -173,12 +195,6 @@ TEST_F(OutputFileTest, CommitOfAnotherProgramsFile) {
     Put(plan.temporary, "<svg/>\n");
     ASSERT_TRUE(CommitOutput(plan, {}, error)) << error.message;
     EXPECT_EQ(Get(At("plot.svg")), "<svg/>\n");
-    // Into a device: copied, the scratch file removed.
-    ASSERT_TRUE(PlanOutput("/dev/null", {}, plan, error)) << error.message;
-    EXPECT_TRUE(plan.in_place);
-    Put(plan.temporary, "<svg/>\n");
-    ASSERT_TRUE(CommitOutput(plan, {}, error)) << error.message;
-    EXPECT_NE(access(plan.temporary.c_str(), F_OK), 0);
     // A failed rename removes the other program's file too.
     ASSERT_TRUE(PlanOutput(At("late.svg"), {}, plan, error)) << error.message;
     Put(plan.temporary, "<svg/>\n");
