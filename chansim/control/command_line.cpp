@@ -139,9 +139,12 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
     // A merge rebuilds the run the counts files record: their configuration,
     // seed and noise; no option may pretend to change them.
     if (options.command == "merge") {
+        const CLI::App* merge = app.get_subcommand("merge");
         for (const char* name : {"CONFIG", "--threads", "--set", "--seed", "--noise", "--blocks",
                                  "--counts"})
-            if (app.count(name) > 0) {
+            if (app.count(name) > 0 ||
+                (name[0] == '-' && merge->get_option_no_throw(name) != nullptr &&
+                 merge->count(name) > 0)) {
                 std::fprintf(stderr,
                              "chansim: merge: %s does not apply: the counts files fix the "
                              "configuration, the seed and the noise (--config names the file)\n",

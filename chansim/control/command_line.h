@@ -29,6 +29,7 @@ struct RunOptions {
     std::string counts_path;                  // --counts FILE.json of a block range
     std::vector<std::string> merge_files;     // chansim merge FILE.json...
     std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
+    std::string merge_refused;                // what a refused merge option was given
     SweepRequest sweep;                       // "chansim sweep ..."
 };
 inline constexpr int64_t kNoSeed = INT64_MIN;

@@ -85,6 +85,12 @@ void AddMergeCommand(CLI::App& app, RunOptions& options) {
     merge->add_option("--config", options.merge_config,
                       "the configuration file (default: the one the counts were made from)");
     AddReportOptions(*merge, options);
+    // Taken only to be refused with a reason (see ParseCommandLine), and
+    // left out of the help: the counts files fix what they would change.
+    merge->add_option("--set", options.sets)->group("")->take_all();
+    merge->add_option("--seed", options.seed)->group("");
+    merge->add_option("--noise", options.merge_refused)->group("");
+    merge->add_option("--threads", options.threads)->group("");
 }
 
 void RunShardCommand(const RunOptions& options) {
