@@ -378,8 +378,9 @@ void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     static ByteReader reader;
     // A missing file, and anything that is not a regular file (a directory,
     // a FIFO without a writer, a device that never ends), gives the message
-    // and the file-not-open stop; the kind of refusal is named on standard
-    // error.
+    // and the file-not-open stop; the stop line on standard error names the
+    // file and the reason (a missing file in the plain run keeps its bare
+    // line).
     char reason[kInputReasonSize];
     bool missing = false;
     reader.fd = OpenInputFile(input.path, reason, missing);

@@ -229,7 +229,7 @@ RunIdentity IdentityOf(const ParameterStore& P, const std::string& noise) {
 
 bool ShardOfRun(const ShardRecord& r, const RunIdentity& run, std::string& error) {
     if (r.config_hash != run.config_hash || r.noise != run.noise) {
-        error = "is not the configuration the counts were made from";
+        error = "was made from another configuration (its hash or noise differs)";
         return false;
     }
     struct Field {

@@ -215,8 +215,8 @@ TEST(ShardCounts, RunIdentityComesFromTheConfiguration) {
         {[](RunIdentity& i) { i.NS = 8; }, "records NS = 16"},
         {[](RunIdentity& i) { i.JU = 32; }, "records JU = 16"},
         {[](RunIdentity& i) { i.seed = 1; }, "records seed = 12345"},
-        {[](RunIdentity& i) { i.noise = "normal"; }, "not the configuration"},
-        {[](RunIdentity& i) { i.config_hash = "fedcba9876543210"; }, "not the configuration"},
+        {[](RunIdentity& i) { i.noise = "normal"; }, "another configuration"},
+        {[](RunIdentity& i) { i.config_hash = "fedcba9876543210"; }, "another configuration"},
     };
     for (const Case& c : cases) {
         RunIdentity other = run;
