@@ -125,6 +125,12 @@ void RunShardCommand(const RunOptions& options) {
         refusal.status == kOutputRefused)
         Refuse("--counts: " + refusal.message);
     DiscardOutput(planned);
+    // A folder that does not take the file fails now rather than after the run.
+    if (!ProbeOutput(planned, refusal)) {
+        ConsoleFlush();
+        std::fprintf(stderr, "chansim: --counts: %s\n", refusal.message.c_str());
+        EndProgram(refusal.status);
+    }
 
     ShardRecord record;
     record.config = AbsolutePath(options.config_path);

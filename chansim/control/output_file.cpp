@@ -16,11 +16,11 @@ constexpr int kMaxLinks = 40;
 
 std::string Quote(const std::string& path) { return "\"" + path + "\""; }
 
-OutputError Refusal(const std::string& message) { return OutputError{kOutputRefused, message}; }
+OutputError Refusal(const std::string& message) { return OutputError{kOutputRefused, message, ""}; }
 
 OutputError WriteFailure(const std::string& path, int err) {
-    return OutputError{kOutputNotWritten,
-                       "cannot write " + Quote(path) + ": " + std::strerror(err)};
+    return OutputError{kOutputNotWritten, "cannot write " + Quote(path) + ": " + std::strerror(err),
+                       std::strerror(err)};
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -107,7 +107,7 @@ bool WriteInPlace(const OutputPlan& plan, const std::string& bytes, OutputError&
 bool ExistingMode(const std::string& target, mode_t& mode) {
     struct stat info;
     if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    mode = info.st_mode & 07777;
+    mode = info.st_mode & 0777;  // never set-id bits on a file we made
     return true;
 }
 
@@ -252,6 +252,19 @@ bool CommitOutput(const OutputPlan& plan, const OutputRules& rules, OutputError&
         error = WriteFailure(plan.path, err);
         return false;
     }
+    return true;
+}
+
+bool ProbeOutput(const OutputPlan& plan, OutputError& error) {
+    if (plan.in_place) return true;
+    const int fd = open(plan.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+    if (fd < 0) {
+        error = WriteFailure(plan.path, errno);
+        return false;
+    }
+    close(fd);
+    unlink(plan.temporary.c_str());
     return true;
 }
 

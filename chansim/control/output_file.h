@@ -32,6 +32,7 @@ struct OutputRules {
 struct OutputError {
     int status = 0;        // kOutputRefused or kOutputNotWritten
     std::string message;   // one line naming the file and the reason
+    std::string reason;    // the system's reason alone, for a failed write
 };
 
 // How one output is written, decided from what its name is now.
@@ -58,6 +59,12 @@ bool WriteOutput(const OutputPlan& plan, const std::string& bytes, const OutputR
 // renames it over the target, or copies it into a device or FIFO. The
 // temporary is gone afterwards, whether this succeeds or not.
 bool CommitOutput(const OutputPlan& plan, const OutputRules& rules, OutputError& error);
+
+// Tries, before a long run, whether the plan's temporary can be made (the
+// folder exists and takes a new file); the trial file is removed. A device
+// or FIFO is not opened (a FIFO would wait for its reader). False with the
+// reason (status kOutputNotWritten).
+bool ProbeOutput(const OutputPlan& plan, OutputError& error);
 
 // Removes the temporary of a plan that will not be committed.
 void DiscardOutput(const OutputPlan& plan);

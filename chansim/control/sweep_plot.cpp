@@ -74,18 +74,12 @@ bool CheckPlotPath(const std::string& path, std::string& error, const OutputRule
         if (status != nullptr) *status = refusal.status;
         return false;
     }
-    if (planned.in_place) {
-        DiscardOutput(planned);
-        return true;
-    }
+    DiscardOutput(planned);
     // The folder must take the temporary: tried now, before the sweep runs.
-    const int fd = open(planned.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write the plot file \"" + path + "\": " + std::strerror(errno);
+    if (!ProbeOutput(planned, refusal)) {
+        error = "cannot write the plot file \"" + path + "\": " + refusal.reason;
         return false;
     }
-    close(fd);
-    unlink(planned.temporary.c_str());
     return true;
 }
 

@@ -111,6 +111,8 @@ def part_outputs(binary, d):
     expect('counts onto a link to it', run(binary, d, shard + ['soft.json']), 2,
            'is the input "small.ini" of this run')
     expect('counts onto a directory', run(binary, d, shard + ['folder']), 2, 'is a directory')
+    expect('counts into a missing folder', run(binary, d, shard + ['no-such-folder/x.json']), 101,
+           'chansim: --counts: cannot write "no-such-folder/x.json": No such file or directory')
     with open(os.path.join(d, 'small.ini'), 'rb') as f:
         if f.read() != config:
             FAILURES.append('the configuration was changed')
