@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "coding/decoder.h"
 #include "coding/encoder.h"
@@ -20,7 +23,70 @@ void NoisyWord(const CodeTableArray& table, int32_t row, Real6 level, Real6 sigm
     }
 }
 
+// Whether /proc/cpuinfo lists every AVX-512 part the AVX-512 kernels use.
+bool CpuListsAvx512() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("flags", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string w;
+        int found = 0;
+        while (words >> w)
+            found += w == "avx512f" || w == "avx512dq" || w == "avx512vl" || w == "avx512bw";
+        return found == 4;
+    }
+    return false;
+}
+
 }  // namespace
+
+// Tables of 9 to 15 rows fill the second group of eight lanes only in
+// part; the doubt of the last row must count. Row JU sums
+// 1 + (2^-40 - 2^-60), exact in extended precision and 1 stored (below the
+// midpoint), but 1 + 2^-40 in double, a midpoint that rounds up to
+// 1 + 2^-39: the double forms must decline. Row 1 sums
+// exactly 1, so the reference keeps row 1 (a tie keeps the lower row)
+// where a form trusting the last row's double sum would give row JU.
+// Both AVX-512 paths: entries of -1, 0, +1 in at most 16 columns (the sign
+// masks) and 17 columns (the gathered entries).
+TEST(CorrelationDecoder, Avx512TrustsNoDoubtfulSumInTheLastRow) {
+    if (!CpuListsAvx512()) GTEST_SKIP() << "the processor lacks AVX-512";
+    for (int32_t NS : {2, 17}) {
+        for (int32_t JU = 9; JU <= 15; ++JU) {
+            CodeTableArray table{};
+            table[1][1] = 1;
+            for (int32_t i = 2; i < JU; ++i) table[i][1] = -1;  // sums -1: far below
+            table[JU][1] = 1;
+            table[JU][2] = 1;
+            RealBlock received{};
+            received[1] = Store6(1.0L);
+            received[2] = Store6(0x1p-40L - 0x1p-60L);
+            int32_t ref = -2;
+            MaximumCorrelationReference(NS, JU, table, received, ref);
+            ASSERT_EQ(ref, 1) << JU;
+            int32_t decoded = -1;
+            EXPECT_FALSE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, NS, JU, table,
+                                                    received, decoded))
+                << "NS " << NS << ", JU " << JU << ": decoded " << decoded;
+            EXPECT_FALSE(MaximumCorrelationDoubleScalar(NS, JU, table, received, decoded)) << JU;
+            Selectors V{};
+            V[8] = 5;
+            RealParams A{};
+            WorkArray work{};
+            RealBlock reliability{};
+            Word decided{};
+            int32_t via_block = -1;
+            DecodeBlock(1, V, A, NS, JU, table, work, received, reliability, decided, via_block);
+            EXPECT_EQ(via_block, ref) << "NS " << NS << ", JU " << JU;
+            // Without the doubt (row JU's small term gone) every form takes it.
+            received[2] = Store6(0.0L);
+            ASSERT_TRUE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, NS, JU, table,
+                                                   received, decoded));
+            EXPECT_EQ(decoded, 1);
+        }
+    }
+}
 
 // Long generator-driven runs, deviations from tiny to large and levels
 // other than 1: the double sums either decline or decode as the reference.

@@ -52,7 +52,7 @@ CLI::Validator OneOf(const std::string& names, std::vector<std::string> words) {
 
 }  // namespace
 
-void AddRunOptions(CLI::App& app, RunOptions& options) {
+static void AddSetAndSeed(CLI::App& app, RunOptions& options) {
     app.add_option("--set", options.sets,
                    "NAME=VALUE record applied after the file, checked like a record "
                    "(repeatable)")
@@ -63,6 +63,20 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
            "seed of the random generator, the same as --set IX=N (1..2147483646 for a "
            "random run)")
         ->check(CLI::Range(int64_t{-2147483648LL}, int64_t{2147483647LL}));
+}
+
+static void AddNoise(CLI::App& app, RunOptions& options) {
+    app.add_option_function<std::string>(
+           "--noise",
+           [&options](const std::string& v) {
+               options.noise = v == "normal" ? NoiseForm::kNormal : NoiseForm::kSum12;
+           },
+           "sum12 (the sum of 12 uniform numbers, default) or normal (Box-Muller Gaussian "
+           "numbers from the same generator)")
+        ->check(OneOf("sum12 or normal", {"sum12", "normal"}));
+}
+
+void AddReportOptions(CLI::App& app, RunOptions& options) {
     app.add_flag("--quiet,-q", options.quiet,
                  "print only the result (no reading line, no placeholder lines)");
     app.add_option_function<std::string>(
@@ -73,14 +87,12 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
            },
            "text (the report, default), json or csv (one record of counts, rates and intervals)")
         ->check(OneOf("text, json or csv", {"text", "json", "csv"}));
-    app.add_option_function<std::string>(
-           "--noise",
-           [&options](const std::string& v) {
-               options.noise = v == "normal" ? NoiseForm::kNormal : NoiseForm::kSum12;
-           },
-           "sum12 (the sum of 12 uniform numbers, default) or normal (Box-Muller Gaussian "
-           "numbers from the same generator)")
-        ->check(OneOf("sum12 or normal", {"sum12", "normal"}));
+}
+
+void AddRunOptions(CLI::App& app, RunOptions& options) {
+    AddSetAndSeed(app, options);
+    AddReportOptions(app, options);
+    AddNoise(app, options);
 }
 
 void ParseCommandLine(int argc, char** argv, RunOptions& options) {
@@ -124,6 +136,22 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
         std::exit(2);
     }
     for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
+    // A merge rebuilds the run the counts files record: their configuration,
+    // seed and noise; no option may pretend to change them.
+    if (options.command == "merge") {
+        const CLI::App* merge = app.get_subcommand("merge");
+        for (const char* name : {"CONFIG", "--threads", "--set", "--seed", "--noise", "--blocks",
+                                 "--counts"})
+            if (app.count(name) > 0 ||
+                (name[0] == '-' && merge->get_option_no_throw(name) != nullptr &&
+                 merge->count(name) > 0)) {
+                std::fprintf(stderr,
+                             "chansim: merge: %s does not apply: the counts files fix the "
+                             "configuration, the seed and the noise (--config names the file)\n",
+                             name);
+                std::exit(2);
+            }
+    }
     // The seed is one more record, after the --set records.
     if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));
 }

@@ -29,6 +29,7 @@ struct RunOptions {
     std::string counts_path;                  // --counts FILE.json of a block range
     std::vector<std::string> merge_files;     // chansim merge FILE.json...
     std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
+    std::string merge_refused;                // what a refused merge option was given
     SweepRequest sweep;                       // "chansim sweep ..."
 };
 inline constexpr int64_t kNoSeed = INT64_MIN;
@@ -43,3 +44,7 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options);
 // an app, so that a subcommand that runs or reads a configuration takes
 // them too.
 void AddRunOptions(CLI::App& app, RunOptions& options);
+
+// The options of AddRunOptions that only choose how the result is shown
+// (--quiet, --format): all that a merge of counts files takes.
+void AddReportOptions(CLI::App& app, RunOptions& options);

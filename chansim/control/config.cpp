@@ -363,7 +363,11 @@ bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& 
     return true;
 }
 
-void ReadConfiguration(ParameterStore& P) { ReadConfiguration(P, ConfigInput{}); }
+void ReadConfiguration(ParameterStore& P) {
+    ConfigInput plain;
+    plain.name_missing_file = false;
+    ReadConfiguration(P, plain);
+}
 
 void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
@@ -374,8 +378,9 @@ void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
     static ByteReader reader;
     // A missing file, and anything that is not a regular file (a directory,
     // a FIFO without a writer, a device that never ends), gives the message
-    // and the file-not-open stop; the kind of refusal is named on standard
-    // error.
+    // and the file-not-open stop; the stop line on standard error names the
+    // file and the reason (a missing file in the plain run keeps its bare
+    // line).
     char reason[kInputReasonSize];
     bool missing = false;
     reader.fd = OpenInputFile(input.path, reason, missing);
@@ -384,7 +389,7 @@ void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
         ConsoleWrite(input.path);
         ConsoleWrite(kFileMissingEnd);
         ConsoleLineBreak();
-        if (missing) RunTimeStop(kFileNotOpen);
+        if (missing && !input.name_missing_file) RunTimeStop(kFileNotOpen);
         RunTimeStopBecause(kFileNotOpen, reason);
     }
     reader.length = 0;

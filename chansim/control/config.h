@@ -18,6 +18,8 @@ struct ConfigInput {
     const std::vector<std::string>* extra = nullptr;  // "NAME=VALUE" records read after the file
     bool show_reading = true;                      // the reading line on row 1 of the screen
     bool warn_near_names = true;                   // warn of ignored names close to a known one
+    bool name_missing_file = true;                 // the stop line names the file and the reason
+                                                   // (the plain run keeps its bare line)
 };
 
 // Sets V, A and B of the store to zero, then reads the configuration file

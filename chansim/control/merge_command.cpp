@@ -6,6 +6,7 @@
 #include "control/merge_command.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
@@ -22,6 +23,7 @@
 #include "control/checks.h"
 #include "control/config.h"
 #include "control/console.h"
+#include "control/output_file.h"
 #include "control/placeholders.h"
 #include "control/run_counts.h"
 #include "control/run_record.h"
@@ -82,7 +84,13 @@ void AddMergeCommand(CLI::App& app, RunOptions& options) {
         ->required();
     merge->add_option("--config", options.merge_config,
                       "the configuration file (default: the one the counts were made from)");
-    AddRunOptions(*merge, options);
+    AddReportOptions(*merge, options);
+    // Taken only to be refused with a reason (see ParseCommandLine), and
+    // left out of the help: the counts files fix what they would change.
+    merge->add_option("--set", options.sets)->group("")->take_all();
+    merge->add_option("--seed", options.seed)->group("");
+    merge->add_option("--noise", options.merge_refused)->group("");
+    merge->add_option("--threads", options.threads)->group("");
 }
 
 void RunShardCommand(const RunOptions& options) {
@@ -107,6 +115,22 @@ void RunShardCommand(const RunOptions& options) {
     if (last > Params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +
                std::to_string(Params.M) + " blocks");
+    // The counts file may not be the configuration (under any of its
+    // names), a directory or a socket: refused before the run, not after it.
+    OutputRules output;
+    output.inputs = {options.config_path};
+    OutputPlan planned;
+    OutputError refusal;
+    if (!PlanOutput(options.counts_path, output, planned, refusal) &&
+        refusal.status == kOutputRefused)
+        Refuse("--counts: " + refusal.message);
+    DiscardOutput(planned);
+    // A folder that does not take the file fails now rather than after the run.
+    if (!ProbeOutput(planned, refusal)) {
+        ConsoleFlush();
+        std::fprintf(stderr, "chansim: --counts: %s\n", refusal.message.c_str());
+        EndProgram(refusal.status);
+    }
 
     ShardRecord record;
     record.config = AbsolutePath(options.config_path);
@@ -136,11 +160,11 @@ void RunShardCommand(const RunOptions& options) {
                      static_cast<long long>(last - first + 1));
         EndProgram(130);
     }
-    std::string error;
-    if (!WriteShardFile(options.counts_path, record, error)) {
+    OutputError error;
+    if (!WriteShardFile(options.counts_path, record, output, error)) {
         ConsoleFlush();
-        std::fprintf(stderr, "chansim: --counts: %s\n", error.c_str());
-        EndProgram(101);
+        std::fprintf(stderr, "chansim: --counts: %s\n", error.message.c_str());
+        EndProgram(error.status);
     }
     EndProgram(0);
 }
@@ -176,6 +200,12 @@ void RunMergeCommand(const RunOptions& options) {
     if (ConfigurationHash(Params, made.noise) != made.config_hash)
         Refuse("merge: " + config + " (with the recorded --set records) is not the "
                "configuration the counts were made from");
+    // M and the rest of the identity come from the configuration, not from
+    // the files: files that agree on half of M cover only half the run.
+    const RunIdentity run = IdentityOf(Params, made.noise);
+    for (size_t i = 0; i < shards.size(); ++i)
+        if (!ShardOfRun(shards[i], run, error))
+            Refuse("merge: " + options.merge_files[i] + " " + error + " (" + config + ")");
     NameStopCauses(Params);
     ConsoleFlush();
 
@@ -190,6 +220,7 @@ void RunMergeCommand(const RunOptions& options) {
     ResultsFromCounts(Params, total);
     long double seconds = 0.0L;
     for (const ShardRecord& s : shards) seconds += s.seconds;
+    if (!std::isfinite(seconds)) Refuse("merge: the times taken add up beyond any number");
     RecordPlainResults(record, Params, total, seconds, true);
     std::vector<PlaceholderCount> reached;
     PlaceholderCounts(reached);

@@ -6,6 +6,7 @@
 // the table; placeholder lines are counted and summed up at the end.
 #include "control/sweep_command.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,23 @@ int Fail(const std::string& message, int status = 1) {
     ConsoleFlush();
     std::fprintf(stderr, "chansim: sweep: %s\n", message.c_str());
     return status;
+}
+
+// What the sweep reads, which the plot may not replace: the configuration,
+// or the job folder's description and counts files.
+OutputRules PlotRules(const SweepRequest& r) {
+    OutputRules rules;
+    if (!r.config.empty()) rules.inputs.push_back(r.config);
+    if (!r.collect.empty()) {
+        rules.inputs.push_back(r.collect + "/sweep.json");
+        const std::string results = r.collect + "/results";
+        if (DIR* d = opendir(results.c_str())) {
+            while (const dirent* e = readdir(d))
+                if (e->d_name[0] != '.') rules.inputs.push_back(results + "/" + e->d_name);
+            closedir(d);
+        }
+    }
+    return rules;
 }
 
 // A table that cannot be written has the status of a report that cannot
@@ -122,7 +140,7 @@ int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& con
                         kTableNotWritten);
     if (!r.plot.empty()) {
         std::string error;
-        if (!DrawPlot(plan, points, r.plot, error)) {
+        if (!DrawPlot(plan, points, r.plot, error, PlotRules(r))) {
             std::fprintf(stderr, "chansim: sweep: %s (the table was written)\n", error.c_str());
             return 4;
         }
@@ -133,7 +151,8 @@ int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& con
 int Collect(const SweepRequest& r) {
     if (!r.plot.empty()) {
         std::string error;
-        if (!CheckPlotPath(r.plot, error)) return Fail(error);
+        int status = 1;
+        if (!CheckPlotPath(r.plot, error, PlotRules(r), &status)) return Fail(error, status);
     }
     FILE* table = stdout;
     CollectedSweep collected;
@@ -225,7 +244,9 @@ int RunSweepCommand(const RunOptions& options) {
     std::vector<long double> list;
     if (!ParseSweepList(plan.ebn0 ? r.ebn0 : r.values, list, error))
         return Fail((plan.ebn0 ? "--ebn0: " : "--values: ") + error);
-    if (!r.plot.empty() && r.jobs.empty() && !CheckPlotPath(r.plot, error)) return Fail(error);
+    int plot_status = 1;
+    if (!r.plot.empty() && r.jobs.empty() && !CheckPlotPath(r.plot, error, PlotRules(r), &plot_status))
+        return Fail(error, plot_status);
     std::string config_bytes;
     if (!ReadFileBytes(r.config, config_bytes, error)) return Fail(error);
 

@@ -23,6 +23,7 @@
 #include "control/checks.h"
 #include "control/config.h"
 #include "control/input_file.h"
+#include "control/output_file.h"
 #include "control/run_counts.h"
 #include "control/shard_counts.h"
 #include "control/sweep_table.h"
@@ -33,23 +34,12 @@ using Json = nlohmann::ordered_json;
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
                          std::string& error) {
-    const std::string temporary = path + ".part-" + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    bool ok = fd >= 0;
-    size_t sent = 0;
-    while (ok && sent < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) sent += static_cast<size_t>(n);
-    }
-    if (fd >= 0 && close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        error = "cannot write \"" + path + "\": " + std::strerror(errno);
-        unlink(temporary.c_str());
-    }
-    return ok;
+    OutputRules rules;
+    rules.mode = mode;
+    OutputError failed;
+    if (WriteOutputFile(path, bytes, rules, failed)) return true;
+    error = failed.message;
+    return false;
 }
 
 bool ReadText(const std::string& path, std::string& text) {

@@ -40,22 +40,25 @@ std::string Number(long double x) {
     return text;
 }
 
-std::string TemporaryName(const std::string& path) {
-    return path + ".part-" + std::to_string(getpid());
-}
-
 // rate, low, high of k in n, or NaN for all three where the rate is 0 (no
 // place on a log axis).
 std::string RateColumns(int64_t k, int64_t n) {
     if (k <= 0 || n <= 0) return " NaN NaN NaN";
     const RateInterval ci = WilsonInterval95(k, n);
-    return " " + Number(static_cast<long double>(k) / n) + " " + Number(ci.low) + " " +
-           Number(ci.high);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a
+    // chain of additions that starts with a literal.
+    std::string columns;
+    for (const long double x : {static_cast<long double>(k) / n, ci.low, ci.high}) {
+        columns += ' ';
+        columns += Number(x);
+    }
+    return columns;
 }
 
 }  // namespace
 
-bool CheckPlotPath(const std::string& path, std::string& error) {
+bool CheckPlotPath(const std::string& path, std::string& error, const OutputRules& rules,
+                   int* status) {
     if (!EndsWith(path, ".svg") && !EndsWith(path, ".png")) {
         error = "plot file \"" + path + "\" must end in .svg or .png";
         return false;
@@ -64,14 +67,19 @@ bool CheckPlotPath(const std::string& path, std::string& error) {
         error = "plot file name holds a line break";
         return false;
     }
-    const std::string probe = TemporaryName(path);
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write the plot file \"" + path + "\": " + std::strerror(errno);
+    OutputPlan planned;
+    OutputError refusal;
+    if (!PlanOutput(path, rules, planned, refusal)) {
+        error = "plot file: " + refusal.message;
+        if (status != nullptr) *status = refusal.status;
         return false;
     }
-    close(fd);
-    unlink(probe.c_str());
+    DiscardOutput(planned);
+    // The folder must take the temporary: tried now, before the sweep runs.
+    if (!ProbeOutput(planned, refusal)) {
+        error = "cannot write the plot file \"" + path + "\": " + refusal.reason;
+        return false;
+    }
     return true;
 }
 
@@ -140,10 +148,19 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
 }
 
 bool DrawPlot(const SweepPlan& plan, const std::vector<SweepPoint>& points,
-              const std::string& path, std::string& error) {
-    const std::string temporary = TemporaryName(path);
+              const std::string& path, std::string& error, const OutputRules& rules) {
+    OutputPlan output;
+    OutputError refusal;
+    if (!PlanOutput(path, rules, output, refusal)) {
+        error = "plot file: " + refusal.message;
+        return false;
+    }
+    const std::string& temporary = output.temporary;
     std::string script;
-    if (!PlotScript(plan, points, temporary, EndsWith(path, ".png"), script, error)) return false;
+    if (!PlotScript(plan, points, temporary, EndsWith(path, ".png"), script, error)) {
+        DiscardOutput(output);
+        return false;
+    }
 
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) {
@@ -165,6 +182,7 @@ bool DrawPlot(const SweepPlan& plan, const std::vector<SweepPoint>& points,
     close(input[0]);
     if (null_fd >= 0) close(null_fd);
     if (spawned != 0) {
+        DiscardOutput(output);
         close(input[1]);
         if (messages != nullptr) std::fclose(messages);
         error = spawned == ENOENT
@@ -204,14 +222,13 @@ bool DrawPlot(const SweepPlan& plan, const std::vector<SweepPoint>& points,
         std::fclose(messages);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || sent < script.size()) {
-        unlink(temporary.c_str());
+        DiscardOutput(output);
         error = "gnuplot failed, no plot drawn" +
                 (first_message.empty() ? std::string() : ": " + first_message);
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write the plot file \"" + path + "\": " + std::strerror(errno);
-        unlink(temporary.c_str());
+    if (!CommitOutput(output, rules, refusal)) {
+        error = "plot file: " + refusal.message;
         return false;
     }
     return true;

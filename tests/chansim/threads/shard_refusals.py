@@ -82,7 +82,7 @@ def main():
                'the fading V[6] = 2')
         if os.path.exists(os.path.join(d, 'x.json')):
             failures.append('a refused range left a counts file')
-        leftovers = [n for n in os.listdir(d) if '.part.' in n]
+        leftovers = [n for n in os.listdir(d) if '.part' in n]
         if leftovers:
             failures.append('temporary files left: %s' % leftovers)
     for f in failures:
