@@ -7,6 +7,7 @@
 
 #include "console/batch.h"
 #include "console/menu_loop.h"
+#include "console/radio_options.h"
 #include "console/tle_commands.h"
 
 namespace {
@@ -123,6 +124,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         command->add_option("--min-elevation", min_elevation,
                             "lowest elevation that counts as in view, deg (default 0)");
     }
+    RadioOptionTexts pass_radio, track_radio;
+    AddRadioOptions(passes, pass_radio);
+    AddRadioOptions(track, track_radio);
     app.require_subcommand(0, 1);
 
     try {
@@ -197,12 +201,18 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
             return Bad("--step: '" + step_text + "' is not a positive number of seconds");
         if (!ParseFormat(track_format, "text", DataFormat::Text, options.format))
             return Bad("--format: '" + track_format + "' is not text, csv or json");
+        if (const int status = ParseRadioOptions("track", track_radio, true, options.radio); status >= 0)
+            return status;
         return parse_azimuth(track_azimuth);
     }
 
     if (passes->parsed()) {
         options.kind = CommandKind::Passes;
         if (const int status = parse_tle(passes, from, to); status >= 0) return status;
+        if (const int status = ParseRadioOptions("passes", pass_radio, !options.tle_path.empty(),
+                                                 options.radio);
+            status >= 0)
+            return status;
         // Azimuths of real satellites are clockwise from north unless asked otherwise.
         if (!options.tle_path.empty() && passes->count("--azimuth") == 0) pass_azimuth = "north-east";
         options.orbit_path = pass_orbit;

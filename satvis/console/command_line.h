@@ -12,12 +12,14 @@
 //          [--min-elevation DEG] --from UTC --to UTC [--format text|csv|json]
 //          [--azimuth north-east|north-west] [--out FILE|-]
 //   satvis track  (the same) --step S
+//          passes and track also [--frequency HZ] [--subpoint] [--sunlight [--dark-below DEG]]
 //   satvis plot   (the same, without --format) --pass N --out FILE | --all-passes DIR
 #pragma once
 
 #include <string>
 
 #include "files/data_writer.h"
+#include "tracking/radio.h"
 
 enum class CommandKind { Menu, Table, Passes, Plot, Track };
 
@@ -45,6 +47,8 @@ struct CommandOptions {
     double min_elevation = 0.0;
     std::string from_utc, to_utc;
     double step = 0.0;
+    // passes and track on an element set: the radio columns asked for.
+    RadioRequest radio;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

@@ -13,6 +13,7 @@
 #include "geometry/look_angles.h"
 #include "geometry/passes.h"
 #include "tracking/earth.h"
+#include "tracking/radio.h"
 #include "tracking/tle_source.h"
 #include "tracking/utc_time.h"
 
@@ -121,8 +122,31 @@ int ListPasses(const CommandOptions& options, TleJob& job, SatelliteSource& sour
 }
 
 TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
-    return TleOutputHeader{&job.satellite, &job.site, job.from, job.to, options.min_elevation,
+    TleOutputHeader header{&job.satellite, &job.site, job.from, job.to, options.min_elevation,
                            options.azimuth, options.step};
+    header.radio = &options.radio;
+    return header;
+}
+
+// The radio values at the events of every pass; 0 or the exit status after
+// the message.
+int PassRadioValues(const TleJob& job, const CommandOptions& options, const std::vector<Pass>& passes,
+                    std::vector<PassRadio>& values) {
+    if (!RadioAsked(options.radio)) return 0;
+    for (const Pass& pass : passes) {
+        PassRadio radio{};
+        const PassEvent* events[3] = {&pass.entry, &pass.culmination, &pass.exit};
+        RadioView* views[3] = {&radio.entry, &radio.culmination, &radio.exit};
+        for (int e = 0; e < 3; ++e) {
+            if (!events[e]->known) continue;
+            const Sgp4Error error = TleRadioAt(job.satellite, job.site,
+                                               AddSeconds(job.from, events[e]->look.time),
+                                               options.radio, *views[e]);
+            if (error != Sgp4Error::None) return PropagationFailed(job, error);
+        }
+        values.push_back(radio);
+    }
+    return 0;
 }
 
 int WriteOutput(const std::string& path, const std::string& text) {
@@ -144,7 +168,11 @@ int RunTlePassesCommand(const CommandOptions& options) {
     Sgp4Error error = Sgp4Error::None;
     std::vector<Pass> passes;
     if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
-    return WriteOutput(options.out, TlePassListText(Header(job, options), passes, options.format));
+    std::vector<PassRadio> radio;
+    if (const int status = PassRadioValues(job, options, passes, radio); status != 0) return status;
+    TleOutputHeader header = Header(job, options);
+    header.pass_radio = &radio;
+    return WriteOutput(options.out, TlePassListText(header, passes, options.format));
 }
 
 int RunTleTrackCommand(const CommandOptions& options) {
@@ -168,6 +196,11 @@ int RunTleTrackCommand(const CommandOptions& options) {
             return 1;
         }
         row.visible = row.look.elevation >= options.min_elevation;
+        if (RadioAsked(options.radio)) {
+            const Sgp4Error radio_error =
+                TleRadioAt(job.satellite, job.site, AddSeconds(job.from, s), options.radio, row.radio);
+            if (radio_error != Sgp4Error::None) return PropagationFailed(job, radio_error);
+        }
         track.push_back(row);
         if (s >= job.span) break;
     }
