@@ -115,8 +115,8 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     std::string tle_path, satellite, site, min_elevation;
     for (CLI::App* command : {passes, plot, track}) {
         command->add_option("--tle", tle_path,
-                            "element set file (two- or three-line sets): a real satellite, "
-                            "times in UTC");
+                            "element set file (two- or three-line sets, or orbit mean-element "
+                            "messages in JSON, CSV or XML): a real satellite, times in UTC");
         command->add_option("--satellite", satellite, "catalogue number or name in the --tle file");
         command->add_option("--site", site,
                             "ground site LAT,LON,HEIGHT_M: geodetic degrees, degrees east, metres "

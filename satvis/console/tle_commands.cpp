@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "console/batch.h"
+#include "files/omm_file.h"
 #include "files/output_file.h"
 #include "files/tle_file.h"
 #include "files/tle_writer.h"
@@ -46,7 +47,7 @@ int Prepare(const CommandOptions& options, TleJob& job) {
         return Bad("--to " + options.to_utc + " is not after --from " + options.from_utc);
     if (!ParseSite(options.site, job.site, error)) return Bad("--site: " + error);
     std::vector<TleRecord> sets;
-    if (!ReadTleFile(options.tle_path, TleReadOptions{}, sets, error)) return Bad(error);
+    if (!ReadElementSetFile(options.tle_path, TleReadOptions{}, sets, error)) return Bad(error);
     TleRecord record;
     if (!SelectSatellite(sets, options.satellite, options.tle_path, record, error)) return Bad(error);
     job.label = "satellite " + std::to_string(record.elements.catalogue_number) +
