@@ -364,7 +364,7 @@ bool JsonRecords(const std::string& file, const std::string& text, std::vector<O
             if (depth > JSON_DEPTH_LIMIT) throw std::length_error("nested too deeply");
             return true;
         });
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number out of range
         std::string what = e.what();
         const size_t bracket = what.find("] ");
         if (what.compare(0, 1, "[") == 0 && bracket != std::string::npos) what = what.substr(bracket + 2);

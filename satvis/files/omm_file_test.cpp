@@ -222,6 +222,8 @@ TEST(OmmFiles, BadDocuments) {
         {ElementFileForm::OmmJson, "[{\"EPOCH\": }]",
          "f: not valid JSON: parse error at line 1, column 12: syntax error while parsing value - "
          "unexpected '}'; expected '[', '{', or a literal"},
+        {ElementFileForm::OmmJson, "[{\"MEAN_MOTION\": 1e999}]",
+         "f: not valid JSON: number overflow parsing '1e999'"},
         {ElementFileForm::OmmJson, "[[[[[[[[[[[[1]]]]]]]]]]]]", "f: not an OMM file: JSON nested more than 8 deep"},
         {ElementFileForm::OmmJson, "[1]", "f, record 1: not an object of OMM fields"},
         {ElementFileForm::OmmJson, "[]", "f: no element set in the file"},
