@@ -134,6 +134,7 @@ TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
 int PassRadioValues(const TleJob& job, const CommandOptions& options, const std::vector<Pass>& passes,
                     std::vector<PassRadio>& values) {
     if (!RadioAsked(options.radio)) return 0;
+    SunCache sun{};
     for (const Pass& pass : passes) {
         PassRadio radio{};
         const PassEvent* events[3] = {&pass.entry, &pass.culmination, &pass.exit};
@@ -142,7 +143,7 @@ int PassRadioValues(const TleJob& job, const CommandOptions& options, const std:
             if (!events[e]->known) continue;
             const Sgp4Error error = TleRadioAt(job.satellite, job.site,
                                                AddSeconds(job.from, events[e]->look.time),
-                                               options.radio, *views[e]);
+                                               options.radio, sun, *views[e]);
             if (error != Sgp4Error::None) return PropagationFailed(job, error);
         }
         values.push_back(radio);
@@ -184,6 +185,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
         return Bad("--step " + std::to_string(options.step) + " s gives " +
                    std::to_string(static_cast<long long>(rows)) + " rows; at most 1000000 are written");
     std::vector<TrackRow> track;
+    SunCache sun{};
     for (long k = 0;; ++k) {
         double s = k * options.step;
         if (s > job.span) s = job.span;
@@ -199,7 +201,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
         row.visible = row.look.elevation >= options.min_elevation;
         if (RadioAsked(options.radio)) {
             const Sgp4Error radio_error =
-                TleRadioAt(job.satellite, job.site, AddSeconds(job.from, s), options.radio, row.radio);
+                TleRadioAt(job.satellite, job.site, AddSeconds(job.from, s), options.radio, sun, row.radio);
             if (radio_error != Sgp4Error::None) return PropagationFailed(job, radio_error);
         }
         track.push_back(row);

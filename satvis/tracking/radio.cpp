@@ -55,6 +55,24 @@ void SunPositionTeme(const TimePoint& t, double sun_km[3]) {
     for (int i = 0; i < 3; ++i) sun_km[i] = teme[i] * km;
 }
 
+void SunPositionTemeHourly(const TimePoint& t, SunCache& cache, double sun_km[3]) {
+    // Hours of TT from J2000, split so that the fraction keeps its digits.
+    const double days = (t.tai1 - ERFA_DJ00) + (t.tai2 + TT_MINUS_TAI_DAYS);
+    const double hours = days * 24.0;
+    const double hour = std::floor(hours);
+    if (!cache.valid || cache.hour != hour) {
+        for (int k = 0; k < 2; ++k) {
+            const double node_days = (hour + k) / 24.0;
+            const TimePoint node{ERFA_DJ00, node_days - TT_MINUS_TAI_DAYS};
+            SunPositionTeme(node, k == 0 ? cache.first : cache.second);
+        }
+        cache.hour = hour;
+        cache.valid = true;
+    }
+    const double f = hours - hour;
+    for (int i = 0; i < 3; ++i) sun_km[i] = cache.first[i] + f * (cache.second[i] - cache.first[i]);
+}
+
 bool SunlitFrom(const double position_km[3], const double sun_km[3]) {
     // Stretching z by a/b turns the ellipsoid into the sphere of radius a
     // and keeps straight lines straight: the line of sight to the Sun is
@@ -87,7 +105,7 @@ void GeodeticPoint(const double position_km[3], double& latitude, double& longit
 }
 
 Sgp4Error TleRadioAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
-                     const RadioRequest& request, RadioView& view) {
+                     const RadioRequest& request, SunCache& sun_cache, RadioView& view) {
     Sgp4Model model = satellite.model;
     Sgp4State teme{};
     const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, t), teme);
@@ -105,7 +123,7 @@ Sgp4Error TleRadioAt(const TleSatellite& satellite, const GroundSite& site, cons
                       view.subpoint_height);
     if (request.sunlight) {
         Sgp4State sun{};
-        SunPositionTeme(t, sun.position);
+        SunPositionTemeHourly(t, sun_cache, sun.position);
         EarthFixedState sun_fixed{};
         TemeToEarthFixed(sun, t, sun_fixed);
         view.sunlit = SunlitFrom(fixed.position, sun_fixed.position);

@@ -62,6 +62,18 @@ double DopplerShift(double frequency_hz, double range_rate_km_s);
 // km, in its apparent direction at t.
 void SunPositionTeme(const TimePoint& t, double sun_km[3]);
 
+// The Sun's position at t interpolated linearly between its positions at the
+// whole hours of TT on either side (0.2 arc seconds at most from
+// SunPositionTeme: the Sun's direction turns by 0.04 deg an hour). The value
+// depends on t alone; the cache only keeps the last hour's two positions so
+// that the rows of a track compute them once an hour.
+struct SunCache {
+    bool valid = false;
+    double hour = 0.0;  // TT, whole hours from J2000 of the first node
+    double first[3] = {0.0, 0.0, 0.0}, second[3] = {0.0, 0.0, 0.0};
+};
+void SunPositionTemeHourly(const TimePoint& t, SunCache& cache, double sun_km[3]);
+
 // True when the Sun's centre is seen from position (km) above the limb of the
 // WGS-84 ellipsoid; sun (km) is the Sun's position in the same geocentric
 // frame, whose z axis is the Earth's axis. A position inside the ellipsoid is
@@ -75,6 +87,7 @@ void GeodeticPoint(const double position_km[3], double& latitude, double& longit
 
 // Every value of view at t (the fields not asked for are left at zero); the
 // propagator's error when it fails at t (view is then not filled). The model
-// is copied for the call, as in TleLookAt.
+// is copied for the call, as in TleLookAt. The Sun's position is that of
+// SunPositionTemeHourly, through the caller's cache.
 Sgp4Error TleRadioAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
-                     const RadioRequest& request, RadioView& view);
+                     const RadioRequest& request, SunCache& sun_cache, RadioView& view);

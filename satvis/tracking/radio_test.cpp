@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +57,28 @@ TEST(RadioSun, DirectionAtTheSeasons) {
         if (ra < -1.0) ra += 360.0;
         EXPECT_NEAR(ra, c.ra, 0.02) << c.utc;
     }
+}
+
+// The hourly interpolation: within 0.2 arc seconds of the direct position,
+// exact at the whole hours, and the same value whatever the cache held.
+TEST(RadioSun, HourlyInterpolation) {
+    SunCache cache{};
+    const TimePoint start = Utc("2026-12-24T20:00:00Z");
+    double worst = 0.0;
+    for (int k = 0; k <= 3 * 3600; k += 97) {
+        const TimePoint t = AddSeconds(start, k);
+        double direct[3], hourly[3];
+        SunPositionTeme(t, direct);
+        SunPositionTemeHourly(t, cache, hourly);
+        double d[3] = {hourly[0] - direct[0], hourly[1] - direct[1], hourly[2] - direct[2]};
+        worst = std::max(worst, Norm(d) / Norm(direct));
+        SunCache fresh{};
+        double again[3];
+        SunPositionTemeHourly(t, fresh, again);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(again[i], hourly[i]);
+    }
+    EXPECT_LT(worst, 0.2 / 206265.0);
+    EXPECT_GT(worst, 0.0);
 }
 
 // The line of sight to the Sun against the WGS-84 ellipsoid, from positions
@@ -124,7 +147,8 @@ TEST(RadioView, AgreesWithTheLookAngles) {
     request.subpoint = true;
     request.sunlight = true;
     RadioView view{};
-    ASSERT_EQ(TleRadioAt(satellite, site, t, request, view), Sgp4Error::None);
+    SunCache sun{};
+    ASSERT_EQ(TleRadioAt(satellite, site, t, request, sun, view), Sgp4Error::None);
     Topocentric look{};
     ASSERT_EQ(TleLookAt(satellite, site, t, look), Sgp4Error::None);
     EXPECT_DOUBLE_EQ(view.doppler_hz, DopplerShift(2.2e9, look.range_rate));
@@ -140,7 +164,7 @@ TEST(RadioView, AgreesWithTheLookAngles) {
     // Only what is asked for is filled.
     RadioRequest none;
     RadioView empty{};
-    ASSERT_EQ(TleRadioAt(satellite, site, t, none, empty), Sgp4Error::None);
+    ASSERT_EQ(TleRadioAt(satellite, site, t, none, sun, empty), Sgp4Error::None);
     EXPECT_EQ(empty.doppler_hz, 0.0);
     EXPECT_EQ(empty.subpoint_height, 0.0);
     EXPECT_FALSE(empty.sunlit);
