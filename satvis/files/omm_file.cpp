@@ -28,6 +28,7 @@ constexpr long HIGHEST_CATALOGUE_NUMBER = 999999999;
 constexpr size_t LONGEST_NAME = 64;
 constexpr size_t LONGEST_DESIGNATOR = 16;
 constexpr int JSON_DEPTH_LIMIT = 8;
+constexpr size_t FORM_PREFIX_BYTES = 65536;  // enough for a CSV header line
 
 // One field of a message: its text and where it stands.
 struct Field {
@@ -591,7 +592,8 @@ bool XmlRecords(const std::string& file, const std::string& text, std::vector<Om
     return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
+// The file's text, or only its first limit bytes (0: all of it).
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error, size_t limit = 0) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         error = path + ": not a regular file";
@@ -603,6 +605,17 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
         error = path + ": cannot open the element set file";
         if (errno != 0) error += std::string(": ") + std::strerror(errno);
         return false;
+    }
+    if (limit > 0) {
+        text.assign(limit, '\0');
+        in.read(&text[0], static_cast<std::streamsize>(limit));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (in.bad()) {
+            error = path + ": cannot read the element set file";
+            if (errno != 0) error += std::string(": ") + std::strerror(errno);
+            return false;
+        }
+        return true;
     }
     std::ostringstream all;
     all << in.rdbuf();
@@ -667,9 +680,12 @@ bool ParseOmmText(const std::string& file, const std::string& text, ElementFileF
 
 bool ReadElementSetFile(const std::string& path, const TleReadOptions& options,
                         std::vector<TleRecord>& sets, std::string& error) {
+    // The form from the first bytes; an element-set file is then read by
+    // its own reader, line by line.
     std::string text;
-    if (!ReadWholeFile(path, text, error)) return false;
+    if (!ReadWholeFile(path, text, error, FORM_PREFIX_BYTES)) return false;
     const ElementFileForm form = ElementFileFormOf(text);
     if (form == ElementFileForm::Tle) return ReadTleFile(path, options, sets, error);
+    if (!ReadWholeFile(path, text, error)) return false;
     return ParseOmmText(path, text, form, sets, error);
 }
