@@ -112,10 +112,12 @@ std::string PassJson(const TleOutputHeader& h, const std::vector<Pass>& passes) 
         item["exit_azimuth"] = v.exit ? Json(v.exit_azimuth) : Json(nullptr);
         item["duration"] = Rounded(p.duration, 3);
         item["never_leaves_view"] = p.never_leaves_view;
-        if (const PassRadio* radio = RadioOfPass(h, k)) {
-            RadioJsonFields(Radio(h), "entry_", v.entry ? &radio->entry : nullptr, item);
-            RadioJsonFields(Radio(h), "culmination_", v.culmination ? &radio->culmination : nullptr, item);
-            RadioJsonFields(Radio(h), "exit_", v.exit ? &radio->exit : nullptr, item);
+        if (RadioAsked(Radio(h))) {
+            const PassRadio* radio = RadioOfPass(h, k);  // null values where none are given
+            RadioJsonFields(Radio(h), "entry_", radio && v.entry ? &radio->entry : nullptr, item);
+            RadioJsonFields(Radio(h), "culmination_",
+                            radio && v.culmination ? &radio->culmination : nullptr, item);
+            RadioJsonFields(Radio(h), "exit_", radio && v.exit ? &radio->exit : nullptr, item);
         }
         d["passes"].push_back(item);
     }
@@ -152,10 +154,12 @@ std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
         t += (v.exit ? Number(v.exit_azimuth, 6) : "") + ",";
         t += Number(p.duration, 3) + ",";
         t += p.never_leaves_view ? "1" : "0";
-        if (const PassRadio* r = RadioOfPass(h, k))
-            t += RadioCsvCells(radio, v.entry ? &r->entry : nullptr) +
-                 RadioCsvCells(radio, v.culmination ? &r->culmination : nullptr) +
-                 RadioCsvCells(radio, v.exit ? &r->exit : nullptr);
+        if (RadioAsked(radio)) {
+            const PassRadio* r = RadioOfPass(h, k);  // empty cells where none are given
+            t += RadioCsvCells(radio, r && v.entry ? &r->entry : nullptr) +
+                 RadioCsvCells(radio, r && v.culmination ? &r->culmination : nullptr) +
+                 RadioCsvCells(radio, r && v.exit ? &r->exit : nullptr);
+        }
         t += "\n";
     }
     return t;
