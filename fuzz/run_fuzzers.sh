@@ -19,7 +19,7 @@ if ! command -v clang++-14 >/dev/null 2>&1; then
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSATLINK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build=$(cd "$build" && pwd)
-targets=(chansim_config chansim_run satvis_orbit satvis_keys)
+targets=(chansim_config chansim_run satvis_orbit satvis_keys satvis_omm)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 scratch=$(mktemp -d /tmp/satlink-fuzz-run-XXXXXX)
 echo "fuzz: scratch folder $scratch"
@@ -30,6 +30,7 @@ for t in "${targets[@]}"; do
   # design, so leaks are not findings there (the satvis targets keep the check).
   case $t in
     chansim_*) dict=$root/fuzz/chansim.dict leaks=0 ;;
+    satvis_omm) dict=$root/fuzz/omm.dict leaks=1 ;;
     *) dict=$root/fuzz/satvis.dict leaks=1 ;;
   esac
   mkdir -p "$scratch/$t"

@@ -7,6 +7,7 @@
 
 #include "console/batch.h"
 #include "console/menu_loop.h"
+#include "console/radio_options.h"
 #include "console/tle_commands.h"
 #include "files/tle_file.h"
 
@@ -129,8 +130,8 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     bool strict = false;
     for (CLI::App* command : {passes, plot, track, next}) {
         command->add_option("--tle", tle_path,
-                            "element set file (two- or three-line sets): a real satellite, "
-                            "times in UTC");
+                            "element set file (two- or three-line sets, or orbit mean-element "
+                            "messages in JSON, CSV or XML): a real satellite, times in UTC");
         command->add_option("--satellite", satellite,
                             command == next
                                 ? "catalogue number or name in the --tle file, a comma list of "
@@ -157,6 +158,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         // The time taken as "now", for reproducible runs; documented, not listed.
         command->add_option("--now", now_utc, "the time taken as now (UTC)")->group("");
     }
+    RadioOptionTexts pass_radio, track_radio;
+    AddRadioOptions(passes, pass_radio);
+    AddRadioOptions(track, track_radio);
     app.require_subcommand(0, 1);
 
     try {
@@ -255,12 +259,18 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
             return Bad("--step: '" + step_text + "' is not a positive number of seconds");
         if (!ParseFormat(track_format, "text", DataFormat::Text, options.format))
             return Bad("--format: '" + track_format + "' is not text, csv or json");
+        if (const int status = ParseRadioOptions("track", track_radio, true, options.radio); status >= 0)
+            return status;
         return parse_azimuth(track_azimuth);
     }
 
     if (passes->parsed()) {
         options.kind = CommandKind::Passes;
         if (const int status = parse_tle(passes, from, to); status >= 0) return status;
+        if (const int status = ParseRadioOptions("passes", pass_radio, !options.tle_path.empty(),
+                                                 options.radio);
+            status >= 0)
+            return status;
         // Azimuths of real satellites are clockwise from north unless asked otherwise.
         if (!options.tle_path.empty() && passes->count("--azimuth") == 0) pass_azimuth = "north-east";
         options.orbit_path = pass_orbit;

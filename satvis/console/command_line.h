@@ -12,6 +12,7 @@
 //          [--min-elevation DEG] --from UTC --to UTC [--format text|csv|json]
 //          [--azimuth north-east|north-west] [--out FILE|-]
 //   satvis track  (the same) --step S
+//          passes and track also [--frequency HZ] [--subpoint] [--sunlight [--dark-below DEG]]
 //   satvis plot   (the same, without --format) --pass N --out FILE | --all-passes DIR
 //   satvis next   --tle FILE [--satellite KEYS] --site ... [--from T] [--for D]
 // where --satellite also takes "all" or a comma list, --site may be repeated
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "files/data_writer.h"
+#include "tracking/radio.h"
 
 enum class CommandKind { Menu, Table, Passes, Plot, Track, Next };
 
@@ -60,6 +62,8 @@ struct CommandOptions {
     std::string for_text;
     std::string now_utc;
     bool strict = false;
+    // passes and track on an element set: the radio columns asked for.
+    RadioRequest radio;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

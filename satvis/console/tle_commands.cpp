@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "console/batch.h"
+#include "files/omm_file.h"
 #include "files/output_file.h"
 #include "files/schedule_writer.h"
 #include "files/sites_file.h"
@@ -17,6 +18,7 @@
 #include "geometry/passes.h"
 #include "tracking/earth.h"
 #include "tracking/element_age.h"
+#include "tracking/radio.h"
 #include "tracking/tle_source.h"
 #include "tracking/time_words.h"
 #include "tracking/utc_time.h"
@@ -97,12 +99,14 @@ int Prepare(const CommandOptions& options, TleJob& job) {
     if (const int status = ReadWindow(options, job); status != 0) return status;
     if (const int status = ReadSites(options, job); status != 0) return status;
     job.several = SelectsSeveral(options.satellite) || job.sites.size() > 1 || !options.sites_path.empty();
+    if (job.several && RadioAsked(options.radio))
+        return Bad("--frequency, --subpoint and --sunlight take one satellite over one site");
     std::string error;
     std::vector<TleRecord> sets;
     std::vector<TleSkipped> skipped;
     if (options.strict) {
-        if (!ReadTleFile(options.tle_path, TleReadOptions{}, sets, error)) return Bad(error);
-    } else if (!ReadTleFileLenient(options.tle_path, TleReadOptions{}, sets, skipped, error)) {
+        if (!ReadElementSetFile(options.tle_path, TleReadOptions{}, sets, error)) return Bad(error);
+    } else if (!ReadElementSetFileLenient(options.tle_path, TleReadOptions{}, sets, skipped, error)) {
         return Bad(error);
     }
     std::vector<TleRecord> chosen;
@@ -288,8 +292,38 @@ ScheduleHeader Schedule(const TleJob& job, const CommandOptions& options) {
 }
 
 TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
-    return TleOutputHeader{&job.satellites.front(), &job.sites.front().site, job.from, job.to,
+    TleOutputHeader header{&job.satellites.front(), &job.sites.front().site, job.from, job.to,
                            options.min_elevation, options.azimuth, options.step};
+    header.radio = &options.radio;
+    return header;
+}
+
+int PropagationFailed(const std::string& label, Sgp4Error error) {
+    std::fprintf(stderr, "satvis: %s: the propagator fails inside the window: %s (error %d)\n",
+                 label.c_str(), Sgp4ErrorText(error), static_cast<int>(error));
+    return 1;
+}
+
+// The radio values at the events of every pass of the one satellite over
+// the one site; 0 or the exit status after the message.
+int PassRadioValues(const TleJob& job, const CommandOptions& options, const std::vector<Pass>& passes,
+                    std::vector<PassRadio>& values) {
+    if (!RadioAsked(options.radio)) return 0;
+    SunCache sun{};
+    for (const Pass& pass : passes) {
+        PassRadio radio{};
+        const PassEvent* events[3] = {&pass.entry, &pass.culmination, &pass.exit};
+        RadioView* views[3] = {&radio.entry, &radio.culmination, &radio.exit};
+        for (int e = 0; e < 3; ++e) {
+            if (!events[e]->known) continue;
+            const Sgp4Error error = TleRadioAt(job.satellites.front(), job.sites.front().site,
+                                               AddSeconds(job.from, events[e]->look.time),
+                                               options.radio, sun, *views[e]);
+            if (error != Sgp4Error::None) return PropagationFailed(job.labels.front(), error);
+        }
+        values.push_back(radio);
+    }
+    return 0;
 }
 
 int WriteOutput(const std::string& path, const std::string& text) {
@@ -311,9 +345,14 @@ int RunTlePassesCommand(const CommandOptions& options) {
     std::vector<WorkItem> items;
     std::vector<PassResult> results;
     if (const int status = AllPasses(options, job, items, results); status != 0) return status;
-    if (!job.several)
-        return WriteOutput(options.out, TlePassListText(Header(job, options), results.front().passes,
-                                                        options.format));
+    if (!job.several) {
+        std::vector<PassRadio> radio;
+        if (const int status = PassRadioValues(job, options, results.front().passes, radio); status != 0)
+            return status;
+        TleOutputHeader header = Header(job, options);
+        header.pass_radio = &radio;
+        return WriteOutput(options.out, TlePassListText(header, results.front().passes, options.format));
+    }
     std::vector<SchedulePass> schedule;
     for (std::size_t k = 0; k < items.size(); ++k)
         for (const Pass& pass : results[k].passes)
@@ -351,6 +390,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
     const std::vector<WorkItem> items = Items(job);
     std::vector<std::vector<TrackRow>> tracks(items.size());
     std::vector<std::string> messages(items.size());
+    SunCache sun{};
     for (std::size_t k = 0; k < items.size(); ++k) {
         const TleSatellite& satellite = job.satellites[items[k].satellite];
         const GroundSite& site = job.sites[items[k].site].site;
@@ -371,6 +411,12 @@ int RunTleTrackCommand(const CommandOptions& options) {
                 break;
             }
             row.visible = row.look.elevation >= options.min_elevation;
+            if (RadioAsked(options.radio)) {
+                const Sgp4Error radio_error =
+                    TleRadioAt(satellite, site, AddSeconds(job.from, s), options.radio, sun, row.radio);
+                if (radio_error != Sgp4Error::None)
+                    return PropagationFailed(job.labels[items[k].satellite], radio_error);
+            }
             tracks[k].push_back(row);
             if (s >= job.span) break;
         }

@@ -75,6 +75,17 @@ PassValues Values(const TleOutputHeader& h, const Pass& p) {
     return v;
 }
 
+// The radio columns asked for, or none.
+const RadioRequest& Radio(const TleOutputHeader& h) {
+    static const RadioRequest none{};
+    return h.radio ? *h.radio : none;
+}
+// The radio values of pass k's events, or null when there are none.
+const PassRadio* RadioOfPass(const TleOutputHeader& h, size_t k) {
+    if (!h.radio || !RadioAsked(*h.radio) || !h.pass_radio || k >= h.pass_radio->size()) return nullptr;
+    return &(*h.pass_radio)[k];
+}
+
 const char* AzimuthName(const TleOutputHeader& h) {
     return h.azimuth == AzimuthConvention::NorthEast ? "north-east" : "north-west";
 }
@@ -84,8 +95,10 @@ std::string PassJson(const TleOutputHeader& h, const std::vector<Pass>& passes) 
     d["min_elevation"] = h.min_elevation;
     d["azimuth"] = AzimuthName(h);
     d["never_rises"] = passes.empty();
+    RadioJsonHeader(Radio(h), d);
     d["passes"] = Json::array();
-    for (const Pass& p : passes) {
+    for (size_t k = 0; k < passes.size(); ++k) {
+        const Pass& p = passes[k];
         const PassValues v = Values(h, p);
         Json item = Json::object();
         item["number"] = p.number;
@@ -99,6 +112,13 @@ std::string PassJson(const TleOutputHeader& h, const std::vector<Pass>& passes) 
         item["exit_azimuth"] = v.exit ? Json(v.exit_azimuth) : Json(nullptr);
         item["duration"] = Rounded(p.duration, 3);
         item["never_leaves_view"] = p.never_leaves_view;
+        if (RadioAsked(Radio(h))) {
+            const PassRadio* radio = RadioOfPass(h, k);  // null values where none are given
+            RadioJsonFields(Radio(h), "entry_", radio && v.entry ? &radio->entry : nullptr, item);
+            RadioJsonFields(Radio(h), "culmination_",
+                            radio && v.culmination ? &radio->culmination : nullptr, item);
+            RadioJsonFields(Radio(h), "exit_", radio && v.exit ? &radio->exit : nullptr, item);
+        }
         d["passes"].push_back(item);
     }
     return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -114,8 +134,14 @@ std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
     std::string t =
         "number,entry_time,entry_azimuth_deg,culmination_time,max_elevation_deg,"
         "culmination_azimuth_deg,culmination_range_km,exit_time,exit_azimuth_deg,duration_s,"
-        "never_leaves_view\n";
-    for (const Pass& p : passes) {
+        "never_leaves_view";
+    const RadioRequest& radio = Radio(h);
+    if (RadioAsked(radio))
+        t += RadioCsvNames(radio, "entry_") + RadioCsvNames(radio, "culmination_") +
+             RadioCsvNames(radio, "exit_");
+    t += "\n";
+    for (size_t k = 0; k < passes.size(); ++k) {
+        const Pass& p = passes[k];
         const PassValues v = Values(h, p);
         t += std::to_string(p.number) + ",";
         t += (v.entry ? Iso(h, p.entry.look.time) : "") + ",";
@@ -127,7 +153,14 @@ std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
         t += (v.exit ? Iso(h, p.exit.look.time) : "") + ",";
         t += (v.exit ? Number(v.exit_azimuth, 6) : "") + ",";
         t += Number(p.duration, 3) + ",";
-        t += p.never_leaves_view ? "1\n" : "0\n";
+        t += p.never_leaves_view ? "1" : "0";
+        if (RadioAsked(radio)) {
+            const PassRadio* r = RadioOfPass(h, k);  // empty cells where none are given
+            t += RadioCsvCells(radio, r && v.entry ? &r->entry : nullptr) +
+                 RadioCsvCells(radio, r && v.culmination ? &r->culmination : nullptr) +
+                 RadioCsvCells(radio, r && v.exit ? &r->exit : nullptr);
+        }
+        t += "\n";
     }
     return t;
 }
@@ -155,6 +188,33 @@ std::string TextHeader(const TleOutputHeader& h, const char* what) {
                   FormatUtc(h.satellite->epoch, TIME_DECIMALS).c_str(), std::fabs(days),
                   days >= 0.0 ? "before" : "after");
     t += line;
+    t += RadioTextNote(Radio(h));
+    return t;
+}
+
+// The radio values at the rise, culmination and set of every pass, as a
+// second table ("" when none are asked for).
+std::string PassRadioTable(const TleOutputHeader& h, const std::vector<Pass>& passes) {
+    const RadioRequest& radio = Radio(h);
+    if (!RadioAsked(radio)) return "";
+    std::string t = "\nAt rise, culmination and set\n";
+    t += "Pass  Event        Time (UTC)         " + RadioTextTitles(radio) + "\n";
+    t += "                                      " + RadioTextUnits(radio) + "\n";
+    char line[128];
+    for (size_t k = 0; k < passes.size(); ++k) {
+        const PassRadio* r = RadioOfPass(h, k);
+        if (!r) continue;
+        const Pass& p = passes[k];
+        const PassEvent* events[3] = {&p.entry, &p.culmination, &p.exit};
+        const RadioView* views[3] = {&r->entry, &r->culmination, &r->exit};
+        const char* names[3] = {"rise", "culmination", "set"};
+        for (int e = 0; e < 3; ++e) {
+            if (!events[e]->known) continue;
+            std::snprintf(line, sizeof line, "%4d  %-11s  %-19s", static_cast<int>(p.number), names[e],
+                          Clock(h, events[e]->look.time).c_str());
+            t += line + RadioTextCells(radio, *views[e]) + "\n";
+        }
+    }
     return t;
 }
 
@@ -194,6 +254,7 @@ std::string PassTable(const TleOutputHeader& h, const std::vector<Pass>& passes)
         t += line;
     }
     t += PassNotes(passes);
+    t += PassRadioTable(h, passes);
     return t;
 }
 
@@ -202,6 +263,7 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
     d["step"] = h.step;
     d["min_elevation"] = h.min_elevation;
     d["azimuth"] = AzimuthName(h);
+    RadioJsonHeader(Radio(h), d);
     d["rows"] = Json::array();
     for (const TrackRow& r : rows) {
         Json item = Json::object();
@@ -211,17 +273,21 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
         item["range"] = Rounded(r.look.range, 6);
         item["range_rate"] = Rounded(r.look.range_rate, 9);
         item["visible"] = r.visible;
+        RadioJsonFields(Radio(h), "", &r.radio, item);
         d["rows"].push_back(item);
     }
     return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows) {
-    std::string t = "time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible\n";
+    const RadioRequest& radio = Radio(h);
+    std::string t = "time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible" +
+                    RadioCsvNames(radio, "") + "\n";
     for (const TrackRow& r : rows) {
         t += Iso(h, r.time) + "," + Number(CompassOutput(h, r.look.azimuth), 6) + "," +
              Number(r.look.elevation, 6) + "," + Number(r.look.range, 6) + "," +
-             Number(r.look.range_rate, 9) + (r.visible ? ",1\n" : ",0\n");
+             Number(r.look.range_rate, 9) + (r.visible ? ",1" : ",0") + RadioCsvCells(radio, &r.radio) +
+             "\n";
     }
     return t;
 }
@@ -229,14 +295,20 @@ std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows
 std::string TrackTable(const TleOutputHeader& h, const std::vector<TrackRow>& rows) {
     std::string t = TextHeader(h, "Track");
     t += "\n";
-    t += "Time (UTC)                  Azimuth  Elevation        Range  Range rate  Visible\n";
-    t += "                                deg        deg           km        km/s\n";
+    const RadioRequest& radio = Radio(h);
+    const bool more = RadioAsked(radio);
+    t += "Time (UTC)                  Azimuth  Elevation        Range  Range rate  Visible" +
+         RadioTextTitles(radio) + "\n";
+    t += "                                deg        deg           km        km/s" +
+         std::string(more ? "         " : "") + RadioTextUnits(radio) + "\n";
     char line[256];
     for (const TrackRow& r : rows) {
-        std::snprintf(line, sizeof line, "%-24s  %9.3f  %9.3f  %11.3f  %10.6f  %s\n",
+        // The visible column is padded only where more columns follow it.
+        std::snprintf(line, sizeof line, more ? "%-24s  %9.3f  %9.3f  %11.3f  %10.6f  %-7s"
+                                              : "%-24s  %9.3f  %9.3f  %11.3f  %10.6f  %s",
                       Iso(h, r.time).c_str(), CompassOutput(h, r.look.azimuth), r.look.elevation,
                       r.look.range, r.look.range_rate, r.visible ? "yes" : "no");
-        t += line;
+        t += line + (more ? RadioTextCells(radio, r.radio) : std::string()) + "\n";
     }
     return t;
 }

@@ -14,13 +14,15 @@
 // list; a value a pass lacks (a rise before the window, a set after it) is
 // null. Track JSON: the same "satellite", "site", "from", "to", "step",
 // "min_elevation", "azimuth", then "rows": [{"time", "azimuth",
-// "elevation", "range", "range_rate", "visible"}, ...].
+// "elevation", "range", "range_rate", "visible"}, ...]. The radio columns
+// (radio_columns.h) follow where they are asked for.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "files/data_writer.h"
+#include "files/radio_columns.h"
 #include "geometry/passes.h"
 #include "tracking/earth.h"
 #include "tracking/tle_source.h"
@@ -32,12 +34,17 @@ struct TleOutputHeader {
     double min_elevation;  // deg
     AzimuthConvention azimuth;
     double step;  // track step, s (0 for a pass list)
+    // The radio columns asked for (none when null), and for a pass list their
+    // values at each pass's events, one per pass.
+    const RadioRequest* radio = nullptr;
+    const std::vector<PassRadio>* pass_radio = nullptr;
 };
 
 struct TrackRow {
     double time;  // s from the window's start
     Topocentric look;
     bool visible;
+    RadioView radio;  // where header.radio asks for it
 };
 
 std::string TlePassListText(const TleOutputHeader& header, const std::vector<Pass>& passes,
