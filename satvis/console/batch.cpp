@@ -37,7 +37,8 @@ bool LoadRecords(const std::string& path, Records& r) {
         std::fprintf(stderr, "satvis: %s\n", error);
         return false;
     }
-    const OrbitCheck check = CheckOrbitElements(r.orbit);
+    OrbitCheck check = CheckOrbitElements(r.orbit);
+    if (check.fault == OrbitFault::None) check = CheckAntennaPair(r.pair);
     if (check.fault != OrbitFault::None) {
         std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", path.c_str(), check.file_line,
                      check.field, static_cast<double>(check.value), check.reason);
@@ -190,7 +191,7 @@ int RunTableCommand(const CommandOptions& options) {
     data.rows = 0;
     data.file.fd = out.fd;
     data.file.error_number = 0;
-    TableSink sink = {options.format, &report, &data};
+    TableSink sink = {options.format, &report, &data, 0.0f};
 
     std::string label = std::string("table ") + TableName(options.table);
     TableProgress progress = {ProgressKind::None, 0, 0, {0, 0, 0}, -1, label.c_str()};
@@ -218,6 +219,14 @@ int RunTableCommand(const CommandOptions& options) {
         case TableOutcome::DiagnosticStop:
             OutputDiscard(out);
             PrintDiagnostic(diagnostic);
+            return 1;
+        case TableOutcome::NotFinite:
+            OutputDiscard(out);
+            std::fprintf(stderr,
+                         "satvis: table %s cannot go on: its row at %.9g s gives a value that is "
+                         "not a finite number (a degenerate geometry of the orbit file %s)\n",
+                         TableName(options.table), static_cast<double>(sink.not_finite_time),
+                         options.orbit_path.c_str());
             return 1;
         default: {
             OutputDiscard(out);

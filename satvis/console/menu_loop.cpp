@@ -48,6 +48,7 @@ struct ScreenTexts {
     char probe_step_too_large[32];
     char zone_out_of_order[32];
     char boundary_not_found[32];
+    char not_finite[32];
 };
 
 void Convert(const char* utf8, char* out, std::size_t size) {
@@ -80,6 +81,8 @@ void FillTexts(ScreenTexts& t) {
     Convert("Шаг пробы слишком велик!", t.probe_step_too_large, sizeof t.probe_step_too_large);
     Convert("Неверные границы зоны!", t.zone_out_of_order, sizeof t.zone_out_of_order);
     Convert("Граница не найдена!", t.boundary_not_found, sizeof t.boundary_not_found);
+    // A row whose value is not a number (a degenerate geometry) is not written.
+    Convert("Результат не число!", t.not_finite, sizeof t.not_finite);
 }
 
 // Everything the program holds for the run.
@@ -159,7 +162,7 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
 // program.
 Outcome Calculate(Program& p, int line) {
     const TableInputs inputs = {&p.orbit, &p.site, &p.pair, &p.settings};
-    TableSink sink = {DataFormat::Report, &p.report, nullptr};
+    TableSink sink = {DataFormat::Report, &p.report, nullptr, 0.0f};
     TableProgress progress = {ProgressKind::Screen, BAR_COLUMN, BAR_ROW, p.progress, -1, ""};
     R2cadaDiagnostic diagnostic;
     const TableOutcome outcome = RunTable(inputs, line, sink, progress, diagnostic);
@@ -174,6 +177,7 @@ Outcome Calculate(Program& p, int line) {
         case TableOutcome::BoundaryNotFound: reason = p.texts.boundary_not_found; break;
         case TableOutcome::ProbeStepTooLarge: reason = p.texts.probe_step_too_large; break;
         case TableOutcome::ZoneOutOfOrder: reason = p.texts.zone_out_of_order; break;
+        case TableOutcome::NotFinite: reason = p.texts.not_finite; break;
         case TableOutcome::DiagnosticStop: DiagnosticStop(p, diagnostic);
         case TableOutcome::WriteFailed: ReportFailure(p, "cannot write the report file");
     }
@@ -225,7 +229,8 @@ int RunSatvis(const char* orbit_file) {
         std::fprintf(stderr, "satvis: %s\n", error);
         return 2;
     }
-    const OrbitCheck check = CheckOrbitElements(p.orbit);
+    OrbitCheck check = CheckOrbitElements(p.orbit);
+    if (check.fault == OrbitFault::None) check = CheckAntennaPair(p.pair);
     if (check.fault != OrbitFault::None) {
         std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", orbit_file, check.file_line,
                      check.field, static_cast<double>(check.value), check.reason);
