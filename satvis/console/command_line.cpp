@@ -112,6 +112,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     track->add_option("--azimuth", track_azimuth, "north-east (default) or north-west");
     track->add_option("--out", track_out, "output file, - for standard output (default -)");
     std::string tle_path, satellite, site, min_elevation;
+    bool any_epoch = false;
     for (CLI::App* command : {passes, plot, track}) {
         command->add_option("--tle", tle_path,
                             "element set file (two- or three-line sets): a real satellite, "
@@ -122,6 +123,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                             "above the WGS-84 ellipsoid");
         command->add_option("--min-elevation", min_elevation,
                             "lowest elevation that counts as in view, deg (default 0)");
+        command->add_flag("--any-epoch", any_epoch,
+                          "propagate however far the window lies from the set's epoch (without "
+                          "it: at most 60 days for a period below 225 min, 180 days above)");
     }
     app.require_subcommand(0, 1);
 
@@ -165,8 +169,8 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     auto parse_tle = [&](CLI::App* command, const std::string& f, const std::string& t) -> int {
         const std::string name = command->get_name();
         if (tle_path.empty()) {
-            if (!satellite.empty() || !site.empty() || !min_elevation.empty())
-                return Bad(name + ": --satellite, --site and --min-elevation need --tle");
+            if (!satellite.empty() || !site.empty() || !min_elevation.empty() || any_epoch)
+                return Bad(name + ": --satellite, --site, --min-elevation and --any-epoch need --tle");
             return -1;
         }
         if (command != track && command->count("--orbit") != 0)
@@ -179,6 +183,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         options.site = site;
         options.from_utc = f;
         options.to_utc = t;
+        options.any_epoch = any_epoch;
         options.min_elevation = 0.0;
         if (!min_elevation.empty() &&
             (!ParseSeconds(min_elevation, options.min_elevation) ||

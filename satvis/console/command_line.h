@@ -12,6 +12,8 @@
 //          [--min-elevation DEG] --from UTC --to UTC [--format text|csv|json]
 //          [--azimuth north-east|north-west] [--out FILE|-]
 //   satvis track  (the same) --step S
+//   (each of the three with --any-epoch: no bound on the window's distance
+//   from the element set's epoch)
 //   satvis plot   (the same, without --format) --pass N --out FILE | --all-passes DIR
 #pragma once
 
@@ -45,6 +47,8 @@ struct CommandOptions {
     double min_elevation = 0.0;
     std::string from_utc, to_utc;
     double step = 0.0;
+    // Propagate however far the window lies from the set's epoch.
+    bool any_epoch = false;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

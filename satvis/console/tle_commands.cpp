@@ -1,5 +1,6 @@
 #include "console/tle_commands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +36,32 @@ struct TleJob {
     std::string label;  // "satellite 5 (NAME)"
 };
 
+// A window further from the set's epoch than its class allows is refused
+// (1, after the message) unless --any-epoch lifts the bound.
+int CheckEpochDistance(const CommandOptions& options, const TleJob& job) {
+    if (options.any_epoch) return 0;
+    const TleOrbitClass orbit_class = OrbitClassOf(job.satellite);
+    const double limit = EpochDistanceLimit(orbit_class);
+    const double from_epoch = SecondsBetween(job.satellite.epoch, job.from);
+    const double to_epoch = SecondsBetween(job.satellite.epoch, job.to);
+    const bool from_farther = std::fabs(from_epoch) > std::fabs(to_epoch);
+    const double farthest = from_farther ? from_epoch : to_epoch;
+    if (std::fabs(farthest) <= limit) return 0;
+    const std::string reach = from_farther ? options.from_utc : options.to_utc;
+    char days[64];
+    std::snprintf(days, sizeof days, "%.1f days %s", std::fabs(farthest) / 86400.0,
+                  farthest < 0.0 ? "before" : "after");
+    std::fprintf(stderr,
+                 "satvis: %s: the window reaches %s, %s the element set's epoch %s; a %s is "
+                 "propagated at most %.0f days from its epoch (--any-epoch lifts this bound)\n",
+                 job.label.c_str(), reach.c_str(), days, FormatUtc(job.satellite.epoch, 0).c_str(),
+                 orbit_class == TleOrbitClass::NearEarth
+                     ? "near-Earth set (period below 225 min)"
+                     : "deep-space set (period of 225 min or more)",
+                 limit / 86400.0);
+    return 1;
+}
+
 // Reads and checks the inputs; 0, or the exit status after the message.
 int Prepare(const CommandOptions& options, TleJob& job) {
     std::string error;
@@ -57,7 +84,7 @@ int Prepare(const CommandOptions& options, TleJob& job) {
                      Sgp4ErrorText(at_epoch), static_cast<int>(at_epoch));
         return 1;
     }
-    return 0;
+    return CheckEpochDistance(options, job);
 }
 
 // The scan step of the pass search: a few hundred samples an orbit, at
