@@ -16,6 +16,7 @@
 #include "files/pass_plot.h"
 #include "files/pass_writer.h"
 #include "files/records.h"
+#include "files/termination.h"
 #include "geometry/geometry.h"
 #include "geometry/look_angles.h"
 #include "geometry/passes.h"
@@ -51,7 +52,7 @@ bool LoadRecords(const std::string& path, Records& r) {
 
 int OutputFailure(const char* what, const OutputFile& out) {
     std::fprintf(stderr, "satvis: %s %s: %s\n", what, out.path.c_str(),
-                 std::strerror(out.error_number));
+                 OutputFailureReason(out).c_str());
     return 2;
 }
 
@@ -126,6 +127,7 @@ bool ListPasses(const Records& r, const CommandOptions& options, SatelliteSource
     PassSearch search;
     PassSearchStart(search, source, r.settings, from, to);
     for (;;) {
+        if (TerminationSignal() != 0) EndByTermination();  // the handler removed the temporary
         Pass pass;
         R2cadaDiagnostic diagnostic;
         const PassStep step = PassSearchNext(search, pass, diagnostic);
@@ -161,9 +163,9 @@ bool WriteAll(int fd, const std::string& text, int& error_number) {
 
 // One picture into its file (temporary name, renamed when gnuplot is done).
 int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double to, bool png,
-            const std::string& path) {
+            const std::string& path, const std::vector<std::string>& inputs) {
     OutputFile out;
-    if (!OutputOpen(out, path)) return OutputFailure("cannot create the picture", out);
+    if (!OutputOpen(out, path, inputs)) return OutputFailure("cannot create the picture", out);
     const PassPlot plot = {&source, &pass, from, to, png};
     std::string reason;
     if (!RunGnuplot(PassPlotScript(plot), out.fd, reason)) {
@@ -179,7 +181,7 @@ int RunTableCommand(const CommandOptions& options) {
     Records r;
     if (!LoadRecords(options.orbit_path, r)) return 2;
     OutputFile out;
-    if (!OutputOpen(out, options.out)) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.orbit_path})) return OutputFailure("cannot create the output file", out);
 
     ReportFile report;
     std::memset(&report, 0, sizeof report);
@@ -220,6 +222,9 @@ int RunTableCommand(const CommandOptions& options) {
             OutputDiscard(out);
             PrintDiagnostic(diagnostic);
             return 1;
+        case TableOutcome::Terminated:
+            OutputDiscard(out);
+            EndByTermination();
         case TableOutcome::NotFinite:
             OutputDiscard(out);
             std::fprintf(stderr,
@@ -252,7 +257,7 @@ int RunPassesCommand(const CommandOptions& options) {
     Records r;
     if (!LoadRecords(options.orbit_path, r)) return 2;
     OutputFile out;
-    if (!OutputOpen(out, options.out)) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.orbit_path})) return OutputFailure("cannot create the output file", out);
     SatelliteSource source;
     double from = 0.0, to = 0.0;
     std::vector<Pass> passes;
@@ -297,7 +302,7 @@ int RunPlotCommand(const CommandOptions& options) {
             return 2;
         }
         return DrawOne(source, passes[static_cast<std::size_t>(options.pass - 1)], from, to, png,
-                       options.out);
+                       options.out, {options.orbit_path});
     }
     if (passes.empty()) {
         std::fprintf(stderr, "satvis: no pass from %.9g s to %.9g s: nothing to draw\n", from, to);
@@ -306,7 +311,9 @@ int RunPlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" +
                                  std::to_string(pass.number) + (png ? ".png" : ".svg");
-        if (const int drawn = DrawOne(source, pass, from, to, png, path); drawn != 0) return drawn;
+        if (const int drawn = DrawOne(source, pass, from, to, png, path, {options.orbit_path});
+            drawn != 0)
+            return drawn;
     }
     return 0;
 }

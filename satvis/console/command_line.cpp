@@ -8,6 +8,7 @@
 #include "console/batch.h"
 #include "console/menu_loop.h"
 #include "console/tle_commands.h"
+#include "files/termination.h"
 
 namespace {
 
@@ -264,10 +265,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     return -1;
 }
 
-int RunCommandLine(int argc, char** argv) {
-    CommandOptions options;
-    const int status = ParseCommandLine(argc, argv, options);
-    if (status >= 0) return status;
+namespace {
+
+int RunCommand(const CommandOptions& options) {
     switch (options.kind) {
         case CommandKind::Menu: return RunSatvis(options.orbit_path.c_str());
         case CommandKind::Table: return RunTableCommand(options);
@@ -278,4 +278,17 @@ int RunCommandLine(int argc, char** argv) {
         case CommandKind::Track: return RunTleTrackCommand(options);
     }
     return 2;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    CommandOptions options;
+    const int status = ParseCommandLine(argc, argv, options);
+    if (status >= 0) return status;
+    const int done = RunCommand(options);
+    // A termination signal that came while the command ran ends the process
+    // by it, whatever the command made of it.
+    if (TerminationSignal() != 0) EndByTermination();
+    return done;
 }

@@ -7,6 +7,7 @@
 
 #include "files/orbit_file.h"
 #include "files/report_tables.h"
+#include "files/termination.h"
 #include "geometry/table_terms.h"
 #include "geometry/zone_scan.h"
 
@@ -44,6 +45,7 @@ TableOutcome ZoneTable(const TableInputs& in, TableSink& sink, TableProgress& pr
     ZoneScan scan;
     ZoneScanStart(scan, *in.orbit, *in.site, s);
     for (;;) {
+        if (TerminationSignal() != 0) return TableOutcome::Terminated;
         FoundZone zone;
         switch (ZoneScanNext(scan, zone, diagnostic)) {
             case ZoneScanStep::Stepped: break;
@@ -86,6 +88,7 @@ TableOutcome GridTable(const TableInputs& in, int table, TableSink& sink,
     TableTerms terms;
     PrepareTableTerms(orbit, site, *in.pair, s.min_elevation, terms);
     while (n > 0) {
+        if (TerminationSignal() != 0) return TableOutcome::Terminated;
         TableRow row;
         ComputeTableRow(table, t, orbit, site, *in.pair, terms, row);
         const bool visible = row.visible;

@@ -49,8 +49,9 @@ enum class TableOutcome {
     ProbeStepTooLarge,    // zone table: the probe step is above a twentieth of the orbit
     ZoneOutOfOrder,       // zone table: a zone out of order (not written)
     WriteFailed,          // the output could not be written (reason in its error number)
-    NotFinite             // a row would hold a value that is not a finite number (not
+    NotFinite,            // a row would hold a value that is not a finite number (not
                           // written; its time in the sink's not_finite_time)
+    Terminated            // a termination signal arrived (files/termination.h)
 };
 
 // Computes table 1..6 into the sink. Writes the header first; on

@@ -9,6 +9,7 @@
 
 #include "console/batch.h"
 #include "files/output_file.h"
+#include "files/termination.h"
 #include "files/tle_file.h"
 #include "files/tle_writer.h"
 #include "geometry/look_angles.h"
@@ -126,6 +127,7 @@ int FindPasses(const TleJob& job, const CommandOptions& options, SatelliteSource
     PassSearch search;
     PassSearchStart(search, source, settings, 0.0, job.span);
     for (;;) {
+        if (TerminationSignal() != 0) EndByTermination();
         Pass pass;
         R2cadaDiagnostic diagnostic;
         const PassStep next = PassSearchNext(search, pass, diagnostic);
@@ -152,9 +154,9 @@ TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
                            options.azimuth, options.step};
 }
 
-int WriteOutput(const std::string& path, const std::string& text) {
+int WriteOutput(const CommandOptions& options, const std::string& text) {
     OutputFile out;
-    if (!OutputOpen(out, path)) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.tle_path})) return OutputFailure("cannot create the output file", out);
     if (!WriteAll(out.fd, text, out.error_number)) {
         OutputDiscard(out);
         return OutputFailure("cannot write the output file", out);
@@ -171,7 +173,7 @@ int RunTlePassesCommand(const CommandOptions& options) {
     Sgp4Error error = Sgp4Error::None;
     std::vector<Pass> passes;
     if (const int status = ListPasses(options, job, source, error, passes); status != 0) return status;
-    return WriteOutput(options.out, TlePassListText(Header(job, options), passes, options.format));
+    return WriteOutput(options, TlePassListText(Header(job, options), passes, options.format));
 }
 
 int RunTleTrackCommand(const CommandOptions& options) {
@@ -183,6 +185,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
                    std::to_string(static_cast<long long>(rows)) + " rows; at most 1000000 are written");
     std::vector<TrackRow> track;
     for (long k = 0;; ++k) {
+        if (TerminationSignal() != 0) EndByTermination();
         double s = k * options.step;
         if (s > job.span) s = job.span;
         TrackRow row{};
@@ -198,7 +201,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
         track.push_back(row);
         if (s >= job.span) break;
     }
-    return WriteOutput(options.out, TleTrackText(Header(job, options), track, options.format));
+    return WriteOutput(options, TleTrackText(Header(job, options), track, options.format));
 }
 
 int RunTlePlotCommand(const CommandOptions& options) {
@@ -220,7 +223,7 @@ int RunTlePlotCommand(const CommandOptions& options) {
                        (passes.size() == 1 ? "" : "es") + " from " + options.from_utc + " to " +
                        options.to_utc);
         return DrawOne(source, passes[static_cast<size_t>(options.pass - 1)], 0.0, job.span, png,
-                       options.out);
+                       options.out, {options.tle_path});
     }
     if (passes.empty())
         return Bad("no pass of " + job.label + " from " + options.from_utc + " to " + options.to_utc +
@@ -228,7 +231,9 @@ int RunTlePlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" + std::to_string(pass.number) +
                                  (png ? ".png" : ".svg");
-        if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path); drawn != 0) return drawn;
+        if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path, {options.tle_path});
+            drawn != 0)
+            return drawn;
     }
     return 0;
 }

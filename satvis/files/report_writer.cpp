@@ -226,13 +226,17 @@ long LayoutLine(const ReportItem* items, int count, char* out, std::size_t capac
 }
 
 // ---------------------------------------------------------------------------
-bool ReportOpen(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]) {
+void ReportName(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]) {
     int length = REPORT_NAME_SIZE;
     while (length > 0 && name[length - 1] == ' ') --length;
     Cp866ToUtf8(name, static_cast<std::size_t>(length), report.display_name,
                 sizeof report.display_name, false);
     report.error_number = 0;
     report.whole_length = 0;
+}
+
+bool ReportOpen(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]) {
+    ReportName(report, name);
     report.fd = ::open(report.display_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (report.fd < 0) {
         report.error_number = errno;
