@@ -500,6 +500,99 @@ def check_outputs(satvis, tables_dir, work):
         fail(group, 'a link: status %d %r' % (status, err))
 
 
+def check_inputs_kept(satvis, tables_dir, work):
+    """An output that is one of the run's own inputs (under its own name,
+    through a link or a hard link) is refused with status 2 and the input
+    stays as it was: the orbit file of --table, passes and the menu's
+    report."""
+    group = 'inputs kept'
+    with open(os.path.join(tables_dir, 'low', 'orbita.dat'), 'rb') as f:
+        orbit = f.read()
+    with open(os.path.join(work, 'orbita.dat'), 'wb') as f:
+        f.write(orbit)
+    os.symlink('orbita.dat', os.path.join(work, 'link.dat'))
+    os.link(os.path.join(work, 'orbita.dat'), os.path.join(work, 'hard.dat'))
+    for args, name in [(['--table', 'zones', '--out', 'orbita.dat'], 'orbita.dat'),
+                       (['--table', 'range', '--format', 'csv', '--out', 'link.dat'], 'orbita.dat'),
+                       (['--orbit', 'hard.dat', '--table', 'azel', '--out', 'orbita.dat'], 'hard.dat'),
+                       (['passes', '--out', 'hard.dat'], 'orbita.dat')]:
+        status, out, err = run(satvis, args, work)
+        want = ('satvis: cannot create the output file %s: it is %s, an input of this run, which '
+                'an output never replaces\n' % (args[-1], name))
+        if status != 2 or err.decode() != want or out:
+            fail(group, '%r: status %d, stderr %r' % (args, status, err))
+    # The menu's report named as the orbit file.
+    status, out, err = run(satvis, [], work, stdin=b'\rorbita.dat\r')
+    want = ('satvis: cannot create the report file orbita.dat: it is orbita.dat, an input of this '
+            'run, which an output never replaces\n')
+    if status != 2 or err.decode() != want:
+        fail(group, 'the menu: status %d, stderr %r' % (status, err))
+    if open(os.path.join(work, 'orbita.dat'), 'rb').read() != orbit or not \
+            os.path.islink(os.path.join(work, 'link.dat')):
+        fail(group, 'the orbit file was changed')
+    if sorted(os.listdir(work)) != ['hard.dat', 'link.dat', 'orbita.dat']:
+        fail(group, 'files left: %s' % sorted(os.listdir(work)))
+
+
+def check_signals(satvis, tables_dir, work):
+    """A table of 10^10 rows killed while it is written: by SIGPIPE, SIGTERM,
+    SIGINT or SIGHUP the process ends by that signal, and neither the
+    temporary output nor a file under the name is left; an older file of that
+    name stays. The menu's report the same way."""
+    import signal
+    import time
+    group = 'signals'
+    with open(os.path.join(tables_dir, 'low', 'orbita.dat'), 'rb') as f:
+        lines = f.read().split(b'\r\n')
+    lines[35], lines[37], lines[39] = b'0', b'1e7', b'0.001'
+    with open(os.path.join(work, 'orbita.dat'), 'wb') as f:
+        f.write(b'\r\n'.join(lines))
+    e = dict(os.environ)
+    e.pop('TERM', None)
+
+    def kill_after_start(args, name, sig, stdin=subprocess.DEVNULL):
+        p = subprocess.Popen([satvis] + args, cwd=work, stdin=stdin, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, env=e)
+        if stdin == subprocess.PIPE:
+            p.stdin.write(b'\0P\r' + name.encode() + b'\r')
+            p.stdin.flush()
+        # Wait until the rows are being written into the temporary.
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            hidden = [n for n in os.listdir(work) if n.startswith('.' + name)]
+            if hidden and os.path.getsize(os.path.join(work, hidden[0])) > 100000:
+                break
+            time.sleep(0.02)
+        p.send_signal(sig)
+        try:
+            p.wait(20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+            return 'did not end'
+        problems = []
+        if p.returncode != -sig:
+            problems.append('status %d' % p.returncode)
+        left = sorted(n for n in os.listdir(work) if n not in ('orbita.dat', 'old.txt'))
+        if left:
+            problems.append('left %s' % left)
+        return ', '.join(problems)
+
+    with open(os.path.join(work, 'old.txt'), 'wb') as f:
+        f.write(b'old')
+    for sig in (signal.SIGPIPE, signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        problem = kill_after_start(['--table', 'range', '--out', 'r.txt'], 'r.txt', sig)
+        if problem:
+            fail(group, '--out, signal %d: %s' % (sig, problem))
+    problem = kill_after_start(['--table', 'range', '--out', 'old.txt'], 'old.txt', signal.SIGTERM)
+    if problem or open(os.path.join(work, 'old.txt'), 'rb').read() != b'old':
+        fail(group, '--out over an older file: %s' % (problem or 'the file was changed'))
+    for sig in (signal.SIGTERM, signal.SIGPIPE):
+        problem = kill_after_start([], 'm.txt', sig, stdin=subprocess.PIPE)
+        if problem:
+            fail(group, 'the menu, signal %d: %s' % (sig, problem))
+
+
 def check_help(satvis, work):
     group = 'help and version'
     status, out, _ = run(satvis, ['--help'], work)
@@ -531,6 +624,8 @@ def main():
         ('bad input', lambda w: check_bad_input(satvis, tables_dir, w)),
         ('progress', lambda w: check_progress(satvis, tables_dir, w)),
         ('outputs', lambda w: check_outputs(satvis, tables_dir, w)),
+        ('inputs kept', lambda w: check_inputs_kept(satvis, tables_dir, w)),
+        ('signals', lambda w: check_signals(satvis, tables_dir, w)),
         ('help and version', lambda w: check_help(satvis, w)),
     ]
     only = os.environ.get('SATVIS_CLI_ONLY')
