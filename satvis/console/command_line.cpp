@@ -145,6 +145,30 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         return Bad(e.what());
     }
 
+    // Options of the table run given before a command's name: the command
+    // would ignore them.
+    for (CLI::App* command : {passes, plot, track}) {
+        if (!command->parsed()) continue;
+        for (const char* name : {"--table", "--out", "--format", "--azimuth", "--progress", "--orbit"})
+            if (app.count(name) != 0)
+                return Bad(command->get_name() + ": " + name + " stands before '" +
+                           command->get_name() +
+                           "', where the options of the menu and of --table go; give the "
+                           "command's options after its name");
+    }
+    // An empty output name names no file ("-" is standard output).
+    for (CLI::App* command : {&app, passes, plot, track})
+        for (const char* name : {"--out", "--all-passes"}) {
+            const CLI::Option* option = command->get_option_no_throw(name);
+            if (option != nullptr && option->count() != 0 && option->as<std::string>().empty())
+                return Bad(std::string(name) + (std::string(name) == "--out"
+                                                    ? ": an empty name is not a file name"
+                                                    : ": an empty name is not a folder name") +
+                           (std::string(name) == "--out" && command != plot
+                                ? " (- is standard output)"
+                                : ""));
+        }
+
     auto parse_window = [&](const std::string& f, const std::string& t) -> int {
         options.from_given = !f.empty();
         options.to_given = !t.empty();
@@ -245,7 +269,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         return parse_window(plot_from, plot_to);
     }
 
-    if (table.empty()) {
+    if (app.count("--table") == 0) {
         if (app.count("--out") || !format.empty() || app.count("--azimuth") || options.progress)
             return Bad("--out, --format, --azimuth and --progress need --table");
         options.kind = CommandKind::Menu;

@@ -180,9 +180,14 @@ int RunTleTrackCommand(const CommandOptions& options) {
     TleJob job;
     if (const int status = Prepare(options, job); status != 0) return status;
     const double rows = job.span / options.step + 1.0;
-    if (rows > TRACK_ROW_LIMIT)
-        return Bad("--step " + std::to_string(options.step) + " s gives " +
-                   std::to_string(static_cast<long long>(rows)) + " rows; at most 1000000 are written");
+    if (rows > TRACK_ROW_LIMIT) {
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "--step %.9g s: the window of %.9g s would give %.9g rows; a track has at "
+                      "most 1000000 (a larger step, or a shorter window)",
+                      options.step, job.span, std::floor(rows));
+        return Bad(message);
+    }
     std::vector<TrackRow> track;
     for (long k = 0;; ++k) {
         if (TerminationSignal() != 0) EndByTermination();

@@ -104,6 +104,11 @@ def main():
         ("--orbit and --tle", ["passes", "--orbit", "orbita.dat"] + cbers + w, 2,
          "passes: give either --orbit or --tle, not both"),
         ("track without --step", ["track"] + cbers + w, 2, "track: --step S is missing"),
+        ("track with a step too small for the window", ["track"] + cbers + w + ["--step", "1e-9"], 2,
+         "--step 1e-09 s: the window of 86400 s would give 8.64e+13 rows; a track has at most "
+         "1000000 (a larger step, or a shorter window)"),
+        ("track --out ''", ["track"] + cbers + w + ["--step", "60", "--out", ""], 2,
+         "--out: an empty name is not a file name (- is standard output)"),
         ("track with a step of zero", ["track"] + cbers + w + ["--step", "0"], 2,
          "--step: '0' is not a positive number of seconds"),
         ("pass that does not exist", ["plot"] + cbers + ["--min-elevation", "5"] + w +
