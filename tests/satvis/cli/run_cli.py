@@ -446,6 +446,26 @@ def check_bad_input(satvis, tables_dir, work):
                 fail(group, '%r left %s' % (args, name))
         if any(n.startswith('.') for n in os.listdir(work)):
             fail(group, '%r left a temporary file' % (args,))
+    # a second zone whose entry lies before the first zone's exit (an inclined
+    # geostationary orbit with a short gap that the probe step walks over):
+    # the zone table and the pass list stop, status 1
+    geo = os.path.join(tables_dir, '..', 'cases', '_fixtures', 'geostationary.dat')
+    with open(geo, 'rb') as f:
+        lines = f.read().split(b'\r\n')
+    lines[7], lines[45], lines[49], lines[54] = b'10.0', b'150000.0', b'4300.0', b'15.95'
+    with open(os.path.join(work, 'inclined.dat'), 'wb') as f:
+        f.write(b'\r\n'.join(lines))
+    for args in (['--table', 'zones'], ['--table', 'zones', '--format', 'csv'], ['passes']):
+        command = args[:1] if args[0] == 'passes' else []
+        options = args[1:] if command else args
+        status, out, err = run(satvis, command + ['--orbit', 'inclined.dat', '--out', 'z.txt'] +
+                               options, work)
+        if status != 1 or err.decode() != ('satvis: the zone search cannot go on: it found a zone '
+                                           'out of order (an exit before its entry, or before the '
+                                           'previous zone\'s exit)\n') or \
+                os.path.exists(os.path.join(work, 'z.txt')):
+            fail(group, 'second zone out of order, %r: status %d, %r' % (args, status, err))
+    os.remove(os.path.join(work, 'inclined.dat'))
     # the diagnostic stop of the zone search: its texts on standard error, status 1
     diagnostic = os.path.join(tables_dir, 'diagnostic', 'orbita.dat')
     status, out, err = run(satvis, ['--orbit', diagnostic, '--table', 'zones', '--out', 'd.txt'], work)
