@@ -132,6 +132,14 @@ bool ListPasses(const Records& r, const CommandOptions& options, SatelliteSource
         R2cadaDiagnostic diagnostic;
         const PassStep step = PassSearchNext(search, pass, diagnostic);
         if (step == PassStep::Pass) {
+            if (!PassValuesFinite(pass)) {
+                std::fprintf(stderr,
+                             "satvis: the pass list cannot go on: pass %d gives a value that is "
+                             "not a finite number (a degenerate geometry of the orbit file %s)\n",
+                             static_cast<int>(pass.number), options.orbit_path.c_str());
+                status = 1;
+                return false;
+            }
             passes.push_back(pass);
             continue;
         }

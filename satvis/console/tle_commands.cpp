@@ -132,6 +132,13 @@ int FindPasses(const TleJob& job, const CommandOptions& options, SatelliteSource
         R2cadaDiagnostic diagnostic;
         const PassStep next = PassSearchNext(search, pass, diagnostic);
         if (next == PassStep::Pass) {
+            if (!PassValuesFinite(pass)) {
+                std::fprintf(stderr,
+                             "satvis: %s: the pass search cannot go on: pass %d gives a value that "
+                             "is not a finite number\n",
+                             job.label.c_str(), static_cast<int>(pass.number));
+                return 1;
+            }
             passes.push_back(pass);
             continue;
         }
@@ -200,6 +207,13 @@ int RunTleTrackCommand(const CommandOptions& options) {
             std::fprintf(stderr, "satvis: %s: the propagator fails at %s, inside the window: %s (error %d)\n",
                          job.label.c_str(), FormatUtc(AddSeconds(job.from, s), 0).c_str(),
                          Sgp4ErrorText(error), static_cast<int>(error));
+            return 1;
+        }
+        if (!std::isfinite(row.look.azimuth) || !std::isfinite(row.look.elevation) ||
+            !std::isfinite(row.look.range) || !std::isfinite(row.look.range_rate)) {
+            std::fprintf(stderr, "satvis: %s: the track cannot go on: its row at %s gives a value "
+                                 "that is not a finite number\n",
+                         job.label.c_str(), FormatUtc(AddSeconds(job.from, s), 0).c_str());
             return 1;
         }
         row.visible = row.look.elevation >= options.min_elevation;
