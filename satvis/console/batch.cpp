@@ -160,7 +160,7 @@ bool WriteAll(int fd, const std::string& text, int& error_number) {
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && TerminationSignal() == 0) continue;  // a signal ends the write
             error_number = errno;
             return false;
         }

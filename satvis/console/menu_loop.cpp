@@ -109,6 +109,12 @@ void Write(const char* cp866) { ConsoleWrite(cp866, static_cast<int>(std::strlen
 [[noreturn]] void ReportFailure(Program& p, OutputFile& out, const char* what,
                                 const std::string& reason) {
     p.report.fd = -1;
+    if (TerminationSignal() != 0) {
+        // A write cut short by a termination signal: the end by the signal.
+        OutputDiscard(out);
+        ConsoleRestore();
+        EndByTermination();
+    }
     if (out.fd >= 0) (void)OutputCommit(out);
     ConsoleRestore();
     std::fprintf(stderr, "satvis: %s %s: %s\n", what, p.report.display_name, reason.c_str());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "files/cp866.h"
+#include "files/termination.h"
 
 ReportItem TextItem(const char* cp866, int length) {
     return ReportItem{ReportItemKind::Text, cp866, length, 0, 0.0f};
@@ -259,7 +260,7 @@ bool ReportWriteLine(ReportFile& report, const ReportItem* items, int count) {
     while (done < length) {
         const ssize_t n = ::write(report.fd, line + done, static_cast<std::size_t>(length - done));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && TerminationSignal() == 0) continue;  // a signal ends the write
             report.error_number = errno;
             // Part of the line is in the file: take it out again. (Not
             // possible on a device or a pipe; those keep what they got.)

@@ -22,7 +22,13 @@ TerminationState g_termination;
 
 extern "C" void OnTerminationSignal(int signal_number) {
     TerminationState& t = g_termination;
-    if (t.signal_number != 0) _exit(128 + t.signal_number);  // the second one: at once
+    if (t.signal_number != 0) {
+        // Each write to a closed pipe raises SIGPIPE again: only the first
+        // counts. Another signal while the first waits ends the process at
+        // once (the terminal is then left as it is).
+        if (signal_number == SIGPIPE) return;
+        _exit(128 + t.signal_number);
+    }
     t.signal_number = signal_number;
     if (t.pending_valid != 0) {
         t.pending_valid = 0;

@@ -1,8 +1,9 @@
 // The termination signals of satvis: SIGINT, SIGTERM, SIGHUP, SIGQUIT and
 // SIGPIPE. Their handler does only what is safe inside a signal handler:
 // it records the signal, removes the temporary file of the output being
-// written (unlink), and, at a second signal while the first still waits to
-// be acted on, ends the process at once (_exit). Everything else - the
+// written (unlink), and, at a second signal (other than a repeated SIGPIPE)
+// while the first still waits to be acted on, ends the process at once
+// (_exit). Everything else - the
 // terminal given back, the output discarded, the end by the signal itself -
 // happens on the normal path, which asks TerminationSignal() wherever it
 // waits or loops and then calls EndByTermination().
