@@ -189,7 +189,8 @@ int RunTableCommand(const CommandOptions& options) {
     Records r;
     if (!LoadRecords(options.orbit_path, r)) return 2;
     OutputFile out;
-    if (!OutputOpen(out, options.out, {options.orbit_path})) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.orbit_path}))
+        return OutputFailure("cannot create the output file", out);
 
     ReportFile report;
     std::memset(&report, 0, sizeof report);
@@ -265,7 +266,8 @@ int RunPassesCommand(const CommandOptions& options) {
     Records r;
     if (!LoadRecords(options.orbit_path, r)) return 2;
     OutputFile out;
-    if (!OutputOpen(out, options.out, {options.orbit_path})) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.orbit_path}))
+        return OutputFailure("cannot create the output file", out);
     SatelliteSource source;
     double from = 0.0, to = 0.0;
     std::vector<Pass> passes;

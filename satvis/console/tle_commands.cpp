@@ -163,7 +163,8 @@ TleOutputHeader Header(const TleJob& job, const CommandOptions& options) {
 
 int WriteOutput(const CommandOptions& options, const std::string& text) {
     OutputFile out;
-    if (!OutputOpen(out, options.out, {options.tle_path})) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.tle_path}))
+        return OutputFailure("cannot create the output file", out);
     if (!WriteAll(out.fd, text, out.error_number)) {
         OutputDiscard(out);
         return OutputFailure("cannot write the output file", out);
