@@ -53,9 +53,13 @@ bool OutputOpen(OutputFile& file, const std::string& path, const std::vector<std
         file.fd = STDOUT_FILENO;
         return true;
     }
+    if (path.empty()) {  // names no file at all
+        file.error_number = ENOENT;
+        return false;
+    }
     struct stat existing;
-    const bool exists = !path.empty() && ::stat(path.c_str(), &existing) == 0;
-    if (path.empty() || path.back() == '/' || (exists && S_ISDIR(existing.st_mode))) {
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (path.back() == '/' || (exists && S_ISDIR(existing.st_mode))) {
         file.error_number = EISDIR;
         return false;
     }

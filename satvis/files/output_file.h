@@ -5,7 +5,8 @@
 //   - nothing, or a regular file: the temporary, renamed over it at the end;
 //   - "-": standard output, written directly;
 //   - a device, a pipe or a socket: written in place (nothing to rename);
-//   - a directory (or a name ending in "/"): refused;
+//   - a directory (or a name ending in "/"): refused (EISDIR); so is an
+//     empty name (ENOENT);
 //   - a symbolic link: followed (a dangling one to the file it would name),
 //     and the file it names replaced in the same way; the link stays;
 //   - one of the run's own input files (the same device and inode, through

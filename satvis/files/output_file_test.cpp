@@ -125,10 +125,13 @@ TEST(OutputFile, DevicesAndPipesAreWrittenInPlaceDirectoriesRefused) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     // Directories, and names that can only be one, are refused.
     ASSERT_EQ(::mkdir((s / "folder").c_str(), 0700), 0);
-    for (const std::string& name : {s / "folder", s / "folder/", std::string(""), s / "new/"}) {
+    for (const std::string& name : {s / "folder", s / "folder/", s / "new/"}) {
         EXPECT_FALSE(OutputOpen(out, name, {})) << name;
         EXPECT_EQ(out.error_number, EISDIR) << name;
     }
+    // An empty name names nothing (not a directory).
+    EXPECT_FALSE(OutputOpen(out, "", {}));
+    EXPECT_EQ(out.error_number, ENOENT);
     EXPECT_EQ(Names(s.path), (std::vector<std::string>{"folder", "pipe"}));
 }
 
