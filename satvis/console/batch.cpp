@@ -16,6 +16,7 @@
 #include "files/pass_plot.h"
 #include "files/pass_writer.h"
 #include "files/records.h"
+#include "files/termination.h"
 #include "geometry/geometry.h"
 #include "geometry/look_angles.h"
 #include "geometry/passes.h"
@@ -37,7 +38,8 @@ bool LoadRecords(const std::string& path, Records& r) {
         std::fprintf(stderr, "satvis: %s\n", error);
         return false;
     }
-    const OrbitCheck check = CheckOrbitElements(r.orbit);
+    OrbitCheck check = CheckOrbitElements(r.orbit);
+    if (check.fault == OrbitFault::None) check = CheckAntennaPair(r.pair);
     if (check.fault != OrbitFault::None) {
         std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", path.c_str(), check.file_line,
                      check.field, static_cast<double>(check.value), check.reason);
@@ -50,7 +52,7 @@ bool LoadRecords(const std::string& path, Records& r) {
 
 int OutputFailure(const char* what, const OutputFile& out) {
     std::fprintf(stderr, "satvis: %s %s: %s\n", what, out.path.c_str(),
-                 std::strerror(out.error_number));
+                 OutputFailureReason(out).c_str());
     return 2;
 }
 
@@ -125,10 +127,19 @@ bool ListPasses(const Records& r, const CommandOptions& options, SatelliteSource
     PassSearch search;
     PassSearchStart(search, source, r.settings, from, to);
     for (;;) {
+        if (TerminationSignal() != 0) EndByTermination();  // the handler removed the temporary
         Pass pass;
         R2cadaDiagnostic diagnostic;
         const PassStep step = PassSearchNext(search, pass, diagnostic);
         if (step == PassStep::Pass) {
+            if (!PassValuesFinite(pass)) {
+                std::fprintf(stderr,
+                             "satvis: the pass list cannot go on: pass %d gives a value that is "
+                             "not a finite number (a degenerate geometry of the orbit file %s)\n",
+                             static_cast<int>(pass.number), options.orbit_path.c_str());
+                status = 1;
+                return false;
+            }
             passes.push_back(pass);
             continue;
         }
@@ -149,7 +160,7 @@ bool WriteAll(int fd, const std::string& text, int& error_number) {
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && TerminationSignal() == 0) continue;  // a signal ends the write
             error_number = errno;
             return false;
         }
@@ -160,9 +171,9 @@ bool WriteAll(int fd, const std::string& text, int& error_number) {
 
 // One picture into its file (temporary name, renamed when gnuplot is done).
 int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double to, bool png,
-            const std::string& path) {
+            const std::string& path, const std::vector<std::string>& inputs) {
     OutputFile out;
-    if (!OutputOpen(out, path)) return OutputFailure("cannot create the picture", out);
+    if (!OutputOpen(out, path, inputs)) return OutputFailure("cannot create the picture", out);
     const PassPlot plot = {&source, &pass, from, to, png};
     std::string reason;
     if (!RunGnuplot(PassPlotScript(plot), out.fd, reason)) {
@@ -178,7 +189,8 @@ int RunTableCommand(const CommandOptions& options) {
     Records r;
     if (!LoadRecords(options.orbit_path, r)) return 2;
     OutputFile out;
-    if (!OutputOpen(out, options.out)) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.orbit_path}))
+        return OutputFailure("cannot create the output file", out);
 
     ReportFile report;
     std::memset(&report, 0, sizeof report);
@@ -190,7 +202,7 @@ int RunTableCommand(const CommandOptions& options) {
     data.rows = 0;
     data.file.fd = out.fd;
     data.file.error_number = 0;
-    TableSink sink = {options.format, &report, &data};
+    TableSink sink = {options.format, &report, &data, 0.0f};
 
     std::string label = std::string("table ") + TableName(options.table);
     TableProgress progress = {ProgressKind::None, 0, 0, {0, 0, 0}, -1, label.c_str()};
@@ -219,6 +231,17 @@ int RunTableCommand(const CommandOptions& options) {
             OutputDiscard(out);
             PrintDiagnostic(diagnostic);
             return 1;
+        case TableOutcome::Terminated:
+            OutputDiscard(out);
+            EndByTermination();
+        case TableOutcome::NotFinite:
+            OutputDiscard(out);
+            std::fprintf(stderr,
+                         "satvis: table %s cannot go on: its row at %.9g s gives a value that is "
+                         "not a finite number (a degenerate geometry of the orbit file %s)\n",
+                         TableName(options.table), static_cast<double>(sink.not_finite_time),
+                         options.orbit_path.c_str());
+            return 1;
         default: {
             OutputDiscard(out);
             // A satellite that stays in view has no boundary to find: say so.
@@ -243,7 +266,8 @@ int RunPassesCommand(const CommandOptions& options) {
     Records r;
     if (!LoadRecords(options.orbit_path, r)) return 2;
     OutputFile out;
-    if (!OutputOpen(out, options.out)) return OutputFailure("cannot create the output file", out);
+    if (!OutputOpen(out, options.out, {options.orbit_path}))
+        return OutputFailure("cannot create the output file", out);
     SatelliteSource source;
     double from = 0.0, to = 0.0;
     std::vector<Pass> passes;
@@ -288,7 +312,7 @@ int RunPlotCommand(const CommandOptions& options) {
             return 2;
         }
         return DrawOne(source, passes[static_cast<std::size_t>(options.pass - 1)], from, to, png,
-                       options.out);
+                       options.out, {options.orbit_path});
     }
     if (passes.empty()) {
         std::fprintf(stderr, "satvis: no pass from %.9g s to %.9g s: nothing to draw\n", from, to);
@@ -297,7 +321,9 @@ int RunPlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" +
                                  std::to_string(pass.number) + (png ? ".png" : ".svg");
-        if (const int drawn = DrawOne(source, pass, from, to, png, path); drawn != 0) return drawn;
+        if (const int drawn = DrawOne(source, pass, from, to, png, path, {options.orbit_path});
+            drawn != 0)
+            return drawn;
     }
     return 0;
 }

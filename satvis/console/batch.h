@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/command_line.h"
 
@@ -17,11 +18,12 @@ int RunPlotCommand(const CommandOptions& options);
 
 // Shared with the real-satellite commands: the one-line report of an output
 // failure (returns 2), writing a whole text to a file descriptor, and one
-// pass picture into its file (0, or 2 after one line on standard error).
+// pass picture into its file (0, or 2 after one line on standard error),
+// which may be none of the run's input files.
 struct OutputFile;
 struct SatelliteSource;
 struct Pass;
 int OutputFailure(const char* what, const OutputFile& out);
 bool WriteAll(int fd, const std::string& text, int& error_number);
 int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double to, bool png,
-            const std::string& path);
+            const std::string& path, const std::vector<std::string>& inputs);

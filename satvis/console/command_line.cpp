@@ -10,6 +10,7 @@
 #include "console/radio_options.h"
 #include "console/tle_commands.h"
 #include "files/tle_file.h"
+#include "files/termination.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     std::string tle_path, satellite, min_elevation, sites_path, for_text, now_utc;
     std::vector<std::string> sites;
     bool strict = false;
+    bool any_epoch = false;
     for (CLI::App* command : {passes, plot, track, next}) {
         command->add_option("--tle", tle_path,
                             "element set file (two- or three-line sets, or orbit mean-element "
@@ -157,6 +159,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                           "a damaged set is left out with a warning)");
         // The time taken as "now", for reproducible runs; documented, not listed.
         command->add_option("--now", now_utc, "the time taken as now (UTC)")->group("");
+        command->add_flag("--any-epoch", any_epoch,
+                          "propagate however far the window lies from the set's epoch (without "
+                          "it: at most 60 days for a period below 225 min, 180 days above)");
     }
     RadioOptionTexts pass_radio, track_radio;
     AddRadioOptions(passes, pass_radio);
@@ -177,6 +182,30 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     } catch (const CLI::ParseError& e) {
         return Bad(e.what());
     }
+
+    // Options of the table run given before a command's name: the command
+    // would ignore them.
+    for (CLI::App* command : {passes, plot, track}) {
+        if (!command->parsed()) continue;
+        for (const char* name : {"--table", "--out", "--format", "--azimuth", "--progress", "--orbit"})
+            if (app.count(name) != 0)
+                return Bad(command->get_name() + ": " + name + " stands before '" +
+                           command->get_name() +
+                           "', where the options of the menu and of --table go; give the "
+                           "command's options after its name");
+    }
+    // An empty output name names no file ("-" is standard output).
+    for (CLI::App* command : {&app, passes, plot, track})
+        for (const char* name : {"--out", "--all-passes"}) {
+            const CLI::Option* option = command->get_option_no_throw(name);
+            if (option != nullptr && option->count() != 0 && option->as<std::string>().empty())
+                return Bad(std::string(name) + (std::string(name) == "--out"
+                                                    ? ": an empty name is not a file name"
+                                                    : ": an empty name is not a folder name") +
+                           (std::string(name) == "--out" && command != plot
+                                ? " (- is standard output)"
+                                : ""));
+        }
 
     auto parse_window = [&](const std::string& f, const std::string& t) -> int {
         options.from_given = !f.empty();
@@ -204,9 +233,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         const std::string name = command->get_name();
         if (tle_path.empty()) {
             if (!satellite.empty() || !sites.empty() || !min_elevation.empty() ||
-                !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty())
+                !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty() || any_epoch)
                 return Bad(name + ": --satellite, --site, --sites, --min-elevation, --for, "
-                                  "--strict and --now need --tle");
+                                  "--strict, --now and --any-epoch need --tle");
             return -1;
         }
         if (command != track && command != next && command->count("--orbit") != 0)
@@ -230,6 +259,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         options.strict = strict;
         options.from_utc = f;
         options.to_utc = t;
+        options.any_epoch = any_epoch;
         options.min_elevation = 0.0;
         if (!min_elevation.empty() &&
             (!ParseSeconds(min_elevation, options.min_elevation) ||
@@ -310,7 +340,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         return parse_window(plot_from, plot_to);
     }
 
-    if (table.empty()) {
+    if (app.count("--table") == 0) {
         if (app.count("--out") || !format.empty() || app.count("--azimuth") || options.progress)
             return Bad("--out, --format, --azimuth and --progress need --table");
         options.kind = CommandKind::Menu;
@@ -330,10 +360,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     return -1;
 }
 
-int RunCommandLine(int argc, char** argv) {
-    CommandOptions options;
-    const int status = ParseCommandLine(argc, argv, options);
-    if (status >= 0) return status;
+namespace {
+
+int RunCommand(const CommandOptions& options) {
     switch (options.kind) {
         case CommandKind::Menu: return RunSatvis(options.orbit_path.c_str());
         case CommandKind::Table: return RunTableCommand(options);
@@ -345,4 +374,17 @@ int RunCommandLine(int argc, char** argv) {
         case CommandKind::Next: return RunTleNextCommand(options);
     }
     return 2;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    CommandOptions options;
+    const int status = ParseCommandLine(argc, argv, options);
+    if (status >= 0) return status;
+    const int done = RunCommand(options);
+    // A termination signal that came while the command ran ends the process
+    // by it, whatever the command made of it.
+    if (TerminationSignal() != 0) EndByTermination();
+    return done;
 }

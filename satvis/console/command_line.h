@@ -13,6 +13,8 @@
 //          [--azimuth north-east|north-west] [--out FILE|-]
 //   satvis track  (the same) --step S
 //          passes and track also [--frequency HZ] [--subpoint] [--sunlight [--dark-below DEG]]
+//   (each of the three with --any-epoch: no bound on the window's distance
+//   from the element set's epoch)
 //   satvis plot   (the same, without --format) --pass N --out FILE | --all-passes DIR
 //   satvis next   --tle FILE [--satellite KEYS] --site ... [--from T] [--for D]
 // where --satellite also takes "all" or a comma list, --site may be repeated
@@ -64,6 +66,8 @@ struct CommandOptions {
     bool strict = false;
     // passes and track on an element set: the radio columns asked for.
     RadioRequest radio;
+    // Propagate however far the window lies from the set's epoch.
+    bool any_epoch = false;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

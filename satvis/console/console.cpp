@@ -18,6 +18,7 @@
 
 #include "console/keys.h"
 #include "files/cp866.h"
+#include "files/termination.h"
 
 // From the terminal library's capability interface (its header defines
 // macros for every capability name, so only this one is declared here).
@@ -134,7 +135,8 @@ void PutCapability(const char* name) {
 }
 
 // ---------------------------------------------------------------------------
-// Terminal restoration, also from a signal handler.
+// Terminal restoration: every way out, and a termination signal once the
+// normal path sees it.
 
 void RestoreStdinMode() {
     if (g_console.stdin_mode_changed) {
@@ -176,26 +178,12 @@ void RestoreTerminal() {
     c.input = c.input == Input::Curses ? Input::TerminalBytes : c.input;
 }
 
-extern "C" void OnTerminationSignal(int signal_number) {
+// A termination signal seen on the normal path: the terminal back, then
+// the end by the signal (the handler itself only records it).
+void StopIfTerminated() {
+    if (TerminationSignal() == 0) return;
     RestoreTerminal();
-    std::signal(signal_number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal_number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(signal_number);
-    _exit(128 + signal_number);
-}
-
-void InstallSignalHandlers() {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-    for (int s : signals) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(s, &action, nullptr);
-    }
+    EndByTermination();
 }
 
 bool Utf8Locale() {
@@ -420,13 +408,14 @@ int NextInputByte() {
     if (c.buffer_start < c.buffer_end) return c.buffer[c.buffer_start++];
     if (c.end_of_input) return -1;
     for (;;) {
+        StopIfTerminated();
         const ssize_t n = ::read(STDIN_FILENO, c.buffer, sizeof c.buffer);
         if (n > 0) {
             c.buffer_start = 1;
             c.buffer_end = static_cast<int>(n);
             return c.buffer[0];
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;  // a termination signal ends it above
         c.end_of_input = true;
         return -1;
     }
@@ -498,6 +487,7 @@ void ReadCursesKey() {
         wint_t key = 0;
         errno = 0;
         const int status = get_wch(&key);
+        StopIfTerminated();
         if (status == ERR) {
             if (errno == EINTR) {
                 FollowResize();
@@ -546,7 +536,7 @@ void ConsoleStart() {
     std::setlocale(LC_CTYPE, "");
     if (!Utf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
 
-    InstallSignalHandlers();
+    WatchTerminationSignals();
     const bool out_terminal = isatty(STDOUT_FILENO) != 0;
     const bool in_terminal = isatty(STDIN_FILENO) != 0;
     c.output = Output::Plain;
@@ -637,6 +627,7 @@ void ConsoleFlush() {
 int32_t ReadKey() {
     ConsoleState& c = g_console;
     while (c.pending_count == 0) {
+        StopIfTerminated();
         if (c.end_of_input) return KEY_END_OF_INPUT;
         ConsoleFlush();
         switch (c.input) {

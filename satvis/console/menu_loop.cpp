@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -15,9 +16,11 @@
 #include "console/table_run.h"
 #include "files/cp866.h"
 #include "files/orbit_file.h"
+#include "files/output_file.h"
 #include "files/records.h"
 #include "files/report_tables.h"
 #include "files/report_writer.h"
+#include "files/termination.h"
 #include "geometry/geometry.h"
 
 namespace {
@@ -48,6 +51,7 @@ struct ScreenTexts {
     char probe_step_too_large[32];
     char zone_out_of_order[32];
     char boundary_not_found[32];
+    char not_finite[32];
 };
 
 void Convert(const char* utf8, char* out, std::size_t size) {
@@ -80,6 +84,8 @@ void FillTexts(ScreenTexts& t) {
     Convert("Шаг пробы слишком велик!", t.probe_step_too_large, sizeof t.probe_step_too_large);
     Convert("Неверные границы зоны!", t.zone_out_of_order, sizeof t.zone_out_of_order);
     Convert("Граница не найдена!", t.boundary_not_found, sizeof t.boundary_not_found);
+    // A row whose value is not a number (a degenerate geometry) is not written.
+    Convert("Результат не число!", t.not_finite, sizeof t.not_finite);
 }
 
 // Everything the program holds for the run.
@@ -98,18 +104,25 @@ enum class Outcome { Complete, Abandoned };
 void Write(const char* cp866) { ConsoleWrite(cp866, static_cast<int>(std::strlen(cp866))); }
 
 // A failure of the report file: the terminal back, one line on standard
-// error, status 2. What the file holds so far stays there.
-[[noreturn]] void ReportFailure(Program& p, const char* what) {
-    const int error_number = p.report.error_number;
-    if (p.report.fd >= 0) {
-        const int fd = p.report.fd;
-        p.report.fd = -1;
-        ::close(fd);
+// error, status 2. What the file holds so far (whole lines) is kept under
+// its name.
+[[noreturn]] void ReportFailure(Program& p, OutputFile& out, const char* what,
+                                const std::string& reason) {
+    p.report.fd = -1;
+    if (TerminationSignal() != 0) {
+        // A write cut short by a termination signal: the end by the signal.
+        OutputDiscard(out);
+        ConsoleRestore();
+        EndByTermination();
     }
+    if (out.fd >= 0) (void)OutputCommit(out);
     ConsoleRestore();
-    std::fprintf(stderr, "satvis: %s %s: %s\n", what, p.report.display_name,
-                 std::strerror(error_number));
+    std::fprintf(stderr, "satvis: %s %s: %s\n", what, p.report.display_name, reason.c_str());
     std::exit(2);
+}
+
+[[noreturn]] void ReportWriteFailure(Program& p, OutputFile& out) {
+    ReportFailure(p, out, "cannot write the report file", std::strerror(p.report.error_number));
 }
 
 // A calculation that cannot go on: a message in the progress window, one
@@ -146,8 +159,10 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
 
 // The zone search's diagnostic stop: the report closed with what it holds,
 // the terminal back, the diagnostic on standard output, status 1.
-[[noreturn]] void DiagnosticStop(Program& p, const R2cadaDiagnostic& diagnostic) {
-    if (!ReportClose(p.report)) ReportFailure(p, "cannot close the report file");
+[[noreturn]] void DiagnosticStop(Program& p, OutputFile& out, const R2cadaDiagnostic& diagnostic) {
+    p.report.fd = -1;
+    if (!OutputCommit(out))
+        ReportFailure(p, out, "cannot close the report file", OutputFailureReason(out));
     ConsoleRestore();
     for (const auto& line : diagnostic.lines) ConsolePrintLine(line);
     std::exit(1);
@@ -157,9 +172,9 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
 // bar in the progress window; the walk failures of the zone search end it
 // with their message, the diagnostic stop and write failures end the
 // program.
-Outcome Calculate(Program& p, int line) {
+Outcome Calculate(Program& p, OutputFile& out, int line) {
     const TableInputs inputs = {&p.orbit, &p.site, &p.pair, &p.settings};
-    TableSink sink = {DataFormat::Report, &p.report, nullptr};
+    TableSink sink = {DataFormat::Report, &p.report, nullptr, 0.0f};
     TableProgress progress = {ProgressKind::Screen, BAR_COLUMN, BAR_ROW, p.progress, -1, ""};
     R2cadaDiagnostic diagnostic;
     const TableOutcome outcome = RunTable(inputs, line, sink, progress, diagnostic);
@@ -174,8 +189,15 @@ Outcome Calculate(Program& p, int line) {
         case TableOutcome::BoundaryNotFound: reason = p.texts.boundary_not_found; break;
         case TableOutcome::ProbeStepTooLarge: reason = p.texts.probe_step_too_large; break;
         case TableOutcome::ZoneOutOfOrder: reason = p.texts.zone_out_of_order; break;
-        case TableOutcome::DiagnosticStop: DiagnosticStop(p, diagnostic);
-        case TableOutcome::WriteFailed: ReportFailure(p, "cannot write the report file");
+        case TableOutcome::NotFinite: reason = p.texts.not_finite; break;
+        case TableOutcome::DiagnosticStop: DiagnosticStop(p, out, diagnostic);
+        case TableOutcome::WriteFailed: ReportWriteFailure(p, out);
+        case TableOutcome::Terminated:
+            // The handler removed the temporary report already.
+            p.report.fd = -1;
+            OutputDiscard(out);
+            ConsoleRestore();
+            EndByTermination();
     }
     if (reason != nullptr) {
         AbandonCalculation(reason, p.texts);
@@ -225,7 +247,8 @@ int RunSatvis(const char* orbit_file) {
         std::fprintf(stderr, "satvis: %s\n", error);
         return 2;
     }
-    const OrbitCheck check = CheckOrbitElements(p.orbit);
+    OrbitCheck check = CheckOrbitElements(p.orbit);
+    if (check.fault == OrbitFault::None) check = CheckAntennaPair(p.pair);
     if (check.fault != OrbitFault::None) {
         std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", orbit_file, check.file_line,
                      check.field, static_cast<double>(check.value), check.reason);
@@ -259,12 +282,20 @@ int RunSatvis(const char* orbit_file) {
         WindowRect progress_window = PROGRESS_WINDOW;
         DrawWindow(progress_window);
 
-        if (!ReportOpen(p.report, file_name)) ReportFailure(p, "cannot create the report file");
+        // Written under a temporary name and renamed when the table is done
+        // (a device or a pipe is written in place); never over the orbit file.
+        ReportName(p.report, file_name);
+        OutputFile out;
+        if (!OutputOpen(out, p.report.display_name, {orbit_file}))
+            ReportFailure(p, out, "cannot create the report file", OutputFailureReason(out));
+        p.report.fd = out.fd;
         p.progress.started = 0;
         p.progress.filled = 0;
         ShowProgress(0.0f, 0.0f, 1.0f, BAR_COLUMN, BAR_ROW, p.progress);
-        const Outcome outcome = Calculate(p, choice);
-        if (!ReportClose(p.report)) ReportFailure(p, "cannot close the report file");
+        const Outcome outcome = Calculate(p, out, choice);
+        p.report.fd = -1;
+        if (!OutputCommit(out))
+            ReportFailure(p, out, "cannot close the report file", OutputFailureReason(out));
         if (outcome == Outcome::Complete) {
             ShowProgress(1.0f, 0.0f, 1.0f, BAR_COLUMN, BAR_ROW, p.progress);
             ConsoleBell();

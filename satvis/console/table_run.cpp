@@ -7,6 +7,7 @@
 
 #include "files/orbit_file.h"
 #include "files/report_tables.h"
+#include "files/termination.h"
 #include "geometry/table_terms.h"
 #include "geometry/zone_scan.h"
 
@@ -44,10 +45,16 @@ TableOutcome ZoneTable(const TableInputs& in, TableSink& sink, TableProgress& pr
     ZoneScan scan;
     ZoneScanStart(scan, *in.orbit, *in.site, s);
     for (;;) {
+        if (TerminationSignal() != 0) return TableOutcome::Terminated;
         FoundZone zone;
         switch (ZoneScanNext(scan, zone, diagnostic)) {
             case ZoneScanStep::Stepped: break;
             case ZoneScanStep::Zone:
+                if (!std::isfinite(zone.entry_time) || !std::isfinite(zone.exit_time) ||
+                    !std::isfinite(zone.duration)) {
+                    sink.not_finite_time = scan.t;
+                    return TableOutcome::NotFinite;
+                }
                 if (!SinkZone(sink, scan.zone_count, zone)) return TableOutcome::WriteFailed;
                 if (zone.scan_stuck) return TableOutcome::ScanStepTooSmall;
                 break;
@@ -81,6 +88,7 @@ TableOutcome GridTable(const TableInputs& in, int table, TableSink& sink,
     TableTerms terms;
     PrepareTableTerms(orbit, site, *in.pair, s.min_elevation, terms);
     while (n > 0) {
+        if (TerminationSignal() != 0) return TableOutcome::Terminated;
         TableRow row;
         ComputeTableRow(table, t, orbit, site, *in.pair, terms, row);
         const bool visible = row.visible;
@@ -88,6 +96,15 @@ TableOutcome GridTable(const TableInputs& in, int table, TableSink& sink,
         if (table == 3 || table == 4) {
             values[0] = RadToDeg(row.values[0]);
             values[1] = RadToDeg(row.values[1]);
+        }
+        // A degenerate geometry can give an infinity or a NaN; no output
+        // shows one as if it were a result.
+        const int shown = !visible ? 0 : table == 2 ? 3 : table <= 4 ? 2 : 1;
+        bool finite = std::isfinite(t);
+        for (int k = 0; k < shown; ++k) finite = finite && std::isfinite(values[k]);
+        if (!finite) {
+            sink.not_finite_time = t;
+            return TableOutcome::NotFinite;
         }
         if (!SinkGridRow(sink, table, t, visible, values)) return TableOutcome::WriteFailed;
         ShowTableProgress(progress, t, s.table_start, s.table_end, false);

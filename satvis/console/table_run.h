@@ -25,6 +25,7 @@ struct TableSink {
     DataFormat format;  // Report, Csv or Json
     ReportFile* report;  // Report
     TableData* data;     // Csv, Json
+    float not_finite_time;  // NotFinite: the time of the row that stopped the table
 };
 
 // How progress is shown: the screen's bar (anchored at column, row), a line
@@ -47,7 +48,10 @@ enum class TableOutcome {
     DiagnosticStop,       // zone table: the boundary search's diagnostic stop
     ProbeStepTooLarge,    // zone table: the probe step is above a twentieth of the orbit
     ZoneOutOfOrder,       // zone table: a zone out of order (not written)
-    WriteFailed           // the output could not be written (reason in its error number)
+    WriteFailed,          // the output could not be written (reason in its error number)
+    NotFinite,            // a row would hold a value that is not a finite number (not
+                          // written; its time in the sink's not_finite_time)
+    Terminated            // a termination signal arrived (files/termination.h)
 };
 
 // Computes table 1..6 into the sink. Writes the header first; on

@@ -1,6 +1,7 @@
 #include "console/tle_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files/output_file.h"
 #include "files/schedule_writer.h"
 #include "files/sites_file.h"
+#include "files/termination.h"
 #include "files/tle_file.h"
 #include "files/tle_writer.h"
 #include "geometry/look_angles.h"
@@ -50,6 +52,56 @@ void Warn(const std::string& message) { std::fprintf(stderr, "satvis: warning: %
 std::string Label(const TleRecord& record) {
     return "satellite " + std::to_string(record.elements.catalogue_number) +
            (record.name.empty() ? "" : " (" + record.name + ")");
+}
+
+// A window further from a set's epoch than its class allows is refused
+// (1, after the message) unless --any-epoch lifts the bound; with several
+// satellites asked for (and not strict) such a set is left out with a
+// warning instead.
+int CheckEpochDistance(const CommandOptions& options, TleJob& job) {
+    if (options.any_epoch) return 0;
+    std::vector<TleSatellite> kept;
+    std::vector<std::string> labels;
+    for (std::size_t k = 0; k < job.satellites.size(); ++k) {
+        const TleSatellite& satellite = job.satellites[k];
+        const TleOrbitClass orbit_class = OrbitClassOf(satellite);
+        const double limit = EpochDistanceLimit(orbit_class);
+        const double from_epoch = SecondsBetween(satellite.epoch, job.from);
+        const double to_epoch = SecondsBetween(satellite.epoch, job.to);
+        const bool from_farther = std::fabs(from_epoch) > std::fabs(to_epoch);
+        const double farthest = from_farther ? from_epoch : to_epoch;
+        if (std::fabs(farthest) <= limit) {
+            kept.push_back(satellite);
+            labels.push_back(job.labels[k]);
+            continue;
+        }
+        const std::string reach = FormatUtc(from_farther ? job.from : job.to, 0);
+        char days[64];
+        std::snprintf(days, sizeof days, "%.1f days %s", std::fabs(farthest) / 86400.0,
+                      farthest < 0.0 ? "before" : "after");
+        char line[768];
+        std::snprintf(line, sizeof line,
+                      "%s: the window reaches %s, %s the element set's epoch %s; a %s is "
+                      "propagated at most %.0f days from its epoch (--any-epoch lifts this bound)",
+                      job.labels[k].c_str(), reach.c_str(), days, FormatUtc(satellite.epoch, 0).c_str(),
+                      orbit_class == TleOrbitClass::NearEarth
+                          ? "near-Earth set (period below 225 min)"
+                          : "deep-space set (period of 225 min or more)",
+                      limit / 86400.0);
+        if (!job.several || options.strict) {
+            std::fprintf(stderr, "satvis: %s\n", line);
+            return 1;
+        }
+        Warn(std::string(line) + "; it is left out");
+    }
+    if (kept.empty()) {
+        std::fprintf(stderr, "satvis: %s: no satellite asked for lies near enough to the window\n",
+                     options.tle_path.c_str());
+        return 1;
+    }
+    job.satellites = kept;
+    job.labels = labels;
+    return 0;
 }
 
 // The window: --from, and --to or --for, in any of the forms of time_words.h.
@@ -136,8 +188,10 @@ int Prepare(const CommandOptions& options, TleJob& job) {
                      options.tle_path.c_str());
         return 1;
     }
-    // Element sets far from the window predict poorly.
-    for (std::size_t k = 0; k < job.satellites.size(); ++k) {
+    if (const int status = CheckEpochDistance(options, job); status != 0) return status;
+    // Element sets far from the window predict poorly: a warning, except
+    // where --any-epoch says the distance is meant.
+    for (std::size_t k = 0; k < job.satellites.size() && !options.any_epoch; ++k) {
         const TleSatellite& s = job.satellites[k];
         const double age = WindowAgeDays(s, job.from, job.to);
         if (age > StaleAgeDays(s)) {
@@ -206,10 +260,21 @@ PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevat
     PassSearch search;
     PassSearchStart(search, source, settings, 0.0, job.span);
     for (;;) {
+        if (TerminationSignal() != 0) EndByTermination();
         Pass pass;
         R2cadaDiagnostic diagnostic;
         const PassStep next = PassSearchNext(search, pass, diagnostic);
         if (next == PassStep::Pass) {
+            if (!PassValuesFinite(pass)) {
+                char line[512];
+                std::snprintf(line, sizeof line,
+                              "%s: the pass search cannot go on: pass %d gives a value that is not a "
+                              "finite number",
+                              label.c_str(), static_cast<int>(pass.number));
+                result.status = 1;
+                result.message = line;
+                return result;
+            }
             result.passes.push_back(pass);
             continue;
         }
@@ -326,9 +391,12 @@ int PassRadioValues(const TleJob& job, const CommandOptions& options, const std:
     return 0;
 }
 
-int WriteOutput(const std::string& path, const std::string& text) {
+int WriteOutput(const CommandOptions& options, const std::string& text) {
     OutputFile out;
-    if (!OutputOpen(out, path)) return OutputFailure("cannot create the output file", out);
+    std::vector<std::string> inputs{options.tle_path};
+    if (!options.sites_path.empty()) inputs.push_back(options.sites_path);
+    if (!OutputOpen(out, options.out, inputs))
+        return OutputFailure("cannot create the output file", out);
     if (!WriteAll(out.fd, text, out.error_number)) {
         OutputDiscard(out);
         return OutputFailure("cannot write the output file", out);
@@ -351,14 +419,14 @@ int RunTlePassesCommand(const CommandOptions& options) {
             return status;
         TleOutputHeader header = Header(job, options);
         header.pass_radio = &radio;
-        return WriteOutput(options.out, TlePassListText(header, results.front().passes, options.format));
+        return WriteOutput(options, TlePassListText(header, results.front().passes, options.format));
     }
     std::vector<SchedulePass> schedule;
     for (std::size_t k = 0; k < items.size(); ++k)
         for (const Pass& pass : results[k].passes)
             schedule.push_back(SchedulePass{items[k].satellite, items[k].site, pass});
     SortSchedule(schedule);
-    return WriteOutput(options.out, SchedulePassText(Schedule(job, options), schedule, options.format));
+    return WriteOutput(options, SchedulePassText(Schedule(job, options), schedule, options.format));
 }
 
 int RunTleNextCommand(const CommandOptions& options) {
@@ -376,7 +444,7 @@ int RunTleNextCommand(const CommandOptions& options) {
             next.push_back(SchedulePass{items[k].satellite, items[k].site, results[k].passes.front()});
     }
     SortSchedule(next);
-    return WriteOutput(options.out, NextPassText(Schedule(job, options), next, gaps, options.format));
+    return WriteOutput(options, NextPassText(Schedule(job, options), next, gaps, options.format));
 }
 
 int RunTleTrackCommand(const CommandOptions& options) {
@@ -384,9 +452,14 @@ int RunTleTrackCommand(const CommandOptions& options) {
     if (const int status = Prepare(options, job); status != 0) return status;
     const double per_item = job.span / options.step + 1.0;
     const double rows = per_item * static_cast<double>(job.satellites.size() * job.sites.size());
-    if (rows > TRACK_ROW_LIMIT)
-        return Bad("--step " + std::to_string(options.step) + " s gives " +
-                   std::to_string(static_cast<long long>(rows)) + " rows; at most 1000000 are written");
+    if (rows > TRACK_ROW_LIMIT) {
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "--step %.9g s: the window of %.9g s would give %.9g rows; a track has at "
+                      "most 1000000 (a larger step, or a shorter window)",
+                      options.step, job.span, std::floor(rows));
+        return Bad(message);
+    }
     const std::vector<WorkItem> items = Items(job);
     std::vector<std::vector<TrackRow>> tracks(items.size());
     std::vector<std::string> messages(items.size());
@@ -395,6 +468,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
         const TleSatellite& satellite = job.satellites[items[k].satellite];
         const GroundSite& site = job.sites[items[k].site].site;
         for (long n = 0;; ++n) {
+            if (TerminationSignal() != 0) EndByTermination();
             double s = n * options.step;
             if (s > job.span) s = job.span;
             TrackRow row{};
@@ -409,6 +483,14 @@ int RunTleTrackCommand(const CommandOptions& options) {
                 messages[k] = line;
                 tracks[k].clear();
                 break;
+            }
+            if (!std::isfinite(row.look.azimuth) || !std::isfinite(row.look.elevation) ||
+                !std::isfinite(row.look.range) || !std::isfinite(row.look.range_rate)) {
+                std::fprintf(stderr, "satvis: %s: the track cannot go on: its row at %s gives a value "
+                                     "that is not a finite number\n",
+                             job.labels[items[k].satellite].c_str(),
+                             FormatUtc(AddSeconds(job.from, s), 0).c_str());
+                return 1;
             }
             row.visible = row.look.elevation >= options.min_elevation;
             if (RadioAsked(options.radio)) {
@@ -432,7 +514,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
         failed[items[k].satellite] = true;
         Warn(messages[k] + "; it is left out");
     }
-    if (!job.several) return WriteOutput(options.out, TleTrackText(Header(job, options), tracks.front(), options.format));
+    if (!job.several) return WriteOutput(options, TleTrackText(Header(job, options), tracks.front(), options.format));
     // One long table: time, then satellite, then site.
     std::vector<ScheduleRow> rows_out;
     std::size_t longest = 0;
@@ -441,7 +523,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
         for (std::size_t k = 0; k < items.size(); ++k)
             if (!failed[items[k].satellite] && n < tracks[k].size())
                 rows_out.push_back(ScheduleRow{items[k].satellite, items[k].site, tracks[k][n]});
-    return WriteOutput(options.out, ScheduleTrackText(Schedule(job, options), rows_out, options.format));
+    return WriteOutput(options, ScheduleTrackText(Schedule(job, options), rows_out, options.format));
 }
 
 int RunTlePlotCommand(const CommandOptions& options) {
@@ -470,7 +552,7 @@ int RunTlePlotCommand(const CommandOptions& options) {
                        (passes.size() == 1 ? "" : "es") + " from " + job.from_text + " to " +
                        job.to_text);
         return DrawOne(source, passes[static_cast<size_t>(options.pass - 1)], 0.0, job.span, png,
-                       options.out);
+                       options.out, {options.tle_path});
     }
     if (passes.empty())
         return Bad("no pass of " + label + " from " + job.from_text + " to " + job.to_text +
@@ -478,7 +560,9 @@ int RunTlePlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" + std::to_string(pass.number) +
                                  (png ? ".png" : ".svg");
-        if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path); drawn != 0) return drawn;
+        if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path, {options.tle_path});
+            drawn != 0)
+            return drawn;
     }
     return 0;
 }

@@ -4,7 +4,10 @@
 // anything is written, writes its output under a temporary name renamed when
 // complete (or to standard output), and returns the exit status: 0 done;
 // 1 when the propagator fails inside the window (the satellite decays, for
-// example), with the time and the error named; 2 for bad input (the element
+// example, or it gives a state of no orbit of the set's mean motion), with
+// the time and the error named, or when the window reaches further from the
+// set's epoch than EpochDistanceLimit of its orbit class allows (unless
+// --any-epoch); 2 for bad input (the element
 // set file, --satellite, --site, a time that does not parse, --to not after
 // --from) or an output that cannot be written, with one line on standard
 // error. With several satellites or sites asked for, a damaged set or a

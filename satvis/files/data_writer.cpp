@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/termination.h"
+
 int FloatText(float value, char (&out)[32]) {
     if (std::isnan(value)) return std::snprintf(out, sizeof out, "nan");
     if (std::isinf(value)) return std::snprintf(out, sizeof out, value < 0 ? "-inf" : "inf");
@@ -47,7 +49,7 @@ bool DataFlush(DataFile& file) {
     while (done < file.buffer.size()) {
         const ssize_t n = ::write(file.fd, file.buffer.data() + done, file.buffer.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && TerminationSignal() == 0) continue;  // a signal ends the write
             file.error_number = errno;
             return false;
         }

@@ -1,63 +1,77 @@
 #include "files/output_file.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/termination.h"
+
 namespace {
 
-// The temporary file being written, for the signal handler below: Ctrl-C or
-// a termination signal removes it before the process ends, so that nothing
-// is left behind. The one piece of state outside the caller's records,
-// because a signal handler can reach nothing else.
-char pending_temporary[4096];
-
-void RemovePendingAndEnd(int signal_number) {
-    if (pending_temporary[0] != '\0') ::unlink(pending_temporary);
-    std::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);
+// The folder part of a path, with its slash ("" for none).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-void WatchSignals(const std::string& temporary) {
-    if (temporary.size() >= sizeof pending_temporary) return;
-    std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction current;
-        if (::sigaction(s, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-        struct sigaction action = {};
-        action.sa_handler = RemovePendingAndEnd;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(s, &action, nullptr);
+// The name a symbolic link finally names, following a chain of links
+// (relative targets are taken from the link's folder); false with errno
+// set for a loop or a link that cannot be read.
+bool FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat link;
+        if (::lstat(target.c_str(), &link) != 0) return errno == ENOENT;  // names nothing yet
+        if (!S_ISLNK(link.st_mode)) return true;
+        std::vector<char> text(PATH_MAX + 1);
+        const ssize_t n = ::readlink(target.c_str(), text.data(), text.size() - 1);
+        if (n < 0) return false;
+        const std::string next(text.data(), static_cast<std::size_t>(n));
+        target = !next.empty() && next[0] == '/' ? next : FolderOf(target) + next;
     }
+    errno = ELOOP;
+    return false;
 }
-
-void StopWatching() { pending_temporary[0] = '\0'; }
 
 }  // namespace
 
-bool OutputOpen(OutputFile& file, const std::string& path) {
+bool OutputOpen(OutputFile& file, const std::string& path, const std::vector<std::string>& inputs) {
     file.fd = -1;
     file.path = path;
     file.temporary.clear();
     file.error_number = 0;
+    file.input.clear();
     file.standard_output = path == "-";
     file.direct = file.standard_output;
     if (file.standard_output) {
         file.fd = STDOUT_FILENO;
         return true;
     }
+    if (path.empty()) {  // names no file at all
+        file.error_number = ENOENT;
+        return false;
+    }
     struct stat existing;
-    const bool exists = !path.empty() && ::stat(path.c_str(), &existing) == 0;
-    if (path.empty() || path.back() == '/' || (exists && S_ISDIR(existing.st_mode))) {
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (path.back() == '/' || (exists && S_ISDIR(existing.st_mode))) {
         file.error_number = EISDIR;
         return false;
+    }
+    if (exists) {
+        for (const std::string& input : inputs) {
+            struct stat read_file;
+            if (::stat(input.c_str(), &read_file) == 0 && read_file.st_dev == existing.st_dev &&
+                read_file.st_ino == existing.st_ino) {
+                file.input = input;
+                return false;
+            }
+        }
     }
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device, a pipe or a socket: written in place.
@@ -71,32 +85,27 @@ bool OutputOpen(OutputFile& file, const std::string& path) {
         return true;
     }
     // Through a symbolic link: the file it names is the one to replace.
-    std::string target = path;
-    struct stat link;
-    if (exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) {
-            file.error_number = errno;
-            return false;
-        }
-        target = resolved;
-        std::free(resolved);
+    std::string target;
+    if (!FollowLinks(path, target)) {
+        file.error_number = errno;
+        return false;
     }
     file.path = target;
     // The temporary name: a hidden name beside the file, in the same folder,
     // so that the rename neither copies nor crosses file systems.
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string folder = FolderOf(target);
+    const std::string base = target.substr(folder.size());
     std::string name = folder + "." + base + ".XXXXXX";
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
+    WatchTerminationSignals();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         file.path = path;
         file.error_number = errno;
         return false;
     }
+    SetPendingTemporary(pattern.data());
     // mkstemp creates the file for its owner only; give it the mode that
     // creating the file directly would have given.
     const mode_t mask = ::umask(0);
@@ -104,7 +113,6 @@ bool OutputOpen(OutputFile& file, const std::string& path) {
     ::fchmod(fd, 0666 & ~mask);
     file.fd = fd;
     file.temporary = pattern.data();
-    WatchSignals(file.temporary);
     return true;
 }
 
@@ -122,6 +130,10 @@ bool OutputCommit(OutputFile& file) {
         }
         return true;
     }
+    if (TerminationSignal() != 0) {
+        OutputDiscard(file);
+        EndByTermination();
+    }
     const int fd = file.fd;
     file.fd = -1;
     bool ok = true;
@@ -133,7 +145,8 @@ bool OutputCommit(OutputFile& file) {
         ok = false;
     }
     if (!ok) ::unlink(file.temporary.c_str());
-    StopWatching();
+    SetPendingTemporary(nullptr);
+    if (TerminationSignal() != 0 && !ok) EndByTermination();
     return ok;
 }
 
@@ -143,12 +156,18 @@ void OutputDiscard(OutputFile& file) {
         return;
     }
     if (file.direct) {
-        ::close(file.fd);
+        if (file.fd >= 0) ::close(file.fd);
         file.fd = -1;
         return;
     }
     if (file.fd >= 0) ::close(file.fd);
     file.fd = -1;
-    StopWatching();
+    SetPendingTemporary(nullptr);
     if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+}
+
+std::string OutputFailureReason(const OutputFile& file) {
+    if (!file.input.empty())
+        return "it is " + file.input + ", an input of this run, which an output never replaces";
+    return std::strerror(file.error_number);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "files/orbit_file.h"
+#include "files/termination.h"
 
 extern char** environ;
 
@@ -181,7 +182,7 @@ bool RunGnuplot(const std::string& script, int fd, std::string& reason) {
     while (done < script.size()) {
         const ssize_t n = ::write(to_child[1], script.data() + done, script.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && TerminationSignal() == 0) continue;  // a signal ends the write
             written = false;
             break;
         }

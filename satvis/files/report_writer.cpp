@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "files/cp866.h"
+#include "files/termination.h"
 
 ReportItem TextItem(const char* cp866, int length) {
     return ReportItem{ReportItemKind::Text, cp866, length, 0, 0.0f};
@@ -226,13 +227,17 @@ long LayoutLine(const ReportItem* items, int count, char* out, std::size_t capac
 }
 
 // ---------------------------------------------------------------------------
-bool ReportOpen(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]) {
+void ReportName(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]) {
     int length = REPORT_NAME_SIZE;
     while (length > 0 && name[length - 1] == ' ') --length;
     Cp866ToUtf8(name, static_cast<std::size_t>(length), report.display_name,
                 sizeof report.display_name, false);
     report.error_number = 0;
     report.whole_length = 0;
+}
+
+bool ReportOpen(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]) {
+    ReportName(report, name);
     report.fd = ::open(report.display_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (report.fd < 0) {
         report.error_number = errno;
@@ -255,7 +260,7 @@ bool ReportWriteLine(ReportFile& report, const ReportItem* items, int count) {
     while (done < length) {
         const ssize_t n = ::write(report.fd, line + done, static_cast<std::size_t>(length - done));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && TerminationSignal() == 0) continue;  // a signal ends the write
             report.error_number = errno;
             // Part of the line is in the file: take it out again. (Not
             // possible on a device or a pipe; those keep what they got.)

@@ -50,8 +50,12 @@ struct ReportFile {
     long whole_length;       // bytes of the whole lines written so far
 };
 
+// Takes the name of the 12 code page 866 characters typed (trailing blanks
+// dropped, converted to UTF-8 for the file system) into display_name and
+// starts the counts afresh; the file is opened by the caller.
+void ReportName(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]);
 // Creates or replaces the file named by the 12 code page 866 characters
-// typed (trailing blanks dropped, converted to UTF-8 for the file system).
+// typed, as ReportName takes them.
 bool ReportOpen(ReportFile& report, const char (&name)[REPORT_NAME_SIZE]);
 // Lays out and writes one line; a call with no items writes a line holding
 // one blank. When a write fails after part of the line went out (a disk

@@ -69,6 +69,49 @@ TEST(TleFields, PackedExponentsSignsAndAlphaFiveNumbers) {
     EXPECT_EQ(r.epoch_year, 1957);
 }
 
+TEST(TleFields, ABlankExponentSignIsPlusAndYear56IsOf2056) {
+    // The packed fields (the second derivative at columns 45-52, B* at
+    // 54-61): sign, five digits with an assumed point before them, the
+    // exponent's sign and digit. A blank sign, of the mantissa or of the
+    // exponent, is a plus.
+    struct Case {
+        const char* packed;
+        double value;
+    };
+    const Case cases[] = {
+        {" 12345 1", 0.12345e1}, {" 12345+1", 0.12345e1}, {" 12345-1", 0.12345e-1},
+        {"-12345 2", -0.12345e2}, {" 50000 0", 0.5},      {"-50000 3", -0.5e3},
+    };
+    for (const Case& c : cases) {
+        TleRecord r;
+        std::string error;
+        ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 54, c.packed), L2, TleReadOptions{}, r, error))
+            << c.packed << ": " << error;
+        EXPECT_NEAR(r.elements.bstar, c.value, 1e-12 * std::fabs(c.value)) << "B* " << c.packed;
+        ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 45, c.packed), L2, TleReadOptions{}, r, error))
+            << c.packed << ": " << error;
+        const double per_minute3 = 2.0 * M_PI / (1440.0 * 1440.0 * 1440.0);
+        EXPECT_NEAR(r.elements.nddot, c.value * per_minute3, 1e-12 * std::fabs(c.value) * per_minute3)
+            << "second derivative " << c.packed;
+    }
+    // Two-digit years: 57..99 are 1957..1999, 00..56 are 2000..2056.
+    const struct {
+        const char* year;
+        int full;
+        double jd_day;  // the epoch's day, Jan 1 00:00 UTC of that year
+    } years[] = {{"56", 2056, 2471998.5}, {"57", 1957, 2435839.5}, {"00", 2000, 2451544.5},
+                 {"99", 1999, 2451179.5}};
+    for (const auto& y : years) {
+        TleRecord r;
+        std::string error;
+        ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 19, std::string(y.year) + "001.00000000"), L2,
+                             TleReadOptions{}, r, error))
+            << y.year << ": " << error;
+        EXPECT_EQ(r.epoch_year, y.full) << y.year;
+        EXPECT_DOUBLE_EQ(r.epoch_jd_day + r.epoch_jd_fraction, y.jd_day) << y.year;
+    }
+}
+
 TEST(TleFields, EachFaultNamesTheFileLineAndField) {
     const struct {
         std::string l1, l2;

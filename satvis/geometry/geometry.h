@@ -46,7 +46,9 @@ enum class OrbitFault {
     NotFinite,                // some element is NaN or infinite
     EccentricityOutOfRange,   // |eccentricity| >= 1
     SemiMajorAxisNotPositive,  // semi_major_axis <= 0
-    SemiMajorAxisTooLarge      // semi_major_axis > SEMI_MAJOR_AXIS_LIMIT
+    SemiMajorAxisTooLarge,     // semi_major_axis > SEMI_MAJOR_AXIS_LIMIT
+    BaselineTooLong,           // |baseline_length| > BASELINE_LENGTH_LIMIT
+    BaselineAzimuthTooLarge    // |baseline_azimuth| > BASELINE_AZIMUTH_LIMIT
 };
 // Largest semi-major axis accepted (km): far beyond any orbit of the Earth
 // (the Moon's is 384,400 km), and well inside the range where the single-
@@ -61,6 +63,18 @@ struct OrbitCheck {
     const char* reason;  // short English reason (nullptr if None)
 };
 OrbitCheck CheckOrbitElements(const OrbitElements& orbit);
+
+// Start-up check of the second antenna, called right after
+// CheckOrbitElements and reported the same way (status 2, the line and the
+// value named; the azimuth is named in degrees, as in the file). Both
+// antennas stand on the Earth, so the baseline between them is never longer
+// than its diameter; a longer one makes the difference tables overflow into
+// infinities and NaN. An azimuth beyond a full turn in either direction is
+// a typing error, not a direction. A negative length (the baseline turned
+// round) is accepted.
+constexpr float BASELINE_LENGTH_LIMIT = 2.0f * EARTH_RADIUS;  // km
+constexpr float BASELINE_AZIMUTH_LIMIT = 6.2831855f;          // rad, 360 degrees
+OrbitCheck CheckAntennaPair(const AntennaPair& pair);
 
 // ---------------------------------------------------------------------------
 // Kepler's equation for time t: the mean anomaly reduced by 6.2831855

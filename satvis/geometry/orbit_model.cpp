@@ -216,6 +216,23 @@ OrbitCheck CheckOrbitElements(const OrbitElements& orbit) {
     return OrbitCheck{OrbitFault::None, nullptr, 0, 0.0f, nullptr};
 }
 
+OrbitCheck CheckAntennaPair(const AntennaPair& pair) {
+    if (!std::isfinite(pair.baseline_length))
+        return OrbitCheck{OrbitFault::NotFinite, "baseline_length", 32, pair.baseline_length,
+                          "is not a finite number"};
+    if (!(std::fabs(pair.baseline_length) <= BASELINE_LENGTH_LIMIT))
+        return OrbitCheck{OrbitFault::BaselineTooLong, "baseline_length", 32, pair.baseline_length,
+                          "km is longer than the Earth's diameter, 12742 km"};
+    if (!(std::fabs(pair.baseline_azimuth) <= BASELINE_AZIMUTH_LIMIT)) {
+        // Named in degrees, as the file gives it.
+        const float degrees = static_cast<float>(static_cast<long double>(pair.baseline_azimuth) *
+                                                 180.0L / 3.14159274L);
+        return OrbitCheck{OrbitFault::BaselineAzimuthTooLarge, "baseline_azimuth", 28, degrees,
+                          "degrees is beyond a full turn (360 degrees either way)"};
+    }
+    return OrbitCheck{OrbitFault::None, nullptr, 0, 0.0f, nullptr};
+}
+
 float EccentricAnomaly(const float& t, const OrbitElements& orbit, const float& mean_motion) {
     constexpr float TWO_PI = 6.2831855f;     // reduction of the mean anomaly
     constexpr float TOLERANCE = 1e-6f;       // absolute, rad

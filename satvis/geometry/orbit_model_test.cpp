@@ -128,4 +128,39 @@ TEST(CheckOrbitElements, NamesTheValueThatNoEllipseHas) {
     EXPECT_EQ(CheckOrbitElements(ok).fault, OrbitFault::None);
 }
 
+TEST(CheckAntennaPair, RefusesABaselineBeyondTheEarth) {
+    struct Case {
+        float length;   // km
+        float azimuth;  // rad
+        OrbitFault fault;
+        const char* name;
+        int line;
+        float named;  // the value named: km, or degrees for the azimuth
+    };
+    const float degree = 3.14159274f / 180.0f;
+    const Case cases[] = {
+        {0.5f, 90.0f * degree, OrbitFault::None, nullptr, 0, 0.0f},
+        {-0.5f, -90.0f * degree, OrbitFault::None, nullptr, 0, 0.0f},
+        {12742.0f, BASELINE_AZIMUTH_LIMIT, OrbitFault::None, nullptr, 0, 0.0f},
+        {-12742.0f, -BASELINE_AZIMUTH_LIMIT, OrbitFault::None, nullptr, 0, 0.0f},
+        {12742.001f, 0.0f, OrbitFault::BaselineTooLong, "baseline_length", 32, 12742.001f},
+        {3.4e38f, 0.0f, OrbitFault::BaselineTooLong, "baseline_length", 32, 3.4e38f},
+        {-9.6e37f, 0.0f, OrbitFault::BaselineTooLong, "baseline_length", 32, -9.6e37f},
+        {INFINITY, 0.0f, OrbitFault::NotFinite, "baseline_length", 32, INFINITY},
+        {0.5f, 5.9341194e36f, OrbitFault::BaselineAzimuthTooLarge, "baseline_azimuth", 28, 3.4e38f},
+        {0.5f, -361.0f * degree, OrbitFault::BaselineAzimuthTooLarge, "baseline_azimuth", 28,
+         -361.0f},
+    };
+    for (const Case& c : cases) {
+        AntennaPair pair = {0.7f, 0.5f, 0.0f, c.azimuth, 0.0f, c.length};
+        const OrbitCheck check = CheckAntennaPair(pair);
+        EXPECT_EQ(check.fault, c.fault) << c.length << " km, " << c.azimuth << " rad";
+        if (c.fault == OrbitFault::None) continue;
+        EXPECT_STREQ(check.field, c.name);
+        EXPECT_EQ(check.file_line, c.line);
+        EXPECT_FLOAT_EQ(check.value, c.named);
+        EXPECT_TRUE(check.reason != nullptr);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "geometry/passes.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -253,4 +254,15 @@ void FindCulmination(const SatelliteSource& source, const double& a, const doubl
         if (f1.elevation > best.elevation) best = f1;
         if (f2.elevation > best.elevation) best = f2;
     }
+}
+
+bool PassValuesFinite(const Pass& pass) {
+    const auto fits = [](double x) { return std::isfinite(x) && std::fabs(x) <= FLT_MAX; };
+    for (const PassEvent* event : {&pass.entry, &pass.culmination, &pass.exit}) {
+        if (!event->known) continue;
+        const LookAngleResult& look = event->look;
+        if (!fits(look.time) || !fits(look.azimuth) || !fits(look.elevation) || !fits(look.range))
+            return false;
+    }
+    return fits(pass.duration);
 }

@@ -83,3 +83,9 @@ bool InViewThroughout(const SatelliteSource& source, const double& from, const d
 // point evaluated.
 void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
                      const double& tolerance, LookAngleResult& best);
+
+// True when every value the pass lists (the times, azimuths, elevations and
+// range of its known events, and its duration) is a finite number that a
+// float holds, as the outputs write them. A degenerate geometry can give an
+// infinity or a NaN, which an output would show as a missing value.
+bool PassValuesFinite(const Pass& pass);

@@ -216,3 +216,37 @@ TEST(LookAngles, CompassAzimuthTurnsTheReportsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PassValuesFinite, EveryKnownValueMustBeAFloatNumber) {
+    Pass pass{};
+    pass.number = 1;
+    pass.entry = {true, {100.0, 30.0, 0.0, 2500.0, true}};
+    pass.culmination = {true, {400.0, 90.0, 60.0, 700.0, true}};
+    pass.exit = {true, {700.0, 150.0, 0.0, 2500.0, true}};
+    pass.duration = 600.0;
+    EXPECT_TRUE(PassValuesFinite(pass));
+    // A value that the pass lacks is not looked at.
+    Pass open = pass;
+    open.exit = {false, {NAN, NAN, NAN, NAN, false}};
+    EXPECT_TRUE(PassValuesFinite(open));
+    struct Case {
+        double LookAngleResult::*field;
+        double value;
+    };
+    const Case cases[] = {{&LookAngleResult::range, INFINITY}, {&LookAngleResult::range, 1e39},
+                          {&LookAngleResult::azimuth, NAN},    {&LookAngleResult::elevation, -INFINITY},
+                          {&LookAngleResult::time, NAN}};
+    for (const Case& c : cases)
+        for (PassEvent Pass::*event : {&Pass::entry, &Pass::culmination, &Pass::exit}) {
+            Pass bad = pass;
+            (bad.*event).look.*c.field = c.value;
+            EXPECT_FALSE(PassValuesFinite(bad)) << c.value;
+        }
+    Pass bad = pass;
+    bad.duration = NAN;
+    EXPECT_FALSE(PassValuesFinite(bad));
+}
+
+}  // namespace

@@ -65,6 +65,8 @@ const char* Sgp4ErrorText(Sgp4Error error) {
         case Sgp4Error::PerturbedEccentricity: return "perturbed eccentricity out of range";
         case Sgp4Error::SemiLatusRectum: return "semi-latus rectum below zero";
         case Sgp4Error::Decayed: return "satellite has decayed";
+        case Sgp4Error::Implausible:
+            return "position and speed inconsistent with the set's mean motion";
     }
     return "unknown propagator error";
 }

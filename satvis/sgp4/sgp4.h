@@ -38,7 +38,11 @@ enum class Sgp4Error {
     MeanMotion = 2,             // mean motion not above zero
     PerturbedEccentricity = 3,  // eccentricity outside 0..1 after lunar-solar terms
     SemiLatusRectum = 4,        // semi-latus rectum below zero
-    Decayed = 6                 // orbit radius below one Earth radius
+    Decayed = 6,                // orbit radius below one Earth radius
+    // Not one of the theory's own: set by the element-set tracking
+    // (tracking/tle_source.h) when a state the propagator returns without
+    // an error is far from any orbit of that mean motion.
+    Implausible = 7
 };
 // Short English name of an error, e.g. "satellite has decayed".
 const char* Sgp4ErrorText(Sgp4Error error);

@@ -194,4 +194,35 @@ TEST_F(Sgp4VerificationSet, ResonantOrbitsGiveTheSameStateInAnyOrderOfCalls) {
     EXPECT_GE(resonant, 10);  // 12 h and 24 h orbits of the set
 }
 
+// Sets on both sides of the boundary between the near-Earth and deep-space
+// branches (a period of 225 min), against the pure-Python propagator of
+// python3-sgp4 (testdata/boundary_listing.py wrote the listing): 224 min
+// near-Earth, 226 and 239 min deep-space, where the verification set has
+// no orbit between 225 and 295 min. A boundary moved either way changes the
+// branch of one of them and its positions by kilometres within three days.
+TEST(Sgp4DeepSpaceBoundary, SetsJustBelowAndAboveAgreeWithAnIndependentPropagator) {
+    std::vector<TleRecord> sets;
+    std::string error;
+    ASSERT_TRUE(ReadTleFile("sgp4/testdata/boundary.tle", TleReadOptions{}, sets, error)) << error;
+    const std::vector<Listing> listing = ReadListing("sgp4/testdata/boundary.out");
+    ASSERT_EQ(sets.size(), 3u);
+    ASSERT_EQ(listing.size(), 3u);
+    const bool deep[3] = {false, true, true};
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        ASSERT_EQ(sets[k].elements.catalogue_number, listing[k].number);
+        Sgp4Model model;
+        ASSERT_EQ(Sgp4Init(sets[k].elements, model), Sgp4Error::None);
+        EXPECT_EQ(model.deep_space, deep[k]) << sets[k].name;
+        ASSERT_EQ(listing[k].rows.size(), 13u);
+        for (const Listed& row : listing[k].rows) {
+            Sgp4State state{};
+            ASSERT_EQ(Sgp4Propagate(model, row.minutes, state), Sgp4Error::None);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(state.position[i], row.r[i], 1e-6) << sets[k].name << " " << row.minutes;
+                EXPECT_NEAR(state.velocity[i], row.v[i], 1e-8) << sets[k].name << " " << row.minutes;
+            }
+        }
+    }
+}
+
 }  // namespace

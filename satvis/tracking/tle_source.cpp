@@ -8,6 +8,41 @@ Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite) {
     return Sgp4Init(record.elements, satellite.model);
 }
 
+TleOrbitClass OrbitClassOf(const TleSatellite& satellite) {
+    return satellite.model.deep_space ? TleOrbitClass::DeepSpace : TleOrbitClass::NearEarth;
+}
+
+double EpochDistanceLimit(TleOrbitClass orbit_class) {
+    constexpr double DAY = 86400.0;
+    return orbit_class == TleOrbitClass::NearEarth ? 60.0 * DAY : 180.0 * DAY;
+}
+
+bool PlausibleState(const TleSatellite& satellite, const Sgp4State& teme) {
+    const double* p = teme.position;
+    const double* v = teme.velocity;
+    const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    const double v2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const double a = satellite.model.ao * wgs72::RADIUS;  // mean semi-major axis, km
+    const double e = satellite.model.elements.eccentricity;
+    if (!std::isfinite(r) || !std::isfinite(v2) || !(r > 0.0)) return false;
+    if (!(r <= 2.0 * a * (1.0 + e))) return false;
+    // 1 / a from the energy equation: positive for a bound orbit.
+    const double inverse_axis = 2.0 / r - v2 / wgs72::MU;
+    return inverse_axis > 0.0 && inverse_axis * a >= 0.5 && inverse_axis * a <= 2.0;
+}
+
+namespace {
+
+// One propagation step with the plausibility check of its state.
+Sgp4Error PropagateChecked(const TleSatellite& satellite, Sgp4Model& model, const TimePoint& t,
+                           Sgp4State& state) {
+    const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, t), state);
+    if (error != Sgp4Error::None) return error;
+    return PlausibleState(satellite, state) ? Sgp4Error::None : Sgp4Error::Implausible;
+}
+
+}  // namespace
+
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t) {
     return SecondsBetween(satellite.epoch, t) / 60.0;
 }
@@ -16,7 +51,7 @@ Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const
                     Topocentric& look) {
     Sgp4Model model = satellite.model;
     Sgp4State teme{};
-    const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, t), teme);
+    const Sgp4Error error = PropagateChecked(satellite, model, t, teme);
     if (error != Sgp4Error::None) return error;
     EarthFixedState fixed{};
     TemeToEarthFixed(teme, t, fixed);
@@ -33,14 +68,13 @@ bool FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from
     for (long k = 0;; ++k) {
         double s = k * step;
         if (s > span) s = span;
-        const Sgp4Error e = Sgp4Propagate(model, MinutesFromEpoch(satellite, AddSeconds(from, s)), state);
+        const Sgp4Error e = PropagateChecked(satellite, model, AddSeconds(from, s), state);
         if (e != Sgp4Error::None) {
             error = e;
             double lo = good, hi = s;
             while (lo >= 0.0 && hi - lo > 1.0) {
                 const double mid = 0.5 * (lo + hi);
-                const Sgp4Error m =
-                    Sgp4Propagate(model, MinutesFromEpoch(satellite, AddSeconds(from, mid)), state);
+                const Sgp4Error m = PropagateChecked(satellite, model, AddSeconds(from, mid), state);
                 if (m == Sgp4Error::None) {
                     lo = mid;
                 } else {

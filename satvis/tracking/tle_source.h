@@ -13,6 +13,28 @@ struct TleSatellite {
     TimePoint epoch;
 };
 
+// The two classes of element sets, as the propagator splits them: near-
+// Earth (period below 225 min, SGP4 with drag) and deep-space (SDP4).
+enum class TleOrbitClass { NearEarth, DeepSpace };
+TleOrbitClass OrbitClassOf(const TleSatellite& satellite);
+
+// How far from its epoch an element set of that class is propagated, s.
+// A set is a fit to a few days of observations: a low orbit's set is stale
+// after days to weeks (drag is modelled by one constant, B*) and
+// meaningless after months; a deep-space orbit changes more slowly. So a
+// window reaching further than 60 days from the epoch of a near-Earth set,
+// or 180 days from that of a deep-space set, is refused (the command line's
+// --any-epoch lifts the bound for studies that want it).
+double EpochDistanceLimit(TleOrbitClass orbit_class);
+
+// Whether a state that the propagator returned without an error can belong
+// to the set's orbit: its osculating semi-major axis (from the radius and
+// the speed by the energy equation) is positive and within a factor 2 of
+// the mean one, and its radius below twice the apogee radius. SGP4 far
+// from the epoch can return states of no orbit at all (a low orbit's
+// satellite at millions of km, faster than escape speed).
+bool PlausibleState(const TleSatellite& satellite, const Sgp4State& teme);
+
 // Sets the propagator up; the error of the first step at the epoch (None
 // when the set can be propagated there).
 Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite);
@@ -20,14 +42,16 @@ Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite);
 // Minutes from the element set's epoch to t, the propagator's time.
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t);
 
-// Look angles at t; the propagator's error when it fails there (the look is
-// then not filled). The model is copied for the call (its resonance
+// Look angles at t; the propagator's error when it fails there, or
+// Implausible for a state that PlausibleState refuses (the look is then not
+// filled). The model is copied for the call (its resonance
 // integrator moves), so satellite stays as it was.
 Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
                     Topocentric& look);
 
 // The first time in [from, to] (scanned in steps of step seconds, then
-// bisected to a second) at which the propagator fails; false when it
+// bisected to a second) at which the propagator fails or gives a state that
+// PlausibleState refuses; false when it
 // propagates at every sample and at to.
 bool FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
                             const TimePoint& to, double step, TimePoint& when, Sgp4Error& error);

@@ -215,4 +215,70 @@ TEST(PropagatorFailure, FoundToTheSecondInsideTheWindow) {
     EXPECT_FALSE(FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 3600.0), 60.0, when, e));
 }
 
+TleSatellite Satellite(const char* line1, const char* line2) {
+    TleRecord rec;
+    std::string error;
+    EXPECT_TRUE(ParseTle("set", 1, line1, line2, TleReadOptions{}, rec, error)) << error;
+    TleSatellite sat;
+    EXPECT_EQ(TleSatelliteInit(rec, sat), Sgp4Error::None);
+    return sat;
+}
+
+// CBERS 2 (near-Earth, 100 min) and a Molniya (deep-space, 12 h) of the
+// verification set.
+const char* CBERS_1 = "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836";
+const char* CBERS_2 = "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550";
+const char* MOLNIYA_1 = "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813";
+const char* MOLNIYA_2 = "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656";
+
+TEST(EpochDistance, BoundByTheOrbitClass) {
+    const TleSatellite low = Satellite(CBERS_1, CBERS_2);
+    const TleSatellite high = Satellite(MOLNIYA_1, MOLNIYA_2);
+    EXPECT_EQ(OrbitClassOf(low), TleOrbitClass::NearEarth);
+    EXPECT_EQ(OrbitClassOf(high), TleOrbitClass::DeepSpace);
+    EXPECT_EQ(EpochDistanceLimit(TleOrbitClass::NearEarth), 60.0 * 86400.0);
+    EXPECT_EQ(EpochDistanceLimit(TleOrbitClass::DeepSpace), 180.0 * 86400.0);
+}
+
+TEST(EpochDistance, StatesFarFromEveryOrbitOfTheSetAreRefused) {
+    const TleSatellite low = Satellite(CBERS_1, CBERS_2);
+    const TleSatellite high = Satellite(MOLNIYA_1, MOLNIYA_2);
+    // Every state over the bound's span around the epoch is plausible.
+    for (const TleSatellite* sat : {&low, &high}) {
+        const double limit = EpochDistanceLimit(OrbitClassOf(*sat));
+        for (double s = -limit; s <= limit; s += limit / 50.0) {
+            Sgp4Model m = sat->model;
+            Sgp4State st{};
+            ASSERT_EQ(Sgp4Propagate(m, s / 60.0, st), Sgp4Error::None) << s;
+            EXPECT_TRUE(PlausibleState(*sat, st)) << s << " s from the epoch";
+        }
+    }
+    // Thousands of years on, SGP4 gives a "position" of no orbit at all,
+    // without an error of its own.
+    Sgp4Model m = low.model;
+    Sgp4State st{};
+    const TimePoint far = Utc("9999-12-31T00:00:00Z");
+    ASSERT_EQ(Sgp4Propagate(m, MinutesFromEpoch(low, far), st), Sgp4Error::None);
+    EXPECT_FALSE(PlausibleState(low, st));
+    Topocentric look{};
+    GroundSite site{};
+    std::string error;
+    ASSERT_TRUE(ParseSite("52,4.5,10", site, error)) << error;
+    EXPECT_EQ(TleLookAt(low, site, far, look), Sgp4Error::Implausible);
+    TimePoint when{};
+    Sgp4Error e = Sgp4Error::None;
+    ASSERT_TRUE(FirstPropagatorFailure(low, AddSeconds(far, -86400.0), far, 600.0, when, e));
+    EXPECT_EQ(e, Sgp4Error::Implausible);
+    // Made-up states: twice the apogee away, and the right radius with
+    // escape speed.
+    const double a = low.model.ao * wgs72::RADIUS;
+    const Sgp4State out = {{2.1 * a, 0.0, 0.0}, {0.0, 1.0, 0.0}};
+    EXPECT_FALSE(PlausibleState(low, out));
+    const double escape = std::sqrt(2.0 * wgs72::MU / a);
+    const Sgp4State fast = {{a, 0.0, 0.0}, {0.0, escape, 0.0}};
+    EXPECT_FALSE(PlausibleState(low, fast));
+    const Sgp4State circular = {{a, 0.0, 0.0}, {0.0, std::sqrt(wgs72::MU / a), 0.0}};
+    EXPECT_TRUE(PlausibleState(low, circular));
+}
+
 }  // namespace

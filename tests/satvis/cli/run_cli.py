@@ -400,6 +400,23 @@ BAD = [
     (['plot', '--orbit', '{low}', '--pass', '1', '--out', 'p.pdf'], 2, 'does not end in .svg or .png', ['p.pdf']),
     (['plot', '--orbit', '{low}', '--pass', '1'], 2, 'give either --pass N', []),
     (['plot', '--orbit', '{low}', '--all-passes', 'nofolder'], 2, 'nofolder is not a folder', []),
+    # messages that name the option and the reason
+    (['--table', '', '--orbit', '{low}'], 2, "--table: unknown table ''", []),
+    (['--table', 'azel', '--orbit', '{low}', 'passes', '--out', 'p.txt'], 2,
+     "passes: --table stands before 'passes', where the options of the menu and of --table go",
+     ['p.txt']),
+    (['--orbit', '{low}', 'passes', '--out', 'p.txt'], 2, "passes: --orbit stands before 'passes'",
+     ['p.txt']),
+    (['--out', 'x.txt', 'plot', '--orbit', '{low}', '--pass', '1', '--out', 'p.svg'], 2,
+     "plot: --out stands before 'plot'", ['x.txt', 'p.svg']),
+    (['--table', 'azel', '--orbit', '{low}', '--out', ''], 2,
+     '--out: an empty name is not a file name (- is standard output)', []),
+    (['passes', '--orbit', '{low}', '--out', ''], 2,
+     '--out: an empty name is not a file name (- is standard output)', []),
+    (['plot', '--orbit', '{low}', '--pass', '1', '--out', ''], 2,
+     '--out: an empty name is not a file name', []),
+    (['plot', '--orbit', '{low}', '--all-passes', ''], 2,
+     '--all-passes: an empty name is not a folder name', []),
     # the zone search cannot go on: status 1, no output
     (['--table', 'zones', '--orbit', '{probe0}', '--out', 'z.txt'], 1, 'probe step (line 50) is too small', ['z.txt']),
     (['passes', '--orbit', '{probe0}', '--out', 'z.txt'], 1, 'probe step (line 50) is too small', ['z.txt']),
@@ -429,6 +446,26 @@ def check_bad_input(satvis, tables_dir, work):
                 fail(group, '%r left %s' % (args, name))
         if any(n.startswith('.') for n in os.listdir(work)):
             fail(group, '%r left a temporary file' % (args,))
+    # a second zone whose entry lies before the first zone's exit (an inclined
+    # geostationary orbit with a short gap that the probe step walks over):
+    # the zone table and the pass list stop, status 1
+    geo = os.path.join(tables_dir, '..', 'cases', '_fixtures', 'geostationary.dat')
+    with open(geo, 'rb') as f:
+        lines = f.read().split(b'\r\n')
+    lines[7], lines[45], lines[49], lines[54] = b'10.0', b'150000.0', b'4300.0', b'15.95'
+    with open(os.path.join(work, 'inclined.dat'), 'wb') as f:
+        f.write(b'\r\n'.join(lines))
+    for args in (['--table', 'zones'], ['--table', 'zones', '--format', 'csv'], ['passes']):
+        command = args[:1] if args[0] == 'passes' else []
+        options = args[1:] if command else args
+        status, out, err = run(satvis, command + ['--orbit', 'inclined.dat', '--out', 'z.txt'] +
+                               options, work)
+        if status != 1 or err.decode() != ('satvis: the zone search cannot go on: it found a zone '
+                                           'out of order (an exit before its entry, or before the '
+                                           'previous zone\'s exit)\n') or \
+                os.path.exists(os.path.join(work, 'z.txt')):
+            fail(group, 'second zone out of order, %r: status %d, %r' % (args, status, err))
+    os.remove(os.path.join(work, 'inclined.dat'))
     # the diagnostic stop of the zone search: its texts on standard error, status 1
     diagnostic = os.path.join(tables_dir, 'diagnostic', 'orbita.dat')
     status, out, err = run(satvis, ['--orbit', diagnostic, '--table', 'zones', '--out', 'd.txt'], work)
@@ -500,6 +537,99 @@ def check_outputs(satvis, tables_dir, work):
         fail(group, 'a link: status %d %r' % (status, err))
 
 
+def check_inputs_kept(satvis, tables_dir, work):
+    """An output that is one of the run's own inputs (under its own name,
+    through a link or a hard link) is refused with status 2 and the input
+    stays as it was: the orbit file of --table, passes and the menu's
+    report."""
+    group = 'inputs kept'
+    with open(os.path.join(tables_dir, 'low', 'orbita.dat'), 'rb') as f:
+        orbit = f.read()
+    with open(os.path.join(work, 'orbita.dat'), 'wb') as f:
+        f.write(orbit)
+    os.symlink('orbita.dat', os.path.join(work, 'link.dat'))
+    os.link(os.path.join(work, 'orbita.dat'), os.path.join(work, 'hard.dat'))
+    for args, name in [(['--table', 'zones', '--out', 'orbita.dat'], 'orbita.dat'),
+                       (['--table', 'range', '--format', 'csv', '--out', 'link.dat'], 'orbita.dat'),
+                       (['--orbit', 'hard.dat', '--table', 'azel', '--out', 'orbita.dat'], 'hard.dat'),
+                       (['passes', '--out', 'hard.dat'], 'orbita.dat')]:
+        status, out, err = run(satvis, args, work)
+        want = ('satvis: cannot create the output file %s: it is %s, an input of this run, which '
+                'an output never replaces\n' % (args[-1], name))
+        if status != 2 or err.decode() != want or out:
+            fail(group, '%r: status %d, stderr %r' % (args, status, err))
+    # The menu's report named as the orbit file.
+    status, out, err = run(satvis, [], work, stdin=b'\rorbita.dat\r')
+    want = ('satvis: cannot create the report file orbita.dat: it is orbita.dat, an input of this '
+            'run, which an output never replaces\n')
+    if status != 2 or err.decode() != want:
+        fail(group, 'the menu: status %d, stderr %r' % (status, err))
+    if open(os.path.join(work, 'orbita.dat'), 'rb').read() != orbit or not \
+            os.path.islink(os.path.join(work, 'link.dat')):
+        fail(group, 'the orbit file was changed')
+    if sorted(os.listdir(work)) != ['hard.dat', 'link.dat', 'orbita.dat']:
+        fail(group, 'files left: %s' % sorted(os.listdir(work)))
+
+
+def check_signals(satvis, tables_dir, work):
+    """A table of 10^10 rows killed while it is written: by SIGPIPE, SIGTERM,
+    SIGINT or SIGHUP the process ends by that signal, and neither the
+    temporary output nor a file under the name is left; an older file of that
+    name stays. The menu's report the same way."""
+    import signal
+    import time
+    group = 'signals'
+    with open(os.path.join(tables_dir, 'low', 'orbita.dat'), 'rb') as f:
+        lines = f.read().split(b'\r\n')
+    lines[35], lines[37], lines[39] = b'0', b'1e7', b'0.001'
+    with open(os.path.join(work, 'orbita.dat'), 'wb') as f:
+        f.write(b'\r\n'.join(lines))
+    e = dict(os.environ)
+    e.pop('TERM', None)
+
+    def kill_after_start(args, name, sig, stdin=subprocess.DEVNULL):
+        p = subprocess.Popen([satvis] + args, cwd=work, stdin=stdin, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, env=e)
+        if stdin == subprocess.PIPE:
+            p.stdin.write(b'\0P\r' + name.encode() + b'\r')
+            p.stdin.flush()
+        # Wait until the rows are being written into the temporary.
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            hidden = [n for n in os.listdir(work) if n.startswith('.' + name)]
+            if hidden and os.path.getsize(os.path.join(work, hidden[0])) > 100000:
+                break
+            time.sleep(0.02)
+        p.send_signal(sig)
+        try:
+            p.wait(20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+            return 'did not end'
+        problems = []
+        if p.returncode != -sig:
+            problems.append('status %d' % p.returncode)
+        left = sorted(n for n in os.listdir(work) if n not in ('orbita.dat', 'old.txt'))
+        if left:
+            problems.append('left %s' % left)
+        return ', '.join(problems)
+
+    with open(os.path.join(work, 'old.txt'), 'wb') as f:
+        f.write(b'old')
+    for sig in (signal.SIGPIPE, signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        problem = kill_after_start(['--table', 'range', '--out', 'r.txt'], 'r.txt', sig)
+        if problem:
+            fail(group, '--out, signal %d: %s' % (sig, problem))
+    problem = kill_after_start(['--table', 'range', '--out', 'old.txt'], 'old.txt', signal.SIGTERM)
+    if problem or open(os.path.join(work, 'old.txt'), 'rb').read() != b'old':
+        fail(group, '--out over an older file: %s' % (problem or 'the file was changed'))
+    for sig in (signal.SIGTERM, signal.SIGPIPE):
+        problem = kill_after_start([], 'm.txt', sig, stdin=subprocess.PIPE)
+        if problem:
+            fail(group, 'the menu, signal %d: %s' % (sig, problem))
+
+
 def check_help(satvis, work):
     group = 'help and version'
     status, out, _ = run(satvis, ['--help'], work)
@@ -531,6 +661,8 @@ def main():
         ('bad input', lambda w: check_bad_input(satvis, tables_dir, w)),
         ('progress', lambda w: check_progress(satvis, tables_dir, w)),
         ('outputs', lambda w: check_outputs(satvis, tables_dir, w)),
+        ('inputs kept', lambda w: check_inputs_kept(satvis, tables_dir, w)),
+        ('signals', lambda w: check_signals(satvis, tables_dir, w)),
         ('help and version', lambda w: check_help(satvis, w)),
     ]
     only = os.environ.get('SATVIS_CLI_ONLY')

@@ -95,8 +95,16 @@ def main():
          os.path.join(planner, "one-track-two-sites.json")),
         ("the next pass of every satellite",
          ["next", "--tle", sample, "--site", "52,4.5,10", "--min-elevation", "5", "--now",
-          "2006-06-26T10:00:00Z"], 0, [teme_stale % "2191.63"],
+          "2006-06-26T10:00:00Z"], 0,
+         ["satvis: warning: satellite 5 (TEME EXAMPLE): the window reaches 2006-06-28T10:00:00Z, "
+          "2191.6 days after the element set's epoch 2000-06-27T18:50:20Z; a near-Earth set (period "
+          "below 225 min) is propagated at most 60 days from its epoch (--any-epoch lifts this "
+          "bound); it is left out"],
          os.path.join(planner, "next.txt")),
+        ("the radio columns take one satellite over one site",
+         ["passes", "--tle", sample, "--satellite", "28057,6251"] + DELFT +
+         ["--from", "2006-06-26T00:00:00Z", "--for", "1d", "--frequency", "437.8M"], 2,
+         ["satvis: --frequency, --subpoint and --sunlight take one satellite over one site"], None),
         ("the next passes as CSV",
          ["next", "--tle", sample, "--satellite", "28057,6251,24208", "--site", "52,4.5,10",
           "--min-elevation", "5", "--now", "2006-06-26T10:00:00Z", "--for", "6h", "--format", "csv"], 0, [],

@@ -104,6 +104,11 @@ def main():
         ("--orbit and --tle", ["passes", "--orbit", "orbita.dat"] + cbers + w, 2,
          "passes: give either --orbit or --tle, not both"),
         ("track without --step", ["track"] + cbers + w, 2, "track: --step S is missing"),
+        ("track with a step too small for the window", ["track"] + cbers + w + ["--step", "1e-9"], 2,
+         "--step 1e-09 s: the window of 86400 s would give 8.64e+13 rows; a track has at most "
+         "1000000 (a larger step, or a shorter window)"),
+        ("track --out ''", ["track"] + cbers + w + ["--step", "60", "--out", ""], 2,
+         "--out: an empty name is not a file name (- is standard output)"),
         ("track with a step of zero", ["track"] + cbers + w + ["--step", "0"], 2,
          "--step: '0' is not a positive number of seconds"),
         ("pass that does not exist", ["plot"] + cbers + ["--min-elevation", "5"] + w +
@@ -112,6 +117,31 @@ def main():
          "2006-06-26T00:00:00Z to 2006-06-27T00:00:00Z"),
         ("--min-elevation out of range", ["passes"] + cbers + w + ["--min-elevation", "91"], 2,
          "--min-elevation: '91' is not an elevation of -90 to 90 deg"),
+        # A window far from the set's epoch: refused by the bound of its orbit class.
+        ("a near-Earth set 94 years on", ["passes"] + cbers +
+         ["--from", "2100-01-01T00:00:00Z", "--to", "2100-01-02T00:00:00Z"], 1,
+         "satellite 28057 (CBERS 2): the window reaches 2100-01-02T00:00:00Z, 34157.2 days after "
+         "the element set's epoch 2006-06-26T18:52:04Z; a near-Earth set (period below 225 min) "
+         "is propagated at most 60 days from its epoch (--any-epoch lifts this bound)"),
+        ("a near-Earth set 61 days before its epoch", ["track"] + cbers +
+         ["--from", "2006-04-26T18:00:00Z", "--to", "2006-06-26T00:00:00Z", "--step", "3600"], 1,
+         "satellite 28057 (CBERS 2): the window reaches 2006-04-26T18:00:00Z, 61.0 days before "
+         "the element set's epoch 2006-06-26T18:52:04Z; a near-Earth set (period below 225 min) "
+         "is propagated at most 60 days from its epoch (--any-epoch lifts this bound)"),
+        ("a deep-space set 180.7 days on", ["passes", "--tle", sample, "--satellite", "08195"] + SITE +
+         ["--from", "2006-12-20T00:00:00Z", "--to", "2006-12-23T00:00:00Z"], 1,
+         "satellite 8195 (MOLNIYA 2-14): the window reaches 2006-12-23T00:00:00Z, 180.7 days after "
+         "the element set's epoch 2006-06-25T07:58:18Z; a deep-space set (period of 225 min or "
+         "more) is propagated at most 180 days from its epoch (--any-epoch lifts this bound)"),
+        # With the bound lifted, the states themselves are checked.
+        ("--any-epoch in 9999", ["track"] + cbers +
+         ["--from", "9999-12-30T00:00:00Z", "--to", "9999-12-31T00:00:00Z", "--step", "600",
+          "--any-epoch"], 1,
+         "satellite 28057 (CBERS 2): the propagator fails at 9999-12-30T00:00:00Z, inside the "
+         "window: position and speed inconsistent with the set's mean motion (error 7)"),
+        ("--any-epoch without --tle", ["passes", "--any-epoch"], 2,
+         "passes: --satellite, --site, --sites, --min-elevation, --for, --strict, --now and "
+         "--any-epoch need --tle"),
     ]
     passed, failed = 0, 0
 
@@ -158,6 +188,17 @@ def main():
             if os.listdir(work):
                 problems.append("files left: %s" % os.listdir(work))
         report(name, problems)
+
+    # --any-epoch lifts the bound: a window 94 years on is propagated.
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="satvis_tle_") as work:
+        r = subprocess.run([satvis, "passes"] + cbers + ["--from", "2100-01-01T00:00:00Z", "--to",
+                                                          "2100-01-02T00:00:00Z", "--any-epoch"],
+                           cwd=work, capture_output=True, timeout=120)
+        if r.returncode != 0 or r.stderr or not r.stdout.startswith(
+                b"Passes of satellite 28057 (CBERS 2) from 2100-01-01T00:00:00Z"):
+            problems.append("status %d, stderr %r" % (r.returncode, r.stderr))
+    report("--any-epoch lifts the bound", problems)
 
     for image in ("svg", "png"):
         problems = []
