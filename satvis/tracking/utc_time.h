@@ -26,6 +26,21 @@ bool ParseUtc(const std::string& text, TimePoint& t, std::string& error);
 // second (0 to 6), rounded to the nearest.
 std::string FormatUtc(const TimePoint& t, int decimals);
 
+// The element sets' reckoning of UTC: the Julian date of the UTC day's 0h
+// (x.5) and the time of day as a fraction of 86,400 s, whatever the day's
+// length. Differences of these counts are what the propagator takes as the
+// time since an epoch: a leap second is not counted (during one the fraction
+// runs from 1 to 1 + 1/86400, the count of the next day's first second), nor
+// the rate of the UTC seconds of 1960-71 or their steps.
+struct UtcDayCount {
+    double day;       // Julian date of 0h UTC of the date
+    double fraction;  // seconds of the UTC day / 86,400
+};
+UtcDayCount DayCountOf(const TimePoint& t);
+// The instant of such a count (an element set's epoch: on a day that ends in
+// a leap second, fraction 0.5 is 12:00:00 UTC, not half of the 86,401 s).
+TimePoint FromDayCount(const UtcDayCount& count);
+
 // UTC as a two-part (quasi) Julian date of ERFA's convention.
 void UtcJulianDate(const TimePoint& t, double& utc1, double& utc2);
 // From such a UTC date (the epoch of an element set, for example).
