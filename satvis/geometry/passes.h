@@ -5,6 +5,21 @@
 // Elements the zone search of table 1, so that the passes are exactly the
 // zones of the zone table); the culmination is refined on the model itself
 // by a search over LookAngles, to the source's zone tolerance.
+//
+// For Tle the zone finder cannot miss a pass: every pass whose highest
+// elevation is at least the lowest elevation plus TLE_PASS_MARGIN_DEG is
+// listed, and a listed pass never hides a dip of the elevation below the
+// lowest elevation minus that margin (two such passes are listed apart).
+// It walks the same lattice as the sampling finder (scan steps from the
+// window's start, then from each boundary) and bisects a boundary in its
+// cell just as that finder does, so that a pass both find has the same
+// times; but a cell whose two ends are on the same side of the lowest
+// elevation is split as long as the elevation's rate bound
+// (tracking/elevation_rate.h) leaves time in it for a pass (or a dip) past
+// the margin, and at every split the left half is looked at first. The
+// guarantee holds as long as the cells need not be split below the zone
+// tolerance (1 ms), which takes a rate bound above margin / 1 ms = 10 deg/s:
+// a satellite less than about 50 km above the site at its perigee.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +28,10 @@
 #include "geometry/geometry.h"
 #include "geometry/look_angles.h"
 #include "geometry/zone_scan.h"
+#include "tracking/elevation_rate.h"
+
+// Margin of the guarantee of the Tle zone finder, deg.
+constexpr double TLE_PASS_MARGIN_DEG = 0.01;
 
 // One moment of a pass. known is false for a time that the pass lacks: the
 // entry of a zone already in progress at the start of the window, the exit
@@ -46,6 +65,8 @@ struct PassSearch {
     bool sample_zones;
     double t;
     double step;
+    // Tle: how fast the elevation can change over the window.
+    ElevationRateBound rate_bound;
     int32_t count;  // passes given so far
     bool done;
 };
