@@ -181,7 +181,9 @@ bool NothingFits(const PassSearch& search, const Sample& a, const Sample& b, boo
 bool FirstChange(const PassSearch& search, const Sample& lo, const Sample& hi, bool was_visible,
                  double tolerance, int depth, Sample& change) {
     const bool hi_changed = hi.look.visible != was_visible;
-    if (!hi_changed && NothingFits(search, lo, hi, was_visible)) return false;
+    if (!hi_changed &&
+        (NothingFits(search, lo, hi, was_visible) || !(hi.t - lo.t > search.split_floor)))
+        return false;
     const double mid = 0.5 * (lo.t + hi.t);
     if (!(hi.t - lo.t > tolerance) || mid <= lo.t || mid >= hi.t || depth >= 200) {
         if (hi_changed) change = hi;
@@ -275,9 +277,19 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
     ZoneScanStart(search.scan, search.source.orbit, search.source.site, search.settings);
     search.sample_zones = false;
     search.rate_bound = ElevationRateBound{};
-    if (source.model == SatelliteModel::Tle)
+    search.split_floor = 0.0;
+    if (source.model == SatelliteModel::Tle) {
         ElevationRateBoundFor(*source.tle, *source.ground, AddSeconds(source.origin, from),
                               AddSeconds(source.origin, to), search.rate_bound);
+        // Cells are split down to the zone tolerance where no pass past the
+        // margin fits into that; with a rate bound too large for it, down to
+        // 1/64 of a scan step only.
+        const double tolerance = source.zone_tolerance > 0.0f ? source.zone_tolerance : 1e-3;
+        const double fastest = MaxElevationRate(search.rate_bound, 90.0);
+        search.split_floor = fastest * tolerance < 2.0 * TLE_PASS_MARGIN_DEG
+                                 ? tolerance
+                                 : std::fmax(tolerance, settings.zone_step / 64.0);
+    }
     search.t = from;
     search.step = settings.zone_step;
     search.count = 0;

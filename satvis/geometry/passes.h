@@ -17,9 +17,13 @@
 // elevation is split as long as the elevation's rate bound
 // (tracking/elevation_rate.h) leaves time in it for a pass (or a dip) past
 // the margin, and at every split the left half is looked at first. The
-// guarantee holds as long as the cells need not be split below the zone
-// tolerance (1 ms), which takes a rate bound above margin / 1 ms = 10 deg/s:
-// a satellite less than about 50 km above the site at its perigee.
+// guarantee holds while the rate bound overhead stays below 2 x margin /
+// zone tolerance = 20 deg/s, so that no pass past the margin fits into a
+// cell of 1 ms, where the splitting stops: for any satellite whose perigee
+// lies more than some 80 km (low orbits) to 180 km (transfer orbits) above
+// the site. For one that comes nearer, cells are split no finer than 1/64
+// of a scan step, which bounds the work; the search then still finds every
+// pass the fixed-step scan finds.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +69,10 @@ struct PassSearch {
     bool sample_zones;
     double t;
     double step;
-    // Tle: how fast the elevation can change over the window.
+    // Tle: how fast the elevation can change over the window, and the
+    // narrowest cell split in search of a pass or dip past the margin.
     ElevationRateBound rate_bound;
+    double split_floor;  // s
     int32_t count;  // passes given so far
     bool done;
 };

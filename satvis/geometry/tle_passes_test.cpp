@@ -219,4 +219,36 @@ TEST(TlePassSearch, AgreesWithTheFixedStepScanOnOrdinaryPasses) {
     }
 }
 
+// A site so high that the satellite's perigee is below it (seen down to
+// -10 deg): the rate bound is of no use, and the cells are split no finer than 1/64 of a scan step,
+// so the search ends soon; it still lists every pass of the fixed-step scan,
+// with the same times.
+TEST(TlePassSearch, WithNoUsefulRateBoundTheWorkStaysBounded) {
+    const Orbit low_dragged = {
+        "low, dragged", "1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985",
+        "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774", 0.0, 0.0, 3.5e5,
+        "2006-06-25T00:00:00Z", 86400.0};
+    View v;
+    Prepare(low_dragged, v);
+    Sgp4Error error = Sgp4Error::None;
+    SatelliteSource source;
+    TleSource(v.satellite, v.site, v.from, 5.0, error, source);
+    RunSettings settings{};
+    settings.zone_step = 28.0f;
+    settings.zone_tolerance = source.zone_tolerance;
+    PassSearch search;
+    PassSearchStart(search, source, settings, 0.0, 86400.0);
+    EXPECT_EQ(search.split_floor, 28.0 / 64.0);
+    const std::vector<Pass> ours = Passes(v, 86400.0, -10.0),
+                            sampled = Passes(v, 86400.0, -10.0, true);
+    ASSERT_FALSE(sampled.empty());
+    size_t k = 0;
+    for (const Pass& p : sampled) {
+        while (k < ours.size() && ours[k].entry.look.time < p.entry.look.time) ++k;
+        ASSERT_LT(k, ours.size());
+        EXPECT_EQ(ours[k].entry.look.time, p.entry.look.time);
+        EXPECT_EQ(ours[k].exit.look.time, p.exit.look.time);
+    }
+}
+
 }  // namespace
