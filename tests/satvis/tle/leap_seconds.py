@@ -22,7 +22,9 @@ are 1e-4 deg, 5e-3 km and 1e-5 km/s (before the element sets' convention
 was followed the rows were off by 0.003 deg and 0.3 km there, and by up to
 0.05 deg and 5 km across the leap seconds). It also
 checks the epoch that the pass list's header prints: on a leap-second
-day, 16366.50000000 is 12:00:00.000.
+day, 16366.50000000 is 12:00:00.000; and the rise and set times of the
+example's passes on either side of the leap second against the reference
+elevation (they were 1 s late after it).
 
 Usage: leap_seconds.py SATVIS_BINARY
 Exit 0 all agree, 1 a difference (listed), 77 python3-sgp4 is missing.
@@ -180,6 +182,60 @@ def reference_row(sat, site, label):
     return azimuth, elevation, distance, rate
 
 
+def elevation_at(sat, site, y, m, d, seconds):
+    """Reference elevation at a UTC date and seconds of that day."""
+    h = int(seconds // 3600.0)
+    mi = int((seconds - 3600.0 * h) // 60.0)
+    return reference_row(sat, site, "%04d-%02d-%02dT%02d:%02d:%09.6fZ" % (
+        y, m, d, h, mi, seconds - 3600.0 * h - 60.0 * mi))[1]
+
+
+def check_pass_times(binary, work, failures):
+    """Rise and set of the example's passes on the day after the leap
+    second against the reference elevation, bisected to 1e-4 s in UTC:
+    within 2 ms (satvis bisects to 1 ms and prints milliseconds)."""
+    path = os.path.join(work, "example.tle")
+    with open(path, "w") as f:
+        f.write(EXAMPLE[0] + "\n" + EXAMPLE[1] + "\n")
+    sat = Satrec.twoline2rv(EXAMPLE[0], EXAMPLE[1], WGS72)
+    site = site_frame(-20.0, 30.0, 1500.0)
+    run = subprocess.run([binary, "passes", "--tle", path, "--satellite", "90002", "--site",
+                          "-20,30,1500", "--min-elevation", "10", "--from", "2015-06-30T12:00:00Z",
+                          "--to", "2015-07-01T12:00:00Z", "--format", "json"],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        failures.append("passes of the example: status %d: %s" % (run.returncode, run.stderr))
+        return 0
+    compared = 0
+    for p in json.loads(run.stdout)["passes"]:
+        for key in ("entry_time", "exit_time"):
+            date, clock = p[key][:-1].split("T")
+            y, m, d = map(int, date.split("-"))
+            hh, mi, ss = clock.split(":")
+            t = 3600.0 * int(hh) + 60.0 * int(mi) + float(ss)
+            f = lambda x: elevation_at(sat, site, y, m, d, x) - 10.0
+            lo, hi = t - 3.0, t + 3.0
+            if (f(lo) < 0.0) == (f(hi) < 0.0):
+                failures.append("example pass %d: no %s within 3 s of %s" % (p["number"], key,
+                                                                          p[key]))
+                continue
+            rising = f(lo) < 0.0
+            while hi - lo > 1e-4:
+                mid = 0.5 * (lo + hi)
+                if (f(mid) < 0.0) == rising:
+                    lo = mid
+                else:
+                    hi = mid
+            off = abs(0.5 * (lo + hi) - t)
+            print("example pass %d %-10s %s  %.4f s from the reference" % (p["number"], key,
+                                                                          p[key], off))
+            if off > 2e-3:
+                failures.append("example pass %d: %s %s is %.3f s off" % (p["number"], key, p[key],
+                                                                        off))
+            compared += 1
+    return compared
+
+
 def main():
     binary = sys.argv[1]
     failures, rows, worst = [], 0, {"angle": 0.0, "range": 0.0}
@@ -214,6 +270,8 @@ def main():
                 rows += 1
             print("%-40s %4d rows, largest %.2e deg, %.2e km" % (
                 label, len(json.loads(run.stdout)["rows"]), case_worst, case_far))
+        if check_pass_times(binary, work, failures) != 8:
+            failures.append("the example's pass list has not the 4 passes of its window")
         # The epoch printed for a set whose epoch is noon of a leap-second day.
         l1, l2 = element_set(90200, 2016, 366.5, LOW)
         path = os.path.join(work, "noon.tle")
