@@ -62,11 +62,14 @@ struct PassSearch {
     // Zone finder of Elements: the zone scan of table 1 over the window.
     RunSettings settings;
     ZoneScan scan;
-    // Zone finder of the other models: a scan in steps of step with the
-    // boundaries bisected to the source's zone tolerance.
-    // Set after PassSearchStart to use it for Elements too (a cross-check
-    // of the two finders).
+    // The plain sampling finder: a scan in steps of step with the
+    // boundaries bisected to the source's zone tolerance, which steps over
+    // passes shorter than a step. Set after PassSearchStart to use it instead
+    // of the model's own finder (a cross-check of the finders, and the
+    // benchmark's reference for Tle).
     bool sample_zones;
+    // Where that scan has got to and its step; the Tle finder walks the same
+    // lattice, searching it cell by cell (see above).
     double t;
     double step;
     // Tle: how fast the elevation can change over the window, and the

@@ -1,8 +1,10 @@
 // Instants of the real-satellite commands: UTC as written and read
 // ("2026-12-24T20:00:00Z", "2026-12-24T20:14:03.125Z"), held as a two-part
 // Julian date of International Atomic Time so that differences are true
-// seconds across leap seconds. Conversions through ERFA, whose table of
-// leap seconds is used as it stands.
+// seconds across leap seconds (the steps of a track, the durations of
+// passes). Conversions through ERFA, whose table of leap seconds is used as
+// it stands. The propagator's time since an element set's epoch is not such
+// a difference: see DayCountOf.
 //
 // UT1 is taken equal to UTC (UT1 - UTC = 0): the Earth's rotation angle is
 // then wrong by up to 0.9 s of rotation, about 0.4 km on the ground at the
