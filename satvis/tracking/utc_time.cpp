@@ -43,9 +43,10 @@ double DayStep(double day0) {
     if (eraJd2cal(day0, 0.0, &year, &month, &day, &fd) != 0 ||
         eraJd2cal(day0 + 1.0, 0.0, &next_year, &next_month, &next_day, &fd) != 0)
         return 0.0;
-    // Before 1960 (status 1) ERFA gives no TAI - UTC: no step.
-    if (eraDat(year, month, day, 0.0, &dat0) != 0 || eraDat(year, month, day, 0.5, &dat12) != 0 ||
-        eraDat(next_year, next_month, next_day, 0.0, &dat24) != 0)
+    // Status 1 is a "dubious year": before 1960 (TAI - UTC taken as 0, so no
+    // step) or some years past the table's release (no leap second known).
+    if (eraDat(year, month, day, 0.0, &dat0) < 0 || eraDat(year, month, day, 0.5, &dat12) < 0 ||
+        eraDat(next_year, next_month, next_day, 0.0, &dat24) < 0)
         return 0.0;
     return dat24 - (2.0 * dat12 - dat0);
 }
