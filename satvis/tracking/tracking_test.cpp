@@ -120,6 +120,41 @@ TEST(ElementSetTime, UtcOfTheSixtiesIsCountedInItsOwnSeconds) {
     EXPECT_EQ(FormatUtc(Utc("1968-01-31T23:59:59.8Z"), 3), "1968-01-31T23:59:59.800Z");
 }
 
+// From 1972 the day count and UT1 are worked out from TAI and the whole
+// seconds of TAI - UTC; they must be what ERFA's UTC gives, around every leap
+// second and at the turn of 1972.
+TEST(ElementSetTime, QuickCountsAgreeWithErfasUtcAroundEveryLeapSecond) {
+    std::vector<std::string> midnights = {"1972-01-01", "1971-12-31", "2006-06-26"};
+    for (const char* day : LEAP_SECOND_DAYS) midnights.push_back(NextDay(day));
+    const double offsets[] = {-86399.5, -3600.0, -38.0, -37.0, -36.5, -11.0, -10.0, -1.5, -1.0,
+                              -0.5,     -1e-6,   0.0,   1e-6,  0.5,   1.0,   9.5,   10.0, 36.0,
+                              36.9,     37.0,    37.5,  3600.0};
+    for (const std::string& midnight : midnights)
+        for (double offset : offsets) {
+            const TimePoint t = AddSeconds(Utc((midnight + "T00:00:00Z").c_str()), offset);
+            double u1 = 0.0, u2 = 0.0;
+            ASSERT_GE(eraTaiutc(t.tai1, t.tai2, &u1, &u2), 0);
+            int y = 0, m = 0, d = 0, y2 = 0, m2 = 0, d2 = 0;
+            double fd = 0.0, w = 0.0, dat0 = 0.0, dat12 = 0.0, dat24 = 0.0;
+            ASSERT_EQ(eraJd2cal(u1, u2, &y, &m, &d, &fd), 0);
+            const double day0 = DayStart(std::to_string(y) + (m < 10 ? "-0" : "-") +
+                                         std::to_string(m) + (d < 10 ? "-0" : "-") + std::to_string(d));
+            ASSERT_EQ(eraJd2cal(day0 + 1.0, 0.0, &y2, &m2, &d2, &w), 0);
+            eraDat(y, m, d, 0.0, &dat0);
+            eraDat(y, m, d, 0.5, &dat12);
+            eraDat(y2, m2, d2, 0.0, &dat24);
+            const double step = dat24 - (2.0 * dat12 - dat0);
+            const UtcDayCount count = DayCountOf(t);
+            const std::string where = midnight + " " + std::to_string(offset) + " s";
+            EXPECT_EQ(count.day, day0) << where;
+            EXPECT_NEAR(count.fraction, fd * (86400.0 + step) / 86400.0, 1e-14) << where;
+            double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+            Ut1JulianDate(t, a1, a2);
+            ASSERT_GE(eraUtcut1(u1, u2, 0.0, &b1, &b2), 0);
+            EXPECT_NEAR(((a1 - b1) + (a2 - b2)) * 86400.0, 0.0, 1e-8) << where;
+        }
+}
+
 TEST(ElementSetTime, DayCountRoundTrips) {
     for (const char* text : {"2016-12-31T23:59:60.250Z", "2016-12-31T12:00:00Z",
                              "2006-06-26T18:52:04.080Z", "1968-01-31T23:40:00Z"}) {

@@ -51,9 +51,48 @@ double DayStep(double day0) {
     return dat24 - (2.0 * dat12 - dat0);
 }
 
+// From 1972 on TAI - UTC is a whole number of seconds that holds for a
+// whole UTC day, so UTC counted in days of 86,400 s is TAI - (TAI - UTC of
+// the UTC date), which is also UT1 with UT1 - UTC = 0. The UTC date is that
+// of TAI less the TAI - UTC of TAI's own date, unless that lands on the day
+// before (TAI runs up to 37 s ahead), where the day before's value holds; a
+// leap second is counted to the day it ends, with that day's value, which
+// makes the count run on into the next day's first second as it should.
+// False before 1972 (and for dates ERFA cannot take), where the general
+// conversions apply. Much quicker than ERFA's UTC, which the propagator's
+// time and the Earth's rotation need for every look.
+struct WholeSecondDay {
+    double day0;         // Julian date of 0h of the UTC date
+    double tai_utc;      // s
+};
+bool WholeSecondUtc(const TimePoint& t, WholeSecondDay& w) {
+    int year = 0, month = 0, day = 0;
+    double fd = 0.0, dat = 0.0;
+    if (eraJd2cal(t.tai1, t.tai2, &year, &month, &day, &fd) != 0 || year < 1972 ||
+        eraDat(year, month, day, 0.0, &dat) < 0)
+        return false;
+    int utc_year = 0, utc_month = 0, utc_day = 0;
+    if (eraJd2cal(t.tai1, t.tai2 - dat / DAY, &utc_year, &utc_month, &utc_day, &fd) != 0 ||
+        utc_year < 1972)
+        return false;
+    if (utc_day != day || utc_month != month || utc_year != year) {
+        if (eraDat(utc_year, utc_month, utc_day, 0.0, &dat) < 0) return false;
+        year = utc_year;
+        month = utc_month;
+        day = utc_day;
+    }
+    double mjd0 = 0.0, mjd = 0.0;
+    if (eraCal2jd(year, month, day, &mjd0, &mjd) != 0) return false;
+    w.day0 = mjd0 + mjd;
+    w.tai_utc = dat;
+    return true;
+}
+
 }  // namespace
 
 UtcDayCount DayCountOf(const TimePoint& t) {
+    if (WholeSecondDay w{}; WholeSecondUtc(t, w))
+        return UtcDayCount{w.day0, (t.tai1 - w.day0) + (t.tai2 - w.tai_utc / DAY)};
     double utc1 = 0.0, utc2 = 0.0;
     UtcJulianDate(t, utc1, utc2);
     int year = 0, month = 0, day = 0;
@@ -133,6 +172,11 @@ TimePoint FromUtcJulianDate(double utc1, double utc2) {
 }
 
 void Ut1JulianDate(const TimePoint& t, double& ut11, double& ut12) {
+    if (WholeSecondDay w{}; WholeSecondUtc(t, w)) {
+        ut11 = t.tai1;
+        ut12 = t.tai2 - w.tai_utc / DAY;
+        return;
+    }
     double utc1 = 0.0, utc2 = 0.0;
     UtcJulianDate(t, utc1, utc2);
     if (eraUtcut1(utc1, utc2, 0.0, &ut11, &ut12) < 0) {
