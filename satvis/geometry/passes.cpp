@@ -18,13 +18,14 @@ struct ZoneTimes {
 
 PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic);
 PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone);
+PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone);
 
 // The zone finder of the source's model.
 PassStep NextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
     if (search.sample_zones) return ScanNextZone(search, zone);
     switch (search.source.model) {
         case SatelliteModel::Elements: return ElementsNextZone(search, zone, diagnostic);
-        case SatelliteModel::Tle: break;
+        case SatelliteModel::Tle: return RateBoundedNextZone(search, zone);
     }
     return ScanNextZone(search, zone);
 }
@@ -143,6 +144,116 @@ PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone) {
     return PassStep::Pass;
 }
 
+// One look of the rate-bounded finder.
+struct Sample {
+    double t;
+    LookAngleResult look;
+};
+
+Sample At(const SatelliteSource& source, double t) {
+    Sample sample{};
+    sample.t = t;
+    LookAngles(source, t, sample.look);
+    return sample;
+}
+
+// True when a and b, both on the was_visible side, lie too close together
+// for the elevation to go past the margin between them and come back: to
+// rise to the lowest elevation + margin for a pass, to fall to the lowest
+// elevation - margin for a dip. Going out from a and coming back to b take
+// at least the least times of the rate bound each way.
+bool NothingFits(const PassSearch& search, const Sample& a, const Sample& b, bool was_visible) {
+    const double target = was_visible ? search.source.horizon_deg - TLE_PASS_MARGIN_DEG
+                                      : search.source.horizon_deg + TLE_PASS_MARGIN_DEG;
+    const auto need = [&](double elevation) {
+        if (was_visible ? elevation <= target : elevation >= target) return 0.0;
+        return LeastElevationTime(search.rate_bound, elevation, target);
+    };
+    return need(a.look.elevation) + need(b.look.elevation) > b.t - a.t;
+}
+
+// The first change of visibility after lo (which is on the was_visible side)
+// up to hi, bisected until the bracket is no wider than tolerance: true with
+// the look at the first time of the new state. With a single change between
+// them this is the bisection of Boundary, midpoint for midpoint; a half whose
+// two ends are on the old side is split again only while the rate bound
+// leaves room in it for a pass or a dip past the margin, the earlier half
+// first. False when there is no change down to that room or to tolerance.
+bool FirstChange(const PassSearch& search, const Sample& lo, const Sample& hi, bool was_visible,
+                 double tolerance, int depth, Sample& change) {
+    const bool hi_changed = hi.look.visible != was_visible;
+    if (!hi_changed &&
+        (NothingFits(search, lo, hi, was_visible) || !(hi.t - lo.t > search.split_floor)))
+        return false;
+    const double mid = 0.5 * (lo.t + hi.t);
+    if (!(hi.t - lo.t > tolerance) || mid <= lo.t || mid >= hi.t || depth >= 200) {
+        if (hi_changed) change = hi;
+        return hi_changed;
+    }
+    const Sample middle = At(search.source, mid);
+    return FirstChange(search, lo, middle, was_visible, tolerance, depth + 1, change) ||
+           FirstChange(search, middle, hi, was_visible, tolerance, depth + 1, change);
+}
+
+// The zone finder of Tle: the lattice of ScanNextZone, each cell searched by
+// FirstChange, so that no pass (or dip) past the margin slips between two
+// samples on the same side.
+PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone) {
+    const SatelliteSource& source = search.source;
+    if (search.done || !(search.t < search.to)) return PassStep::Finished;
+    if (!(search.step > 0.0)) return PassStep::ScanStepNotPositive;
+    const double tolerance = source.zone_tolerance > 0.0f ? source.zone_tolerance : 1e-3;
+    zone.never_leaves_view = false;
+    zone.cut_at_start = zone.cut_at_end = false;
+    Sample entry = At(source, search.t);
+    if (search.t == search.from && search.count == 0 && entry.look.visible) {
+        zone.entry = search.from;
+        zone.entry_known = false;
+        zone.cut_at_start = true;
+    } else {
+        Sample a = entry;
+        for (;;) {
+            const double next = a.t + search.step < search.to ? a.t + search.step : search.to;
+            if (next <= a.t) return PassStep::ScanStepTooSmall;
+            const Sample b = At(source, next);
+            if (FirstChange(search, a, b, false, tolerance, 0, entry)) {
+                zone.entry = entry.t;
+                zone.entry_known = true;
+                break;
+            }
+            if (next >= search.to) {
+                search.t = search.to;
+                return PassStep::Finished;
+            }
+            a = b;
+        }
+    }
+    Sample a = entry;
+    for (;;) {
+        const double next = a.t + search.step < search.to ? a.t + search.step : search.to;
+        if (next <= a.t) return PassStep::ScanStepTooSmall;
+        const Sample b = At(source, next);
+        Sample exit{};
+        if (FirstChange(search, a, b, true, tolerance, 0, exit)) {
+            zone.exit = exit.t;
+            zone.exit_known = true;
+            search.t = zone.exit;
+            break;
+        }
+        if (next >= search.to) {
+            zone.exit = search.to;
+            zone.exit_known = false;
+            zone.cut_at_end = true;
+            zone.never_leaves_view = !zone.entry_known;
+            search.t = search.to;
+            search.done = true;
+            break;
+        }
+        a = b;
+    }
+    return PassStep::Pass;
+}
+
 }  // namespace
 
 bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
@@ -166,6 +277,20 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
     search.settings.zone_end = static_cast<float>(to);
     ZoneScanStart(search.scan, search.source.orbit, search.source.site, search.settings);
     search.sample_zones = false;
+    search.rate_bound = ElevationRateBound{};
+    search.split_floor = 0.0;
+    if (source.model == SatelliteModel::Tle) {
+        ElevationRateBoundFor(*source.tle, *source.ground, AddSeconds(source.origin, from),
+                              AddSeconds(source.origin, to), search.rate_bound);
+        // Cells are split down to the zone tolerance where no pass past the
+        // margin fits into that; with a rate bound too large for it, down to
+        // 1/64 of a scan step only.
+        const double tolerance = source.zone_tolerance > 0.0f ? source.zone_tolerance : 1e-3;
+        const double fastest = MaxElevationRate(search.rate_bound, 90.0);
+        search.split_floor = fastest * tolerance < 2.0 * TLE_PASS_MARGIN_DEG
+                                 ? tolerance
+                                 : std::fmax(tolerance, settings.zone_step / 64.0);
+    }
     search.t = from;
     search.step = settings.zone_step;
     search.count = 0;

@@ -5,6 +5,25 @@
 // Elements the zone search of table 1, so that the passes are exactly the
 // zones of the zone table); the culmination is refined on the model itself
 // by a search over LookAngles, to the source's zone tolerance.
+//
+// For Tle the zone finder cannot miss a pass: every pass whose highest
+// elevation is at least the lowest elevation plus TLE_PASS_MARGIN_DEG is
+// listed, and a listed pass never hides a dip of the elevation below the
+// lowest elevation minus that margin (two such passes are listed apart).
+// It walks the same lattice as the sampling finder (scan steps from the
+// window's start, then from each boundary) and bisects a boundary in its
+// cell just as that finder does, so that a pass both find has the same
+// times; but a cell whose two ends are on the same side of the lowest
+// elevation is split as long as the elevation's rate bound
+// (tracking/elevation_rate.h) leaves time in it for a pass (or a dip) past
+// the margin, and at every split the left half is looked at first. The
+// guarantee holds while the rate bound overhead stays below 2 x margin /
+// zone tolerance = 20 deg/s, so that no pass past the margin fits into a
+// cell of 1 ms, where the splitting stops: for any satellite whose perigee
+// lies more than some 80 km (low orbits) to 180 km (transfer orbits) above
+// the site. For one that comes nearer, cells are split no finer than 1/64
+// of a scan step, which bounds the work; the search then still finds every
+// pass the fixed-step scan finds.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +32,10 @@
 #include "geometry/geometry.h"
 #include "geometry/look_angles.h"
 #include "geometry/zone_scan.h"
+#include "tracking/elevation_rate.h"
+
+// Margin of the guarantee of the Tle zone finder, deg.
+constexpr double TLE_PASS_MARGIN_DEG = 0.01;
 
 // One moment of a pass. known is false for a time that the pass lacks: the
 // entry of a zone already in progress at the start of the window, the exit
@@ -39,13 +62,20 @@ struct PassSearch {
     // Zone finder of Elements: the zone scan of table 1 over the window.
     RunSettings settings;
     ZoneScan scan;
-    // Zone finder of the other models: a scan in steps of step with the
-    // boundaries bisected to the source's zone tolerance.
-    // Set after PassSearchStart to use it for Elements too (a cross-check
-    // of the two finders).
+    // The plain sampling finder: a scan in steps of step with the
+    // boundaries bisected to the source's zone tolerance, which steps over
+    // passes shorter than a step. Set after PassSearchStart to use it instead
+    // of the model's own finder (a cross-check of the finders, and the
+    // benchmark's reference for Tle).
     bool sample_zones;
+    // Where that scan has got to and its step; the Tle finder walks the same
+    // lattice, searching it cell by cell (see above).
     double t;
     double step;
+    // Tle: how fast the elevation can change over the window, and the
+    // narrowest cell split in search of a pass or dip past the margin.
+    ElevationRateBound rate_bound;
+    double split_floor;  // s
     int32_t count;  // passes given so far
     bool done;
 };

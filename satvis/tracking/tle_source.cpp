@@ -4,7 +4,7 @@
 
 Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite) {
     satellite.record = record;
-    satellite.epoch = FromUtcJulianDate(record.epoch_jd_day, record.epoch_jd_fraction);
+    satellite.epoch = FromDayCount(UtcDayCount{record.epoch_jd_day, record.epoch_jd_fraction});
     return Sgp4Init(record.elements, satellite.model);
 }
 
@@ -44,7 +44,10 @@ Sgp4Error PropagateChecked(const TleSatellite& satellite, Sgp4Model& model, cons
 }  // namespace
 
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t) {
-    return SecondsBetween(satellite.epoch, t) / 60.0;
+    const UtcDayCount now = DayCountOf(t);
+    return ((now.day - satellite.record.epoch_jd_day) +
+            (now.fraction - satellite.record.epoch_jd_fraction)) *
+           1440.0;
 }
 
 Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,

@@ -10,7 +10,7 @@
 struct TleSatellite {
     TleRecord record;
     Sgp4Model model;
-    TimePoint epoch;
+    TimePoint epoch;  // the instant of the epoch, for labels and ages
 };
 
 // The two classes of element sets, as the propagator splits them: near-
@@ -39,7 +39,9 @@ bool PlausibleState(const TleSatellite& satellite, const Sgp4State& teme);
 // when the set can be propagated there).
 Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite);
 
-// Minutes from the element set's epoch to t, the propagator's time.
+// Minutes from the element set's epoch to t, the propagator's time: the
+// difference of the UTC day counts (DayCountOf), as the element sets are
+// fitted, so a leap second between the epoch and t is not counted.
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t);
 
 // Look angles at t; the propagator's error when it fails there, or

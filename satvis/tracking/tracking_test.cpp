@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <erfa.h>
+
 #include "files/tle_file.h"
 #include "tracking/earth.h"
 #include "tracking/tle_source.h"
@@ -37,6 +39,130 @@ TEST(UtcTime, CountsTheLeapSecondOfTheTable) {
     EXPECT_NEAR(SecondsBetween(before, after), 2.0, 1e-6);
     EXPECT_EQ(FormatUtc(leap, 0), "2016-12-31T23:59:60Z");
     EXPECT_NEAR(SecondsBetween(Utc("2026-12-24T00:00:00Z"), Utc("2026-12-25T00:00:00Z")), 86400.0, 1e-6);
+}
+
+// The days that end in a leap second, 1972-2016.
+constexpr const char* LEAP_SECOND_DAYS[] = {
+    "1972-06-30", "1972-12-31", "1973-12-31", "1974-12-31", "1975-12-31", "1976-12-31",
+    "1977-12-31", "1978-12-31", "1979-12-31", "1981-06-30", "1982-06-30", "1983-06-30",
+    "1985-06-30", "1987-12-31", "1989-12-31", "1990-12-31", "1992-06-30", "1993-06-30",
+    "1994-06-30", "1995-12-31", "1997-06-30", "1998-12-31", "2005-12-31", "2008-12-31",
+    "2012-06-30", "2015-06-30", "2016-12-31"};
+
+// Julian date of 0h of a date "YYYY-MM-DD", from ERFA's calendar.
+double DayStart(const std::string& date) {
+    double mjd0 = 0.0, mjd = 0.0;
+    EXPECT_EQ(eraCal2jd(std::stoi(date.substr(0, 4)), std::stoi(date.substr(5, 2)),
+                        std::stoi(date.substr(8, 2)), &mjd0, &mjd),
+              0)
+        << date;
+    return mjd0 + mjd;
+}
+
+std::string NextDay(const std::string& date) {
+    return date.substr(5, 2) == "12" ? std::to_string(std::stoi(date.substr(0, 4)) + 1) + "-01-01"
+                                     : date.substr(0, 4) + "-07-01";
+}
+
+// A satellite whose epoch is day + fraction (Julian date of 0h, fraction of
+// 86,400 s), as the element-set reader gives it.
+TleSatellite WithEpoch(double day, double fraction) {
+    TleSatellite sat{};
+    sat.record.epoch_jd_day = day;
+    sat.record.epoch_jd_fraction = fraction;
+    sat.epoch = FromDayCount(UtcDayCount{day, fraction});
+    return sat;
+}
+
+// The element sets' time since epoch is the difference of UTC dates with
+// days of 86,400 s: no leap second counted, and an epoch fraction on a
+// leap-second day is a fraction of 86,400 s. The rows stay on true UTC.
+TEST(ElementSetTime, LeapSecondsAreNotCountedSinceTheEpoch) {
+    for (const char* leap_day : LEAP_SECOND_DAYS) {
+        const std::string day = leap_day, next = NextDay(day);
+        // Epoch at noon of the leap-second day.
+        const TleSatellite noon = WithEpoch(DayStart(day), 0.5);
+        EXPECT_EQ(FormatUtc(noon.epoch, 6), day + "T12:00:00.000000Z");
+        EXPECT_NEAR(MinutesFromEpoch(noon, Utc((day + "T23:59:59Z").c_str())), 720.0 - 1.0 / 60.0, 1e-9)
+            << day;
+        // The leap second itself counts as the next day's first second.
+        EXPECT_NEAR(MinutesFromEpoch(noon, Utc((day + "T23:59:60.5Z").c_str())), 720.0 + 0.5 / 60.0,
+                    1e-9)
+            << day;
+        EXPECT_NEAR(MinutesFromEpoch(noon, Utc((next + "T00:00:00Z").c_str())), 720.0, 1e-9) << day;
+        EXPECT_NEAR(MinutesFromEpoch(noon, Utc((next + "T06:00:00.25Z").c_str())),
+                    1080.0 + 0.25 / 60.0, 1e-9)
+            << day;
+        // The true time between the epoch and the next midnight has the leap second.
+        EXPECT_NEAR(SecondsBetween(noon.epoch, Utc((next + "T00:00:00Z").c_str())), 43201.0, 1e-6);
+        // An epoch two days before: whole days after the leap second.
+        const TleSatellite before = WithEpoch(DayStart(day) - 2.0, 0.3125);
+        EXPECT_NEAR(MinutesFromEpoch(before, Utc((next + "T07:30:00Z").c_str())),
+                    3.0 * 1440.0, 1e-9)
+            << day;
+        EXPECT_NEAR(MinutesFromEpoch(before, Utc((day + "T07:30:00Z").c_str())), 2.0 * 1440.0, 1e-9)
+            << day;
+    }
+}
+
+// Before 1972 the UTC second was not the SI second and TAI - UTC stepped by
+// fractions of a second: the count is still of UTC dates and seconds.
+TEST(ElementSetTime, UtcOfTheSixtiesIsCountedInItsOwnSeconds) {
+    const TleSatellite sat = WithEpoch(DayStart("1968-01-16"), 0.25);
+    EXPECT_EQ(FormatUtc(sat.epoch, 6), "1968-01-16T06:00:00.000000Z");
+    // 1968-02-01 0h: TAI - UTC stepped by -0.1 s.
+    EXPECT_NEAR(MinutesFromEpoch(sat, Utc("1968-02-01T00:00:00Z")), 15.75 * 1440.0, 1e-9);
+    EXPECT_NEAR(MinutesFromEpoch(sat, Utc("1968-01-31T23:40:00Z")), 15.75 * 1440.0 - 20.0, 1e-9);
+    EXPECT_NEAR(MinutesFromEpoch(sat, Utc("1965-07-25T00:00:00Z")),
+                (DayStart("1965-07-25") - DayStart("1968-01-16") - 0.25) * 1440.0, 1e-9);
+    // A time of that day prints as it was read.
+    EXPECT_EQ(FormatUtc(Utc("1968-01-31T23:40:00Z"), 3), "1968-01-31T23:40:00.000Z");
+    EXPECT_EQ(FormatUtc(Utc("1968-01-31T23:59:59.8Z"), 3), "1968-01-31T23:59:59.800Z");
+}
+
+// From 1972 the day count and UT1 are worked out from TAI and the whole
+// seconds of TAI - UTC; they must be what ERFA's UTC gives, around every leap
+// second and at the turn of 1972.
+TEST(ElementSetTime, QuickCountsAgreeWithErfasUtcAroundEveryLeapSecond) {
+    std::vector<std::string> midnights = {"1972-01-01", "1971-12-31", "2006-06-26"};
+    for (const char* day : LEAP_SECOND_DAYS) midnights.push_back(NextDay(day));
+    const double offsets[] = {-86399.5, -3600.0, -38.0, -37.0, -36.5, -11.0, -10.0, -1.5, -1.0,
+                              -0.5,     -1e-6,   0.0,   1e-6,  0.5,   1.0,   9.5,   10.0, 36.0,
+                              36.9,     37.0,    37.5,  3600.0};
+    for (const std::string& midnight : midnights)
+        for (double offset : offsets) {
+            const TimePoint t = AddSeconds(Utc((midnight + "T00:00:00Z").c_str()), offset);
+            double u1 = 0.0, u2 = 0.0;
+            ASSERT_GE(eraTaiutc(t.tai1, t.tai2, &u1, &u2), 0);
+            int y = 0, m = 0, d = 0, y2 = 0, m2 = 0, d2 = 0;
+            double fd = 0.0, w = 0.0, dat0 = 0.0, dat12 = 0.0, dat24 = 0.0;
+            ASSERT_EQ(eraJd2cal(u1, u2, &y, &m, &d, &fd), 0);
+            const double day0 = DayStart(std::to_string(y) + (m < 10 ? "-0" : "-") +
+                                         std::to_string(m) + (d < 10 ? "-0" : "-") + std::to_string(d));
+            ASSERT_EQ(eraJd2cal(day0 + 1.0, 0.0, &y2, &m2, &d2, &w), 0);
+            eraDat(y, m, d, 0.0, &dat0);
+            eraDat(y, m, d, 0.5, &dat12);
+            eraDat(y2, m2, d2, 0.0, &dat24);
+            const double step = dat24 - (2.0 * dat12 - dat0);
+            const UtcDayCount count = DayCountOf(t);
+            const std::string where = midnight + " " + std::to_string(offset) + " s";
+            EXPECT_EQ(count.day, day0) << where;
+            EXPECT_NEAR(count.fraction, fd * (86400.0 + step) / 86400.0, 1e-14) << where;
+            double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+            Ut1JulianDate(t, a1, a2);
+            ASSERT_GE(eraUtcut1(u1, u2, 0.0, &b1, &b2), 0);
+            EXPECT_NEAR(((a1 - b1) + (a2 - b2)) * 86400.0, 0.0, 1e-8) << where;
+        }
+}
+
+TEST(ElementSetTime, DayCountRoundTrips) {
+    for (const char* text : {"2016-12-31T23:59:60.250Z", "2016-12-31T12:00:00Z",
+                             "2006-06-26T18:52:04.080Z", "1968-01-31T23:40:00Z"}) {
+        const TimePoint t = Utc(text);
+        const UtcDayCount count = DayCountOf(t);
+        EXPECT_NEAR(SecondsBetween(t, FromDayCount(count)), 0.0, 1e-6) << text;
+    }
+    EXPECT_NEAR(DayCountOf(Utc("2016-12-31T23:59:60.250Z")).fraction, 86400.25 / 86400.0, 1e-12);
 }
 
 TEST(UtcTime, RefusesWhatIsNotAUtcTime) {

@@ -31,7 +31,82 @@ TimePoint Normal(double a, double b) {
     return TimePoint{whole + shift, rest};
 }
 
+// Seconds by which the UTC day beginning at Julian date day0 (x.5) is longer
+// than 86,400 UTC seconds: a leap second (+1), or before 1972 a step of
+// TAI - UTC at its end. ERFA's quasi Julian date spreads the day's seconds
+// over the fraction 0 to 1, so on such a day the fraction is seconds / (86,400
+// + this). The drift of TAI - UTC within a day of 1960-71 is no step: those
+// days have 86,400 UTC seconds.
+double DayStep(double day0) {
+    int year = 0, month = 0, day = 0, next_year = 0, next_month = 0, next_day = 0;
+    double fd = 0.0, dat0 = 0.0, dat12 = 0.0, dat24 = 0.0;
+    if (eraJd2cal(day0, 0.0, &year, &month, &day, &fd) != 0 ||
+        eraJd2cal(day0 + 1.0, 0.0, &next_year, &next_month, &next_day, &fd) != 0)
+        return 0.0;
+    // Status 1 is a "dubious year": before 1960 (TAI - UTC taken as 0, so no
+    // step) or some years past the table's release (no leap second known).
+    if (eraDat(year, month, day, 0.0, &dat0) < 0 || eraDat(year, month, day, 0.5, &dat12) < 0 ||
+        eraDat(next_year, next_month, next_day, 0.0, &dat24) < 0)
+        return 0.0;
+    return dat24 - (2.0 * dat12 - dat0);
+}
+
+// From 1972 on TAI - UTC is a whole number of seconds that holds for a
+// whole UTC day, so UTC counted in days of 86,400 s is TAI - (TAI - UTC of
+// the UTC date), which is also UT1 with UT1 - UTC = 0. The UTC date is that
+// of TAI less the TAI - UTC of TAI's own date, unless that lands on the day
+// before (TAI runs up to 37 s ahead), where the day before's value holds; a
+// leap second is counted to the day it ends, with that day's value, which
+// makes the count run on into the next day's first second as it should.
+// False before 1972 (and for dates ERFA cannot take), where the general
+// conversions apply. Much quicker than ERFA's UTC, which the propagator's
+// time and the Earth's rotation need for every look.
+struct WholeSecondDay {
+    double day0;         // Julian date of 0h of the UTC date
+    double tai_utc;      // s
+};
+bool WholeSecondUtc(const TimePoint& t, WholeSecondDay& w) {
+    int year = 0, month = 0, day = 0;
+    double fd = 0.0, dat = 0.0;
+    if (eraJd2cal(t.tai1, t.tai2, &year, &month, &day, &fd) != 0 || year < 1972 ||
+        eraDat(year, month, day, 0.0, &dat) < 0)
+        return false;
+    int utc_year = 0, utc_month = 0, utc_day = 0;
+    if (eraJd2cal(t.tai1, t.tai2 - dat / DAY, &utc_year, &utc_month, &utc_day, &fd) != 0 ||
+        utc_year < 1972)
+        return false;
+    if (utc_day != day || utc_month != month || utc_year != year) {
+        if (eraDat(utc_year, utc_month, utc_day, 0.0, &dat) < 0) return false;
+        year = utc_year;
+        month = utc_month;
+        day = utc_day;
+    }
+    double mjd0 = 0.0, mjd = 0.0;
+    if (eraCal2jd(year, month, day, &mjd0, &mjd) != 0) return false;
+    w.day0 = mjd0 + mjd;
+    w.tai_utc = dat;
+    return true;
+}
+
 }  // namespace
+
+UtcDayCount DayCountOf(const TimePoint& t) {
+    if (WholeSecondDay w{}; WholeSecondUtc(t, w))
+        return UtcDayCount{w.day0, (t.tai1 - w.day0) + (t.tai2 - w.tai_utc / DAY)};
+    double utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(t, utc1, utc2);
+    int year = 0, month = 0, day = 0;
+    double fd = 0.0;
+    if (eraJd2cal(utc1, utc2, &year, &month, &day, &fd) != 0) return UtcDayCount{utc1 + utc2, 0.0};
+    double mjd0 = 0.0, mjd = 0.0;
+    eraCal2jd(year, month, day, &mjd0, &mjd);
+    const double day0 = mjd0 + mjd;
+    return UtcDayCount{day0, fd * (DAY + DayStep(day0)) / DAY};
+}
+
+TimePoint FromDayCount(const UtcDayCount& count) {
+    return FromUtcJulianDate(count.day, count.fraction * DAY / (DAY + DayStep(count.day)));
+}
 
 bool ParseUtc(const std::string& text, TimePoint& t, std::string& error) {
     const char* form = "YYYY-MM-DDTHH:MM:SSZ, with an optional fraction of the second";
@@ -97,6 +172,11 @@ TimePoint FromUtcJulianDate(double utc1, double utc2) {
 }
 
 void Ut1JulianDate(const TimePoint& t, double& ut11, double& ut12) {
+    if (WholeSecondDay w{}; WholeSecondUtc(t, w)) {
+        ut11 = t.tai1;
+        ut12 = t.tai2 - w.tai_utc / DAY;
+        return;
+    }
     double utc1 = 0.0, utc2 = 0.0;
     UtcJulianDate(t, utc1, utc2);
     if (eraUtcut1(utc1, utc2, 0.0, &ut11, &ut12) < 0) {
@@ -108,6 +188,15 @@ void Ut1JulianDate(const TimePoint& t, double& ut11, double& ut12) {
 std::string FormatUtc(const TimePoint& t, int decimals) {
     double utc1 = 0.0, utc2 = 0.0;
     UtcJulianDate(t, utc1, utc2);
+    // ERFA's formatting spreads only a whole leap second over its day, not
+    // the steps of TAI - UTC by a fraction of a second of 1961-68, so a time
+    // of such a day would print up to 0.1 s away from the time it was read
+    // as. It is given the seconds of the day over 86,400 instead.
+    const UtcDayCount count = DayCountOf(t);
+    if (const double step = DayStep(count.day); step != 0.0 && std::fabs(step) < 0.5) {
+        utc1 = count.day;
+        utc2 = count.fraction;
+    }
     int year = 0, month = 0, day = 0, hmsf[4] = {0, 0, 0, 0};
     eraD2dtf("UTC", decimals, utc1, utc2, &year, &month, &day, hmsf);
     char text[64];

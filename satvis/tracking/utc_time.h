@@ -1,8 +1,10 @@
 // Instants of the real-satellite commands: UTC as written and read
 // ("2026-12-24T20:00:00Z", "2026-12-24T20:14:03.125Z"), held as a two-part
 // Julian date of International Atomic Time so that differences are true
-// seconds across leap seconds. Conversions through ERFA, whose table of
-// leap seconds is used as it stands.
+// seconds across leap seconds (the steps of a track, the durations of
+// passes). Conversions through ERFA, whose table of leap seconds is used as
+// it stands. The propagator's time since an element set's epoch is not such
+// a difference: see DayCountOf.
 //
 // UT1 is taken equal to UTC (UT1 - UTC = 0): the Earth's rotation angle is
 // then wrong by up to 0.9 s of rotation, about 0.4 km on the ground at the
@@ -25,6 +27,21 @@ bool ParseUtc(const std::string& text, TimePoint& t, std::string& error);
 // The instant as YYYY-MM-DDTHH:MM:SS[.fff]Z with decimals digits of the
 // second (0 to 6), rounded to the nearest.
 std::string FormatUtc(const TimePoint& t, int decimals);
+
+// The element sets' reckoning of UTC: the Julian date of the UTC day's 0h
+// (x.5) and the time of day as a fraction of 86,400 s, whatever the day's
+// length. Differences of these counts are what the propagator takes as the
+// time since an epoch: a leap second is not counted (during one the fraction
+// runs from 1 to 1 + 1/86400, the count of the next day's first second), nor
+// the rate of the UTC seconds of 1960-71 or their steps.
+struct UtcDayCount {
+    double day;       // Julian date of 0h UTC of the date
+    double fraction;  // seconds of the UTC day / 86,400
+};
+UtcDayCount DayCountOf(const TimePoint& t);
+// The instant of such a count (an element set's epoch: on a day that ends in
+// a leap second, fraction 0.5 is 12:00:00 UTC, not half of the 86,401 s).
+TimePoint FromDayCount(const UtcDayCount& count);
 
 // UTC as a two-part (quasi) Julian date of ERFA's convention.
 void UtcJulianDate(const TimePoint& t, double& utc1, double& utc2);
