@@ -7,11 +7,11 @@
 
 #include "coding/decoder.h"
 #include "coding/encoder.h"
-#include "coding/random.h"
-#include "coding/uniform_sums.h"
-#include "control/parameters.h"
-#include "control/real6_double.h"
-#include "control/trials.h"
+#include "random/random.h"
+#include "random/uniform_sums.h"
+#include "base/parameters.h"
+#include "base/real6_double.h"
+#include "engine/trials.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/tle_file.h"
-#include "geometry/look_angles.h"
-#include "geometry/passes.h"
+#include "tracking/tle_file.h"
+#include "passes/look_angles.h"
+#include "passes/passes.h"
 #include "tracking/earth.h"
 #include "tracking/tle_source.h"
 #include "tracking/utc_time.h"

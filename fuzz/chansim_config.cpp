@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "chansim_stops.h"
-#include "control/checks.h"
-#include "control/config.h"
-#include "control/parameters.h"
+#include "engine/checks.h"
+#include "engine/config.h"
+#include "base/parameters.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

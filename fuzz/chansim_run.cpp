@@ -12,12 +12,12 @@
 #include <initializer_list>
 
 #include "chansim_stops.h"
-#include "control/blocks.h"
-#include "control/checks.h"
-#include "control/config.h"
-#include "control/parameters.h"
-#include "control/run_counts.h"
-#include "control/stop_causes.h"
+#include "base/blocks.h"
+#include "engine/checks.h"
+#include "engine/config.h"
+#include "base/parameters.h"
+#include "engine/run_counts.h"
+#include "engine/stop_causes.h"
 #include "fuzz_support.h"
 
 namespace {

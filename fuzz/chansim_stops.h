@@ -5,8 +5,8 @@
 #include <cfenv>
 #include <csetjmp>
 
-#include "control/console.h"
-#include "control/stops.h"
+#include "base/console.h"
+#include "base/stops.h"
 
 namespace chansim_fuzz {
 

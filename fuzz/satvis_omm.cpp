@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "files/omm_file.h"
+#include "tracking/omm_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/orbit_file.h"
-#include "files/records.h"
+#include "base/orbit_file.h"
+#include "base/records.h"
 #include "fuzz_support.h"
-#include "geometry/geometry.h"
-#include "geometry/zone_checks.h"
-#include "geometry/zone_scan.h"
+#include "kepler/geometry.h"
+#include "kepler/zone_checks.h"
+#include "kepler/zone_scan.h"
 
 namespace {
 

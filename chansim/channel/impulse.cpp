@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "channel/interference.h"
-#include "coding/random.h"
+#include "random/random.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "channel/interference.h"
-#include "coding/random.h"
-#include "control/stops.h"
+#include "random/random.h"
+#include "base/stops.h"
 
 namespace {
 

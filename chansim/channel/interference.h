@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 struct InterferenceSample {
     Real6 z1, z2, z3, z4;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "control/console_capture_test.h"
-#include "coding/random.h"
-#include "control/stops.h"
+#include "base/console_capture_test.h"
+#include "random/random.h"
+#include "base/stops.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "channel/channel_models.h"
 #include "channel/interference.h"
-#include "coding/random.h"
-#include "control/stops.h"
+#include "random/random.h"
+#include "base/stops.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "channel/radio_channel.h"
 
 #include "channel/channel_models.h"
-#include "control/placeholders.h"
+#include "base/placeholders.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 // What the symbol chain hands the channel for one symbol: the symbol number
 // n, the previous, current and next symbol values (neighbours 0 for signal

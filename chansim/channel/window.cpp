@@ -4,8 +4,8 @@
 // the time it spends in each.
 #include "channel/channel_models.h"
 #include "channel/interference.h"
-#include "coding/random.h"
-#include "control/real6_double.h"
+#include "random/random.h"
+#include "base/real6_double.h"
 
 namespace {
 

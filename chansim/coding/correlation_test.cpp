@@ -8,7 +8,7 @@
 
 #include "coding/decoder.h"
 #include "coding/encoder.h"
-#include "coding/random.h"
+#include "random/random.h"
 
 namespace {
 

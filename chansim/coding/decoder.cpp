@@ -14,10 +14,10 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#include "control/cpu_dispatch.h"
-#include "control/placeholders.h"
-#include "control/real6_avx512.h"
-#include "control/real6_double.h"
+#include "base/cpu_dispatch.h"
+#include "base/placeholders.h"
+#include "base/real6_avx512.h"
+#include "base/real6_double.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 void DecodeBlock(int32_t t, const Selectors& V, const RealParams& A, int32_t NS,
                  int32_t JU, const CodeTableArray& CodeTable, WorkArray& DecoderWork,

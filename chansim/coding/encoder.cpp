@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "control/console.h"
-#include "control/placeholders.h"
-#include "control/stops.h"
+#include "base/console.h"
+#include "base/placeholders.h"
+#include "base/stops.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 // Fills the code table once, before the first message. A code type outside
 // the list or dimensions the construction refuses end the run with status 1.

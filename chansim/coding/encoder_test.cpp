@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/console_capture_test.h"
+#include "base/console_capture_test.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "coding/encoder.h"
-#include "coding/random.h"
-#include "coding/uniform_sums.h"
-#include "control/placeholders.h"
-#include "control/real6_double.h"
+#include "random/random.h"
+#include "random/uniform_sums.h"
+#include "base/placeholders.h"
+#include "base/real6_double.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 // Produces block t into NextWord (and SourceSample, MessageNumber for the
 // message sources); builds the code table at block 1.

@@ -2,7 +2,7 @@
 // the running sum of extended stores.
 #include <gtest/gtest.h>
 
-#include "coding/random.h"
+#include "random/random.h"
 #include "coding/source.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "control/console_capture_test.h"
-#include "coding/random.h"
-#include "control/stops.h"
+#include "base/console_capture_test.h"
+#include "random/random.h"
+#include "base/stops.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // concerns, so that after M blocks B[1]..B[4] hold relative frequencies.
 #include "coding/statistics.h"
 
-#include "control/placeholders.h"
-#include "control/real6_double.h"
+#include "base/placeholders.h"
+#include "base/real6_double.h"
 
 void AddWeight(Real6& counter, Real6 weight) {
     uint64_t doubt = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams& A,
                  int32_t NS, const Real6& SampleCopy, int32_t MessageCopy,

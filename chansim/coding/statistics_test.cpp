@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/console_capture_test.h"
+#include "base/console_capture_test.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "control/parameters.h"
+#include "base/parameters.h"
 
 // s := Store6(s + w) repeated n times, for s >= 0 and w > 0; the result is
 // exactly the plain loop's.

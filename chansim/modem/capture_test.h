@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/console.h"
+#include "base/console.h"
 
 namespace modem_test {
 

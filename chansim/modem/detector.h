@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 // Dispatches on the detector type V[4]: 0 and 1 ideal reference, 2 noisy
 // reference with random inversions, 3 noisy reference with a lock detector;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "coding/random.h"
-#include "control/placeholders.h"
+#include "random/random.h"
+#include "base/placeholders.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 // Dispatches on the fading type V[6]: 1 none, 2 correlated Rician fading
 // (state S[5], S[6]), 3 periodic fade; 4..8 reserved. Writes the amplitude

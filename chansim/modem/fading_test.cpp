@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "control/stops.h"
+#include "base/stops.h"
 #include "modem/capture_test.h"
 
 namespace {

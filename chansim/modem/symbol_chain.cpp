@@ -5,7 +5,7 @@
 
 #include "channel/channel_models.h"
 #include "channel/radio_channel.h"
-#include "control/console.h"
+#include "base/console.h"
 #include "modem/detector.h"
 #include "modem/fading.h"
 #include "modem/sync_errors.h"

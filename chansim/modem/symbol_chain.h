@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "channel/radio_channel.h"
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 // Sends the NS symbols of block t: for each, the fading, the detector
 // reference, the timing offset and the radio channel, in that order; the

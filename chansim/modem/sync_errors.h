@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "control/blocks.h"
+#include "base/blocks.h"
 
 // Dispatches on the synchronisation type V[3]: 1 constant offset, 2
 // correlated Gaussian offset, 3 phase of a noisy reference, 4 the same with

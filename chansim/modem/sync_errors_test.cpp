@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "coding/random.h"
-#include "control/stops.h"
+#include "random/random.h"
+#include "base/stops.h"
 #include "modem/capture_test.h"
 
 namespace {

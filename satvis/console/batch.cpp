@@ -10,16 +10,16 @@
 #include <unistd.h>
 
 #include "console/table_run.h"
-#include "files/cp866.h"
-#include "files/orbit_file.h"
-#include "files/output_file.h"
+#include "base/cp866.h"
+#include "base/orbit_file.h"
+#include "base/output_file.h"
 #include "files/pass_plot.h"
 #include "files/pass_writer.h"
-#include "files/records.h"
-#include "files/termination.h"
-#include "geometry/geometry.h"
-#include "geometry/look_angles.h"
-#include "geometry/passes.h"
+#include "base/records.h"
+#include "base/termination.h"
+#include "kepler/geometry.h"
+#include "passes/look_angles.h"
+#include "passes/passes.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "console/menu_loop.h"
 #include "console/radio_options.h"
 #include "console/tle_commands.h"
-#include "files/tle_file.h"
-#include "files/termination.h"
+#include "tracking/tle_file.h"
+#include "base/termination.h"
 
 namespace {
 

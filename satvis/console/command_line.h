@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "files/data_writer.h"
+#include "base/data_writer.h"
 #include "tracking/radio.h"
 
 enum class CommandKind { Menu, Table, Passes, Plot, Track, Next };

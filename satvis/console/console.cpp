@@ -17,8 +17,8 @@
 #include <ncursesw/curses.h>
 
 #include "console/keys.h"
-#include "files/cp866.h"
-#include "files/termination.h"
+#include "base/cp866.h"
+#include "base/termination.h"
 
 // From the terminal library's capability interface (its header defines
 // macros for every capability name, so only this one is declared here).

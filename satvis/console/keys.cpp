@@ -2,7 +2,7 @@
 
 #include <ncursesw/curses.h>
 
-#include "files/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

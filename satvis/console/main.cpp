@@ -2,9 +2,9 @@
 // direction and rates, tabulated over time from "orbita.dat". Without
 // arguments it is the menu program; the command line computes without it.
 #include "console/command_line.h"
-#include "console/descriptors.h"
+#include "base/descriptors.h"
 #include "console/menu_loop.h"
-#include "files/orbit_file.h"
+#include "base/orbit_file.h"
 
 int main(int argc, char** argv) {
     OpenStandardDescriptors();

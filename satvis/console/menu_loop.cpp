@@ -14,14 +14,14 @@
 #include "console/progress.h"
 #include "console/screen.h"
 #include "console/table_run.h"
-#include "files/cp866.h"
-#include "files/orbit_file.h"
-#include "files/output_file.h"
-#include "files/records.h"
+#include "base/cp866.h"
+#include "base/orbit_file.h"
+#include "base/output_file.h"
+#include "base/records.h"
 #include "files/report_tables.h"
 #include "files/report_writer.h"
-#include "files/termination.h"
-#include "geometry/geometry.h"
+#include "base/termination.h"
+#include "kepler/geometry.h"
 
 namespace {
 

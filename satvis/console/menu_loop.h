@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "files/records.h"
+#include "base/records.h"
 
 // Runs the program in the working directory and returns its exit status:
 // 0 after "Выход" (or the end of input), 2 when the orbit file (normally

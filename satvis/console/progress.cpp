@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "files/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

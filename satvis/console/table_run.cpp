@@ -5,11 +5,11 @@
 
 #include <unistd.h>
 
-#include "files/orbit_file.h"
+#include "base/orbit_file.h"
 #include "files/report_tables.h"
-#include "files/termination.h"
-#include "geometry/table_terms.h"
-#include "geometry/zone_scan.h"
+#include "base/termination.h"
+#include "kepler/table_terms.h"
+#include "kepler/zone_scan.h"
 
 namespace {
 

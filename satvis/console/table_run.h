@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "console/progress.h"
-#include "files/data_writer.h"
-#include "files/records.h"
+#include "base/data_writer.h"
+#include "base/records.h"
 #include "files/report_writer.h"
-#include "geometry/geometry.h"
+#include "kepler/geometry.h"
 
 struct TableInputs {
     const OrbitElements* orbit;

@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "files/orbit_file.h"
+#include "base/orbit_file.h"
 
 namespace {
 

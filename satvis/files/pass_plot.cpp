@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "files/orbit_file.h"
-#include "files/termination.h"
+#include "base/orbit_file.h"
+#include "base/termination.h"
 
 extern char** environ;
 

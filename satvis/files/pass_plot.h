@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "geometry/look_angles.h"
-#include "geometry/passes.h"
+#include "passes/look_angles.h"
+#include "passes/passes.h"
 
 struct PassPlot {
     const SatelliteSource* source;

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "files/orbit_file.h"
+#include "base/orbit_file.h"
 
 namespace {
 

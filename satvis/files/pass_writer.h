@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "files/data_writer.h"
-#include "geometry/passes.h"
+#include "base/data_writer.h"
+#include "passes/passes.h"
 
 struct PassListHeader {
     double from, to;        // the window, s

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "files/cp866.h"
-#include "files/termination.h"
+#include "base/cp866.h"
+#include "base/termination.h"
 
 ReportItem TextItem(const char* cp866, int length) {
     return ReportItem{ReportItemKind::Text, cp866, length, 0, 0.0f};

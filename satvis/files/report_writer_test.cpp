@@ -16,7 +16,7 @@
 #include <limits>
 #include <string>
 
-#include "files/cp866.h"
+#include "base/cp866.h"
 #include "files/report_tables.h"
 
 namespace {

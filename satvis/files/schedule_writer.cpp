@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/pass_writer.h"
-#include "geometry/look_angles.h"
+#include "passes/look_angles.h"
 #include "tracking/element_age.h"
 #include "tracking/time_words.h"
 

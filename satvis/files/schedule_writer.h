@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "files/data_writer.h"
+#include "base/data_writer.h"
 #include "files/tle_writer.h"
-#include "geometry/passes.h"
+#include "passes/passes.h"
 #include "tracking/earth.h"
 #include "tracking/tle_source.h"
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "files/data_writer.h"
+#include "base/data_writer.h"
 #include "files/radio_columns.h"
-#include "geometry/passes.h"
+#include "passes/passes.h"
 #include "tracking/earth.h"
 #include "tracking/tle_source.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "files/tle_file.h"
+#include "tracking/tle_file.h"
 #include "tracking/earth.h"
 #include "tracking/elevation_rate.h"
 #include "tracking/tle_source.h"

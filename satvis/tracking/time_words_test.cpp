@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "files/tle_file.h"
+#include "tracking/tle_file.h"
 #include "tracking/element_age.h"
 #include "tracking/time_words.h"
 

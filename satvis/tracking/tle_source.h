@@ -2,7 +2,7 @@
 // propagator, the Earth's rotation and the look angles in one call.
 #pragma once
 
-#include "files/tle_file.h"
+#include "tracking/tle_file.h"
 #include "sgp4/sgp4.h"
 #include "tracking/earth.h"
 #include "tracking/utc_time.h"

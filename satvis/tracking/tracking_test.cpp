@@ -8,7 +8,7 @@
 
 #include <erfa.h>
 
-#include "files/tle_file.h"
+#include "tracking/tle_file.h"
 #include "tracking/earth.h"
 #include "tracking/tle_source.h"
 #include "tracking/utc_time.h"

@@ -1,0 +1,351 @@
+// The configuration listing of `chansim check`. It uses the reader's own
+// record rules and the program's own code-dimension tests, and runs no
+// model, so it can neither stop nor wait for a key.
+#include "app/check_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/checks.h"
+#include "engine/config.h"
+#include "engine/stop_causes.h"
+#include "app/sweep_values.h"
+
+namespace {
+
+// What a selector value does: runs a model, runs a reserved placeholder, or
+// stops the run with the selector message.
+struct SelectorRule {
+    int index;
+    const char* model;                // what the selector chooses
+    int first_model, last_model;      // values with a working model
+    int first_reserved, last_reserved;
+    const char* const* reserved;      // placeholder names of the reserved values
+    const char* how_often;            // when a reserved one writes its line
+};
+
+const char* const kSourceReserved[] = {"R08BN", "R08BO", "R08BP", "R08BQ", "R08BR"};
+const char* const kCodeReserved[] = {"R08BA", "R08BB", "R08BL", "R08BM"};
+const char* const kTimingReserved[] = {"R08C4", "R08C5", "R08C6", "R08C7", "R08C8", "R08C9"};
+const char* const kDetectorReserved[] = {"R08DC", "R08DD", "R08DE", "R08DF"};
+const char* const kFadingReserved[] = {"R08B6", "R08B7", "R08B8", "R08B9", "R08CA"};
+const char* const kChannelReserved[] = {"R08CZ", "R08CB", "R08CC", "R08CD", "R08CE", "R08CF",
+                                        "R08CG", "R08CH", "R08CI", "R08CJ", "R08CK", "R08CL",
+                                        "R08CM", "R08CN", "R08CO", "R08CP", "R08CQ", "R08CR"};
+const char* const kDecoderReserved[] = {"R08BS", "R08BT", "R08BU", "R08BV", "R08BW"};
+
+const SelectorRule kSelectors[] = {
+    {1, "message source type (ISTINF)", 1, 7, 8, 12, kSourceReserved, "once per block"},
+    {2, "code type (KODER)", 1, 6, 7, 10, kCodeReserved, "once, at the first block"},
+    {3, "timing-error model", 1, 4, 5, 10, kTimingReserved,
+     "each time the timing offset is worked out: once per symbol, once in the run with decoder "
+     "type 5"},
+    {4, "synchronous detector", 0, 3, 4, 7, kDetectorReserved, "once per symbol"},
+    {6, "fading model", 1, 3, 4, 8, kFadingReserved, "once per symbol"},
+    {7, "radio channel type", 1, 7, 8, 25, kChannelReserved, "once per symbol"},
+    {8, "decoder type", 1, 5, 6, 10, kDecoderReserved, "once per block"},
+};
+
+struct Listing {
+    std::string text;
+    bool would_start = true;
+    void Line(const std::string& s) { text += s + "\n"; }
+};
+
+std::string Where(const ConfigRecord& r, const std::string& path) {
+    return r.line > 0 ? path + " line " + std::to_string(r.line) : std::string("--set");
+}
+
+std::string Quoted(const ConfigRecord& r) {
+    return "\"" + PrintableName(r.name, r.name_length) + "\"";
+}
+
+std::string ValueText(const ConfigRecord& r) {
+    std::string v(r.value, static_cast<size_t>(std::min(r.value_length, kConfigTextLength)));
+    return PrintableName(v.data(), static_cast<int>(v.size()));
+}
+
+std::string Real(long double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12Lg", x);
+    return text;
+}
+
+// Why an ignored name is ignored.
+std::string IgnoredWhy(const ConfigRecord& r) {
+    const std::string known = NearKnownName(r.name, r.name_length);
+    if (known.empty()) return "no entry has this name";
+    bool blanks = false;
+    for (int i = 0; i < r.name_length; ++i)
+        blanks = blanks || r.name[i] == ' ' || r.name[i] == '\t' || r.name[i] == '\r' ||
+                 r.name[i] == '\n';
+    std::string folded;
+    for (int i = 0; i < r.name_length; ++i)
+        if (r.name[i] != ' ' && r.name[i] != '\t' && r.name[i] != '\r' && r.name[i] != '\n')
+            folded += r.name[i];
+    const bool letter_case = folded != known;
+    std::string why = "names are exact: it differs from \"" + known + "\" by ";
+    if (blanks && letter_case) return why + "blanks and letter case";
+    return why + (blanks ? "blanks" : "letter case");
+}
+
+// Applies one record to the store as the reader would; false when the
+// reading would stop here.
+// The store as the records leave it, and where each entry was last set
+// (a line of the file, -1 for a --set record, 0 when not set).
+struct ReadState {
+    ParameterStore P;
+    int64_t entry_line[3][251];  // V, A, B
+    int64_t scalar_line[4];      // JU, NS, M, IX
+};
+
+bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std::string& path) {
+    ParameterStore& P = state.P;
+    auto& line_of = state.entry_line;
+    auto& scalar_line = state.scalar_line;
+    const std::string where = Where(r, path) + ": ";
+    RecordMeaning m;
+    ClassifyRecord(r, m);
+    const long double x = m.value;
+    switch (m.kind) {
+        case RecordKind::kBadValue:
+            out.Line(where + Quoted(r) + " = \"" + ValueText(r) +
+                     "\": not a valid number; the reading stops here (bad-value message, status 1)");
+            return false;
+        case RecordKind::kBadName:
+            out.Line(where + Quoted(r) +
+                     ": not a valid entry of V, A or B; the reading stops here (bad-name message, "
+                     "status 1)");
+            return false;
+        case RecordKind::kTooLarge:
+            out.Line(where + Quoted(r) + " = " + ValueText(r) +
+                     ": too large for a stored real (above about 1.7E+38); the reading stops "
+                     "here (status 205)");
+            return false;
+        case RecordKind::kIgnored:
+            out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r));
+            return true;
+        default: break;
+    }
+    const bool integer = m.kind != RecordKind::kA && m.kind != RecordKind::kB;
+    std::string name;
+    int64_t* previous = nullptr;
+    switch (m.kind) {
+        case RecordKind::kJU: name = "JU"; previous = &scalar_line[0]; break;
+        case RecordKind::kNS: name = "NS"; previous = &scalar_line[1]; break;
+        case RecordKind::kM: name = "M"; previous = &scalar_line[2]; break;
+        case RecordKind::kIX: name = "IX"; previous = &scalar_line[3]; break;
+        case RecordKind::kV: name = "V[" + std::to_string(m.index) + "]"; previous = &line_of[0][m.index]; break;
+        case RecordKind::kA: name = "A[" + std::to_string(m.index) + "]"; previous = &line_of[1][m.index]; break;
+        default: name = "B[" + std::to_string(m.index) + "]"; previous = &line_of[2][m.index]; break;
+    }
+    if (integer && !FitsInt32(x)) {
+        out.Line(where + name + " = " + ValueText(r) +
+                 " does not fit a 32-bit integer; the reading stops here (status 207)");
+        return false;
+    }
+    std::string line = where + name + " = ";
+    if (integer) {
+        const int32_t v = static_cast<int32_t>(std::nearbyintl(x));
+        line += std::to_string(v);
+        switch (m.kind) {
+            case RecordKind::kJU: P.JU = v; break;
+            case RecordKind::kNS: P.NS = v; break;
+            case RecordKind::kM: P.M = v; break;
+            case RecordKind::kIX: P.IX = v; break;
+            default: P.V[m.index] = v; break;
+        }
+    } else {
+        line += Real(x);
+        if (m.kind == RecordKind::kA)
+            P.A[m.index] = m.value;
+        else
+            P.B[m.index] = m.value;
+    }
+    if (*previous != 0)
+        line += *previous > 0 ? " (replaces line " + std::to_string(*previous) + ")"
+                              : std::string(" (replaces an earlier --set)");
+    *previous = r.line > 0 ? r.line : -1;
+    out.Line(line);
+    return true;
+}
+
+// The selectors: the model each value reaches, the reserved ones reached,
+// and the values that stop the run.
+void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::string>& reserved) {
+    const bool symbol_source = P.V[1] == 5 || P.V[1] == 6;
+    for (const SelectorRule& rule : kSelectors) {
+        const int32_t v = P.V[rule.index];
+        const std::string name = "V[" + std::to_string(rule.index) + "] = " + std::to_string(v);
+        if (rule.index == 2 && symbol_source) {
+            // No code table is built for a symbol source; only code type 3 is
+            // still refused by the checks.
+            continue;
+        }
+        if (v >= rule.first_model && v <= rule.last_model) continue;
+        if (rule.index == 2 && v == 3) continue;  // the code-dimension check refuses it
+        if (v >= rule.first_reserved && v <= rule.last_reserved) {
+            reserved.push_back(std::string(rule.reserved[v - rule.first_reserved]) + " (" + name +
+                               ", " + rule.how_often + ")");
+            continue;
+        }
+        out.Line("selector " + name + (v == 0 ? " (not set)" : "") + ": not a " + rule.model +
+                 " the program has; the run stops with the selector message (status 1)");
+        out.would_start = false;
+    }
+    if (P.V[9] != 1 && P.V[9] != 2)
+        out.Line("selector V[9] = " + std::to_string(P.V[9]) + (P.V[9] == 0 ? " (not set)" : "") +
+                 ": not a signal type; two message lines per symbol, then the run goes on as type 1");
+    if (P.V[10] != 0)
+        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[10]) + ", once per block)");
+    const bool channel_model = P.V[7] >= 1 && P.V[7] <= 7;
+    if (channel_model && P.A[158] > 0.0L)
+        reserved.push_back("R08B1 (A[158] > 0, at every interference sample)");
+    if (channel_model && P.A[159] > 0.0L)
+        reserved.push_back("R08B2 (A[159] > 0, at every interference sample)");
+}
+
+// Interference samples per symbol: one for the window and envelope
+// channels, N = A[171] / A[174] + 1 (halves to even) for the limiter.
+long double SamplesPerSymbol(const ParameterStore& P) {
+    if (P.V[7] != 5 && P.V[7] != 7) return 1.0L;
+    const long double n = std::nearbyintl(P.A[171] / P.A[174] + 1.0L);
+    return n < 1.0L ? 0.0L : n;
+}
+
+void ListDerived(Listing& out, const ParameterStore& P) {
+    const bool symbol_source = P.V[1] == 5 || P.V[1] == 6;
+    if (!symbol_source && P.JU >= 1 && P.NS >= 1)
+        out.Line("code rate log2(JU)/NS = " + Real(std::log2(static_cast<long double>(P.JU)) / P.NS) +
+                 " information bits per channel symbol");
+    if (P.A[151] > 0.0L) {
+        std::string line = "noise deviation A[151] = " + Real(P.A[151]);
+        EbN0Meaning meaning;
+        std::string error;
+        if (DescribeEbN0(P, meaning, error))
+            line += ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[151])) + " dB";
+        else
+            line += " (" + error + ")";
+        out.Line(line);
+    } else {
+        out.Line("Gaussian noise off (A[151] <= 0)");
+    }
+    if (P.V[7] == 5 || P.V[7] == 7) {
+        if (P.A[174] == 0.0L) return;  // listed among the stops
+        const long double per_symbol = SamplesPerSymbol(P);
+        const long double total = per_symbol * P.NS * (P.M > 0 ? P.M : 0);
+        out.Line("limiter: " + Real(per_symbol) + " interference samples per symbol, " + Real(total) +
+                 " in the run");
+    }
+}
+
+// Writes the listing and its last line; a listing that cannot be written
+// ends with status 101, like a report that cannot be written.
+int Finish(const Listing& out, bool would_start) {
+    std::fputs(out.text.c_str(), stdout);
+    std::fputs(would_start ? "the run would start\n" : "the run would not start\n", stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "chansim: cannot write the listing: %s\n", std::strerror(errno));
+        return 101;
+    }
+    return would_start ? 0 : 1;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, RunOptions& options) {
+    CLI::App* check = app.add_subcommand(
+        "check", "read and check the configuration without running it; list what the run would do");
+    check->add_option("CONFIG", options.config_path,
+                      "configuration file (default: diplom.ini in the working directory)");
+    check->fallthrough();
+}
+
+int RunCheckCommand(const RunOptions& options) {
+    Listing out;
+    const std::string& path = options.config_path;
+    std::vector<ConfigRecord> records;
+    bool ends_inside = false;
+    std::string error;
+    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
+        // The reason names the file.
+        std::fprintf(stderr, "chansim: cannot read the configuration: %s\n", error.c_str());
+        return 1;
+    }
+    out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
+    static ReadState state;
+    state = ReadState{};
+    ParameterStore& P = state.P;
+    bool reading_ok = true;
+    for (const ConfigRecord& r : records) {
+        if (!ListRecord(out, state, r, path)) {
+            reading_ok = false;
+            break;
+        }
+    }
+    if (reading_ok && ends_inside) {
+        out.Line(path + ": the file ends inside a record; the run stops with status 100");
+        reading_ok = false;
+    }
+    if (reading_ok) {
+        for (const std::string& text : options.sets) {
+            ConfigRecord r;
+            if (!RecordFromAssignment(text, r)) continue;
+            if (!ListRecord(out, state, r, path)) {
+                reading_ok = false;
+                break;
+            }
+        }
+    }
+    if (!reading_ok) return Finish(out, false);
+
+    if (P.M <= 0)
+        out.Line("warning: M = " + std::to_string(P.M) +
+                 ": no block is simulated, and the report prints B[1], B[3], B[4] as the file "
+                 "left them (0 when not set)");
+    else
+        out.Line("blocks M = " + std::to_string(P.M) + ", seed IX = " + std::to_string(P.IX));
+    // Result entries set in the file: with M <= 0 no block clears them, and
+    // the report prints B[1], B[3], B[4] as they were read.
+    for (int i = 1; i <= 20; ++i) {
+        if (state.entry_line[2][i] == 0) continue;
+        const std::string entry = "B[" + std::to_string(i) + "] = " + Real(P.B[i]);
+        if (P.M <= 0 && (i == 1 || i == 3 || i == 4))
+            out.Line("warning: " + entry + " is set; with M <= 0 the report prints it as a result");
+        else if (i <= 4)
+            out.Line("warning: " + entry + " is set; it has no effect (the statistics clear B[1]..B[4])");
+        else
+            out.Line("warning: " + entry + " is set; nothing reads it");
+    }
+    const std::string dims = "NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
+                             ", code type V[2] = " + std::to_string(P.V[2]);
+    if (!CodeDimensionsAccepted(P)) {
+        out.Line("code dimensions " + dims +
+                 ": refused by the checks (the parameter-error report, status 1)");
+        return Finish(out, false);
+    }
+    AdjustCodeDimensions(P);
+    out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
+             ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[2]));
+    if (P.IX == 0 || P.IX == 2147483647)
+        out.Line("warning: seed IX = " + std::to_string(P.IX) +
+                 " gives no randomness (every uniform number is 0)");
+
+    std::vector<std::string> reserved;
+    ListSelectors(out, P, reserved);
+    for (const std::string& r : reserved)
+        out.Line("reserved model reached: " + r + "; the printed rates describe no real model");
+    std::vector<StopCause> causes;
+    FindStopCauses(P, causes);
+    for (const StopCause& c : causes)
+        out.Line(std::string("possible stop: ") +
+                 (c.status == 200 ? "division by zero " : "invalid floating-point operation ") +
+                 c.text + " (status " + std::to_string(c.status) + ")");
+    ListDerived(out, P);
+    return Finish(out, out.would_start);
+}

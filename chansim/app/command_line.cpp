@@ -1,0 +1,157 @@
+// Command-line parsing with CLI11.
+#include "app/command_line.h"
+#include "app/sweep_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "app/check_command.h"
+#include "engine/config.h"
+#include "app/merge_command.h"
+
+#ifndef CHANSIM_VERSION
+#define CHANSIM_VERSION "unknown"
+#endif
+
+namespace {
+
+const char kExamples[] =
+    "Examples:\n"
+    "  chansim                          run diplom.ini of this folder, print the report\n"
+    "  chansim link.ini --quiet         only the three result lines\n"
+    "  chansim link.ini --set 'A[151]=0.7' --set M=100000 --seed 12345\n"
+    "  chansim link.ini --format json   one JSON record: counts, rates, intervals, time\n"
+    "  chansim link.ini --noise normal  true Gaussian numbers instead of the 12-uniform sum\n"
+    "  chansim check link.ini           list the records, what the run would reach\n"
+    "  chansim link.ini --blocks 1:500000 --counts part1.json\n"
+    "                                   count one range of the run's blocks into a file\n"
+    "  chansim merge part*.json         the whole run's report from the ranges' counts\n"
+    "\n"
+    "Exit status: 0 normal end; 1 configuration, selector or code error; 2 bad command\n"
+    "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C.\n";
+
+// "NAME=VALUE" with a name and a value a record may carry.
+std::string CheckAssignment(const std::string& text) {
+    if (text.find('=') == std::string::npos)
+        return "takes NAME=VALUE, for example M=1000; got '" + text + "'";
+    return std::string();
+}
+
+// A validator that takes one of the words and names them on a mismatch.
+CLI::Validator OneOf(const std::string& names, std::vector<std::string> words) {
+    return CLI::Validator(
+        [names, words](std::string& v) {
+            for (const std::string& w : words)
+                if (v == w) return std::string();
+            return "'" + v + "' is not one of " + names;
+        },
+        names);
+}
+
+}  // namespace
+
+static void AddSetAndSeed(CLI::App& app, RunOptions& options) {
+    app.add_option("--set", options.sets,
+                   "NAME=VALUE record applied after the file, checked like a record "
+                   "(repeatable)")
+        ->check(CheckAssignment)
+        ->take_all()
+        ->allow_extra_args(false);
+    app.add_option("--seed", options.seed,
+           "seed of the random generator, the same as --set IX=N (1..2147483646 for a "
+           "random run)")
+        ->check(CLI::Range(int64_t{-2147483648LL}, int64_t{2147483647LL}));
+}
+
+static void AddNoise(CLI::App& app, RunOptions& options) {
+    app.add_option_function<std::string>(
+           "--noise",
+           [&options](const std::string& v) {
+               options.noise = v == "normal" ? NoiseForm::kNormal : NoiseForm::kSum12;
+           },
+           "sum12 (the sum of 12 uniform numbers, default) or normal (Box-Muller Gaussian "
+           "numbers from the same generator)")
+        ->check(OneOf("sum12 or normal", {"sum12", "normal"}));
+}
+
+void AddReportOptions(CLI::App& app, RunOptions& options) {
+    app.add_flag("--quiet,-q", options.quiet,
+                 "print only the result (no reading line, no placeholder lines)");
+    app.add_option_function<std::string>(
+           "--format",
+           [&options](const std::string& v) {
+               options.format = v == "json" ? OutputFormat::kJson
+                                            : (v == "csv" ? OutputFormat::kCsv : OutputFormat::kText);
+           },
+           "text (the report, default), json or csv (one record of counts, rates and intervals)")
+        ->check(OneOf("text, json or csv", {"text", "json", "csv"}));
+}
+
+void AddRunOptions(CLI::App& app, RunOptions& options) {
+    AddSetAndSeed(app, options);
+    AddReportOptions(app, options);
+    AddNoise(app, options);
+}
+
+void ParseCommandLine(int argc, char** argv, RunOptions& options) {
+    if (argc <= 1) return;  // the plain run: nothing to parse
+    options.any_argument = true;
+    CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link"};
+    app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
+    app.footer(kExamples);
+    app.add_option("CONFIG", options.config_path,
+                   "configuration file (default: diplom.ini in the working directory)");
+    app.add_option("--threads", options.threads,
+                   "worker threads (default: every core the process may use; 1: one thread)")
+        ->check(CLI::Range(1, 1024));
+    AddRunOptions(app, options);
+    CLI::Option* blocks =
+        app.add_option("--blocks", options.blocks,
+                       "run only blocks FROM:TO of the configured M and write their counts to "
+                       "--counts (configurations whose blocks split only)")
+            ->check(CheckBlockRange);
+    CLI::Option* counts = app.add_option("--counts", options.counts_path,
+                                         "the JSON file for the counts of --blocks");
+    blocks->needs(counts);
+    counts->needs(blocks);
+    AddCheckCommand(app, options);
+    AddMergeCommand(app, options);
+    AddSweepCommand(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        std::exit(0);
+    } catch (const CLI::CallForAllHelp&) {
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        std::exit(0);
+    } catch (const CLI::CallForVersion& e) {
+        std::fputs(e.what(), stdout);
+        std::fputc('\n', stdout);
+        std::exit(0);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "chansim: %s\n", e.what());
+        std::exit(2);
+    }
+    for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
+    // A merge rebuilds the run the counts files record: their configuration,
+    // seed and noise; no option may pretend to change them.
+    if (options.command == "merge") {
+        const CLI::App* merge = app.get_subcommand("merge");
+        for (const char* name : {"CONFIG", "--threads", "--set", "--seed", "--noise", "--blocks",
+                                 "--counts"})
+            if (app.count(name) > 0 ||
+                (name[0] == '-' && merge->get_option_no_throw(name) != nullptr &&
+                 merge->count(name) > 0)) {
+                std::fprintf(stderr,
+                             "chansim: merge: %s does not apply: the counts files fix the "
+                             "configuration, the seed and the noise (--config names the file)\n",
+                             name);
+                std::exit(2);
+            }
+    }
+    // The seed is one more record, after the --set records.
+    if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));
+}

@@ -1,0 +1,182 @@
+#include "app/run_record.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/checks.h"
+#include "engine/intervals.h"
+
+namespace {
+
+// The selectors that some model reads.
+const int kSelectorIndices[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
+
+// The value the report prints for x: its 7-decimal text read back.
+long double PrintedValue(long double x) {
+    char text[kFixedTextSize];
+    FormatFixed15_7(x, text);
+    return std::strtold(text, nullptr);
+}
+
+long double Ratio(int64_t events, int64_t trials) {
+    if (trials <= 0) return 0.0L;
+    return static_cast<long double>(events) / static_cast<long double>(trials);
+}
+
+nlohmann::ordered_json Interval(int64_t events, int64_t trials) {
+    const RateInterval i = WilsonInterval95(events, trials);
+    return nlohmann::ordered_json::array({i.low, i.high});
+}
+
+// Text cells are UTF-8 like the JSON strings: a byte that is no part of a
+// UTF-8 sequence (a file name in another encoding) becomes U+FFFD.
+std::string Utf8(const std::string& s) {
+    return nlohmann::ordered_json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string CsvText(const std::string& raw) {
+    const std::string quoted_json = Utf8(raw);
+    const std::string s = nlohmann::ordered_json::parse(quoted_json).get<std::string>();
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string quoted = "\"";
+    for (char c : s) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string CsvValue(const nlohmann::ordered_json& v) {
+    // An empty cell stands for null; a number that is no number (which
+    // JSON would write as the text null) is no value either.
+    if (v.is_null()) return std::string();
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) return std::string();
+    if (v.is_string()) return CsvText(v.get<std::string>());
+    if (v.is_object()) {
+        std::string text;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!text.empty()) text += ';';
+            text += it.key() + ":" + (it.value().is_string() ? it.value().get<std::string>()
+                                                             : it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        }
+        return CsvText(text);
+    }
+    return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AddCsvCells(const nlohmann::ordered_json& row, bool header, std::string& line) {
+    bool first = true;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const auto& v = it.value();
+        if (v.is_array() && v.size() == 2) {
+            for (int end = 0; end < 2; ++end) {
+                if (!first) line += ',';
+                first = false;
+                line += header ? CsvText(it.key() + (end == 0 ? "_low" : "_high"))
+                               : CsvValue(v[static_cast<size_t>(end)]);
+            }
+            continue;
+        }
+        if (!first) line += ',';
+        first = false;
+        line += header ? CsvText(it.key()) : CsvValue(v);
+    }
+}
+
+}  // namespace
+
+void RecordConfiguration(RunRecord& r, const ParameterStore& P, const std::string& config,
+                         const std::string& noise) {
+    r.config = config;
+    r.noise = noise;
+    r.NS = P.NS;
+    r.JU = P.JU;
+    r.M = P.M;
+    r.seed = P.IX;
+    for (int i = 1; i <= 20; ++i) r.V[i] = P.V[i];
+}
+
+void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& counts,
+                        long double seconds, bool complete) {
+    r.counts = counts;
+    // As the report prints them: after a run a share above 1 is printed
+    // as 1.
+    long double values[3] = {P.B[1], P.B[3], P.B[4]};
+    if (P.M >= 1)
+        for (long double& v : values)
+            if (v > 1.0L) v = 1.0L;
+    r.symbol_error_rate = PrintedValue(values[0]);
+    r.word_error_rate = PrintedValue(values[1]);
+    r.refusal_rate = PrintedValue(values[2]);
+    r.rates_printed = true;
+    r.seconds = seconds;
+    r.complete = complete;
+    r.placeholders.clear();
+}
+
+void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double seconds,
+                          bool complete) {
+    r.counts = counts;
+    r.symbol_error_rate = Ratio(counts.symbol_errors, counts.symbols);
+    r.word_error_rate = Ratio(counts.word_errors, counts.blocks);
+    r.refusal_rate = Ratio(counts.refusals, counts.blocks);
+    r.rates_printed = false;
+    r.seconds = seconds;
+    r.complete = complete;
+}
+
+nlohmann::ordered_json RunRecordJson(const RunRecord& r) {
+    nlohmann::ordered_json j;
+    const RunCounts& c = r.counts;
+    j["config"] = r.config;
+    j["noise"] = r.noise;
+    j["NS"] = r.NS;
+    j["JU"] = r.JU;
+    j["M"] = r.M;
+    j["seed"] = r.seed;
+    for (int i : kSelectorIndices) j["V[" + std::to_string(i) + "]"] = r.V[i];
+    j["blocks"] = c.blocks;
+    j["symbols"] = c.symbols;
+    j["symbol_errors"] = c.symbol_errors;
+    j["erasures"] = c.erasures;
+    j["word_errors"] = c.word_errors;
+    j["refusals"] = c.refusals;
+    j["symbol_error_rate"] = r.symbol_error_rate;
+    j["word_error_rate"] = r.word_error_rate;
+    j["refusal_rate"] = r.refusal_rate;
+    j["symbol_error_rate_ci"] = Interval(c.symbol_errors, c.symbols);
+    j["word_error_rate_ci"] = Interval(c.word_errors, c.blocks);
+    j["refusal_rate_ci"] = Interval(c.refusals, c.blocks);
+    j["bit_errors"] = c.bit_errors;
+    j["bits"] = c.bits;
+    if (c.bits > 0) {
+        j["bit_error_rate"] = Ratio(c.bit_errors, c.bits);
+        j["bit_error_rate_ci"] = Interval(c.bit_errors, c.bits);
+    } else {
+        j["bit_error_rate"] = nullptr;
+        j["bit_error_rate_ci"] = nlohmann::ordered_json::array({nullptr, nullptr});
+    }
+    j["interval"] = "wilson95";
+    j["seconds"] = r.seconds;
+    j["blocks_per_second"] =
+        r.seconds > 0.0L ? static_cast<long double>(c.blocks) / r.seconds : 0.0L;
+    j["complete"] = r.complete;
+    nlohmann::ordered_json reached = nlohmann::ordered_json::object();
+    for (const auto& p : r.placeholders) reached[p.name] = p.calls;
+    j["placeholders"] = reached;
+    return j;
+}
+
+std::string CsvHeader(const nlohmann::ordered_json& row) {
+    std::string line;
+    AddCsvCells(row, true, line);
+    return line + "\n";
+}
+
+std::string CsvRow(const nlohmann::ordered_json& row) {
+    std::string line;
+    AddCsvCells(row, false, line);
+    return line + "\n";
+}
+
+std::string NumberText(long double x) { return nlohmann::ordered_json(x).dump(); }

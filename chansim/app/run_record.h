@@ -1,0 +1,70 @@
+// The record of one run for machine-readable output: the configuration's
+// key values, the integer counts, the rates with their 95 % Wilson score
+// intervals, the time taken. JSON is built with nlohmann-json; the CSV
+// header and row are made from the same ordered object, so both list the
+// same fields in the same order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/parameters.h"
+#include "engine/run_counts.h"
+
+struct RunRecord {
+    std::string config;  // the configuration file as given
+    std::string noise;   // "sum12" (the twelve-uniform sum) or "normal"
+    int32_t NS = 0, JU = 0, M = 0;  // after the code-dimension checks
+    int32_t seed = 0;               // IX before the run
+    int32_t V[21] = {};             // the selectors, V[1..20]
+    RunCounts counts;
+    // Channel-symbol error, word error and refusal rates. A plain run takes
+    // the values the text report prints (7 decimals); a sweep point the
+    // ratios of the counts.
+    long double symbol_error_rate = 0.0L;
+    long double word_error_rate = 0.0L;
+    long double refusal_rate = 0.0L;
+    bool rates_printed = false;  // rates are the printed ones
+    long double seconds = 0.0L;
+    bool complete = true;  // false when the run was stopped before its last block
+    struct Reached {
+        std::string name;
+        int64_t calls;
+    };
+    std::vector<Reached> placeholders;  // reserved models the run reached
+};
+
+// The configuration part, taken before the run (the seed is the IX the run
+// starts from).
+void RecordConfiguration(RunRecord& r, const ParameterStore& P, const std::string& config,
+                         const std::string& noise);
+// The results of a plain run: counts, the printed values of B[1], B[3],
+// B[4] (after ResultsFromCounts) and the time.
+void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& counts,
+                        long double seconds, bool complete);
+// The results as ratios of the counts (a sweep point): events / trials, 0
+// with no trials.
+void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double seconds,
+                          bool complete);
+
+// The record as an ordered JSON object. Field names: config, noise, NS, JU,
+// M, seed, V[1]..V[10] (the selectors a model reads), blocks, symbols,
+// symbol_errors, erasures, word_errors, refusals, symbol_error_rate,
+// word_error_rate, refusal_rate, symbol_error_rate_ci, word_error_rate_ci,
+// refusal_rate_ci ([low, high]), bit_errors, bits, bit_error_rate,
+// bit_error_rate_ci (information bits; null rate where not defined),
+// interval, seconds, blocks_per_second, complete, placeholders.
+nlohmann::ordered_json RunRecordJson(const RunRecord& r);
+
+// CSV of flat objects like the one above: arrays of two become _low and
+// _high columns, objects become "name:value;..." text, null an empty cell,
+// strings are quoted where they need it. Lines end with LF.
+std::string CsvHeader(const nlohmann::ordered_json& row);
+std::string CsvRow(const nlohmann::ordered_json& row);
+
+// Text of a long double as JSON writes the number (shortest form that reads
+// back as the same binary64 value).
+std::string NumberText(long double x);

@@ -1,0 +1,414 @@
+#include "app/shard_counts.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "base/input_file.h"
+
+namespace {
+
+constexpr const char* kKind = "chansim block counts";
+constexpr int kVersion = 1;
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ULL;
+    void Bytes(const void* data, size_t n) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ULL;
+        }
+    }
+    void Int(int64_t v) {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
+        Bytes(b, 8);
+    }
+    void Text(const std::string& s) {
+        Int(static_cast<int64_t>(s.size()));
+        Bytes(s.data(), s.size());
+    }
+    std::string Hex() const {
+        char out[17];
+        std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+        return out;
+    }
+};
+
+const char* const kCountNames[] = {"blocks",      "symbols",  "symbol_errors", "erasures",
+                                   "word_errors", "refusals", "bit_errors",    "bits"};
+
+int64_t* CountField(RunCounts& c, int i) {
+    int64_t* fields[] = {&c.blocks,      &c.symbols,  &c.symbol_errors, &c.erasures,
+                         &c.word_errors, &c.refusals, &c.bit_errors,    &c.bits};
+    return fields[i];
+}
+
+// Everything but the checksum, in a fixed order.
+nlohmann::ordered_json Body(const ShardRecord& r) {
+    nlohmann::ordered_json j;
+    j["kind"] = kKind;
+    j["version"] = kVersion;
+    j["config"] = r.config;
+    j["sets"] = r.sets;
+    j["noise"] = r.noise;
+    j["config_hash"] = r.config_hash;
+    j["M"] = r.M;
+    j["NS"] = r.NS;
+    j["JU"] = r.JU;
+    j["seed"] = r.seed;
+    j["first"] = r.first;
+    j["last"] = r.last;
+    nlohmann::ordered_json counts;
+    RunCounts c = r.counts;
+    for (int i = 0; i < 8; ++i) counts[kCountNames[i]] = *CountField(c, i);
+    j["counts"] = counts;
+    j["seconds"] = static_cast<double>(r.seconds);  // reporting only: not part of any result
+    return j;
+}
+
+std::string Checksum(const nlohmann::ordered_json& body) {
+    Fnv f;
+    f.Text(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return f.Hex();
+}
+
+// A refusal found while reading the fields: the message names the field.
+struct Refused {
+    std::string message;
+};
+
+// The field as a whole number in lo..hi. A number written with a fraction
+// or an exponent, or beyond the range, is refused as it stands in the
+// file, before anything is converted (a conversion would cut it to a
+// value the checksum then covers).
+int64_t WholeNumber(const nlohmann::ordered_json& object, const char* key, int64_t lo, int64_t hi) {
+    const nlohmann::ordered_json& v = object.at(key);
+    const std::string shown = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
+    if (!v.is_number_integer())
+        throw Refused{std::string("\"") + key + "\" is " + shown + ", not a whole number in " + range};
+    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+        throw Refused{std::string("\"") + key + "\" is " + shown + ", beyond " + range};
+    const int64_t n = v.get<int64_t>();
+    if (n < lo || n > hi)
+        throw Refused{std::string("\"") + key + "\" is " + shown + ", not within " + range};
+    return n;
+}
+
+// Object keys exactly these, each once (the parser callback has refused
+// a repeated key already).
+void ExactKeys(const nlohmann::ordered_json& object, std::initializer_list<const char*> keys,
+               const char* what) {
+    if (!object.is_object()) throw Refused{std::string(what) + " is not an object"};
+    for (const char* k : keys)
+        if (!object.contains(k)) throw Refused{std::string(what) + " has no \"" + k + "\""};
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool known = false;
+        for (const char* k : keys) known = known || it.key() == k;
+        if (!known) throw Refused{std::string(what) + " has an unknown field \"" + it.key() + "\""};
+    }
+}
+
+// Parses the text, refusing an object with a key twice: the checksum is of
+// the fields as read, and a second copy of a field would be read past it.
+nlohmann::ordered_json ParseWithoutRepeats(const std::string& text) {
+    std::vector<std::vector<std::string>> open_objects;
+    std::string repeated;
+    nlohmann::ordered_json::parser_callback_t watch =
+        [&](int, nlohmann::json::parse_event_t event, nlohmann::ordered_json& parsed) {
+            if (event == nlohmann::json::parse_event_t::object_start) {
+                open_objects.emplace_back();
+            } else if (event == nlohmann::json::parse_event_t::object_end) {
+                if (!open_objects.empty()) open_objects.pop_back();
+            } else if (event == nlohmann::json::parse_event_t::key && !open_objects.empty()) {
+                const std::string key = parsed.get<std::string>();
+                std::vector<std::string>& seen = open_objects.back();
+                if (std::find(seen.begin(), seen.end(), key) != seen.end() && repeated.empty())
+                    repeated = key;
+                seen.push_back(key);
+            }
+            return true;
+        };
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, watch);
+    if (!repeated.empty()) throw Refused{"the field \"" + repeated + "\" appears twice"};
+    return j;
+}
+
+// log2(JU) when JU is a power of two (the bits of one message), else -1.
+int MessageBits(int32_t JU) {
+    if (JU < 1 || (JU & (JU - 1)) != 0) return -1;
+    int bits = 0;
+    while ((int32_t{1} << bits) < JU) ++bits;
+    return bits;
+}
+
+}  // namespace
+
+bool ShardCountsPlausible(const ShardRecord& r, std::string& error) {
+    const RunCounts& c = r.counts;
+    const int64_t fields[] = {c.blocks,      c.symbols,  c.symbol_errors, c.erasures,
+                              c.word_errors, c.refusals, c.bit_errors,    c.bits};
+    for (int i = 0; i < 8; ++i)
+        if (fields[i] < 0) {
+            error = std::string("negative count ") + kCountNames[i];
+            return false;
+        }
+    if (r.M < 1 || r.NS < 1 || r.JU < 1) {
+        error = "M, NS and JU must be at least 1";
+        return false;
+    }
+    if (r.first < 1 || r.last < r.first || r.last > r.M) {
+        error = "block range " + std::to_string(r.first) + ":" + std::to_string(r.last) +
+                " is not within 1.." + std::to_string(r.M);
+        return false;
+    }
+    // From here every product and sum is checked: a count may be anything
+    // up to 2^63 - 1.
+    int64_t symbols = 0;
+    if (c.blocks != r.last - r.first + 1 || __builtin_mul_overflow(c.blocks, int64_t{r.NS}, &symbols) ||
+        c.symbols != symbols) {
+        error = "the counts do not cover the block range " + std::to_string(r.first) + ":" +
+                std::to_string(r.last);
+        return false;
+    }
+    // An erased symbol is also a symbol error unless 0 was sent, so the two
+    // are each bounded by the symbols, not their sum. A word error and a
+    // refusal exclude each other.
+    int64_t decided_wrong = 0;
+    if (c.symbol_errors > c.symbols || c.erasures > c.symbols ||
+        __builtin_add_overflow(c.word_errors, c.refusals, &decided_wrong) ||
+        decided_wrong > c.blocks) {
+        error = "more events counted than trials";
+        return false;
+    }
+    // The information bits are log2(JU) a block, counted for every block or
+    // for none (a source that sends no messages, JU not a power of two).
+    const int per_block = MessageBits(r.JU);
+    int64_t all_bits = 0;
+    if (c.bits != 0 && (per_block < 0 ||
+                        __builtin_mul_overflow(c.blocks, int64_t{per_block}, &all_bits) ||
+                        c.bits != all_bits)) {
+        error = "bits " + std::to_string(c.bits) + " are not log2(JU) = " +
+                (per_block < 0 ? std::string("(JU not a power of two)") : std::to_string(per_block)) +
+                " for each of the " + std::to_string(c.blocks) + " blocks";
+        return false;
+    }
+    if (c.bit_errors > c.bits) {
+        error = "more bit errors counted than bits";
+        return false;
+    }
+    if (!std::isfinite(r.seconds) || r.seconds < 0.0L) {
+        error = "the time taken is not a finite number of seconds, 0 or more";
+        return false;
+    }
+    return true;
+}
+
+RunIdentity IdentityOf(const ParameterStore& P, const std::string& noise) {
+    RunIdentity id;
+    id.config_hash = ConfigurationHash(P, noise);
+    id.noise = noise;
+    id.M = P.M;
+    id.NS = P.NS;
+    id.JU = P.JU;
+    id.seed = P.IX;
+    return id;
+}
+
+bool ShardOfRun(const ShardRecord& r, const RunIdentity& run, std::string& error) {
+    if (r.config_hash != run.config_hash || r.noise != run.noise) {
+        error = "was made from another configuration (its hash or noise differs)";
+        return false;
+    }
+    struct Field {
+        const char* name;
+        int32_t recorded, configured;
+    } const fields[] = {{"M", r.M, run.M}, {"NS", r.NS, run.NS}, {"JU", r.JU, run.JU},
+                        {"seed", r.seed, run.seed}};
+    for (const Field& f : fields)
+        if (f.recorded != f.configured) {
+            error = std::string("records ") + f.name + " = " + std::to_string(f.recorded) +
+                    " but the configuration has " + std::to_string(f.configured);
+            return false;
+        }
+    return true;
+}
+
+bool ReadShardOfRun(const std::string& path, const RunIdentity& run, ShardRecord& r,
+                    std::string& error) {
+    return ReadShardFile(path, r, error) && ShardOfRun(r, run, error);
+}
+
+namespace {
+
+bool AddChecked(RunCounts& a, const RunCounts& b) {
+    int64_t* to[] = {&a.blocks,      &a.symbols,  &a.symbol_errors, &a.erasures,
+                     &a.word_errors, &a.refusals, &a.bit_errors,    &a.bits};
+    const int64_t from[] = {b.blocks,      b.symbols,  b.symbol_errors, b.erasures,
+                            b.word_errors, b.refusals, b.bit_errors,    b.bits};
+    RunCounts sum = a;
+    int64_t* into[] = {&sum.blocks,      &sum.symbols,  &sum.symbol_errors, &sum.erasures,
+                       &sum.word_errors, &sum.refusals, &sum.bit_errors,    &sum.bits};
+    for (int i = 0; i < 8; ++i)
+        if (__builtin_add_overflow(*to[i], from[i], into[i])) return false;
+    a = sum;
+    return true;
+}
+
+}  // namespace
+
+std::string ConfigurationHash(const ParameterStore& P, const std::string& noise) {
+    Fnv f;
+    f.Text(noise);
+    f.Int(P.NS);
+    f.Int(P.JU);
+    f.Int(P.M);
+    f.Int(P.IX);
+    for (int i = 1; i <= 20; ++i) f.Int(P.V[i]);
+    for (int i = 1; i <= 250; ++i) {
+        unsigned char b[6];
+        Real6Bytes(P.A[i], b);
+        f.Bytes(b, 6);
+    }
+    return f.Hex();
+}
+
+bool WriteShardFile(const std::string& path, const ShardRecord& r, const OutputRules& rules,
+                    OutputError& error) {
+    nlohmann::ordered_json j = Body(r);
+    j["checksum"] = Checksum(Body(r));
+    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return WriteOutputFile(path, text, rules, error);
+}
+
+bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) {
+    // Only a regular file: a FIFO would hold the program in its opening and
+    // a device such as /dev/zero would never end.
+    char reason[kInputReasonSize];
+    bool missing = false;
+    const int fd = OpenInputFile(path.c_str(), reason, missing);
+    if (fd >= 0) {
+        close(fd);
+    } else if (!missing) {
+        error = "not a regular file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open: " + std::string(std::strerror(errno));
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        const nlohmann::ordered_json j = ParseWithoutRepeats(text.str());
+        if (!j.is_object() || !j.contains("kind") || !j.at("kind").is_string() ||
+            j.at("kind").get<std::string>() != kKind) {
+            error = "not a chansim counts file";
+            return false;
+        }
+        if (!j.at("version").is_number_integer() || j.at("version") != kVersion) {
+            error = "counts file version " + j.at("version").dump() + " is not " +
+                    std::to_string(kVersion);
+            return false;
+        }
+        ExactKeys(j, {"kind", "version", "config", "sets", "noise", "config_hash", "M", "NS", "JU",
+                      "seed", "first", "last", "counts", "seconds", "checksum"},
+                  "the file");
+        r.config = j.at("config").get<std::string>();
+        r.sets = j.at("sets").get<std::vector<std::string>>();
+        r.noise = j.at("noise").get<std::string>();
+        if (r.noise != "sum12" && r.noise != "normal")
+            throw Refused{"\"noise\" is \"" + r.noise + "\", not sum12 or normal"};
+        r.config_hash = j.at("config_hash").get<std::string>();
+        r.M = static_cast<int32_t>(WholeNumber(j, "M", 1, INT32_MAX));
+        r.NS = static_cast<int32_t>(WholeNumber(j, "NS", 1, INT32_MAX));
+        r.JU = static_cast<int32_t>(WholeNumber(j, "JU", 1, INT32_MAX));
+        r.seed = static_cast<int32_t>(WholeNumber(j, "seed", INT32_MIN, INT32_MAX));
+        r.first = WholeNumber(j, "first", 1, INT64_MAX);
+        r.last = WholeNumber(j, "last", 1, INT64_MAX);
+        const nlohmann::ordered_json& counts = j.at("counts");
+        ExactKeys(counts,
+                  {"blocks", "symbols", "symbol_errors", "erasures", "word_errors", "refusals",
+                   "bit_errors", "bits"},
+                  "\"counts\"");
+        for (int i = 0; i < 8; ++i)
+            *CountField(r.counts, i) = WholeNumber(counts, kCountNames[i], 0, INT64_MAX);
+        const nlohmann::ordered_json& seconds = j.at("seconds");
+        if (!seconds.is_number() || !std::isfinite(seconds.get<double>()) ||
+            seconds.get<double>() < 0.0)
+            throw Refused{"\"seconds\" is " + seconds.dump() +
+                          ", not a finite number of seconds, 0 or more"};
+        r.seconds = seconds.get<double>();
+        if (j.at("checksum").get<std::string>() != Checksum(Body(r))) {
+            error = "checksum does not match: the file was changed or damaged";
+            return false;
+        }
+    } catch (const Refused& refused) {
+        error = refused.message;
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        error = std::string("not a complete chansim counts file (") + e.what() + ")";
+        return false;
+    }
+    return ShardCountsPlausible(r, error);
+}
+
+bool CombineShards(const std::vector<ShardRecord>& shards, const std::vector<std::string>& names,
+                   RunCounts& total, std::string& error) {
+    if (shards.empty()) {
+        error = "no counts files";
+        return false;
+    }
+    const ShardRecord& a = shards[0];
+    for (size_t i = 1; i < shards.size(); ++i) {
+        const ShardRecord& b = shards[i];
+        if (b.config_hash != a.config_hash || b.M != a.M || b.NS != a.NS || b.JU != a.JU ||
+            b.seed != a.seed || b.noise != a.noise) {
+            error = names[i] + " belongs to another configuration than " + names[0];
+            return false;
+        }
+    }
+    std::vector<size_t> order(shards.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](size_t x, size_t y) { return shards[x].first < shards[y].first; });
+    int64_t next = 1;
+    for (const size_t i : order) {
+        const ShardRecord& s = shards[i];
+        if (s.first > next) {
+            error = "blocks " + std::to_string(next) + ".." + std::to_string(s.first - 1) +
+                    " are in no counts file";
+            return false;
+        }
+        if (s.first < next) {
+            error = names[i] + " counts blocks " + std::to_string(s.first) + ".." +
+                    std::to_string(std::min<int64_t>(s.last, next - 1)) +
+                    " that another file counts too";
+            return false;
+        }
+        next = s.last + 1;
+        if (!AddChecked(total, s.counts)) {
+            error = names[i] + ": the counts overflow when added to the others";
+            return false;
+        }
+    }
+    if (next <= a.M) {
+        error = "blocks " + std::to_string(next) + ".." + std::to_string(a.M) +
+                " are in no counts file";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+// Counts files of block ranges ("shards"): what one range of a run counted
+// and what identifies the run it belongs to, so that the ranges of one run,
+// made on any number of machines, can be merged into the whole run's
+// result.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/output_file.h"
+#include "base/parameters.h"
+#include "engine/run_counts.h"
+
+struct ShardRecord {
+    std::string config;               // the configuration file, as an absolute path
+    std::vector<std::string> sets;    // the NAME=VALUE records read after it
+    std::string noise;                // "sum12" or "normal"
+    std::string config_hash;          // of the parameter store after the checks
+    int32_t M = 0, NS = 0, JU = 0, seed = 0;
+    int64_t first = 0, last = 0;      // the blocks counted
+    RunCounts counts;
+    long double seconds = 0.0L;
+};
+
+// FNV-1a (64 bits, in hexadecimal) of NS, JU, M, IX, V[1..20] and the
+// six-byte forms of A[1..250], with the Gaussian form: two runs with the
+// same hash draw and count the same.
+std::string ConfigurationHash(const ParameterStore& P, const std::string& noise);
+
+// What identifies the run a counts file must belong to, taken from the
+// configuration as read (not from the file).
+struct RunIdentity {
+    std::string config_hash;
+    std::string noise;
+    int32_t M = 0, NS = 0, JU = 0, seed = 0;
+};
+RunIdentity IdentityOf(const ParameterStore& P, const std::string& noise);
+
+// Writes the record as JSON through the output rules (a temporary beside
+// the target, renamed over it; a device or FIFO written in place; an input
+// of the run refused). False with the reason and its status.
+bool WriteShardFile(const std::string& path, const ShardRecord& r, const OutputRules& rules,
+                    OutputError& error);
+
+// Reads and checks one file: well-formed JSON of this kind with each field
+// once, every number a whole number within its type (refused before the
+// checksum is computed), its checksum (a copy edited or cut short is
+// refused), and counts that a run can produce (ShardCountsPlausible).
+// False with a reason when it is not such a file.
+bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error);
+
+// The counts of a record against its own M, NS, JU and range, with
+// overflow-safe arithmetic: every count 0 or more; 1 <= first <= last <= M;
+// blocks = last - first + 1; symbols = blocks * NS; symbol errors and
+// erasures each at most the symbols; word errors + refusals at most the
+// blocks; bits 0 or log2(JU) for every block; bit errors at most the bits;
+// seconds finite and 0 or more.
+bool ShardCountsPlausible(const ShardRecord& r, std::string& error);
+
+// Whether a record read by ReadShardFile belongs to the run: the same
+// configuration hash and noise, M, NS, JU and seed as the configuration
+// has. The error is a phrase that follows the file's name.
+bool ShardOfRun(const ShardRecord& r, const RunIdentity& run, std::string& error);
+
+// The whole check of one counts file against the run it must belong to:
+// ReadShardFile, then ShardOfRun.
+bool ReadShardOfRun(const std::string& path, const RunIdentity& run, ShardRecord& r,
+                    std::string& error);
+
+// Checks that the shards belong to one run and cover its blocks 1..M once
+// each (M as the files record it; ShardOfRun ties that to the
+// configuration); then adds their counts, refusing a sum that overflows.
+// False with a reason otherwise.
+bool CombineShards(const std::vector<ShardRecord>& shards, const std::vector<std::string>& names,
+                   RunCounts& total, std::string& error);

@@ -1,0 +1,89 @@
+// A sweep: one configuration run at several values of one parameter, each
+// point until a stopping rule holds, its events counted as integers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/blocks.h"
+#include "base/parameters.h"
+#include "engine/run_counts.h"
+#include "app/sweep_values.h"
+
+// The stopping rules of every point.
+struct SweepRules {
+    int64_t stop_errors = 0;       // stop at this many errors (0: no such rule)
+    int64_t max_blocks = 0;        // stop at this many blocks (0: the configured M)
+    long double time_limit = 0.0L; // stop after this many seconds (0: no such rule)
+    int threads = 1;               // worker threads of a point
+};
+
+enum class StopReason { kErrors, kBlocks, kTime };
+const char* StopReasonName(StopReason reason);  // "errors", "blocks", "time"
+
+// What the sweep runs: the parameter, its values as record texts and, for
+// an Eb/N0 sweep, the Eb/N0 of every point.
+struct SweepPlan {
+    std::string config_path;
+    std::string param;                 // "A[151]" for an Eb/N0 sweep
+    std::vector<std::string> values;   // record values, one per point
+    bool ebn0 = false;
+    std::vector<long double> ebn0_db;  // one per point when ebn0
+    bool meaning_known = false;        // DescribeEbN0 succeeded on the checked store
+    EbN0Meaning meaning;
+    bool symbol_source = false;        // errors counted for the rule are symbol errors
+    std::string noise = "sum12";       // the Gaussian draw of the run (run record's name)
+    SweepRules rules;
+};
+
+struct SweepPoint {
+    std::string value;     // the record value of the point
+    ParameterStore store{};  // the point's store after the checks, before the run
+    bool has_ebn0 = false;
+    long double ebn0_db = 0.0L;
+    RunCounts counts;
+    StopReason stopped_by = StopReason::kBlocks;
+    long double seconds = 0.0L;
+    bool complete = true;  // false: a collected point with shards missing
+};
+
+// Blocks of the chunk that follows `done` blocks: at least kSweepChunk, and
+// a quarter of what has run, so that a rule overshoots by at most a quarter
+// (or one first chunk), while a long point meets few of the joins of its
+// threads; never beyond `limit`. It depends on nothing but its arguments,
+// so a point's result does not depend on the threads.
+inline constexpr int64_t kSweepChunk = 16384;
+int64_t SweepChunk(int64_t done, int64_t limit);
+
+// The events the error rule counts: word errors, or symbol errors for a
+// symbol source.
+int64_t RuleErrors(const SweepPlan& plan, const RunCounts& counts);
+
+// What a caller watches of a running point; every field optional.
+struct SweepWatch {
+    std::atomic<int64_t>* blocks_done = nullptr;       // progress of the point
+    std::atomic<int64_t>* word_errors_done = nullptr;  // its running word errors
+    std::atomic<bool>* stop = nullptr;  // set by Ctrl-C: the point ends after whole blocks
+};
+
+// Runs one point on P (checked, value stored, M set to the block limit),
+// chunk after chunk, testing the rules between chunks in the order errors,
+// blocks, time; with no error or time rule, as one range. A stop request
+// ends it with complete = false.
+void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
+                   SweepPoint& point, const SweepWatch& watch = SweepWatch{});
+
+// The code-dimension checks of a run on P, and their adjustment, without
+// the plain run's report and stop: false with a one-line reason (NS, JU
+// and the code type) when they fail.
+bool CheckSweepCode(ParameterStore& P, std::string& error);
+
+// The store of point i: the configuration as read, the point's value
+// stored, the code-dimension checks made, M set to the block limit. false
+// with a reason when the value cannot be stored, the code dimensions fail
+// (the reason names the configuration and the point) or the limit does not
+// fit.
+bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, ParameterStore& P,
+                  std::string& error);

@@ -1,0 +1,339 @@
+// The sweep subcommand: option checks, the points run one after the other,
+// the table on standard output and the plot.
+//
+// While a sweep runs, the console (error messages of the reader and the
+// models) writes to standard error, so that standard output carries only
+// the table; placeholder lines are counted and summed up at the end.
+#include "app/sweep_command.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/checks.h"
+#include "app/command_line.h"
+#include "engine/config.h"
+#include "random/random.h"
+#include "base/console.h"
+#include "base/placeholders.h"
+#include "app/progress.h"
+#include "base/stops.h"
+#include "engine/run_counts.h"
+#include "app/sweep.h"
+#include "app/sweep_jobs.h"
+#include "app/sweep_plot.h"
+#include "app/sweep_table.h"
+#include "app/sweep_values.h"
+#include "app/run_record.h"
+#include "base/input_file.h"
+
+namespace {
+
+// Set by Ctrl-C (a signal handler can reach only a static flag).
+std::atomic<bool> sweep_interrupted{false};
+
+void OnSweepInterrupt(int) {
+    sweep_interrupted.store(true);
+    signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
+
+int Fail(const std::string& message, int status = 1) {
+    ConsoleFlush();
+    std::fprintf(stderr, "chansim: sweep: %s\n", message.c_str());
+    return status;
+}
+
+// What the sweep reads, which the plot may not replace: the configuration,
+// or the job folder's description and counts files.
+OutputRules PlotRules(const SweepRequest& r) {
+    OutputRules rules;
+    if (!r.config.empty()) rules.inputs.push_back(r.config);
+    if (!r.collect.empty()) {
+        rules.inputs.push_back(r.collect + "/sweep.json");
+        const std::string results = r.collect + "/results";
+        if (DIR* d = opendir(results.c_str())) {
+            while (const dirent* e = readdir(d))
+                if (e->d_name[0] != '.') rules.inputs.push_back(results + "/" + e->d_name);
+            closedir(d);
+        }
+    }
+    return rules;
+}
+
+// A table that cannot be written has the status of a report that cannot
+// be written in a plain run.
+constexpr int kTableNotWritten = 101;
+
+bool WriteAll(FILE* out, const std::string& text) {
+    return out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+           std::fflush(out) == 0;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+    // Only a regular file: a FIFO would hold the program in its opening and
+    // a device such as /dev/zero would never end.
+    char reason[kInputReasonSize];
+    bool missing = false;
+    const int fd = OpenInputFile(path.c_str(), reason, missing);
+    if (fd >= 0) {
+        close(fd);
+    } else if (!missing) {
+        error = "cannot read the configuration \"" + path + "\": not a regular file";
+        return false;
+    }
+    struct stat info;
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = "cannot read the configuration \"" + path + "\": " +
+                (errno != 0 ? std::strerror(errno) : "not a file");
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return true;
+}
+
+std::string ProgramPath() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "chansim";
+    path[n] = '\0';
+    return path;
+}
+
+bool ParseTimeLimit(const std::string& text, long double& seconds, std::string& error) {
+    if (text.empty()) return true;
+    if (!ParseConfigValue(text.data(), static_cast<int>(text.size()), seconds) ||
+        !(seconds > 0.0L)) {
+        error = "--time-limit \"" + text + "\" is not a positive number of seconds";
+        return false;
+    }
+    return true;
+}
+
+std::string TableText(const SweepRequest& r, const nlohmann::ordered_json& configuration,
+                      const SweepPlan& plan, const std::vector<SweepPoint>& points) {
+    return r.format == "json" ? SweepJsonText(configuration, plan, points)
+                              : SweepCsvText(plan, points);
+}
+
+// Table, then plot; the status of the whole command.
+int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& configuration,
+           const SweepPlan& plan, const std::vector<SweepPoint>& points, int status) {
+    // A table already written row by row comes with no stream here.
+    if (table != nullptr && !WriteAll(table, TableText(r, configuration, plan, points)))
+        return Fail(std::string("cannot write the table: ") + std::strerror(errno),
+                        kTableNotWritten);
+    if (!r.plot.empty()) {
+        std::string error;
+        if (!DrawPlot(plan, points, r.plot, error, PlotRules(r))) {
+            std::fprintf(stderr, "chansim: sweep: %s (the table was written)\n", error.c_str());
+            return 4;
+        }
+    }
+    return status;
+}
+
+int Collect(const SweepRequest& r) {
+    if (!r.plot.empty()) {
+        std::string error;
+        int status = 1;
+        if (!CheckPlotPath(r.plot, error, PlotRules(r), &status)) return Fail(error, status);
+    }
+    FILE* table = stdout;
+    CollectedSweep collected;
+    std::string error;
+    if (!CollectJobFolder(r.collect, collected, error)) return Fail(error);
+    int status = 0;
+    if (!collected.missing.empty()) {
+        std::string list;
+        for (size_t i = 0; i < collected.missing.size() && i < 20; ++i)
+            list += (i ? " " : "") + collected.missing[i];
+        if (collected.missing.size() > 20) list += " ...";
+        std::fprintf(stderr, "chansim: sweep: %zu job(s) of %s not finished: %s\n",
+                     collected.missing.size(), r.collect.c_str(), list.c_str());
+        status = 3;
+    }
+    return Finish(r, table, collected.configuration, collected.plan, collected.points, status);
+}
+
+}  // namespace
+
+void AddSweepCommand(CLI::App& app, RunOptions& options) {
+    SweepRequest& r = options.sweep;
+    CLI::App* sweep = app.add_subcommand(
+        "sweep", "run a configuration at several values of one parameter (or of Eb/N0)");
+    sweep->footer(
+        "Examples:\n"
+        "  chansim sweep diplom.ini --ebn0 0:1:8 --stop-errors 100 --plot ber.svg\n"
+        "  chansim sweep diplom.ini --param 'A[131]' --values 0,0.1,0.2 --format json\n"
+        "  chansim sweep diplom.ini --ebn0 0:2:8 --jobs run1 --shards 8\n"
+        "  chansim sweep --collect run1 --plot run1.png");
+    sweep->add_option("CONFIG", r.config, "configuration file");
+    sweep->add_option("--param", r.param, "the parameter record to vary, e.g. 'A[151]' or M");
+    sweep->add_option("--values", r.values, "start:step:stop or v1,v2,...");
+    sweep->add_option("--ebn0", r.ebn0, "Eb/N0 in dB (start:step:stop or list), sets A[151]");
+    sweep->add_option("--stop-errors", r.stop_errors,
+                      "end a point at this many word errors (symbol errors for a symbol source)")
+        ->check(CLI::Range(int64_t{1}, INT64_MAX));
+    sweep->add_option("--max-blocks", r.max_blocks, "end a point at this many blocks (default M)")
+        ->check(CLI::Range(int64_t{1}, int64_t{2147483647}));
+    sweep->add_option("--time-limit", r.time_limit, "end a point after this many seconds");
+    sweep->add_option("--format", r.format, "table format (default csv)")
+        ->check(CLI::IsMember({"csv", "json"}));
+    sweep->add_option("--plot", r.plot, "draw the curve with gnuplot into FILE.svg or FILE.png");
+    sweep->add_option("--jobs", r.jobs, "write shard jobs into this new folder instead of running");
+    sweep->add_option("--shards", r.shards, "shards per point for --jobs")
+        ->check(CLI::Range(1, 100000));
+    sweep->add_option("--collect", r.collect, "merge the finished jobs of a job folder");
+    sweep->callback([&r] { r.given = true; });
+    sweep->fallthrough();  // --threads, --set, --seed, --noise also after "sweep"
+}
+
+int RunSweepCommand(const RunOptions& options) {
+    SweepRequest r = options.sweep;
+    // "chansim --format json sweep ..." asks for the same as "sweep --format json".
+    if (r.format.empty())
+        r.format = options.format == OutputFormat::kJson ? "json" : "csv";
+    ConsoleToStandardError();
+    ShowPlaceholderLines(false);
+    const bool normal = options.noise == NoiseForm::kNormal;
+    SetGaussianForm(normal ? GaussianForm::kNormal : GaussianForm::kSum12);
+    InstallArithmeticStops();
+    if (!r.collect.empty()) {
+        if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
+            return Fail("--collect takes only the job folder (and --format, --plot)");
+        return Collect(r);
+    }
+    if (r.config.empty()) return Fail("no configuration file given");
+    if (!r.ebn0.empty() && !r.values.empty()) return Fail("give --values or --ebn0, not both");
+    if (r.ebn0.empty() && r.values.empty()) return Fail("give --values (with --param) or --ebn0");
+    if (!r.values.empty() && r.param.empty()) return Fail("--values needs --param NAME");
+    if (!r.ebn0.empty() && !r.param.empty() && r.param != "A[151]")
+        return Fail("--ebn0 sets A[151]; it does not go with --param " + r.param);
+    if (r.jobs.empty() && r.shards != 1) return Fail("--shards goes with --jobs");
+    if (!r.jobs.empty() && (r.stop_errors > 0 || !r.time_limit.empty()))
+        return Fail("--stop-errors and --time-limit do not apply to --jobs: every shard runs its "
+                    "whole block range");
+
+    SweepPlan plan;
+    std::string error;
+    plan.config_path = r.config;
+    plan.param = r.ebn0.empty() ? r.param : "A[151]";
+    plan.ebn0 = !r.ebn0.empty();
+    plan.rules.stop_errors = r.stop_errors;
+    plan.rules.max_blocks = r.max_blocks;
+    plan.rules.threads = options.threads;
+    plan.noise = normal ? "normal" : "sum12";
+    if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
+    if (!IsSweepableName(plan.param, error)) return Fail(error);
+    std::vector<long double> list;
+    if (!ParseSweepList(plan.ebn0 ? r.ebn0 : r.values, list, error))
+        return Fail((plan.ebn0 ? "--ebn0: " : "--values: ") + error);
+    int plot_status = 1;
+    if (!r.plot.empty() && r.jobs.empty() && !CheckPlotPath(r.plot, error, PlotRules(r), &plot_status))
+        return Fail(error, plot_status);
+    std::string config_bytes;
+    if (!ReadFileBytes(r.config, config_bytes, error)) return Fail(error);
+
+    FILE* table = stdout;
+    ParameterStore base;
+    ConfigInput input;
+    input.path = r.config.c_str();
+    input.extra = &options.sets;  // --set and --seed apply to every point
+    input.show_reading = false;
+    ReadConfiguration(base, input);
+    ParameterStore checked = base;
+    if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);
+    std::string meaning_error;
+    plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
+    plan.symbol_source = checked.V[1] == 5 || checked.V[1] == 6;
+    if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
+    for (long double v : list) {
+        if (plan.ebn0) {
+            if (!CheckEbN0(plan.meaning, v, error)) return Fail("--ebn0: " + error);
+            plan.ebn0_db.push_back(v);
+            plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
+        } else {
+            plan.values.push_back(SweepValueText(v));
+        }
+    }
+
+    if (!r.jobs.empty()) {
+        JobFolderRequest job;
+        job.dir = r.jobs;
+        job.shards = r.shards;
+        job.chansim = ProgramPath();
+        job.config_bytes = config_bytes;
+        job.extra_records = options.sets;
+        if (!WriteJobFolder(base, checked, plan, job, error)) return Fail(error);
+        std::fprintf(stderr, "chansim: sweep: jobs written to %s: run %s/run-parallel.sh or "
+                             "sbatch %s/slurm-array.sbatch, then chansim sweep --collect %s\n",
+                     r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str());
+        return 0;
+    }
+
+    // The CSV rows go out as their points finish, so that a run-time stop
+    // in a later point leaves the earlier rows; JSON is one object at the end.
+    const bool stream = r.format == "csv";
+    std::vector<SweepPoint> points;
+    signal(SIGINT, OnSweepInterrupt);
+    ParameterStore P;
+    std::unique_ptr<TrialStorage> storage(new TrialStorage());
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return Fail(error);
+        SweepPoint point;
+        point.store = P;
+        point.value = plan.values[i];
+        point.has_ebn0 = plan.ebn0;
+        if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
+        std::atomic<int64_t> blocks_done{0};
+        std::atomic<int64_t> word_errors_done{0};
+        SweepWatch watch;
+        watch.blocks_done = &blocks_done;
+        watch.word_errors_done = &word_errors_done;
+        watch.stop = &sweep_interrupted;
+        ProgressDisplay progress;
+        progress.total_blocks = P.M;
+        progress.blocks_done = &blocks_done;
+        progress.word_errors_done = &word_errors_done;
+        StartProgress(progress);
+        RunSweepPoint(P, *storage, plan, point, watch);
+        StopProgress(progress);
+        points.push_back(point);
+        if (stream) {
+            const nlohmann::ordered_json row = SweepRow(plan, point);
+            if (!WriteAll(table, (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row)))
+                return Fail(std::string("cannot write the table: ") + std::strerror(errno),
+                        kTableNotWritten);
+        }
+        if (!point.complete) break;
+    }
+    ConsoleFlush();
+    if (!points.empty() && !points.back().complete) {
+        // Ctrl-C: the rows so far, the last one marked incomplete.
+        std::fprintf(stderr, "chansim: sweep: stopped by Ctrl-C in point %zu of %zu\n",
+                     points.size(), plan.values.size());
+        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
+        WritePlaceholderSummary();
+        return 130;
+    }
+    const int status =
+        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
+    WritePlaceholderSummary();
+    return status;
+}

@@ -1,0 +1,744 @@
+// Job folders of a sweep. No name that the user gives (the folder, its
+// parents, the configuration, the program's own path) is ever part of a
+// generated script's text: the drivers find the folder from their own
+// place, the program's path is read from a file of the folder, and the job
+// ids and file names that the folder itself makes hold only letters,
+// digits, "-" and ".". The job list sweep.json carries a checksum, and
+// everything in it is checked before it is used, as a counts file is.
+#include "app/sweep_jobs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/checks.h"
+#include "engine/config.h"
+#include "base/input_file.h"
+#include "base/output_file.h"
+#include "engine/run_counts.h"
+#include "app/shard_counts.h"
+#include "app/sweep_table.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
+                         std::string& error) {
+    OutputRules rules;
+    rules.mode = mode;
+    OutputError failed;
+    if (WriteOutputFile(path, bytes, rules, failed)) return true;
+    error = failed.message;
+    return false;
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return path;
+    return resolved;
+}
+
+std::string PointName(size_t i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p%04zu", i + 1);
+    return name;
+}
+
+std::string JobId(size_t point, int shard) {
+    char name[48];
+    std::snprintf(name, sizeof name, "p%04zu-s%04d", point + 1, shard + 1);
+    return name;
+}
+
+// Every driver finds the folder from its own path ($0), so that the
+// folder's name, whatever bytes it holds, is only ever the value of a shell
+// variable: it is never part of a script's text, of GNU parallel's command
+// template (which expands {}, {= perl =} and the like) or of an #SBATCH
+// line. The command substitution ends with "." so that a name that ends in
+// line breaks keeps them; a relative $0 gets "./" so that a name starting
+// with "-" is not an option of cd, and "#!/bin/sh -" ends the options of
+// the shell before the script's path, which the kernel puts after it.
+#define CHANSIM_FOLDER_OF_SCRIPT \
+    "case $0 in */*) here=${0%/*} ;; *) here=. ;; esac\n" \
+    "case $here in '') here=/ ;; /*) ;; *) here=./$here ;; esac\n" \
+    "dir=$(CDPATH= cd -- \"$here\" && pwd && echo .)\n" \
+    "dir=${dir%?.}\n"
+
+const char kRunJob[] = "#!/bin/sh -\n"
+R"SH(# Runs job N of this folder (line N of jobs.txt) unless its counts are there.
+# CHANSIM names the program when it lives elsewhere on this host (else the
+# file "program" of this folder does); CHANSIM_THREADS gives each job more
+# than one thread.
+set -eu
+)SH" CHANSIM_FOLDER_OF_SCRIPT R"SH(case "${1:-}" in ''|*[!0-9]*) echo "run-job.sh: give a job number (a line of jobs.txt)" >&2; exit 2;; esac
+line=$(sed -n "${1}p" "$dir/jobs.txt")
+[ -n "$line" ] || { echo "run-job.sh: no job $1 in $dir/jobs.txt" >&2; exit 2; }
+n=$1
+set -f
+set -- $line
+# Only the names this folder makes: the id and the point file are used in paths.
+case "$#:${1:-}:${2:-}:${3:-}" in
+  *[!A-Za-z0-9.:-]*) echo "run-job.sh: line $n of $dir/jobs.txt is not a job" >&2; exit 2;;
+  3:p*-s*:p*.ini:*[0-9]:[0-9]*) ;;
+  *) echo "run-job.sh: line $n of $dir/jobs.txt is not a job" >&2; exit 2;;
+esac
+id=$1 point=$2 range=$3
+[ -f "$dir/results/$id.json" ] && exit 0
+chansim=${CHANSIM:-}
+if [ -z "$chansim" ]; then
+  chansim=$(cat -- "$dir/program" && echo .)
+  chansim=${chansim%.}
+fi
+status=0
+"$chansim" "$dir/points/$point" --blocks "$range" --counts "$dir/results/$id.json" \
+  --threads "${CHANSIM_THREADS:-1}"@OPTIONS@ \
+  >"$dir/logs/$id.out" 2>"$dir/logs/$id.err" || status=$?
+[ "$status" -eq 0 ] || echo "run-job.sh: job $id failed (status $status), see $dir/logs/$id.err" >&2
+exit "$status"
+)SH";
+
+// The folder reaches the jobs in the environment (--env carries it to other
+// hosts too): parallel's command template is a fixed text.
+const char kRunParallel[] = "#!/bin/sh -\n"
+R"SH(# Runs every job of this folder that has not finished, with GNU parallel.
+# Options are passed to parallel, e.g. -j 8, or --sshlogin HOST (the folder
+# and the program must then be at the same paths on every host).
+set -eu
+)SH" CHANSIM_FOLDER_OF_SCRIPT R"SH(jobs=$(wc -l < "$dir/jobs.txt")
+CHANSIM_JOB_DIR=$dir
+export CHANSIM_JOB_DIR
+seq 1 "$jobs" | parallel --will-cite --env CHANSIM_JOB_DIR -q "$@" \
+  sh -c 'exec "$CHANSIM_JOB_DIR/run-job.sh" "$1"' run-job.sh {}
+)SH";
+
+// Slurm runs a copy of the script, so $0 does not lead back to the folder:
+// its absolute path is written as octal escapes of its bytes, which printf
+// turns back into the bytes and which no shell, Slurm or parallel reads as
+// anything but digits.
+const char kSlurmArray[] = R"SH(#!/bin/sh
+#SBATCH --job-name=chansim-sweep
+#SBATCH --array=1-@JOBS@
+#SBATCH --ntasks=1
+#SBATCH --output=/dev/null
+# One array task per line of jobs.txt; a task whose counts exist ends at once.
+set -eu
+dir=$(printf '@DIR@' && echo .)
+dir=${dir%.}
+exec "$dir/run-job.sh" "$SLURM_ARRAY_TASK_ID"
+)SH";
+
+#undef CHANSIM_FOLDER_OF_SCRIPT
+
+// Every byte as a three-digit octal escape of printf's format.
+std::string OctalEscapes(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        char e[5];
+        std::snprintf(e, sizeof e, "\\%03o", static_cast<unsigned>(c));
+        out += e;
+    }
+    return out;
+}
+
+std::string Replace(std::string text, const std::string& mark, const std::string& by) {
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+        text.replace(at, mark.size(), by);
+    return text;
+}
+
+constexpr const char kJobListFormat[] = "chansim sweep jobs 2";
+// The job list before it carried a checksum.
+constexpr const char kOldJobListFormat[] = "chansim sweep jobs 1";
+
+// FNV-1a, 64 bits, over the text: the counts files' checksum, which
+// catches a list edited or cut short (not a forged one: everything in the
+// list is checked again when it is read).
+std::string Fnv1a64(const std::string& text) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+std::string JobListText(const Json& doc) {
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+// Of the list without its "checksum" member, as written.
+std::string JobListChecksum(Json doc) {
+    doc.erase("checksum");
+    return Fnv1a64(JobListText(doc));
+}
+
+struct JobEntry {
+    std::string id;
+    int64_t from = 0, to = 0;
+    int32_t M = 0;
+    std::string config_hash;
+};
+
+// A job list whose every field has been checked.
+struct JobList {
+    SweepPlan plan;
+    Json configuration;
+    std::vector<SweepPoint> points;
+    std::vector<std::string> point_files;       // inside the folder, one per point
+    std::vector<std::vector<JobEntry>> jobs;    // the jobs of each point, shard by shard
+};
+
+// The member `key` of `j` as an integer within [low, high]; false with
+// "NAME ... " reasons otherwise (a number with a fraction, a text, a value
+// out of range; nlohmann keeps the big ones as unsigned or float).
+bool IntegerIn(const Json& j, const char* key, int64_t low, int64_t high, int64_t& value,
+               std::string& error) {
+    const auto it = j.find(key);
+    bool ok = it != j.end();
+    if (ok && it->is_number_unsigned()) {
+        ok = it->get<uint64_t>() <= static_cast<uint64_t>(high);
+        if (ok) value = static_cast<int64_t>(it->get<uint64_t>());
+    } else if (ok && it->is_number_integer()) {
+        value = it->get<int64_t>();
+    } else {
+        ok = false;
+    }
+    if (ok) ok = value >= low && value <= high;
+    if (!ok)
+        error = std::string(key) + " " + (it == j.end() ? std::string("is missing") : it->dump()) +
+                " is not a whole number from " + std::to_string(low) + " to " +
+                std::to_string(high);
+    return ok;
+}
+
+bool TextOf(const Json& j, const char* key, std::string& value, std::string& error) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_string()) {
+        error = std::string(key) + " is not a text";
+        return false;
+    }
+    value = it->get<std::string>();
+    return true;
+}
+
+bool FlagOf(const Json& j, const char* key, bool& value, std::string& error) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_boolean()) {
+        error = std::string(key) + " is not true or false";
+        return false;
+    }
+    value = it->get<bool>();
+    return true;
+}
+
+bool PositiveOf(const Json& j, const char* key, long double high, long double& value,
+                std::string& error) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number() || !(it->get<double>() > 0.0) ||
+        !(it->get<double>() <= high)) {
+        error = std::string(key) + " " + (it == j.end() ? std::string("is missing") : it->dump()) +
+                " is not a number above 0 and at most " + SweepValueText(high);
+        return false;
+    }
+    value = it->get<double>();
+    return true;
+}
+
+bool IsHash(const std::string& text) {
+    if (text.size() != 16) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// Reads the text of sweep.json into a list whose every field is checked:
+// the list exactly as this program writes it (so duplicated members,
+// fractions and edits without a new checksum are refused), its checksum,
+// values a sweep can have, and the points and jobs that the plan makes,
+// each once, in order, with the block ranges of its shards. false with a
+// reason that follows the file's name.
+bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("format") ||
+        !doc["format"].is_string()) {
+        error = "is not a job description of this program";
+        return false;
+    }
+    const std::string format = doc["format"].get<std::string>();
+    if (format == kOldJobListFormat) {
+        error = "was written by an older chansim, without a checksum; write the jobs again "
+                "with chansim sweep --jobs and rerun them";
+        return false;
+    }
+    if (format != kJobListFormat) {
+        error = "is not a job description of this program";
+        return false;
+    }
+    if (JobListText(doc) != text || !doc.contains("checksum") || !doc["checksum"].is_string()) {
+        error = "is damaged: it is not as chansim writes it";
+        return false;
+    }
+    if (doc["checksum"].get<std::string>() != JobListChecksum(doc)) {
+        error = "is damaged: its checksum does not match (the file was changed)";
+        return false;
+    }
+    auto bad = [&](const std::string& where) {
+        error = "is damaged: " + where + ": " + error;
+        return false;
+    };
+    if (!doc.contains("configuration") || !doc["configuration"].is_object()) {
+        error = "no configuration";
+        return bad("configuration");
+    }
+    if (!doc.contains("plan") || !doc["plan"].is_object()) {
+        error = "no plan";
+        return bad("plan");
+    }
+    const Json& c = doc["configuration"];
+    const Json& p = doc["plan"];
+    SweepPlan& plan = list.plan;
+    int64_t n = 0;
+    // What the table shows of the configuration: within what a run takes.
+    if (!TextOf(c, "config", plan.config_path, error) || !IntegerIn(c, "NS", 1, 20, n, error) ||
+        !IntegerIn(c, "JU", 1, 1024, n, error) ||
+        !IntegerIn(c, "M", INT32_MIN, INT32_MAX, n, error) ||
+        !IntegerIn(c, "seed", INT32_MIN, INT32_MAX, n, error))
+        return bad("configuration");
+    for (int v : {1, 2, 3, 4, 6, 7, 8, 9, 10}) {
+        const std::string name = "V[" + std::to_string(v) + "]";
+        if (!IntegerIn(c, name.c_str(), INT32_MIN, INT32_MAX, n, error)) return bad("configuration");
+    }
+    std::string reason;
+    if (!TextOf(p, "param", plan.param, error)) return bad("plan");
+    if (!IsSweepableName(plan.param, reason)) {
+        error = reason;
+        return bad("plan");
+    }
+    if (!FlagOf(p, "ebn0", plan.ebn0, error) ||
+        !FlagOf(p, "meaning_known", plan.meaning_known, error) ||
+        !FlagOf(p, "antipodal_uncoded", plan.meaning.antipodal_uncoded, error) ||
+        !FlagOf(p, "symbol_source", plan.symbol_source, error) ||
+        !TextOf(p, "noise", plan.noise, error))
+        return bad("plan");
+    if (plan.noise != "sum12" && plan.noise != "normal") {
+        error = "noise \"" + plan.noise + "\" is not sum12 or normal";
+        return bad("plan");
+    }
+    if (plan.ebn0 && (plan.param != "A[151]" || !plan.meaning_known)) {
+        error = "an Eb/N0 sweep varies A[151] of a link whose Eb/N0 is known";
+        return bad("plan");
+    }
+    if (plan.meaning_known) {
+        // A code rate is log2(JU)/NS of at most 16 words, or 1.
+        if (!PositiveOf(p, "code_rate", 4.0L, plan.meaning.code_rate, error) ||
+            !PositiveOf(p, "symbol_energy", 1e300L, plan.meaning.symbol_energy, error))
+            return bad("plan");
+    }
+    int64_t shards = 0;
+    if (!IntegerIn(p, "max_blocks", 0, INT32_MAX, plan.rules.max_blocks, error) ||
+        !IntegerIn(p, "shards", 1, 100000, shards, error))
+        return bad("plan");
+    list.configuration = c;
+
+    if (!doc.contains("points") || !doc["points"].is_array() || doc["points"].empty() ||
+        doc["points"].size() > static_cast<size_t>(kMaxSweepPoints)) {
+        error = "not a list of 1 to " + std::to_string(kMaxSweepPoints) + " points";
+        return bad("points");
+    }
+    const Json& points = doc["points"];
+    if (!doc.contains("jobs") || !doc["jobs"].is_array() ||
+        doc["jobs"].size() != points.size() * static_cast<size_t>(shards)) {
+        error = "not " + std::to_string(points.size()) + " points of " + std::to_string(shards) +
+                " shards each";
+        return bad("jobs");
+    }
+    const Json& jobs = doc["jobs"];
+    for (size_t i = 0; i < points.size(); ++i) {
+        const std::string where = "point " + std::to_string(i + 1);
+        const Json& point = points[i];
+        if (!point.is_object()) {
+            error = "not an object";
+            return bad(where);
+        }
+        SweepPoint sp;
+        if (!TextOf(point, "value", sp.value, error)) return bad(where);
+        ParameterStore scratch{};
+        if (!StoreSweepValue(scratch, plan.param, sp.value, reason)) {
+            error = reason;
+            return bad(where);
+        }
+        sp.has_ebn0 = plan.ebn0;
+        if (plan.ebn0) {
+            const auto it = point.find("ebn0_db");
+            if (it == point.end() || !it->is_number()) {
+                error = "ebn0_db is not a number";
+                return bad(where);
+            }
+            sp.ebn0_db = it->get<double>();
+            if (!CheckEbN0(plan.meaning, sp.ebn0_db, reason)) {
+                error = reason;
+                return bad(where);
+            }
+            // The value is the deviation of that Eb/N0, as the sweep made it.
+            const std::string made = SweepValueText(NoiseDeviationForEbN0(plan.meaning, sp.ebn0_db));
+            if (sp.value != made) {
+                error = "value " + sp.value + " is not the noise deviation " + made +
+                        " of its Eb/N0";
+                return bad(where);
+            }
+            plan.ebn0_db.push_back(sp.ebn0_db);
+        }
+        plan.values.push_back(sp.value);
+        const std::string point_file = "points/" + PointName(i) + ".ini";
+        std::string config;
+        if (!TextOf(point, "config", config, error)) return bad(where);
+        if (config != point_file) {
+            error = "its configuration \"" + config + "\" is not " + point_file;
+            return bad(where);
+        }
+        Json expected_ids = Json::array();
+        for (int64_t s = 0; s < shards; ++s) expected_ids.push_back(JobId(i, static_cast<int>(s)));
+        if (!point.contains("jobs") || point["jobs"] != expected_ids) {
+            error = "its jobs are not " + expected_ids.dump();
+            return bad(where);
+        }
+        sp.stopped_by = StopReason::kBlocks;
+        std::vector<JobEntry> entries;
+        for (int64_t s = 0; s < shards; ++s) {
+            const Json& job = jobs[i * static_cast<size_t>(shards) + static_cast<size_t>(s)];
+            const std::string id = JobId(i, static_cast<int>(s));
+            const std::string job_where = "job " + id;
+            JobEntry e;
+            int64_t at = 0, M = 0;
+            if (!job.is_object() || !TextOf(job, "id", e.id, error)) return bad(job_where);
+            if (e.id != id) {
+                error = "the job in its place is \"" + e.id + "\"";
+                return bad(job_where);
+            }
+            if (!IntegerIn(job, "point", static_cast<int64_t>(i), static_cast<int64_t>(i), at,
+                           error) ||
+                !IntegerIn(job, "M", std::max<int64_t>(shards, 1), INT32_MAX, M, error) ||
+                !IntegerIn(job, "from", 1, INT32_MAX, e.from, error) ||
+                !IntegerIn(job, "to", 1, INT32_MAX, e.to, error) ||
+                !TextOf(job, "config_hash", e.config_hash, error))
+                return bad(job_where);
+            e.M = static_cast<int32_t>(M);
+            if (!IsHash(e.config_hash)) {
+                error = "config_hash \"" + e.config_hash + "\" is not 16 hexadecimal digits";
+                return bad(job_where);
+            }
+            if (plan.rules.max_blocks > 0 && M != plan.rules.max_blocks) {
+                error = "M " + std::to_string(M) + " is not the sweep's max_blocks " +
+                        std::to_string(plan.rules.max_blocks);
+                return bad(job_where);
+            }
+            if (!entries.empty() &&
+                (e.M != entries.front().M || e.config_hash != entries.front().config_hash)) {
+                error = "its M or configuration differs from the point's other jobs";
+                return bad(job_where);
+            }
+            // The shard's range as the folder cuts it (M <= 2^31 and at
+            // most 100000 shards: the products fit easily).
+            const int64_t from = M * s / shards + 1;
+            const int64_t to = M * (s + 1) / shards;
+            if (e.from != from || e.to != to) {
+                error = "blocks " + std::to_string(e.from) + ".." + std::to_string(e.to) +
+                        " are not its shard " + std::to_string(from) + ".." + std::to_string(to) +
+                        " of " + std::to_string(M);
+                return bad(job_where);
+            }
+            entries.push_back(e);
+        }
+        list.points.push_back(sp);
+        list.point_files.push_back(point_file);
+        list.jobs.push_back(entries);
+    }
+    return true;
+}
+
+// The store of a point as its jobs have it: the point file read and
+// checked as a run does, its M that of the jobs, its hash theirs.
+bool ReadPointStore(const std::string& path, const std::string& noise, const JobEntry& job,
+                    ParameterStore& P, std::string& error) {
+    char reason[kInputReasonSize];
+    bool missing = false;
+    const int fd = OpenInputFile(path.c_str(), reason, missing);
+    if (fd < 0) {
+        error = "\"" + path + "\": " + (missing ? std::string("missing") : std::string(reason));
+        return false;
+    }
+    close(fd);
+    // The records first, so that a point file edited into one the reader
+    // refuses gives this one line rather than the reader's report and stop.
+    std::vector<ConfigRecord> records;
+    bool ends_inside = false;
+    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
+        error = "\"" + path + "\": " + error;
+        return false;
+    }
+    if (ends_inside) {
+        error = "\"" + path + "\" ends inside a record";
+        return false;
+    }
+    for (const ConfigRecord& record : records) {
+        RecordMeaning meaning;
+        ClassifyRecord(record, meaning);
+        const bool integer = meaning.kind == RecordKind::kJU || meaning.kind == RecordKind::kNS ||
+                             meaning.kind == RecordKind::kM || meaning.kind == RecordKind::kIX ||
+                             meaning.kind == RecordKind::kV;
+        if (meaning.kind == RecordKind::kBadValue || meaning.kind == RecordKind::kBadName ||
+            meaning.kind == RecordKind::kTooLarge || (integer && !FitsInt32(meaning.value))) {
+            error = "\"" + path + "\": the record " +
+                    PrintableName(record.name, record.name_length) +
+                    " is not one a run reads; it is not the point file chansim wrote";
+            return false;
+        }
+    }
+    P = ParameterStore{};
+    ConfigInput input;
+    input.path = path.c_str();
+    input.show_reading = false;
+    input.warn_near_names = false;
+    ReadConfiguration(P, input);
+    // The logarithm of the code checks is taken only of a positive JU.
+    if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
+        error = "\"" + path + "\": NS = " + std::to_string(P.NS) + ", JU = " +
+                std::to_string(P.JU) + " make no code of type V[2] = " + std::to_string(P.V[2]);
+        return false;
+    }
+    AdjustCodeDimensions(P);
+    if (P.M != job.M || ConfigurationHash(P, noise) != job.config_hash) {
+        error = "\"" + path + "\" is not the configuration of its jobs in sweep.json";
+        return false;
+    }
+    return true;
+}
+
+// The counts file of one job, checked as a counts file and then against
+// the job: its configuration (the point's store P and noise form) and its
+// block range.
+bool ReadShard(const std::string& path, const JobEntry& job, const ParameterStore& P,
+               const std::string& noise, ShardRecord& shard, std::string& error) {
+    if (!ReadShardFile(path, shard, error)) {
+        if (error.find(path) == std::string::npos) error = "\"" + path + "\": " + error;
+        return false;
+    }
+    if (shard.config_hash != job.config_hash || shard.M != job.M || shard.NS != P.NS ||
+        shard.JU != P.JU || shard.seed != P.IX || shard.noise != noise) {
+        error = "\"" + path + "\" comes from another configuration than its job";
+        return false;
+    }
+    if (shard.first != job.from || shard.last != job.to) {
+        error = "\"" + path + "\" covers blocks " + std::to_string(shard.first) + ".." +
+                std::to_string(shard.last) + ", not the job's " + std::to_string(job.from) +
+                ".." + std::to_string(job.to);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
+                    const SweepPlan& plan, const JobFolderRequest& request, std::string& error) {
+    const std::string& dir = request.dir;
+    // Every point is prepared and every file made in memory first, so that
+    // a point that cannot be a job stops before the folder exists.
+    struct OutputFile {
+        std::string name;  // inside the folder
+        std::string bytes;
+        mode_t mode;
+    };
+    std::vector<OutputFile> files;
+    Json jobs = Json::array();
+    std::string jobs_text;
+    Json points = Json::array();
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        ParameterStore P;
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return false;
+        std::string reason;
+        if (request.shards > 1 && !CanSplitRun(P, reason)) {
+            error = "point " + plan.param + " = " + plan.values[i] +
+                    " cannot be cut into shards: " + reason;
+            return false;
+        }
+        if (request.shards > P.M) {
+            error = "--shards " + std::to_string(request.shards) + " is more than the " +
+                    std::to_string(P.M) + " blocks of a point";
+            return false;
+        }
+        // The original bytes, then the point's records: a later record wins.
+        const std::string point_file = PointName(i) + ".ini";
+        std::string config = request.config_bytes + "\r\n";
+        for (const std::string& record : request.extra_records) config += "@" + record + ";\r\n";
+        config += "@" + plan.param + "=" + plan.values[i] + ";\r\n@M=" + std::to_string(P.M) +
+                  ";\r\n";
+        files.push_back({"points/" + point_file, config, 0644});
+        Json point;
+        point["value"] = plan.values[i];
+        if (plan.ebn0) point["ebn0_db"] = plan.ebn0_db[i];
+        point["config"] = "points/" + point_file;
+        Json shard_ids = Json::array();
+        const std::string hash = ConfigurationHash(P, plan.noise);
+        for (int s = 0; s < request.shards; ++s) {
+            const int64_t from = static_cast<int64_t>(P.M) * s / request.shards + 1;
+            const int64_t to = static_cast<int64_t>(P.M) * (s + 1) / request.shards;
+            Json job;
+            job["id"] = JobId(i, s);
+            job["point"] = static_cast<int64_t>(i);
+            job["from"] = from;
+            job["to"] = to;
+            job["M"] = P.M;
+            job["config_hash"] = hash;
+            jobs.push_back(job);
+            shard_ids.push_back(JobId(i, s));
+            jobs_text += JobId(i, s) + " " + point_file + " " + std::to_string(from) + ":" +
+                         std::to_string(to) + "\n";
+        }
+        point["jobs"] = shard_ids;
+        points.push_back(point);
+    }
+    files.push_back({"jobs.txt", jobs_text, 0644});
+    files.push_back({"program", request.chansim, 0644});
+    files.push_back({"run-job.sh",
+                     Replace(kRunJob, "@OPTIONS@", plan.noise == "normal" ? " --noise normal" : ""),
+                     0755});
+    files.push_back({"run-parallel.sh", kRunParallel, 0755});
+
+    if (mkdir(dir.c_str(), 0755) != 0) {
+        error = errno == EEXIST ? "job folder \"" + dir + "\" exists already; give a new folder"
+                                : "cannot make the job folder \"" + dir + "\": " +
+                                      std::strerror(errno);
+        return false;
+    }
+    const std::string absolute = AbsolutePath(dir);
+    files.push_back({"slurm-array.sbatch",
+                     Replace(Replace(kSlurmArray, "@JOBS@", std::to_string(jobs.size())),
+                             "@DIR@", OctalEscapes(absolute)),
+                     0755});
+    Json doc;
+    doc["format"] = kJobListFormat;
+    doc["configuration"] = SweepConfiguration(checked, plan);
+    Json p;
+    p["param"] = plan.param;
+    p["ebn0"] = plan.ebn0;
+    p["meaning_known"] = plan.meaning_known;
+    p["code_rate"] = plan.meaning.code_rate;
+    p["symbol_energy"] = plan.meaning.symbol_energy;
+    p["antipodal_uncoded"] = plan.meaning.antipodal_uncoded;
+    p["symbol_source"] = plan.symbol_source;
+    p["noise"] = plan.noise;
+    p["max_blocks"] = plan.rules.max_blocks;
+    p["shards"] = request.shards;
+    doc["plan"] = p;
+    doc["points"] = points;
+    doc["jobs"] = jobs;
+    doc["checksum"] = JobListChecksum(doc);
+    // Last, so that a folder without it is plainly not finished.
+    files.push_back({"sweep.json", JobListText(doc), 0644});
+
+    // The folder is new and ours: on a failure what was written is removed.
+    const char* const subfolders[] = {"points", "results", "logs"};
+    std::vector<std::string> written;
+    auto remove_written = [&] {
+        for (const std::string& f : written) unlink((dir + "/" + f).c_str());
+        for (const char* sub : subfolders) rmdir((dir + "/" + sub).c_str());
+        rmdir(dir.c_str());
+    };
+    for (const char* sub : subfolders) {
+        if (mkdir((dir + "/" + sub).c_str(), 0755) != 0) {
+            error = "cannot make \"" + dir + "/" + sub + "\": " + std::strerror(errno);
+            remove_written();
+            return false;
+        }
+    }
+    for (const OutputFile& f : files) {
+        if (!WriteFileAtomically(dir + "/" + f.name, f.bytes, f.mode, error)) {
+            remove_written();
+            return false;
+        }
+        written.push_back(f.name);
+    }
+    return true;
+}
+
+bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& error) {
+    const std::string list_path = dir + "/sweep.json";
+    std::string text;
+    if (!ReadText(list_path, text)) {
+        error = "\"" + dir + "\" is not a job folder (no sweep.json)";
+        return false;
+    }
+    JobList list;
+    if (!ReadJobList(text, list, error)) {
+        error = "\"" + list_path + "\" " + error;
+        return false;
+    }
+    out.plan = list.plan;
+    out.configuration = list.configuration;
+    out.points = list.points;
+    out.missing.clear();
+    for (size_t i = 0; i < out.points.size(); ++i) {
+        SweepPoint& sp = out.points[i];
+        const std::vector<JobEntry>& jobs = list.jobs[i];
+        // The point's configuration as its jobs read it: the folder's own
+        // point file, read and checked as a run reads it, must be the one
+        // the job list names (as merge checks a configuration file).
+        const std::string config = dir + "/" + list.point_files[i];
+        if (!ReadPointStore(config, out.plan.noise, jobs.front(), sp.store, error)) return false;
+        std::vector<ShardRecord> shards;
+        std::vector<std::string> names;
+        for (const JobEntry& job : jobs) {
+            const std::string path = dir + "/results/" + job.id + ".json";
+            struct stat info;
+            if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+                out.missing.push_back(job.id);
+                sp.complete = false;
+                continue;
+            }
+            ShardRecord shard;
+            if (!ReadShard(path, job, sp.store, out.plan.noise, shard, error)) return false;
+            sp.seconds += shard.seconds;
+            shards.push_back(shard);
+            names.push_back(path);
+        }
+        if (sp.complete) {
+            // The same check of a whole run as merge makes.
+            RunCounts total;
+            if (!CombineShards(shards, names, total, error)) {
+                error = "point " + std::to_string(i + 1) + ": " + error;
+                return false;
+            }
+            sp.counts = total;
+        } else {
+            for (const ShardRecord& shard : shards) AddCounts(sp.counts, shard.counts);
+        }
+    }
+    return true;
+}
+
+bool CheckJobListText(const std::string& text, std::string& error) {
+    JobList list;
+    return ReadJobList(text, list, error);
+}

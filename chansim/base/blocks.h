@@ -1,0 +1,48 @@
+// The block storage of one run, owned by the trial driver and handed by
+// reference to every stage. All arrays are 1-based: element 0 is unused.
+#pragma once
+
+#include <cstdint>
+
+#include "base/parameters.h"
+
+using CodeTableArray = int32_t[31][53];  // CodeTable[1..30][1..52]
+using Word = int32_t[21];                // symbols or decisions [1..20]
+using RealBlock = Real6[21];             // Received, Reliability [1..20]
+using SourceStateArray = Real6[11];      // SourceState[1..10]
+using WorkArray = Real6[11];             // DecoderWork, StatWeights [1..10]
+
+// S[1..20], zero at the start of the run and never cleared between blocks:
+// S[1], S[2] synchronisation reference; S[3], S[4] detector reference noise;
+// S[5], S[6] Rician fading; S[7] harmonic interferer phase; S[8], S[9]
+// pending random-pulse remainder; S[10] detector reference sign; S[11]..S[13]
+// differential encoder and previous output; S[14] pulse-train centre time;
+// S[15] synchronisation lock counter; S[16] detector lock counter; S[17] the
+// timing offset held across symbols.
+using ModelState = Real6[21];
+
+struct TrialStorage {
+    CodeTableArray CodeTable;
+    Word SentWord;
+    Word NextWord;
+    RealBlock Received;
+    ModelState S;
+    SourceStateArray SourceState;
+    Real6 SourceSample;
+    int32_t MessageNumber;
+    Word Decided;
+    RealBlock Reliability;
+    WorkArray DecoderWork;
+    int32_t DecodedMessage;
+    WorkArray StatWeights;
+    int32_t PrevSymbol;
+    Real6 SampleCopy;
+    int32_t MessageCopy;
+    // Kept for runs in block ranges: the block a run continued in chunks
+    // goes on with (0: not started, -1: this storage does not hold the state
+    // after the last range), the seed, and block 1's message and codeword.
+    int64_t NextBlock;
+    int32_t Seed;
+    int32_t FirstMessage;
+    Word FirstWord;
+};

@@ -1,0 +1,84 @@
+#include "base/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(Real6, RoundsToFortyBitsHalfAwayFromZero) {
+    const long double ulp = std::ldexp(1.0L, -39);  // unit of the 40th bit at 1.0
+    EXPECT_EQ(Store6(1.0L + ulp / 2).v, 1.0L + ulp);
+    EXPECT_EQ(Store6(-(1.0L + ulp / 2)).v, -(1.0L + ulp));
+    EXPECT_EQ(Store6(1.0L + ulp / 2 - std::ldexp(1.0L, -63)).v, 1.0L);
+    EXPECT_EQ(Store6(2.0L - ulp / 2).v, 2.0L);  // carry into the exponent
+    EXPECT_EQ(Store6(0.1L).v, std::ldexp(std::nearbyintl(std::ldexp(0.1L, 43)), -43));
+}
+
+TEST(Real6, RangeLimits) {
+    EXPECT_EQ(Store6(1E-45L).v, 0.0L);
+    EXPECT_EQ(Store6(std::ldexp(1.0L, -128)).v, std::ldexp(1.0L, -128));
+    EXPECT_EQ(Store6(std::ldexp(1.0L, -129)).v, 0.0L);
+    EXPECT_EXIT(Store6(1E39L), testing::ExitedWithCode(205), "status 205");
+}
+
+TEST(Real6, Bytes) {
+    unsigned char b[6];
+    Real6Bytes(Store6(1.0L), b);
+    EXPECT_EQ(b[0], 129);
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(b[i], 0);
+    Real6Bytes(Store6(-1.5L), b);
+    EXPECT_EQ(b[0], 129);
+    EXPECT_EQ(b[5], 0xC0);
+}
+
+TEST(Real6, IntegerConversions) {
+    EXPECT_EQ(RoundToInt32(2.5L), 2);
+    EXPECT_EQ(RoundToInt32(3.5L), 4);
+    EXPECT_EQ(RoundToInt32(-2.5L), -2);
+    EXPECT_EQ(TruncToInt32(-2.7L), -2);
+    EXPECT_EQ(RoundToInt32(2147483647.4L), 2147483647);
+    EXPECT_EXIT(RoundToInt32(2147483647.5L), testing::ExitedWithCode(207), "status 207");
+    EXPECT_EXIT(TruncToInt32(2147483648.0L), testing::ExitedWithCode(207), "status 207");
+}
+
+namespace {
+
+// Independent rounding: scale the magnitude to [2^39, 2^40), add one half
+// and drop the fraction (exact in extended), scale back.
+long double ReferenceRound(long double x) {
+    if (x == 0.0L) return 0.0L;
+    const int e = std::ilogb(x);
+    const long double scaled = std::ldexp(std::fabs(x), 39 - e);
+    const long double r = std::ldexp(std::floor(scaled + 0.5L), e - 39);
+    if (r < std::ldexp(1.0L, -128)) return 0.0L;
+    return std::signbit(x) ? -r : r;
+}
+
+uint64_t NextRandom(uint64_t& s) {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+}
+
+}  // namespace
+
+TEST(Real6, MatchesAnIndependentRoundingOverTheWholeRange) {
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 1200000; ++i) {
+        uint64_t mant = NextRandom(seed) | (uint64_t{1} << 63);
+        switch (i % 6) {
+            case 1: mant = (mant & ~uint64_t{0xFFFFFF}) | 0x800000; break;  // exact tie
+            case 2: mant = (mant & ~uint64_t{0xFFFFFF}) | 0x7FFFFF; break;  // just below a tie
+            case 3: mant |= 0xFFFFFFFFFF000000ull; break;                   // carry into the exponent
+            case 4: mant &= ~uint64_t{0xFFFFFF}; break;                     // already 40 bits
+            case 5: mant = (mant & ~uint64_t{0xFFFFFF}) | 0x800001; break;  // just above a tie
+            default: break;
+        }
+        const int e = static_cast<int>(NextRandom(seed) % 262) - 135;  // 2^-135 .. 2^126
+        long double x = std::ldexp(static_cast<long double>(mant), e - 63);
+        if (NextRandom(seed) & 1) x = -x;
+        const long double want = ReferenceRound(x);
+        if (std::fabs(want) >= std::ldexp(1.0L, 127)) continue;  // overflow, tested above
+        ASSERT_EQ(Store6(x).v, want) << "mantissa " << mant << " exponent " << e;
+    }
+}

@@ -1,0 +1,183 @@
+#include "engine/checks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "base/console.h"
+#include "base/stops.h"
+
+namespace {
+
+const char kCheckFailed[] = " Ошибка в задании параметров модели";
+const char kSymbolLabel[] = " Вероятность ошибки при приеме символа:        ";
+const char kWordLabel[] = " Вероятность ошибки при приеме кодового слова: ";
+const char kRefusalLabel[] = " Вероятность отказа от декодирования:          ";
+
+constexpr long double kTolerance = 1E-08L;
+
+// |ln JU - bits * ln 2| <= 1E-08: JU is 2 to the power bits.
+bool PowerOfTwo(int32_t JU, int64_t bits) {
+    const long double ln_ju = std::log(static_cast<long double>(JU));
+    const long double ln_two = std::log(2.0L);
+    return std::fabs(ln_ju - static_cast<long double>(bits) * ln_two) <= kTolerance;
+}
+
+[[noreturn]] void ParameterError() {
+    ConsoleWrite(kCheckFailed);
+    ConsoleLineBreak();
+    // The number on this line carries no information about the parameters.
+    ConsoleWriteInt(0);
+    ConsoleLineBreak();
+    EndProgram(1);
+}
+
+// Decimal digits of an unsigned 128-bit value, most significant first.
+int Digits(unsigned __int128 v, char* out) {
+    char rev[48];
+    int n = 0;
+    do {
+        rev[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    } while (v != 0);
+    for (int i = 0; i < n; ++i) out[i] = rev[n - 1 - i];
+    return n;
+}
+
+// Doubles a decimal digit string in place; returns its new length.
+int DoubleDigits(char* d, int n) {
+    int carry = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const int v = (d[i] - '0') * 2 + carry;
+        d[i] = static_cast<char>('0' + v % 10);
+        carry = v / 10;
+    }
+    if (carry) {
+        std::memmove(d + 1, d, static_cast<size_t>(n));
+        d[0] = static_cast<char>('0' + carry);
+        ++n;
+    }
+    return n;
+}
+
+void WriteResultLine(const char* label, long double value) {
+    char text[kFixedTextSize];
+    FormatFixed15_7(value, text);
+    ConsoleWrite(label);
+    ConsoleWrite(text);
+    ConsoleLineBreak();
+}
+
+}  // namespace
+
+bool CodeDimensionsAccepted(const ParameterStore& P) {
+    const int32_t NS = P.NS;
+    const int32_t JU = P.JU;
+    bool ok = NS <= 20;
+    if (ok) ok = static_cast<int64_t>(NS) * JU <= 1024;
+    if (ok) {
+        switch (P.V[2]) {
+            case 1: ok = PowerOfTwo(JU, NS); break;
+            case 2: ok = PowerOfTwo(JU, static_cast<int64_t>(NS) - 1); break;
+            case 3: ok = false; break;
+            case 4: ok = JU == NS; break;
+            case 5:
+                ok = static_cast<long double>(JU) - 2.0L * static_cast<long double>(NS) <= kTolerance;
+                break;
+            case 6: ok = PowerOfTwo(JU, static_cast<int64_t>(NS) - 2); break;
+            default: break;  // the encoder deals with the other code types
+        }
+    }
+    // Without a symbol and a message the driver has no word to send.
+    if (ok) ok = NS >= 1 && JU >= 1;
+    return ok;
+}
+
+void AdjustCodeDimensions(ParameterStore& P) {
+    if (P.V[2] == 5) {
+        P.V[2] = 4;
+        P.NS = P.JU;
+    }
+    if (P.JU > 16) {
+        switch (P.V[2]) {
+            case 1: P.NS = 4; break;
+            case 2: P.NS = 5; break;
+            case 4: P.NS = 16; break;
+            case 6: P.NS = 6; break;
+            default: break;
+        }
+        P.JU = 16;
+    }
+}
+
+void CheckParameters(ParameterStore& P) {
+    if (!CodeDimensionsAccepted(P)) ParameterError();
+    AdjustCodeDimensions(P);
+}
+
+int FormatFixed15_7(long double x, char (&out)[kFixedTextSize]) {
+    char body[kFixedTextSize];
+    int n = 0;
+    if (std::isnan(x) || std::isinf(x)) {
+        const char* t = std::isnan(x) ? "NaN" : (x < 0.0L ? "-Inf" : "Inf");
+        n = static_cast<int>(std::strlen(t));
+        std::memcpy(body, t, static_cast<size_t>(n));
+    } else {
+        // |x| = m * 2^e exactly, m the 64-bit mantissa.
+        const bool negative = std::signbit(x);
+        int k = 0;
+        const long double f = std::frexp(std::fabs(x), &k);
+        const uint64_t m = static_cast<uint64_t>(std::ldexp(f, 64));
+        const int e = k - 64;
+        // q = |x| * 10^7 rounded half away from zero, as decimal digits.
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(m) * 10000000u;
+        char digits[kFixedTextSize];
+        int d = 0;
+        if (m == 0) {
+            d = Digits(0, digits);
+        } else if (e < 0) {
+            const int s = -e;
+            unsigned __int128 q = 0;
+            if (s < 127) q = (scaled + (static_cast<unsigned __int128>(1) << (s - 1))) >> s;
+            d = Digits(q, digits);
+        } else {
+            d = Digits(scaled, digits);
+            for (int i = 0; i < e && d < kFixedTextSize - 4; ++i) d = DoubleDigits(digits, d);
+        }
+        // At least one digit before the point.
+        if (d < 8) {
+            std::memmove(digits + (8 - d), digits, static_cast<size_t>(d));
+            for (int i = 0; i < 8 - d; ++i) digits[i] = '0';
+            d = 8;
+        }
+        bool zero = true;
+        for (int i = 0; i < d; ++i) zero = zero && digits[i] == '0';
+        if (negative && !zero) body[n++] = '-';
+        for (int i = 0; i < d - 7; ++i) body[n++] = digits[i];
+        body[n++] = '.';
+        for (int i = d - 7; i < d; ++i) body[n++] = digits[i];
+    }
+    int len = 0;
+    for (int i = n; i < 15; ++i) out[len++] = ' ';
+    std::memcpy(out + len, body, static_cast<size_t>(n));
+    len += n;
+    out[len] = '\0';
+    return len;
+}
+
+void WriteReport(const ParameterStore& P) {
+    ConsoleLineBreak();
+    WriteReportLines(P);
+}
+
+void WriteReportLines(const ParameterStore& P) {
+    // After a run the three values are shares of M blocks; the rounding of
+    // the 40-bit additions can carry one a few units past 1 for large M.
+    long double values[3] = {P.B[1], P.B[3], P.B[4]};
+    if (P.M >= 1)
+        for (long double& v : values)
+            if (v > 1.0L) v = 1.0L;
+    WriteResultLine(kSymbolLabel, values[0]);
+    WriteResultLine(kWordLabel, values[1]);
+    WriteResultLine(kRefusalLabel, values[2]);
+}

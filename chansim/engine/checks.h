@@ -1,0 +1,29 @@
+// The code-dimension checks before the run and the result report after it.
+#pragma once
+
+#include "base/parameters.h"
+
+// Tests NS, JU and the code type V[2] and adjusts them (code type 5 runs as
+// type 4, a code of more than 16 words is cut to 16). A failed test writes
+// the parameter-error report and ends the program with status 1. JU <= 0
+// with code types 1, 2 and 6 stops in the logarithm (200 for 0, 207 below).
+void CheckParameters(ParameterStore& P);
+
+// The tests and the adjustment of CheckParameters on their own, with no
+// message and no stop (a listing of the configuration uses them). The
+// logarithm tests with JU <= 0 give false when the arithmetic stops are not
+// installed.
+bool CodeDimensionsAccepted(const ParameterStore& P);
+void AdjustCodeDimensions(ParameterStore& P);
+
+// A line break, then the symbol error, codeword error and refusal
+// probabilities B[1], B[3], B[4], each after its label in the 15.7 format.
+void WriteReport(const ParameterStore& P);
+// The three lines of the report without the line break before them.
+void WriteReportLines(const ParameterStore& P);
+
+// Fixed-point text of x with 7 decimals, right-aligned in 15 characters
+// (longer when the number needs it), rounded half away from zero on the
+// exact value of x. Returns the length written into out.
+constexpr int kFixedTextSize = 64;
+int FormatFixed15_7(long double x, char (&out)[kFixedTextSize]);

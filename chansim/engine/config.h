@@ -1,0 +1,99 @@
+// The configuration file "diplom.ini": records "@name=value;" anywhere in a
+// stream of bytes, everything outside them ignored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/parameters.h"
+
+// Longest name or value text a record may carry (a longer name is cut, a
+// longer value is refused).
+constexpr int kConfigTextLength = 255;
+
+// Where the configuration comes from and how the reading shows itself.
+struct ConfigInput {
+    const char* path = "diplom.ini";              // the configuration file
+    const std::vector<std::string>* extra = nullptr;  // "NAME=VALUE" records read after the file
+    bool show_reading = true;                      // the reading line on row 1 of the screen
+    bool warn_near_names = true;                   // warn of ignored names close to a known one
+    bool name_missing_file = true;                 // the stop line names the file and the reason
+                                                   // (the plain run keeps its bare line)
+};
+
+// Sets V, A and B of the store to zero, then reads the configuration file
+// into it, showing each name on row 1 of the screen, then the extra records
+// in their order, as if they stood at the end of the file. A bad value or
+// name writes its message, waits for a key and ends the program with
+// status 1; a missing file, or one that is not a regular file (a
+// directory, a FIFO, a device), ends it with 103, a file ending inside a
+// record with 100. An ignored record whose name differs from a known one only by
+// blanks or letter case gets one warning line on standard error.
+void ReadConfiguration(ParameterStore& P, const ConfigInput& input);
+// The plain run: "diplom.ini" in the working directory, no extra records.
+void ReadConfiguration(ParameterStore& P);
+
+// One "@name=value;" record as read: the name cut to the longest text, the
+// value kept one byte longer so that an over-long value is seen.
+struct ConfigRecord {
+    char name[kConfigTextLength];
+    int name_length = 0;
+    char value[kConfigTextLength + 1];
+    int value_length = 0;
+    int64_t line = 0;  // line of the "@" in the file, from 1; 0 for an extra record
+};
+
+// What a record does to the store.
+// kTooLarge: a valid number whose magnitude rounds above the largest
+// Real6; storing it stops the run with the overflow status 205.
+enum class RecordKind { kJU, kNS, kM, kIX, kV, kA, kB, kIgnored, kBadValue, kBadName, kTooLarge };
+struct RecordMeaning {
+    RecordKind kind = RecordKind::kIgnored;
+    int index = 0;      // entry of V, A or B
+    Real6 value{0.0L};  // the number, rounded to Real6
+    long double number = 0.0L;  // the number before the rounding
+};
+
+// The record rules of the reader, with no message and no stop: the value
+// is checked first (a bad value wins over a bad name), then the four exact
+// scalar names, then "V", "A" or "B" with an index, and anything else is
+// ignored.
+void ClassifyRecord(const ConfigRecord& record, RecordMeaning& meaning);
+
+// Whether an entry that takes an integer (JU, NS, M, IX, V[i]) can hold the
+// value: it must round to a 32-bit signed integer.
+bool FitsInt32(long double value);
+
+// For an ignored name: the known name it differs from only by blanks or
+// letter case ("JU " and "ju" give "JU", "v[8]" gives "V[8]"); empty when
+// there is none.
+std::string NearKnownName(const char* name, int length);
+
+// Splits "NAME=VALUE" at its first "=" into a record, kept as the reader
+// keeps one read from the file (a long name cut, a long value kept long
+// enough to be refused); false when there is no "=".
+bool RecordFromAssignment(const std::string& text, ConfigRecord& record);
+
+// Name of a record for a message: printable ASCII as it stands, other
+// bytes as escapes (a blank stays a blank, a line break is "\n").
+std::string PrintableName(const char* name, int length);
+
+// Opens and reads a configuration file record by record for a listing:
+// every record with its line, until the end of the file. `ends_inside` is
+// set when the file ends inside a record (the run would stop with 100).
+// False with the reason when the file cannot be opened (or is not a
+// regular file).
+bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error);
+
+// The value grammar: leading spaces, then exactly one decimal number
+// (sign, digits with an optional point and fraction, at least one digit,
+// optional exponent below 5000 in magnitude) and nothing after it. On
+// success gives the correctly rounded extended value; false for any other
+// text and for a number beyond the extended range.
+bool ParseConfigValue(const char* text, int length, long double& value);
+
+// The index text of "V[i]", "A[i]" or "B[i]": leading spaces, then a signed
+// decimal integer using the whole text, in 1..limit.
+bool ParseConfigIndex(const char* text, int length, int limit, int& index);

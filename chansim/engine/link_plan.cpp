@@ -1,0 +1,174 @@
+// Which configurations split into independent block ranges. The selectors
+// that qualify are those whose models draw a fixed count of values for
+// every symbol or block and carry no random state:
+//   source V[1] 1 (the sine: no draws, its phase worked out ahead for
+//   each chunk), 4 (one draw per block; a draw beyond the cumulative
+//   probabilities keeps the message before it, found by looking back), 5
+//   (one draw per symbol, each symbol on its own), 7 (fixed message);
+//   fading V[6] 1 and 3 (no draws, the periodic fade a function of n);
+//   detector V[4] 0 and 1 (ideal reference); synchronisation V[3] 1
+//   (constant offset), and 2 to 4 with decoder type 5 (one offset, found
+//   at the first symbol with a fixed count of draws, held for the run); channel V[7] 1 to 5 with only the Gaussian noise
+//   among the additive components (12 draws per receiver channel and
+//   sample, 2 with the normal form of the Gaussian numbers); decoders V[8] 1 to 5; signal types V[9] 1 and 2; V[10] 0.
+// Everything else runs on one thread: Markov processes and lock loops keep
+// random state, random pulses draw a varying count, the harmonic phase
+// follows a recursion from symbol to symbol, the differential channels keep the
+// previous symbol, and placeholder and selector messages are written while
+// the blocks run.
+#include "engine/link_plan.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "random/jump_ahead.h"
+#include "random/random.h"
+
+namespace {
+
+std::string SelectorText(const char* what, int index, int32_t value) {
+    return std::string(what) + " V[" + std::to_string(index) + "] = " + std::to_string(value);
+}
+
+// The sample count of the limiter channel, as the channel rounds it; false
+// when that rounding would stop the run.
+bool LimiterSamples(const RealParams& A, int64_t& samples) {
+    if (A[174].v == 0.0L) return false;
+    const long double ratio = A[171] / A[174];
+    const long double x = ratio + 1.0L;
+    if (!(x >= -2147483648.5L && x <= 2147483647.5L)) return false;
+    const long double r = std::nearbyintl(x);
+    if (r < -2147483648.0L || r > 2147483647.0L) return false;
+    samples = r > 0.0L ? static_cast<int64_t>(r) : 0;  // no samples below 1
+    return true;
+}
+
+// The largest cumulative probability that the given-probabilities source
+// compares its draw with, summed as the source sums it, up to a sum that
+// would overflow (a draw beyond the sums before it stops the run there,
+// which the run itself does; the plan must not).
+long double LargestCumulative(const RealParams& A, int32_t JU) {
+    const long double kLargest = 0x1.fffffffffep126L;
+    Real6 cum = Store6(0.0L);
+    long double largest = -1.0L;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const long double sum = cum + A[i];
+        if (__builtin_fabsl(sum) > kLargest) break;
+        cum = Store6(sum);
+        if (cum.v > largest) largest = cum.v;
+    }
+    return largest;
+}
+
+bool Refuse(LinkPlan& plan, const std::string& why) {
+    plan.splittable = false;
+    std::snprintf(plan.reason, sizeof plan.reason, "%s", why.c_str());
+    return false;
+}
+
+bool Plan(const ParameterStore& P, LinkPlan& plan) {
+    const Selectors& V = P.V;
+    const RealParams& A = P.A;
+    const uint64_t NS = static_cast<uint64_t>(P.NS);
+    switch (V[1]) {
+        case 4:
+            if (P.JU > 250) return Refuse(plan, "the message probabilities reach past A[250]");
+            // A draw beyond every cumulative probability keeps the message of
+            // the block before; a block's message is then found by looking
+            // back, which stays short when most draws are reached.
+            if (!(LargestCumulative(A, P.JU) >= 0.5L))
+                return Refuse(plan, "the message probabilities A[1..JU] add up to less than 0.5, "
+                                    "so a message often depends on the blocks before it");
+            plan.source_draws = 1;
+            break;
+        case 1:
+            plan.source_draws = 0;
+            plan.sine_phase = true;
+            break;
+        case 5: plan.source_draws = NS; break;
+        case 7: plan.source_draws = 0; break;
+        default:
+            return Refuse(plan, SelectorText("the source", 1, V[1]) +
+                                    " keeps state from block to block or writes while running");
+    }
+    if (V[6] != 1 && V[6] != 3)
+        return Refuse(plan, SelectorText("the fading", 6, V[6]) +
+                                " keeps random state or writes while running");
+    if (V[4] != 0 && V[4] != 1)
+        return Refuse(plan, SelectorText("the synchronous detector", 4, V[4]) +
+                                " keeps random state or writes while running");
+    // Twelve uniform draws per Gaussian number, two in the normal form.
+    const uint64_t per_gaussian = CurrentGaussianForm() == GaussianForm::kNormal ? 2 : 12;
+    if (V[3] != 1) {
+        if (V[8] != 5 || V[3] < 2 || V[3] > 4)
+            return Refuse(plan, SelectorText("the synchronisation errors", 3, V[3]) +
+                                    " keep random state or write while running");
+        // Held from the first symbol on: one Gauss-Markov start (two
+        // Gaussian numbers) for type 2, two of them for types 3 and 4.
+        plan.offset_from_first_symbol = true;
+        plan.first_symbol_draws = per_gaussian * (V[3] == 2 ? 2 : 4);
+    }
+    if (V[8] < 1 || V[8] > 5)
+        return Refuse(plan, SelectorText("the decoder", 8, V[8]) + " writes while running");
+    if (V[9] != 1 && V[9] != 2)
+        return Refuse(plan, SelectorText("the signal type", 9, V[9]) + " writes while running");
+    if (V[10] != 0)
+        return Refuse(plan, SelectorText("the extra statistics", 10, V[10]) +
+                                " write while running");
+    if (A[152] > 0.0L) return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
+    if (A[156] > 0.0L) return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
+    if (A[201] > 0.0L) return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
+    if (A[206] > 0.0L) return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
+    if (A[158] > 0.0L || A[159] > 0.0L)
+        return Refuse(plan, "a reserved interference component (A[158], A[159]) writes while running");
+    uint64_t channels = 0;  // receiver channels of one sample
+    uint64_t samples = 1;   // samples of one symbol
+    switch (V[7]) {
+        case 1:
+        case 2: channels = 1; break;
+        case 3: channels = 2; break;
+        case 4: channels = 4; break;
+        case 5: {
+            int64_t n = 0;
+            if (!LimiterSamples(A, n))
+                return Refuse(plan, "the limiter's sample count A[171] / A[174] stops the run");
+            channels = 2;
+            samples = static_cast<uint64_t>(n);
+            break;
+        }
+        default:
+            return Refuse(plan, SelectorText("the radio channel", 7, V[7]) +
+                                    " keeps state from symbol to symbol or writes while running");
+    }
+    const uint64_t per_sample = A[151] > 0.0L ? per_gaussian * channels : 0;
+    // Reduced as it goes: the product can pass 64 bits.
+    const unsigned __int128 per_block = static_cast<unsigned __int128>(per_sample) * samples * NS;
+    plan.transmit_draws = static_cast<uint64_t>(per_block % kGeneratorPeriod);
+    plan.splittable = true;
+    plan.reason[0] = '\0';
+    return true;
+}
+
+}  // namespace
+
+void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
+    plan = LinkPlan{};
+    Plan(P, plan);
+    BuildSymbolChain(P.V, plan.chain);
+    if (P.V[1] != 5 && P.V[1] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
+        int bits = 0;
+        while ((int32_t{1} << bits) < P.JU) ++bits;
+        plan.information_bits = bits;
+    }
+}
+
+uint64_t SourcePosition(const LinkPlan& plan, int64_t t) {
+    if (t <= 1) return 0;
+    const unsigned __int128 per_block =
+        static_cast<unsigned __int128>(plan.source_draws) + plan.transmit_draws;
+    unsigned __int128 position =
+        plan.source_draws + static_cast<unsigned __int128>(t - 2) * per_block;
+    if (t >= 3) position += plan.first_symbol_draws;  // block 1's symbol chain came before
+    return static_cast<uint64_t>(position % kGeneratorPeriod);
+}

@@ -1,0 +1,42 @@
+// What the link of a configuration is, worked out once after the checks:
+// the models of the symbol chain, whether its blocks can start anywhere,
+// how many generator values one block draws and the information bits of a
+// block.
+#pragma once
+
+#include <cstdint>
+
+#include "base/parameters.h"
+#include "modem/symbol_chain.h"
+
+struct LinkPlan {
+    // Every model of the link draws a fixed number of generator values per
+    // block and keeps nothing from one block to the next that cannot be
+    // rebuilt exactly, and nothing is written while the blocks run.
+    bool splittable = false;
+    // When not: why, in one line. A fixed array, so that a stop taken back
+    // past the record (a stop handler's jump) leaves no memory behind.
+    char reason[200] = {};
+    uint64_t source_draws = 0;   // generator steps of one block's source and encoder
+    uint64_t transmit_draws = 0; // generator steps of one block's symbol chain
+    // With decoder type 5 the timing offset is worked out once, at the
+    // run's first symbol, and held: a random timing model then draws only
+    // there, and every later block needs the offset that block 1 found.
+    bool offset_from_first_symbol = false;
+    uint64_t first_symbol_draws = 0;  // drawn by that one offset, in block 1 only
+    // The sine source (V[1] = 1) draws nothing; its phase follows a
+    // recursion from block to block, worked out ahead for every chunk.
+    bool sine_phase = false;
+    int information_bits = -1;   // log2(JU) for a message source with JU a power of two, else -1
+    SymbolChain chain;           // the models every symbol goes through
+};
+
+// Works out the plan of the configuration. Evaluates nothing that could
+// stop the run: a value the models would stop on makes the run one-thread.
+void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan);
+
+// Generator steps from the seed to the first draw of the source for block t
+// (t >= 1), modulo the generator's period: the source of block 1 draws
+// first, then for every block t the source of block t + 1 and the symbol
+// chain of block t (block 1's with the held offset's draws).
+uint64_t SourcePosition(const LinkPlan& plan, int64_t t);

@@ -1,0 +1,457 @@
+// Block ranges of the run, on one thread or on several, and the results
+// rebuilt from integer counts.
+//
+// A split run cuts its blocks into contiguous chunks that the threads take
+// in block order. A chunk that starts at block b > 1 (unless its thread has
+// just run block b - 1) rebuilds what the one-thread run would hold there:
+// the generator state before the source of block b + 1 (by jump-ahead, the
+// link drawing a fixed count per block), the codeword of block b - 1 (whose
+// last symbol is the one before block b) and the one of block b (each made
+// by the source from its own jump-ahead position), and the timing offset.
+// Nothing else of the storage is carried from block to block by the models
+// that split (the link plan says which those are).
+#include "engine/run_counts.h"
+
+#include <sched.h>
+
+#include <cfenv>
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "coding/decoder.h"
+#include "random/jump_ahead.h"
+#include "random/random.h"
+#include "coding/source.h"
+#include "coding/weight_sums.h"
+#include "base/console.h"
+#include "engine/link_plan.h"
+#include "base/placeholders.h"
+#include "base/stops.h"
+#include "modem/symbol_chain.h"
+
+namespace {
+
+// Shorter ranges do not gain from a thread of their own; no chunk is shorter.
+constexpr int64_t kMinBlocksPerThread = 64;
+// Progress is published every this many blocks.
+constexpr int64_t kProgressStep = 256;
+
+// The start of the run: every block array at zero, the code table and the
+// first codeword, the symbol before the first block +1.
+void StartRun(ParameterStore& P, TrialStorage& T) {
+    std::memset(&T, 0, sizeof T);
+    T.Seed = P.IX;
+    MakeBlock(1, P.JU, P.NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber, T.NextWord,
+              P.IX, T.SourceState);
+    T.SentWord[P.NS] = 1;
+    T.NextBlock = 1;
+    T.FirstMessage = T.MessageNumber;
+    std::memcpy(T.FirstWord, T.NextWord, sizeof T.FirstWord);
+}
+
+// The events of the block just decoded.
+void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
+    for (int32_t k = 1; k <= NS; ++k) {
+        if (T.Decided[k] == 0) ++c.erasures;
+        if (T.Decided[k] != T.SentWord[k]) ++c.symbol_errors;
+    }
+    ++c.blocks;
+    c.symbols += NS;
+    const int32_t decoded = T.DecodedMessage;
+    if (decoded == 0) ++c.refusals;
+    if (decoded != T.MessageCopy && decoded != 0) ++c.word_errors;
+    if (bits >= 0) {
+        c.bits += bits;
+        // A refused block delivers no message: its bits are in the refusal
+        // count, not in the bit errors.
+        if (decoded != 0) {
+            const uint32_t mask = (uint32_t{1} << bits) - 1;
+            const uint32_t diff = (static_cast<uint32_t>(decoded - 1) ^
+                                   static_cast<uint32_t>(T.MessageCopy - 1)) & mask;
+            c.bit_errors += __builtin_popcount(diff);
+        }
+    }
+}
+
+// What the workers of one split range share. The range is cut into chunks
+// that the workers take in block order, so that a slow core holds up no
+// more than one chunk; a chunk is started by jump-ahead unless its worker
+// has just run the chunk before it.
+struct SplitShared {
+    const RunControl* control = nullptr;
+    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
+    std::atomic<int64_t> next_chunk{0};
+    std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
+    std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
+    // The sine source's phase that each chunk starts from (see PositionAt).
+    std::vector<Real6> chunk_phases;
+    int fp_traps = 0;                             // the x87 traps the run has armed
+};
+
+// One worker and what came of it.
+struct Share {
+    RunCounts counts;
+    volatile int64_t current = 0;  // the block being run (read after a stop)
+    int64_t stopped_at = 0;        // block of this worker's run-time stop, 0 for none
+    int stop_status = 0;
+    char stop_reason[sizeof StopTrap::reason] = {};  // the reason given with it, if any
+    bool interrupted = false;      // ended early by the caller's stop request or another's stop
+    bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
+    ParameterStore P;
+    TrialStorage T;
+};
+
+// The blocks first..last on this storage, from the state before `first`.
+// Returns false when it ended early at the caller's request.
+bool RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+               int64_t last, const RunControl& control, volatile int64_t* current,
+               const std::atomic<int64_t>* first_stop, RunCounts& counts) {
+    const int32_t NS = P.NS;
+    const int32_t JU = P.JU;
+    const int bits = plan.information_bits;
+    int64_t published_blocks = counts.blocks;
+    int64_t published_errors = counts.word_errors;
+    bool whole = true;
+    // Counted in 64 bits so that M = 2^31 - 1 ends; the block after the
+    // last one is numbered as 32-bit arithmetic wraps it.
+    for (int64_t block = first; block <= last; ++block) {
+        if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
+            whole = false;
+            break;
+        }
+        if (first_stop != nullptr && block > first_stop->load(std::memory_order_relaxed)) {
+            whole = false;  // a block before this one stops the run
+            break;
+        }
+        if (current != nullptr) *current = block;
+        const int32_t t = static_cast<int32_t>(block);
+        const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
+        T.SampleCopy = T.SourceSample;
+        T.MessageCopy = T.MessageNumber;
+        T.PrevSymbol = T.SentWord[NS];
+        for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
+        MakeBlock(following, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
+                  T.NextWord, P.IX, T.SourceState);
+        SendBlock(plan.chain, t, P, T);
+        DecodeBlock(t, P.V, P.A, NS, JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
+                    T.Decided, T.DecodedMessage);
+        CountBlock(NS, T, bits, counts);
+        if (P.V[10] != 0) Placeholder("R08CS");
+        T.NextBlock = block + 1;
+        if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
+            control.blocks_done->fetch_add(counts.blocks - published_blocks,
+                                           std::memory_order_relaxed);
+            published_blocks = counts.blocks;
+            if (control.word_errors_done != nullptr) {
+                control.word_errors_done->fetch_add(counts.word_errors - published_errors,
+                                                    std::memory_order_relaxed);
+                published_errors = counts.word_errors;
+            }
+        }
+    }
+    if (control.blocks_done != nullptr)
+        control.blocks_done->fetch_add(counts.blocks - published_blocks);
+    if (control.word_errors_done != nullptr)
+        control.word_errors_done->fetch_add(counts.word_errors - published_errors);
+    return whole;
+}
+
+// The message number of block j (j >= 1) of a given-probabilities source:
+// the message its draw reaches, or, when the draw passes every cumulative
+// probability, the message of the block before.
+int32_t MessageOfBlock(const ParameterStore& P, const TrialStorage& T, const LinkPlan& plan,
+                       int64_t j) {
+    for (int64_t i = j; i >= 2; --i) {
+        int32_t next;
+        Real6 u;
+        UniformRandom(JumpState(T.Seed, SourcePosition(plan, i)), next, u);
+        Real6 cum = Store6(0.0L);
+        for (int32_t m = 1; m <= P.JU; ++m) {
+            cum = Store6(cum + P.A[m]);
+            if (cum >= u) return m;
+        }
+    }
+    return T.FirstMessage;
+}
+
+// Puts P and T (T holding the code table and block 1's data) into the state
+// of the one-thread run before block b. For the sine source, sine_phase is
+// its phase after block b - 2 (after block 1 when b = 2).
+void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t b,
+                Real6 sine_phase = Real6{0.0}) {
+    const int32_t NS = P.NS;
+    if (b == 1) {
+        // Before block 1: block 1 produced, the symbol before it +1.
+        std::memcpy(T.NextWord, T.FirstWord, sizeof T.NextWord);
+        T.MessageNumber = T.FirstMessage;
+        T.SentWord[NS] = 1;
+        P.IX = JumpState(T.Seed, SourcePosition(plan, 2));
+        T.NextBlock = 1;
+        return;
+    }
+    if (plan.sine_phase) T.SourceState[3] = sine_phase;
+    if (b == 2) {
+        std::memcpy(T.NextWord, T.FirstWord, sizeof T.NextWord);
+        T.MessageNumber = T.FirstMessage;
+    } else {
+        if (P.V[1] == 4) T.MessageNumber = MessageOfBlock(P, T, plan, b - 2);
+        P.IX = JumpState(T.Seed, SourcePosition(plan, b - 1));
+        MakeBlock(static_cast<int32_t>(b - 1), P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample,
+                  T.MessageNumber, T.NextWord, P.IX, T.SourceState);
+    }
+    for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
+    P.IX = JumpState(T.Seed, SourcePosition(plan, b));
+    MakeBlock(static_cast<int32_t>(b), P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample,
+              T.MessageNumber, T.NextWord, P.IX, T.SourceState);
+    P.IX = JumpState(T.Seed, SourcePosition(plan, b + 1));
+    // The constant synchronisation model's offset, which symbol 1 set (and
+    // every symbol sets again unless the decoder is of type 5). An offset
+    // drawn at symbol 1 and held is in T already (see HeldOffset).
+    if (P.V[3] == 1) T.S[17] = P.A[131];
+    T.NextBlock = b;
+}
+
+// A worker: takes chunks in block order and runs them, positioning its
+// storage where needed; a run-time stop is taken back into its record.
+void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
+    StopTrap trap;
+    // Reached again by siglongjmp from a stop of this thread.
+    if (sigsetjmp(trap.where, 1) != 0) {
+        SetThreadStopTrap(nullptr);
+        share.stopped_at = share.current;
+        share.stop_status = trap.status;
+        std::memcpy(share.stop_reason, trap.reason, sizeof share.stop_reason);
+        int64_t seen = shared.first_stop.load();
+        while (share.stopped_at < seen &&
+               !shared.first_stop.compare_exchange_weak(seen, share.stopped_at)) {
+        }
+        share.has_tail = false;
+        feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(shared.fp_traps);
+        return;
+    }
+    feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(shared.fp_traps);
+    SetThreadStopTrap(&trap);
+    for (;;) {
+        const int64_t c = shared.next_chunk.fetch_add(1);
+        if (c >= shared.chunks) break;
+        const int64_t first = shared.first + c * shared.chunk;
+        const int64_t last = std::min(shared.last, first + shared.chunk - 1);
+        // Chunks are taken in block order: every later one lies after a stop too.
+        if (first > shared.first_stop.load()) {
+            share.interrupted = true;
+            break;
+        }
+        share.current = first;
+        if (share.T.NextBlock != first)
+            PositionAt(share.P, share.T, plan, first,
+                       plan.sine_phase ? shared.chunk_phases[c] : Real6{0.0});
+        if (!RunBlocks(share.P, share.T, plan, first, last, *shared.control, &share.current,
+                       &shared.first_stop, share.counts)) {
+            share.interrupted = true;
+            break;
+        }
+        if (share.P.IX != JumpState(share.T.Seed, SourcePosition(plan, last + 2)))
+            shared.off_position = true;
+        share.has_tail = last == shared.last;
+    }
+    SetThreadStopTrap(nullptr);
+}
+
+int ThreadsToUse(const RunControl& control, int64_t blocks) {
+    int threads = control.threads;
+    if (threads <= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        threads = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+        if (threads < 1) threads = 1;
+    }
+    const int64_t most = blocks / kMinBlocksPerThread;
+    if (most < threads) threads = static_cast<int>(most < 1 ? 1 : most);
+    return threads;
+}
+
+// The timing offset that block 1 finds and holds for the run, into T.S[17]:
+// block 1 run again on a copy (its events are not counted).
+void HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
+    // On the stack (a block's storage, some kilobytes): a stop here may be
+    // taken back past this frame.
+    ParameterStore copy_params = P;
+    TrialStorage copy = T;
+    PositionAt(copy_params, copy, plan, 1);
+    RunControl quiet;
+    RunCounts uncounted;
+    RunBlocks(copy_params, copy, plan, 1, 1, quiet, nullptr, nullptr, uncounted);
+    T.S[17] = copy.S[17];
+}
+
+[[noreturn]] void RangeRefused(int64_t first, const char* reason) {
+    ConsoleFlush();
+    std::fprintf(stderr, "chansim: blocks from %lld on cannot be run on their own: %s\n",
+                 static_cast<long long>(first), reason);
+    EndProgram(2);
+}
+
+// A split range on `threads` workers, then the counts added, the first stop
+// in block order reported, and the storage left as the one-thread run
+// would leave it after `last`.
+void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+              int64_t last, int threads, const RunControl& control, RunCounts& counts) {
+    SplitShared shared;
+    shared.control = &control;
+    shared.fp_traps = fegetexcept();
+    shared.first = first;
+    shared.last = last;
+    const int64_t blocks = last - first + 1;
+    // About 16 chunks a worker, each of at least kMinBlocksPerThread blocks
+    // and at most 2^16 (a few milliseconds of work).
+    int64_t chunk = blocks / (int64_t{16} * threads);
+    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+    shared.chunk = chunk;
+    shared.chunks = (blocks + chunk - 1) / chunk;
+    if (plan.sine_phase) {
+        // One pass over the phase recursion, in block order: the phase after
+        // block max(b - 2, 1) for every chunk start b.
+        shared.chunk_phases.resize(static_cast<size_t>(shared.chunks));
+        Real6 phase = P.A[1];
+        NextSinePhase(P.A, phase);  // after block 1
+        int64_t after = 1;
+        for (int64_t c = 0; c < shared.chunks; ++c) {
+            const int64_t wanted = std::max<int64_t>(first + c * chunk - 2, 1);
+            for (; after < wanted; ++after) NextSinePhase(P.A, phase);
+            shared.chunk_phases[static_cast<size_t>(c)] = phase;
+        }
+    }
+    std::vector<std::unique_ptr<Share>> shares;
+    for (int i = 0; i < threads; ++i) {
+        auto share = std::make_unique<Share>();
+        share->P = P;
+        share->T = T;  // positioned by jump-ahead unless it takes the chunk at T's next block
+        shares.push_back(std::move(share));
+    }
+    if (threads == 1) {
+        RunShare(*shares[0], plan, shared);
+    } else {
+        std::vector<std::thread> workers;
+        size_t started = 0;
+        try {
+            for (; started < shares.size(); ++started)
+                workers.emplace_back(RunShare, std::ref(*shares[started]), std::cref(plan),
+                                     std::ref(shared));
+        } catch (const std::system_error&) {
+            // No more threads to be had: the calling thread works too.
+        }
+        for (size_t i = started; i < shares.size(); ++i) RunShare(*shares[i], plan, shared);
+        for (std::thread& worker : workers) worker.join();
+    }
+    const Share* stopped = nullptr;
+    for (const auto& share : shares)
+        if (share->stopped_at != 0 && (stopped == nullptr || share->stopped_at < stopped->stopped_at))
+            stopped = share.get();
+    if (stopped != nullptr) {
+        // The workers' storage goes first: the stop may be taken back past
+        // this frame by a stop handler.
+        const int status = stopped->stop_status;
+        char reason[sizeof stopped->stop_reason];
+        std::memcpy(reason, stopped->stop_reason, sizeof reason);
+        std::vector<std::unique_ptr<Share>>().swap(shares);  // clear() would keep the buffer
+        RunTimeStopBecause(status, reason[0] != '\0' ? reason : nullptr);
+    }
+    bool whole = true;
+    for (const auto& share : shares) {
+        AddCounts(counts, share->counts);
+        whole = whole && !share->interrupted;
+    }
+    if (shared.off_position.load()) {
+        std::vector<std::unique_ptr<Share>>().swap(shares);
+        ConsoleFlush();
+        std::fprintf(stderr,
+                     "chansim: internal fault: the generator after a range of blocks is not "
+                     "where jump-ahead puts it\n");
+        EndProgram(70);
+    }
+    const Share* tail = nullptr;
+    for (const auto& share : shares)
+        if (share->has_tail) tail = share.get();
+    if (whole && tail != nullptr) {
+        P.IX = tail->P.IX;
+        T = tail->T;
+    } else {
+        T.NextBlock = -1;  // the blocks after an interrupted range are positioned afresh
+    }
+}
+
+}  // namespace
+
+void AddCounts(RunCounts& a, const RunCounts& b) {
+    a.blocks += b.blocks;
+    a.symbols += b.symbols;
+    a.symbol_errors += b.symbol_errors;
+    a.erasures += b.erasures;
+    a.word_errors += b.word_errors;
+    a.refusals += b.refusals;
+    a.bit_errors += b.bit_errors;
+    a.bits += b.bits;
+}
+
+bool CanSplitRun(const ParameterStore& P, std::string& reason) {
+    LinkPlan plan;
+    BuildLinkPlan(P, plan);
+    reason = plan.reason;
+    return plan.splittable;
+}
+
+void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
+                   const RunControl& control, RunCounts& counts) {
+    // A plain record without owned memory: a stop taken back past this
+    // frame by a stop handler (a fuzz target's siglongjmp) loses nothing.
+    LinkPlan plan;
+    BuildLinkPlan(P, plan);
+    if (first < 1) RangeRefused(first, "block numbers start at 1");
+    if (first == 1 || T.NextBlock == 0) {
+        // The start of the run: printed and checked as the one-thread run
+        // does it, also before a range that begins further on.
+        StartRun(P, T);
+    }
+    if (last < first) return;
+    if (!plan.splittable) {
+        if (first != T.NextBlock) RangeRefused(first, plan.reason);
+        RunBlocks(P, T, plan, first, last, control, nullptr, nullptr, counts);
+        return;
+    }
+    if (plan.offset_from_first_symbol) {
+        if (first == 1) {
+            // Block 1 finds the offset every later block uses: it runs
+            // first, on this thread, and the rest splits.
+            if (!RunBlocks(P, T, plan, 1, 1, control, nullptr, nullptr, counts)) return;
+            if (last == 1) return;
+            first = 2;
+        } else {
+            HeldOffset(P, T, plan);
+        }
+    }
+    RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control, counts);
+}
+
+void ResultsFromCounts(ParameterStore& P, const RunCounts& counts) {
+    if (P.M < 1) return;
+    // The weights of one block and of one symbol, as the statistics form
+    // them at the first block.
+    const long double blocks = P.M;
+    const long double symbols = P.NS;
+    const Real6 block_weight = Store6(1.0L / blocks);
+    const Real6 symbol_weight = Store6(block_weight / symbols);
+    const Real6 zero = Store6(0.0L);
+    P.B[1] = AddWeightTimes(zero, symbol_weight, counts.symbol_errors);
+    P.B[2] = AddWeightTimes(zero, symbol_weight, counts.erasures);
+    P.B[3] = AddWeightTimes(zero, block_weight, counts.word_errors);
+    P.B[4] = AddWeightTimes(zero, block_weight, counts.refusals);
+}

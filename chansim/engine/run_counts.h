@@ -1,0 +1,54 @@
+// Integer event counts of a range of blocks, and the three results rebuilt
+// from them. A run of M blocks can be cut into ranges that run one after
+// the other, on several threads or on several machines: the counts of the
+// ranges add up, and the results depend only on the counts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "base/blocks.h"
+#include "base/parameters.h"
+
+struct RunCounts {              // integer events of a range of blocks
+    int64_t blocks = 0;         // blocks run
+    int64_t symbols = 0;        // blocks * NS
+    int64_t symbol_errors = 0;  // decided symbol != sent symbol (what B[1] counts)
+    int64_t erasures = 0;       // decided symbol == 0 (what B[2] counts)
+    int64_t word_errors = 0;    // decoded message != sent and != 0 (what B[3] counts)
+    int64_t refusals = 0;       // decoded message == 0 (what B[4] counts)
+    int64_t bit_errors = 0;     // information-bit errors, message number m-1 as log2(JU) bits,
+    int64_t bits = 0;           //   counted only when the source is a message source and JU a power of two
+};
+
+struct RunControl {             // read by the workers, written by the caller
+    int threads = 1;            // worker threads (1: one thread; 0: every core of the CPU affinity mask)
+    std::atomic<int64_t>* blocks_done = nullptr;       // progress (optional), updated a few times a second
+    std::atomic<int64_t>* word_errors_done = nullptr;  // running word error count (optional)
+    std::atomic<bool>* stop = nullptr;  // set from a signal handler: stop soon, counts stay whole blocks
+};
+
+// Adds the events of b to a.
+void AddCounts(RunCounts& a, const RunCounts& b);
+
+// Whether blocks first..last of this configuration can start anywhere (by
+// jump-ahead) and run on several threads with the same result; when not,
+// `reason` says why in one line.
+bool CanSplitRun(const ParameterStore& P, std::string& reason);
+
+// Runs blocks first..last (1-based numbers in the configured run of M
+// blocks) and adds their events to counts. Splittable configurations start
+// the generator at `first` by jump-ahead; the others allow first == 1, or
+// the block after the last one this storage ran (a run continued in
+// chunks), and run on one thread. first == 1 starts the run afresh (code
+// table, first codeword) even when last < first. Run-time stops behave as
+// in the one-thread program. A range the configuration cannot run writes
+// one line on standard error and ends the program with status 2.
+void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
+                   const RunControl& control, RunCounts& counts);
+
+// Sets B[1]..B[4] to exactly the values that one thread's Real6 additions
+// of the weights would give after these counts over the configured M (the
+// plain report prints them). With M < 1 nothing was counted and B stays.
+void ResultsFromCounts(ParameterStore& P, const RunCounts& counts);

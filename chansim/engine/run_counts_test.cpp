@@ -1,0 +1,237 @@
+#include "engine/run_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "coding/decoder.h"
+#include "coding/source.h"
+#include "coding/statistics.h"
+#include "engine/link_plan.h"
+#include "modem/symbol_chain.h"
+
+namespace {
+
+ParameterStore Link(int32_t source, int32_t channel, int32_t decoder) {
+    ParameterStore P;
+    std::memset(&P, 0, sizeof P);
+    P.NS = 16;
+    P.JU = 16;
+    P.M = 3000;
+    P.IX = 12345;
+    P.V[1] = source;
+    for (int i = 1; i <= 16; ++i) P.A[i] = Store6(0.0625L);
+    if (source == 5) P.A[1] = Store6(0.5L);
+    if (source == 7) P.A[1] = Store6(5.0L);
+    if (source == 1) {  // the sine: start phase, step per block, quantiser range
+        P.A[1] = Store6(0.3L);
+        P.A[2] = Store6(0.7L);
+        P.A[5] = Store6(2.0L);
+        P.A[6] = Store6(0.0L);
+    }
+    P.V[2] = 4;
+    P.V[3] = 1;
+    P.V[4] = 1;
+    P.V[6] = 1;
+    P.V[7] = channel;
+    P.A[171] = Store6(channel == 5 ? 0.5L : 1.0L);
+    P.A[174] = Store6(0.25L);
+    P.A[151] = Store6(0.7L);
+    P.V[8] = decoder;
+    P.V[9] = 1;
+    return P;
+}
+
+// The one-thread program's loop with its per-block statistics, kept here
+// as the reference for the counts and for B.
+void ReferenceRun(ParameterStore& P, TrialStorage& T, int64_t* bit_errors = nullptr) {
+    std::memset(&T, 0, sizeof T);
+    const int32_t NS = P.NS, JU = P.JU;
+    MakeBlock(1, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber, T.NextWord, P.IX,
+              T.SourceState);
+    T.SentWord[NS] = 1;
+    for (int32_t t = 1; t <= P.M; ++t) {
+        T.SampleCopy = T.SourceSample;
+        T.MessageCopy = T.MessageNumber;
+        T.PrevSymbol = T.SentWord[NS];
+        for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
+        MakeBlock(t + 1, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
+                  T.NextWord, P.IX, T.SourceState);
+        TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
+                      T.NextWord);
+        DecodeBlock(t, P.V, P.A, NS, JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
+                    T.Decided, T.DecodedMessage);
+        CountErrors(t, P.M, P.V, P.A, NS, T.SampleCopy, T.MessageCopy, T.SentWord, T.Received,
+                    T.Decided, T.DecodedMessage, P.B, T.StatWeights);
+        // Information bits of 16 messages: the four bits of m - 1, bit by bit.
+        if (bit_errors != nullptr && T.DecodedMessage != 0)
+            for (int b = 0; b < 4; ++b)
+                if ((((T.DecodedMessage - 1) >> b) & 1) != (((T.MessageCopy - 1) >> b) & 1))
+                    ++*bit_errors;
+    }
+}
+
+bool SameCounts(const RunCounts& a, const RunCounts& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct LinkRun {
+    ParameterStore P;
+    TrialStorage T;
+    RunCounts counts;
+};
+
+}  // namespace
+
+TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
+    struct Variant {
+        int32_t source, channel, decoder;
+        int change;  // 0 none, 1 periodic fade, 2 late timing with decoder 5, 3 signal type 2,
+                     // 4 messages that a draw can pass (sum 0.9), 5 no noise,
+                     // 6, 7, 8 random timing types 2, 3, 4 held from symbol 1 (decoder 5)
+    };
+    const Variant variants[] = {
+        {4, 1, 5, 0}, {4, 1, 1, 0}, {5, 1, 1, 0}, {7, 1, 2, 0}, {4, 2, 3, 0}, {4, 3, 4, 0},
+        {5, 4, 1, 0}, {4, 5, 5, 0}, {4, 1, 5, 1}, {4, 1, 5, 2}, {5, 2, 1, 3}, {4, 1, 1, 4},
+        {4, 1, 5, 5}, {4, 1, 5, 6}, {5, 1, 5, 7}, {4, 2, 5, 8}, {1, 1, 5, 0}, {1, 3, 5, 6},
+    };
+    for (const Variant& v : variants) {
+        ParameterStore base = Link(v.source, v.channel, v.decoder);
+        if (v.change == 1) {
+            base.V[6] = 3;
+            base.A[161] = Store6(10.0L);
+            base.A[162] = Store6(0.3L);
+        }
+        if (v.change == 2) {
+            base.A[131] = Store6(0.2L);
+            base.A[171] = Store6(0.5L);
+        }
+        if (v.change == 3) base.V[9] = 2;
+        if (v.change == 4)
+            for (int i = 1; i <= 16; ++i) base.A[i] = Store6(0.05625L);
+        if (v.change == 5) base.A[151] = Store6(0.0L);
+        if (v.change >= 6) {
+            base.V[3] = v.change - 4;
+            base.A[132] = Store6(0.05L);
+            base.A[133] = Store6(0.5L);
+            base.A[134] = Store6(0.5L);
+            base.A[135] = Store6(1.0L);
+            base.A[136] = Store6(1.0L);
+            base.A[171] = Store6(0.8L);
+        }
+        LinkPlan plan;
+        BuildLinkPlan(base, plan);
+        ASSERT_TRUE(plan.splittable) << plan.reason;
+        if (v.channel == 5) base.M = 400;
+
+        auto reference = std::make_unique<LinkRun>();
+        reference->P = base;
+        int64_t bit_errors = 0;
+        ReferenceRun(reference->P, reference->T, &bit_errors);
+
+        for (const int threads : {1, 5}) {
+            auto run = std::make_unique<LinkRun>();
+            run->P = base;
+            RunControl control;
+            control.threads = threads;
+            RunBlockRange(run->P, run->T, 1, base.M, control, run->counts);
+            ResultsFromCounts(run->P, run->counts);
+            for (int i = 1; i <= 4; ++i)
+                EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v)
+                    << "B[" << i << "] threads " << threads << " variant " << v.source << v.channel
+                    << v.decoder << v.change;
+            EXPECT_EQ(run->counts.blocks, base.M);
+            if (v.source != 5) {
+                EXPECT_EQ(run->counts.bits, 4 * base.M);
+                EXPECT_EQ(run->counts.bit_errors, bit_errors);
+            } else {
+                EXPECT_EQ(run->counts.bits, 0);  // a symbol source has no message bits
+            }
+            EXPECT_EQ(run->P.IX, reference->P.IX) << "generator left after the run";
+        }
+
+        // Three shards on storages of their own, then a run continued in chunks.
+        RunCounts whole;
+        {
+            auto run = std::make_unique<LinkRun>();
+            run->P = base;
+            RunControl control;
+            RunBlockRange(run->P, run->T, 1, base.M, control, whole);
+        }
+        const int64_t cuts[] = {0, base.M / 3, base.M / 3 + 1, base.M - 1, base.M};
+        RunCounts shards;
+        for (int i = 0; i + 1 < 5; ++i) {
+            auto run = std::make_unique<LinkRun>();
+            run->P = base;
+            RunControl control;
+            control.threads = 2;
+            RunBlockRange(run->P, run->T, cuts[i] + 1, cuts[i + 1], control, shards);
+        }
+        EXPECT_TRUE(SameCounts(shards, whole));
+        RunCounts chunks;
+        auto run = std::make_unique<LinkRun>();
+        run->P = base;
+        RunControl control;
+        control.threads = 3;
+        for (int64_t first = 1; first <= base.M; first += 250)
+            RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 249, base.M), control,
+                          chunks);
+        EXPECT_TRUE(SameCounts(chunks, whole));
+    }
+}
+
+TEST(RunBlockRange, OneThreadConfigurationsContinueInChunks) {
+    ParameterStore base = Link(4, 1, 5);
+    base.V[6] = 2;  // Rician fading: random state from block to block
+    base.A[161] = Store6(0.5L);
+    base.A[162] = Store6(0.9L);
+    base.A[163] = Store6(1.0L);
+    base.M = 500;
+    auto reference = std::make_unique<LinkRun>();
+    reference->P = base;
+    ReferenceRun(reference->P, reference->T);
+    auto run = std::make_unique<LinkRun>();
+    run->P = base;
+    RunControl control;
+    control.threads = 4;
+    for (int64_t first = 1; first <= base.M; first += 64)
+        RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 63, base.M), control,
+                      run->counts);
+    ResultsFromCounts(run->P, run->counts);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v) << i;
+}
+
+TEST(RunBlockRangeDeathTest, OneThreadConfigurationRefusesALaterStart) {
+    ParameterStore base = Link(6, 1, 1);  // Markov symbols
+    EXPECT_EXIT(
+        {
+            auto run = std::make_unique<LinkRun>();
+            run->P = base;
+            RunControl control;
+            RunBlockRange(run->P, run->T, 100, 200, control, run->counts);
+        },
+        testing::ExitedWithCode(2), "^chansim: blocks from 100 on cannot be run on their own: ");
+}
+
+TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {
+    ParameterStore base = Link(4, 1, 5);
+    std::atomic<bool> stop{true};
+    std::atomic<int64_t> done{0};
+    auto run = std::make_unique<LinkRun>();
+    run->P = base;
+    RunControl control;
+    control.threads = 4;
+    control.stop = &stop;
+    control.blocks_done = &done;
+    RunBlockRange(run->P, run->T, 1, base.M, control, run->counts);
+    EXPECT_EQ(run->counts.blocks, 0);
+    EXPECT_EQ(done.load(), 0);
+    // Without the request the progress counter reaches every block.
+    stop = false;
+    RunCounts counts;
+    RunBlockRange(run->P, run->T, 1, base.M, control, counts);
+    EXPECT_EQ(done.load(), base.M);
+    EXPECT_EQ(counts.symbols, base.M * 16);
+}

@@ -1,0 +1,393 @@
+#include "passes/passes.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// A zone as a zone finder gives it; a boundary outside the window (or not
+// reached by a finder that does not look beyond it) is not known.
+struct ZoneTimes {
+    double entry, exit;
+    bool entry_known, exit_known;
+    bool never_leaves_view;
+    // The zone was cut at the window's start or end (the finder does not
+    // look beyond the window): the highest point there is no culmination.
+    bool cut_at_start, cut_at_end;
+};
+
+PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic);
+PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone);
+PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone);
+
+// The zone finder of the source's model.
+PassStep NextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
+    if (search.sample_zones) return ScanNextZone(search, zone);
+    switch (search.source.model) {
+        case SatelliteModel::Elements: return ElementsNextZone(search, zone, diagnostic);
+        case SatelliteModel::Tle: return RateBoundedNextZone(search, zone);
+    }
+    return ScanNextZone(search, zone);
+}
+
+bool VisibleAt(const SatelliteSource& source, const double& t) {
+    LookAngleResult look;
+    LookAngles(source, t, look);
+    return look.visible;
+}
+
+PassStep ElementsNextZone(PassSearch& search, ZoneTimes& zone, R2cadaDiagnostic& diagnostic) {
+    for (;;) {
+        FoundZone found;
+        const ZoneScanStep step = ZoneScanNext(search.scan, found, diagnostic);
+        switch (step) {
+            case ZoneScanStep::Stepped: continue;
+            case ZoneScanStep::Zone:
+                zone.entry = found.entry_time;
+                zone.exit = found.exit_time;
+                zone.entry_known = zone.entry >= search.from;
+                zone.exit_known = zone.exit <= search.to;
+                zone.never_leaves_view = false;
+                if (found.scan_stuck) search.done = true;  // the zone, then no more
+                return PassStep::Pass;
+            case ZoneScanStep::Finished: return PassStep::Finished;
+            case ZoneScanStep::ScanStepNotPositive: return PassStep::ScanStepNotPositive;
+            case ZoneScanStep::ScanStepTooSmall: return PassStep::ScanStepTooSmall;
+            case ZoneScanStep::ProbeStepTooSmall: return PassStep::ProbeStepTooSmall;
+            case ZoneScanStep::DiagnosticStop: return PassStep::DiagnosticStop;
+            case ZoneScanStep::ProbeStepTooLarge: return PassStep::ProbeStepTooLarge;
+            case ZoneScanStep::ZoneOutOfOrder: return PassStep::ZoneOutOfOrder;
+            case ZoneScanStep::BoundaryNotFound:
+                // The boundary walk of a satellite that stays in view finds no
+                // boundary: say so when it is in view over the whole window.
+                if (search.count == 0 &&
+                    InViewThroughout(search.source, search.from, search.to, search.step)) {
+                    zone.entry = search.from;
+                    zone.exit = search.to;
+                    zone.entry_known = zone.exit_known = false;
+                    zone.never_leaves_view = true;
+                    search.done = true;
+                    return PassStep::Pass;
+                }
+                return PassStep::BoundaryNotFound;
+        }
+    }
+}
+
+// The time between lo (visibility was_visible) and hi (the other) where
+// visibility changes, bisected until the bracket is no wider than the
+// source's tolerance; the time returned is the first of the new state.
+double Boundary(const SatelliteSource& source, double lo, double hi, bool was_visible) {
+    const double tolerance = source.zone_tolerance > 0.0f ? source.zone_tolerance : 1e-3;
+    for (int k = 0; k < 200 && hi - lo > tolerance; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi) break;
+        if (VisibleAt(source, mid) == was_visible)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return hi;
+}
+
+// A zone finder for any model: visibility sampled in scan steps from the
+// window's start, each change bisected; nothing is looked up outside the
+// window, so a zone in progress at either end lacks that boundary.
+PassStep ScanNextZone(PassSearch& search, ZoneTimes& zone) {
+    const SatelliteSource& source = search.source;
+    if (search.done || !(search.t < search.to)) return PassStep::Finished;
+    if (!(search.step > 0.0)) return PassStep::ScanStepNotPositive;
+    zone.never_leaves_view = false;
+    zone.cut_at_start = zone.cut_at_end = false;
+    if (search.t == search.from && search.count == 0 && VisibleAt(source, search.t)) {
+        zone.entry = search.from;
+        zone.entry_known = false;
+        zone.cut_at_start = true;
+    } else {
+        double t = search.t;
+        for (;;) {
+            const double next = t + search.step < search.to ? t + search.step : search.to;
+            if (next <= t) return PassStep::ScanStepTooSmall;
+            if (VisibleAt(source, next)) {
+                zone.entry = Boundary(source, t, next, false);
+                zone.entry_known = true;
+                break;
+            }
+            if (next >= search.to) {
+                search.t = search.to;
+                return PassStep::Finished;
+            }
+            t = next;
+        }
+    }
+    double t = zone.entry;
+    for (;;) {
+        const double next = t + search.step < search.to ? t + search.step : search.to;
+        if (next <= t) return PassStep::ScanStepTooSmall;
+        if (!VisibleAt(source, next)) {
+            zone.exit = Boundary(source, t, next, true);
+            zone.exit_known = true;
+            search.t = zone.exit;
+            break;
+        }
+        if (next >= search.to) {
+            zone.exit = search.to;
+            zone.exit_known = false;
+            zone.cut_at_end = true;
+            zone.never_leaves_view = !zone.entry_known;
+            search.t = search.to;
+            search.done = true;
+            break;
+        }
+        t = next;
+    }
+    return PassStep::Pass;
+}
+
+// One look of the rate-bounded finder.
+struct Sample {
+    double t;
+    LookAngleResult look;
+};
+
+Sample At(const SatelliteSource& source, double t) {
+    Sample sample{};
+    sample.t = t;
+    LookAngles(source, t, sample.look);
+    return sample;
+}
+
+// True when a and b, both on the was_visible side, lie too close together
+// for the elevation to go past the margin between them and come back: to
+// rise to the lowest elevation + margin for a pass, to fall to the lowest
+// elevation - margin for a dip. Going out from a and coming back to b take
+// at least the least times of the rate bound each way.
+bool NothingFits(const PassSearch& search, const Sample& a, const Sample& b, bool was_visible) {
+    const double target = was_visible ? search.source.horizon_deg - TLE_PASS_MARGIN_DEG
+                                      : search.source.horizon_deg + TLE_PASS_MARGIN_DEG;
+    const auto need = [&](double elevation) {
+        if (was_visible ? elevation <= target : elevation >= target) return 0.0;
+        return LeastElevationTime(search.rate_bound, elevation, target);
+    };
+    return need(a.look.elevation) + need(b.look.elevation) > b.t - a.t;
+}
+
+// The first change of visibility after lo (which is on the was_visible side)
+// up to hi, bisected until the bracket is no wider than tolerance: true with
+// the look at the first time of the new state. With a single change between
+// them this is the bisection of Boundary, midpoint for midpoint; a half whose
+// two ends are on the old side is split again only while the rate bound
+// leaves room in it for a pass or a dip past the margin, the earlier half
+// first. False when there is no change down to that room or to tolerance.
+bool FirstChange(const PassSearch& search, const Sample& lo, const Sample& hi, bool was_visible,
+                 double tolerance, int depth, Sample& change) {
+    const bool hi_changed = hi.look.visible != was_visible;
+    if (!hi_changed &&
+        (NothingFits(search, lo, hi, was_visible) || !(hi.t - lo.t > search.split_floor)))
+        return false;
+    const double mid = 0.5 * (lo.t + hi.t);
+    if (!(hi.t - lo.t > tolerance) || mid <= lo.t || mid >= hi.t || depth >= 200) {
+        if (hi_changed) change = hi;
+        return hi_changed;
+    }
+    const Sample middle = At(search.source, mid);
+    return FirstChange(search, lo, middle, was_visible, tolerance, depth + 1, change) ||
+           FirstChange(search, middle, hi, was_visible, tolerance, depth + 1, change);
+}
+
+// The zone finder of Tle: the lattice of ScanNextZone, each cell searched by
+// FirstChange, so that no pass (or dip) past the margin slips between two
+// samples on the same side.
+PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone) {
+    const SatelliteSource& source = search.source;
+    if (search.done || !(search.t < search.to)) return PassStep::Finished;
+    if (!(search.step > 0.0)) return PassStep::ScanStepNotPositive;
+    const double tolerance = source.zone_tolerance > 0.0f ? source.zone_tolerance : 1e-3;
+    zone.never_leaves_view = false;
+    zone.cut_at_start = zone.cut_at_end = false;
+    Sample entry = At(source, search.t);
+    if (search.t == search.from && search.count == 0 && entry.look.visible) {
+        zone.entry = search.from;
+        zone.entry_known = false;
+        zone.cut_at_start = true;
+    } else {
+        Sample a = entry;
+        for (;;) {
+            const double next = a.t + search.step < search.to ? a.t + search.step : search.to;
+            if (next <= a.t) return PassStep::ScanStepTooSmall;
+            const Sample b = At(source, next);
+            if (FirstChange(search, a, b, false, tolerance, 0, entry)) {
+                zone.entry = entry.t;
+                zone.entry_known = true;
+                break;
+            }
+            if (next >= search.to) {
+                search.t = search.to;
+                return PassStep::Finished;
+            }
+            a = b;
+        }
+    }
+    Sample a = entry;
+    for (;;) {
+        const double next = a.t + search.step < search.to ? a.t + search.step : search.to;
+        if (next <= a.t) return PassStep::ScanStepTooSmall;
+        const Sample b = At(source, next);
+        Sample exit{};
+        if (FirstChange(search, a, b, true, tolerance, 0, exit)) {
+            zone.exit = exit.t;
+            zone.exit_known = true;
+            search.t = zone.exit;
+            break;
+        }
+        if (next >= search.to) {
+            zone.exit = search.to;
+            zone.exit_known = false;
+            zone.cut_at_end = true;
+            zone.never_leaves_view = !zone.entry_known;
+            search.t = search.to;
+            search.done = true;
+            break;
+        }
+        a = b;
+    }
+    return PassStep::Pass;
+}
+
+}  // namespace
+
+bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
+                      const double& step) {
+    const double width = to - from;
+    double h = step;
+    if (!(h > 0.0) || width / h > 1e5) h = width / 1e5;
+    if (!(h > 0.0)) return VisibleAt(source, from);
+    for (double t = from; t < to; t += h)
+        if (!VisibleAt(source, t)) return false;
+    return VisibleAt(source, to);
+}
+
+void PassSearchStart(PassSearch& search, const SatelliteSource& source, const RunSettings& settings,
+                     const double& from, const double& to) {
+    search.source = source;
+    search.from = from;
+    search.to = to;
+    search.settings = settings;
+    search.settings.zone_start = static_cast<float>(from);
+    search.settings.zone_end = static_cast<float>(to);
+    ZoneScanStart(search.scan, search.source.orbit, search.source.site, search.settings);
+    search.sample_zones = false;
+    search.rate_bound = ElevationRateBound{};
+    search.split_floor = 0.0;
+    if (source.model == SatelliteModel::Tle) {
+        ElevationRateBoundFor(*source.tle, *source.ground, AddSeconds(source.origin, from),
+                              AddSeconds(source.origin, to), search.rate_bound);
+        // Cells are split down to the zone tolerance where no pass past the
+        // margin fits into that; with a rate bound too large for it, down to
+        // 1/64 of a scan step only.
+        const double tolerance = source.zone_tolerance > 0.0f ? source.zone_tolerance : 1e-3;
+        const double fastest = MaxElevationRate(search.rate_bound, 90.0);
+        search.split_floor = fastest * tolerance < 2.0 * TLE_PASS_MARGIN_DEG
+                                 ? tolerance
+                                 : std::fmax(tolerance, settings.zone_step / 64.0);
+    }
+    search.t = from;
+    search.step = settings.zone_step;
+    search.count = 0;
+    search.done = false;
+}
+
+PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagnostic) {
+    if (search.done) return PassStep::Finished;
+    ZoneTimes zone;
+    zone.cut_at_start = zone.cut_at_end = false;
+    const PassStep step = NextZone(search, zone, diagnostic);
+    if (step != PassStep::Pass) return step;
+    const SatelliteSource& source = search.source;
+    search.count = search.count + 1;
+    pass.number = search.count;
+    pass.never_leaves_view = zone.never_leaves_view;
+    pass.entry.known = zone.entry_known;
+    LookAngles(source, zone.entry_known ? zone.entry : search.from, pass.entry.look);
+    pass.exit.known = zone.exit_known;
+    LookAngles(source, zone.exit_known ? zone.exit : search.to, pass.exit.look);
+    // The highest point of the whole zone; the part outside the window is
+    // searched too, so that a culmination there is not mistaken for one at
+    // the window's edge.
+    const double a = zone.never_leaves_view ? search.from : zone.entry;
+    const double b = zone.never_leaves_view ? search.to : zone.exit;
+    FindCulmination(source, a, b, source.zone_tolerance, pass.culmination.look);
+    pass.culmination.known =
+        pass.culmination.look.time >= search.from && pass.culmination.look.time <= search.to;
+    const double edge = source.zone_tolerance > 0.0f ? 2.0 * source.zone_tolerance : 2e-3;
+    if ((zone.cut_at_start && pass.culmination.look.time <= a + edge) ||
+        (zone.cut_at_end && pass.culmination.look.time >= b - edge))
+        pass.culmination.known = false;
+    const double start = zone.entry_known ? zone.entry : search.from;
+    const double end = zone.exit_known ? zone.exit : search.to;
+    pass.duration = end - start;
+    return PassStep::Pass;
+}
+
+void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
+                     const double& tolerance, LookAngleResult& best) {
+    LookAngles(source, a, best);
+    const double width = b - a;
+    if (!(width > 0.0)) return;
+    double scan_step = source.zone_tolerance > 0.0f ? 10.0 * source.zone_tolerance : width / 64.0;
+    int samples = static_cast<int>(std::ceil(width / scan_step));
+    if (samples < 64) samples = 64;
+    if (samples > 4096) samples = 4096;
+    const double h = width / samples;
+    int best_k = 0;
+    for (int k = 1; k <= samples; ++k) {
+        LookAngleResult look;
+        LookAngles(source, k == samples ? b : a + k * h, look);
+        if (look.elevation > best.elevation) {
+            best = look;
+            best_k = k;
+        }
+    }
+    // Golden-section search of the bracket around the highest sample.
+    double lo = best_k > 0 ? a + (best_k - 1) * h : a;
+    double hi = best_k < samples ? a + (best_k + 1) * h : b;
+    // The float times of Elements cannot tell apart times closer than about
+    // two units in the last place; the other models take double times.
+    const double resolution = source.model == SatelliteModel::Elements
+                                  ? 4.0 * std::ldexp(1.0, std::ilogb(std::fabs(hi) + 1.0) - 23)
+                                  : 0.0;
+    const double limit = tolerance > resolution ? tolerance : resolution;
+    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+    LookAngleResult f1, f2;
+    LookAngles(source, x1, f1);
+    LookAngles(source, x2, f2);
+    for (int k = 0; k < 200 && hi - lo > limit; ++k) {
+        if (f1.elevation >= f2.elevation) {
+            hi = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = hi - g * (hi - lo);
+            LookAngles(source, x1, f1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = lo + g * (hi - lo);
+            LookAngles(source, x2, f2);
+        }
+        if (f1.elevation > best.elevation) best = f1;
+        if (f2.elevation > best.elevation) best = f2;
+    }
+}
+
+bool PassValuesFinite(const Pass& pass) {
+    const auto fits = [](double x) { return std::isfinite(x) && std::fabs(x) <= FLT_MAX; };
+    for (const PassEvent* event : {&pass.entry, &pass.culmination, &pass.exit}) {
+        if (!event->known) continue;
+        const LookAngleResult& look = event->look;
+        if (!fits(look.time) || !fits(look.azimuth) || !fits(look.elevation) || !fits(look.range))
+            return false;
+    }
+    return fits(pass.duration);
+}

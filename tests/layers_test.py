@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""The layer rule of both programs: a folder includes only itself and the
+folders below it, and no header includes itself round a loop of headers.
+
+Run from the repository root or with the root as the first argument; prints
+every breach and exits 1 when there is one."""
+import os
+import re
+import sys
+
+# Each program's folders from the bottom up; folders in one tuple stand side
+# by side and may not use each other.
+LAYERS = {
+    'chansim': [('base',), ('random',), ('coding', 'channel'), ('modem',), ('engine',), ('app',)],
+    'satvis': [('base',), ('sgp4', 'kepler'), ('tracking',), ('passes',), ('files',), ('console',)],
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def check(root, program):
+    levels = {}
+    for level, folders in enumerate(LAYERS[program]):
+        for folder in folders:
+            levels[folder] = level
+    top = os.path.join(root, program)
+    breaches = []
+    units = {}  # "folder/name.h" -> the headers it includes
+    for folder in sorted(os.listdir(top)):
+        path = os.path.join(top, folder)
+        if not os.path.isdir(path):
+            continue
+        if folder not in levels:
+            breaches.append(f'{program}/{folder}: a folder outside the layers')
+            continue
+        for name in sorted(os.listdir(path)):
+            if not name.endswith(('.cpp', '.h')):
+                continue
+            with open(os.path.join(path, name), encoding='utf-8', errors='replace') as f:
+                text = f.read()
+            unit = folder + '/' + name
+            deps = units.setdefault(unit, set())
+            for included in INCLUDE.findall(text):
+                parts = included.split('/')
+                if len(parts) != 2:
+                    breaches.append(f'{program}/{folder}/{name}: includes "{included}", not FOLDER/FILE')
+                    continue
+                other = parts[0]
+                if other not in levels:
+                    breaches.append(f'{program}/{folder}/{name}: includes "{included}" from outside the layers')
+                    continue
+                if other != folder and levels[other] >= levels[folder]:
+                    breaches.append(f'{program}/{folder}/{name}: includes "{included}", '
+                                    f'a layer that is not below {folder}/')
+                if name.endswith('.h'):
+                    deps.add(included)
+    # Loops of headers, found by a depth-first search.
+    state = {}
+    stack = []
+
+    def visit(unit):
+        state[unit] = 1
+        stack.append(unit)
+        for dep in sorted(units.get(unit, ())):
+            if state.get(dep) == 1:
+                loop = stack[stack.index(dep):] + [dep]
+                breaches.append(f'{program}: headers include each other: ' + ' -> '.join(loop))
+            elif dep not in state:
+                visit(dep)
+        stack.pop()
+        state[unit] = 2
+
+    for unit in sorted(units):
+        if unit not in state:
+            visit(unit)
+    return breaches
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
+    breaches = []
+    for program in LAYERS:
+        breaches += check(root, program)
+    for line in breaches:
+        print(line)
+    print(f'layers: {len(breaches)} breaches')
+    return 1 if breaches else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
