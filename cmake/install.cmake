@@ -30,7 +30,7 @@ add_custom_target(man_pages ALL DEPENDS ${SATLINK_MAN_PAGES})
 # place too, by a relative link.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-file(GLOB SATLINK_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.svg
+file(GLOB SATLINK_DOCS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.svg
      ${CMAKE_SOURCE_DIR}/docs/*.png ${CMAKE_SOURCE_DIR}/docs/*.csv)
 install(FILES ${SATLINK_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(CODE "
