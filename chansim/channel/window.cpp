@@ -6,6 +6,7 @@
 #include "channel/interference.h"
 #include "coding/random.h"
 #include "control/real6_double.h"
+#include "control/stops.h"
 
 namespace {
 
@@ -17,6 +18,15 @@ WindowPlace PlaceOfWindow(long double tau, long double w) {
     return w >= -tau ? WindowPlace::kFromPrevious : WindowPlace::kPrevious;
 }
 
+// sum / w. The mean is not stored before the interference is drawn, whose
+// random pulses divide by the same zero width: a zero-width window's fault
+// (0/0 or a division by zero) is looked at here, so that it is the stop.
+long double MeanOver(long double sum, long double w) {
+    const long double mean = sum / w;
+    if (w == 0.0L) StopOnArithmeticFault();
+    return mean;
+}
+
 // Mean of the levels over the window [tau, tau + w]; the current symbol
 // lies in [0, 1], its neighbours in [-1, 0] and [1, 2].
 long double WindowMean(long double prev, long double cur, long double next, long double tau,
@@ -26,13 +36,13 @@ long double WindowMean(long double prev, long double cur, long double next, long
         const long double inside = cur * (1.0L - tau);
         const long double after = next * (tau + w - 1.0L);
         const long double sum = inside + after;
-        return sum / w;
+        return MeanOver(sum, w);
     }
     if (w >= -tau) {
         const long double inside = cur * (w + tau);
         const long double before = prev * tau;
         const long double sum = inside - before;
-        return sum / w;
+        return MeanOver(sum, w);
     }
     return prev;
 }

@@ -26,6 +26,7 @@
 #include "control/run_counts.h"
 #include "control/run_record.h"
 #include "control/stop_causes.h"
+#include "control/program_exit.h"
 #include "control/stops.h"
 #include "control/sweep_command.h"
 
@@ -104,16 +105,14 @@ bool WriteOut(const std::string& text) {
 
 // The plain program: no arguments.
 [[noreturn]] void PlainRun() {
-    InstallArithmeticStops();
-    ReadConfiguration(Params);
-    CheckParameters(Params);
-    NameStopCauses(Params);
+    ExitOnStop(ReadConfiguration(Params));
+    ExitOnStop(CheckParameters(Params));
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
     NoteLongRun(Params);
     RunControl control;
     control.threads = 0;  // every core the process may use; the bytes are those of one thread
     RunCounts counts;
-    RunBlockRange(Params, Trials, 1, Params.M, control, counts);
+    ExitOnStop(RunBlockRange(Params, Trials, 1, Params.M, control, counts));
     ResultsFromCounts(Params, counts);
     WriteReport(Params);
     ConsoleFlush();
@@ -139,14 +138,12 @@ int main(int argc, char** argv) {
     ShowPlaceholderLines(!quiet);
     SetGaussianForm(options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
                                                         : GaussianForm::kSum12);
-    InstallArithmeticStops();
     ConfigInput input;
     input.path = options.config_path.c_str();
     input.extra = &options.sets;
     input.show_reading = !quiet;
-    ReadConfiguration(Params, input);
-    CheckParameters(Params);
-    NameStopCauses(Params);
+    ExitOnStop(ReadConfiguration(Params, input));
+    ExitOnStop(CheckParameters(Params));
     ConsoleFlush();
 
     RunRecord record;
@@ -173,7 +170,7 @@ int main(int argc, char** argv) {
     StartProgress(progress);
     const auto start = std::chrono::steady_clock::now();
     RunCounts counts;
-    RunBlockRange(Params, Trials, 1, Params.M, control, counts);
+    ExitOnStop(RunBlockRange(Params, Trials, 1, Params.M, control, counts));
     const long double seconds = Seconds(start);
     StopProgress(progress);
     const bool complete = !interrupted.load();

@@ -27,6 +27,7 @@
 #include "control/run_record.h"
 #include "control/shard_counts.h"
 #include "control/stop_causes.h"
+#include "control/program_exit.h"
 #include "control/stops.h"
 
 namespace {
@@ -93,14 +94,12 @@ void RunShardCommand(const RunOptions& options) {
     ShowPlaceholderLines(false);
     SetGaussianForm(options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
                                                         : GaussianForm::kSum12);
-    InstallArithmeticStops();
     ConfigInput input;
     input.path = options.config_path.c_str();
     input.extra = &options.sets;
     input.show_reading = false;
-    ReadConfiguration(Params, input);
-    CheckParameters(Params);
-    NameStopCauses(Params);
+    ExitOnStop(ReadConfiguration(Params, input));
+    ExitOnStop(CheckParameters(Params));
     std::string reason;
     if (!CanSplitRun(Params, reason))
         Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
@@ -126,7 +125,7 @@ void RunShardCommand(const RunOptions& options) {
     signal(SIGINT, OnShardInterrupt);
     auto storage = std::make_unique<TrialStorage>();
     const auto start = std::chrono::steady_clock::now();
-    RunBlockRange(Params, *storage, first, last, control, record.counts);
+    ExitOnStop(RunBlockRange(Params, *storage, first, last, control, record.counts));
     record.seconds =
         std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
     if (shard_interrupted.load()) {
@@ -162,7 +161,6 @@ void RunMergeCommand(const RunOptions& options) {
     const bool quiet = options.quiet || machine;
     const std::string config = options.merge_config.empty() ? made.config : options.merge_config;
     SetGaussianForm(made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12);
-    InstallArithmeticStops();
     if (machine) ConsoleToStandardError();  // standard output carries the record alone
     ShowPlaceholderLines(!quiet);
     // Read as the run reads it; a file that is not the one the counts were
@@ -171,12 +169,11 @@ void RunMergeCommand(const RunOptions& options) {
     input.path = config.c_str();
     input.extra = &made.sets;
     input.show_reading = !quiet;
-    ReadConfiguration(Params, input);
-    CheckParameters(Params);
+    ExitOnStop(ReadConfiguration(Params, input));
+    ExitOnStop(CheckParameters(Params));
     if (ConfigurationHash(Params, made.noise) != made.config_hash)
         Refuse("merge: " + config + " (with the recorded --set records) is not the "
                "configuration the counts were made from");
-    NameStopCauses(Params);
     ConsoleFlush();
 
     RunRecord record;
@@ -186,7 +183,7 @@ void RunMergeCommand(const RunOptions& options) {
     auto storage = std::make_unique<TrialStorage>();
     RunControl control;
     RunCounts none;
-    RunBlockRange(Params, *storage, 1, 0, control, none);
+    ExitOnStop(RunBlockRange(Params, *storage, 1, 0, control, none));
     ResultsFromCounts(Params, total);
     long double seconds = 0.0L;
     for (const ShardRecord& s : shards) seconds += s.seconds;

@@ -47,6 +47,9 @@ void Count(const char* name) {
 }  // namespace
 
 void Placeholder(const char* name) {
+    // An arithmetic fault before this point stops the run there: nothing
+    // after it is counted or shown.
+    StopOnArithmeticFault();
     Count(name);
     if (!lines_shown.load(std::memory_order_relaxed)) return;
     ConsoleWrite("Procedure ");
@@ -56,10 +59,11 @@ void Placeholder(const char* name) {
 }
 
 void SelectorError(const char* message, int64_t value) {
+    StopOnArithmeticFault();
     ConsoleWrite(message);
     ConsoleWriteInt(value);
     ConsoleLineBreak();
-    EndProgram(1);
+    RaiseError(message);
 }
 
 void ShowPlaceholderLines(bool shown) { lines_shown.store(shown); }

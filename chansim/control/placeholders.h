@@ -12,7 +12,8 @@ void Placeholder(const char* name);
 
 // A selector value outside a model's list: writes the message (UTF-8 text,
 // for example " Неверно задан тип радиоканала V[7]= "), the value in
-// decimal and a line break, then ends the program with status 1.
+// decimal and a line break, then stops the run with status 1 (an
+// arithmetic fault before it is the stop instead, and writes nothing).
 [[noreturn]] void SelectorError(const char* message, int64_t value);
 
 // Whether placeholders write their line (a quiet or machine-readable run

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "control/checks.h"
+#include "control/program_exit.h"
 
 const char* StopReasonName(StopReason reason) {
     switch (reason) {
@@ -29,7 +30,7 @@ bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, Para
                   std::string& error) {
     P = base;
     if (!StoreSweepValue(P, plan.param, plan.values[i], error)) return false;
-    CheckParameters(P);
+    ExitOnStop(CheckParameters(P));
     const int64_t limit = plan.rules.max_blocks > 0 ? plan.rules.max_blocks : P.M;
     if (limit < 1) {
         error = "M = " + std::to_string(P.M) + " runs no blocks; give --max-blocks";
@@ -80,7 +81,7 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
         // threads).
         const bool rules = plan.rules.stop_errors > 0 || plan.rules.time_limit > 0.0L;
         const int64_t chunk = rules ? SweepChunk(done, limit) : limit - done;
-        RunBlockRange(P, T, done + 1, done + chunk, control, point.counts);
+        ExitOnStop(RunBlockRange(P, T, done + 1, done + chunk, control, point.counts));
     }
     point.seconds = elapsed();
 }

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "control/checks.h"
+#include "control/program_exit.h"
 #include "control/command_line.h"
 #include "control/config.h"
 #include "coding/random.h"
@@ -189,7 +190,6 @@ int RunSweepCommand(const RunOptions& options) {
     ShowPlaceholderLines(false);
     const bool normal = options.noise == NoiseForm::kNormal;
     SetGaussianForm(normal ? GaussianForm::kNormal : GaussianForm::kSum12);
-    InstallArithmeticStops();
     if (!r.collect.empty()) {
         if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
             return Fail("--collect takes only the job folder (and --format, --plot)");
@@ -230,9 +230,9 @@ int RunSweepCommand(const RunOptions& options) {
     input.path = r.config.c_str();
     input.extra = &options.sets;  // --set and --seed apply to every point
     input.show_reading = false;
-    ReadConfiguration(base, input);
+    ExitOnStop(ReadConfiguration(base, input));
     ParameterStore checked = base;
-    CheckParameters(checked);
+    ExitOnStop(CheckParameters(checked));
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
     plan.symbol_source = checked.V[1] == 5 || checked.V[1] == 6;
