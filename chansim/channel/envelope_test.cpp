@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 
 #include "channel/channel_models.h"
@@ -191,28 +193,22 @@ TEST_F(EnvelopeModels, TwoBranchTakesFourChannelsOfNoise) {
 // though a positive offset never reads it.
 TEST_F(EnvelopeModels, ModulationParameterMinusOneStops) {
     A[171] = Store6(-1.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Envelope(Symbol(2, 1, -1, -1, 0.5L));
-        },
-        testing::ExitedWithCode(207), "status 207");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+        }),
+                  207);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Envelope(Symbol(2, -1, 1, 1, 0.5L));
-        },
-        testing::ExitedWithCode(200), "status 200");
+        }),
+                  200);
 }
 
 TEST_F(EnvelopeModels, ModulationParameterBeyond32BitsStops) {
     A[171] = Store6(3.0E9L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Envelope(Symbol(2, 1, 1, 1, 0.0L));
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 }  // namespace

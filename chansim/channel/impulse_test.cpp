@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 
 #include "channel/interference.h"
@@ -158,12 +160,10 @@ TEST_F(Impulse, ZeroWidthWindowDividesByZero) {
     A[155] = Store6(1.0L);
     A[156] = Store6(1.0L);
     A[157] = Store6(0.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Pulses(1, 0.0L);
-        },
-        testing::ExitedWithCode(200), "status 200");
+        }),
+                  200);
 }
 
 TEST_F(Impulse, FirstTrainPulseIsSeenOnTheQuadratureOnly) {
@@ -251,14 +251,12 @@ TEST_F(Impulse, TrainPhasorOfZeroLengthIsAnInvalidOperation) {
     A[202] = Store6(2.0L);
     S[14] = Store6(5.0L);
     PulseTrainPhasor = PulseTrainState{Store6(0.0L), Store6(0.0L), Store6(0.0L)};
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 z1 = Store6(0.0L);
             Real6 z2 = Store6(0.0L);
             Train(5, 0.0L, z1, z2);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 TEST_F(Impulse, PulsesReachTheChannelsThroughTheInterference) {

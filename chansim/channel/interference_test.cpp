@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 
 #include "control/console_capture_test.h"
@@ -173,13 +175,11 @@ TEST_F(Interference, CorrelatedNoiseFollowsTheDistanceInTime) {
 TEST_F(Interference, NegativeDecayRateIsAnInvalidOperation) {
     A[206] = Store6(1.0L);
     A[160] = Store6(-0.1L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Call(1, 1);
             Call(2, 1);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 // Gaussian noise first, then the harmonic interferer, then the correlated
@@ -223,8 +223,10 @@ TEST_F(Interference, ChannelCountOtherThanOneTwoOrFourStops) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                Call(1, K);
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    Call(1, K);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),

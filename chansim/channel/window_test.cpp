@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -134,29 +136,23 @@ TEST_F(WindowChannel, FullModulationDepthOfMinusOneStops) {
         const char* text;
     } cases[] = {{-1, 1, 200, "status 200"}, {1, -1, 207, "status 207"}, {0, 1, 200, "status 200"}};
     for (const auto& c : cases) {
-        EXPECT_EXIT(
-            {
-                InstallArithmeticStops();
+        EXPECT_EQ(stop_test::StopStatusOf([&] {
                 AmplitudeWindowChannel(Symbol(c.prev, c.cur, 1, 0.0L), A, V, IX, y, S);
-            },
-            testing::ExitedWithCode(c.status), c.text);
+            }),
+                      c.status);
     }
 }
 
 TEST_F(WindowChannel, PointWindowLateDividesByZero) {
     A[171] = Store6(0.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             CoherentWindowChannel(Symbol(1, 1, -1, 1.5L), A, V, IX, y, S);
-        },
-        testing::ExitedWithCode(200), "status 200");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+        }),
+                  200);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             CoherentWindowChannel(Symbol(1, 1, 1, 1.5L), A, V, IX, y, S);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 // A long run with every interference component on, the symbols, timing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 
 #include "control/stops.h"
@@ -171,22 +173,18 @@ TEST(GaussMarkov, FullAndNoCorrelation) {
 }
 
 TEST(GaussMarkovDeathTest, CorrelationAboveOneIsInvalid) {
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             int32_t ix = 5;
             Real6 x = Store6(0.0L);
             GaussMarkov(Store6(1.0L), ix, Store6(1.5L), x, 1);
-        },
-        testing::ExitedWithCode(207), "status 207");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+        }),
+                  207);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             int32_t ix = 5;
             Real6 x = Store6(0.0L);
             GaussMarkov(Store6(1.0L), ix, Store6(-1.0000001L), x, 3);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 TEST(RiceMarkov, EnvelopeOfTwoComponents) {

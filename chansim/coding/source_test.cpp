@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -116,22 +118,18 @@ TEST(Quantize, NearestLevelWithClipping) {
 }
 
 TEST(QuantizeDeathTest, OneLevelDividesByZero) {
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 sample = Store6(0.5L);
             int32_t message = 0;
             Quantize(sample, 1, Store6(1.0L), Store6(-1.0L), message);
-        },
-        testing::ExitedWithCode(200), "status 200");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+        }),
+                  200);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 sample = Store6(0.5L);
             int32_t message = 0;
             Quantize(sample, 1, Store6(1.0L), Store6(1.0L), message);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 TEST(MessageSource, CorrelatedProcesses) {
@@ -357,9 +355,11 @@ TEST(MakeBlockDeathTest, SourceTypeOutsideTheList) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                Fixture f(source, 1, 1);
-                f.Make(1, 4, 2);
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    Fixture f(source, 1, 1);
+                    f.Make(1, 4, 2);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),

@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
-#include <csetjmp>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include "control/console.h"
 #include "control/parameters.h"
+#include "control/stop_status_test.h"
 
 namespace {
+
+using stop_test::StopStatusOf;
 
 // Read through volatile so that the compiler cannot fold the faults away.
 volatile long double zero = 0.0L;
@@ -22,92 +20,97 @@ volatile long double sink;
 // One faulting operation and a use of its result.
 void Use(long double x) { sink = x; }
 
-TEST(ArithmeticStops, DivisionByZero) {
-    EXPECT_EXIT((InstallArithmeticStops(), Use(one / zero), Use(sink + 1.0L)),
-                testing::ExitedWithCode(200), "^chansim: division by zero \\(status 200\\)");
+TEST(ArithmeticStops, TheFlagsGiveTheStatus) {
+    const struct {
+        void (*fault)();
+        int status;
+    } cases[] = {
+        {[] { Use(one / zero); }, kDivisionByZero},
+        {[] { Use(zero / zero); }, kInvalidOperation},
+        {[] { Use(std::sqrt(minus_one)); }, kInvalidOperation},
+        {[] { Use(std::log(zero)); }, kDivisionByZero},
+        {[] { Use(std::log(minus_one)); }, kInvalidOperation},
+        // Overflow, underflow and inexact results do not stop the run.
+        {[] { Use(one / 3.0L); Use(std::ldexp(one, 20000)); Use(std::ldexp(one, -20000)); }, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StopStatusOf(c.fault), c.status);
 }
 
-TEST(ArithmeticStops, ZeroByZero) {
-    EXPECT_EXIT((InstallArithmeticStops(), Use(zero / zero), Use(sink + 1.0L)),
-                testing::ExitedWithCode(207),
-                "^chansim: invalid floating-point operation \\(status 207\\)");
+TEST(ArithmeticStops, AnEarlierFaultIsTheStopOfALaterExplicitOne) {
+    // A store out of range stops with 205 on its own, with the status of a
+    // fault before it otherwise.
+    EXPECT_EQ(StopStatusOf([] { Store6(1e39L); }), kFloatOverflow);
+    EXPECT_EQ(StopStatusOf([] { Use(one / zero); Store6(sink); }), kDivisionByZero);
+    EXPECT_EQ(StopStatusOf([] { Use(zero / zero); Store6(sink); }), kInvalidOperation);
+    EXPECT_EQ(StopStatusOf([] { Use(zero / zero); RoundToInt32(3e9L); }), kInvalidOperation);
+    EXPECT_EQ(StopStatusOf([] { RoundToInt32(3e9L); }), kInvalidOperation);
+    // Both flags up: the division came first (its infinity made the NaN).
+    EXPECT_EQ(StopStatusOf([] { Use(one / zero); Use(sink - sink); }), kDivisionByZero);
 }
 
-TEST(ArithmeticStops, RootOfNegative) {
-    EXPECT_EXIT((InstallArithmeticStops(), Use(std::sqrt(minus_one)), Use(sink + 1.0L)),
-                testing::ExitedWithCode(207), "status 207");
+TEST(ArithmeticStops, ATestPointThrowsOnlyWhenAFlagIsUp) {
+    ClearArithmeticFaults();
+    EXPECT_NO_THROW(StopOnArithmeticFault());
+    Use(zero / zero);
+    try {
+        StopOnArithmeticFault();
+        ADD_FAILURE() << "no stop";
+    } catch (const EngineStop& e) {
+        EXPECT_EQ(e.stop.status, kInvalidOperation);
+        EXPECT_EQ(e.stop.cause, "invalid floating-point operation");
+    }
+    ClearArithmeticFaults();
+    EXPECT_EQ(ArithmeticFault(), 0);
 }
 
-TEST(ArithmeticStops, LogarithmOfZeroAndOfNegative) {
-    EXPECT_EXIT((InstallArithmeticStops(), Use(std::log(zero)), Use(sink + 1.0L)),
-                testing::ExitedWithCode(200), "status 200");
-    EXPECT_EXIT((InstallArithmeticStops(), Use(std::log(minus_one)), Use(sink + 1.0L)),
-                testing::ExitedWithCode(207), "status 207");
+TEST(RunTimeStops, StopLines) {
+    const struct {
+        int status;
+        const char* cause;
+        const char* detail;
+        const char* line;
+    } cases[] = {
+        {100, "", "", "chansim: read past end of file (status 100)\n"},
+        {103, "", "", "chansim: file not open (status 103)\n"},
+        {103, "file not open", "Is a directory", "chansim: file not open: Is a directory (status 103)\n"},
+        {205, "", "", "chansim: floating-point overflow (status 205)\n"},
+        {200, "division by zero in the window channel (A[171] = 0)", "",
+         "chansim: division by zero in the window channel (A[171] = 0) (status 200)\n"},
+    };
+    for (const auto& c : cases) {
+        RunStop stop;
+        stop.status = c.status;
+        stop.cause = c.cause;
+        stop.detail = c.detail;
+        EXPECT_EQ(StopLine(stop), c.line);
+    }
 }
 
-TEST(ArithmeticStops, QuietArithmeticGoesOn) {
-    // Overflow, underflow and inexact results do not stop the run.
-    EXPECT_EXIT((InstallArithmeticStops(), Use(one / 3.0L), Use(std::ldexp(one, 20000)),
-                 Use(std::ldexp(one, -20000)), EndProgram(0)),
-                testing::ExitedWithCode(0), "");
-}
-
-TEST(RunTimeStops, MessageAndStatus) {
-    EXPECT_EXIT(RunTimeStop(100), testing::ExitedWithCode(100),
+TEST(RunTimeStopsDeathTest, TheProgramEndsWithTheStatusAndTheLine) {
+    RunStop stop;
+    stop.status = kReadPastEnd;
+    EXPECT_EXIT(EndWithStop(stop), testing::ExitedWithCode(100),
                 "^chansim: read past end of file \\(status 100\\)\n$");
-    EXPECT_EXIT(RunTimeStop(103), testing::ExitedWithCode(103), "file not open \\(status 103\\)");
-    EXPECT_EXIT(RunTimeStop(205), testing::ExitedWithCode(205),
-                "floating-point overflow \\(status 205\\)");
+    stop.status = 2;
+    stop.cause = "blocks from 5 on cannot be run on their own: a reason";
+    EXPECT_EXIT(EndWithStop(stop), testing::ExitedWithCode(2),
+                "^chansim: blocks from 5 on cannot be run on their own: a reason\n$");
+    EXPECT_EXIT(EndProgram(1), testing::ExitedWithCode(1), "");
 }
 
-}  // namespace
-
-namespace {
-
-// A way out that takes control back, as a fuzz target does.
-sigjmp_buf stop_return;
-int caught_status = -1;
-
-void CatchStop(int status, void*) {
-    caught_status = status;
-    siglongjmp(stop_return, 1);
-}
-
-// Runs what inside a caught stop; returns the status it stopped with, or -1
-// when it returned normally.
-template <typename F>
-int StatusOf(F what) {
-    caught_status = -1;
-    const StopHandler previous = SetStopHandler({CatchStop, nullptr});
-    if (sigsetjmp(stop_return, 1) == 0) what();
-    SetStopHandler(previous);
-    fedisableexcept(FE_ALL_EXCEPT);
-    return caught_status;
-}
-
-TEST(StopHandler, CatchesEveryKindOfStopWithItsStatus) {
-    // The process goes on after each of them.
-    EXPECT_EQ(StatusOf([] { RunTimeStop(100); }), 100);
-    EXPECT_EQ(StatusOf([] { EndProgram(1); }), 1);
-    EXPECT_EQ(StatusOf([] { (void)RoundToInt32(3e9L); }), 207);
-    EXPECT_EQ(StatusOf([] { (void)Store6(1e300L); }), 205);
-    // From the arithmetic-fault handler, twice in a row: the traps are set
-    // again for the second.
-    EXPECT_EQ(StatusOf([] { InstallArithmeticStops(); Use(one / zero); Use(sink + 1.0L); }), 200);
-    EXPECT_EQ(StatusOf([] { InstallArithmeticStops(); Use(zero / zero); Use(sink + 1.0L); }), 207);
-    EXPECT_EQ(StatusOf([] {}), -1);
-}
-
-TEST(StopHandler, LostOutputTurnsSuccessIntoStatus101) {
-    EXPECT_EXIT(
-        {
-            const int full = open("/dev/full", O_WRONLY);
-            dup2(full, STDOUT_FILENO);
-            ConsoleWrite("report");
-            EndProgram(0);
-        },
-        testing::ExitedWithCode(101),
-        "^chansim: cannot write the report: No space left on device \\(status 101\\)\n$");
+TEST(RunTimeStops, RaisedStopsCarryTheirWords) {
+    try {
+        RaiseStopWithCause(kInvalidOperation, "JU = 1E10 does not fit a 32-bit integer");
+    } catch (const EngineStop& e) {
+        EXPECT_EQ(e.stop.status, kInvalidOperation);
+        EXPECT_EQ(StopLine(e.stop),
+                  "chansim: JU = 1E10 does not fit a 32-bit integer (status 207)\n");
+    }
+    try {
+        RaiseStop(kFileNotOpen, "No such device");
+    } catch (const EngineStop& e) {
+        EXPECT_EQ(StopLine(e.stop), "chansim: file not open: No such device (status 103)\n");
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 
 #include "coding/random.h"
@@ -226,8 +228,7 @@ TEST(SyncDetector, LockedWithZeroAmplitudeStopsTheRun) {
     Models p;
     p.V[4] = 3;
     p.A[143] = Store6(0.1L);
-    EXPECT_EXIT((InstallArithmeticStops(), Step(p, 1, 0.0L)), testing::ExitedWithCode(200),
-                "status 200");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Step(p, 1, 0.0L); }), 200);
 }
 
 TEST(SyncDetector, ReservedTypesAnnounceThemselvesAndGiveTheIdealReference) {
@@ -254,7 +255,8 @@ TEST(SyncDetector, UnknownTypeStopsWithItsMessage) {
         Models p;
         p.V[4] = type;
         const std::string path = modem_test::CapturePath("detector_error");
-        EXPECT_EXIT((modem_test::BeginCapture(path), Step(p, 1)), testing::ExitedWithCode(1), "");
+        EXPECT_EXIT((modem_test::BeginCapture(path), stop_test::EndAsTheProgram([&] { Step(p, 1); })),
+                    testing::ExitedWithCode(1), "");
         EXPECT_EQ(modem_test::ReadFile(path),
                   modem_test::Cp866(" Неверно задана модель синхронного детектора V[4]= " + std::to_string(type) + "\n"));
     }

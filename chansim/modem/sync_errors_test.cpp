@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "control/stop_status_test.h"
+
 #include <cmath>
 
 #include "coding/random.h"
@@ -205,15 +207,13 @@ TEST(SyncErrors, RunTimeStops) {
     Models p;
     p.V[3] = 4;
     p.A[132] = Store6(0.1L);
-    EXPECT_EXIT((InstallArithmeticStops(), Step(p, 1, 0.0L)), testing::ExitedWithCode(200),
-                "status 200");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Step(p, 1, 0.0L); }), 200);
     Models q;
     q.V[3] = 3;
     q.A[133] = Store6(1.0L);
     q.S[1] = Store6(-1.0L);
     q.S[2] = Store6(0.5L);
-    EXPECT_EXIT((InstallArithmeticStops(), Step(q, 2)), testing::ExitedWithCode(200),
-                "status 200");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Step(q, 2); }), 200);
 }
 
 TEST(SyncErrors, ReservedTypesAnnounceThemselvesAndSampleOnTime) {
@@ -241,7 +241,8 @@ TEST(SyncErrors, UnknownTypeStopsWithItsMessage) {
         Models p;
         p.V[3] = type;
         const std::string path = modem_test::CapturePath("sync_error");
-        EXPECT_EXIT((modem_test::BeginCapture(path), Step(p, 1)), testing::ExitedWithCode(1), "");
+        EXPECT_EXIT((modem_test::BeginCapture(path), stop_test::EndAsTheProgram([&] { Step(p, 1); })),
+                    testing::ExitedWithCode(1), "");
         EXPECT_EQ(modem_test::ReadFile(path),
                   modem_test::Cp866(" Неверно заданы ошибки синхронизации V[3]= " + std::to_string(type) + "\n"));
     }
