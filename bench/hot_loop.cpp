@@ -68,7 +68,7 @@ void BM_GaussRandom(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g;
-        GaussRandom(IX, sigma, mean, g);
+        GaussRandom(GaussianForm::kSum12, IX, sigma, mean, g);
         benchmark::DoNotOptimize(g.v);
     }
 }
@@ -93,7 +93,7 @@ void BM_GaussRandomBlock16(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g[16];
-        GaussRandomBlock(IX, sigma, mean, 16, g);
+        GaussRandomBlock(GaussianForm::kSum12, IX, sigma, mean, 16, g);
         benchmark::DoNotOptimize(g[15].v);
     }
     state.SetItemsProcessed(state.iterations() * 16);
@@ -107,7 +107,7 @@ void BM_GaussRandomBlock4(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g[4];
-        GaussRandomBlock(IX, sigma, mean, 4, g);
+        GaussRandomBlock(GaussianForm::kSum12, IX, sigma, mean, 4, g);
         benchmark::DoNotOptimize(g[3].v);
     }
     state.SetItemsProcessed(state.iterations() * 4);
@@ -136,7 +136,7 @@ void BM_Correlation(benchmark::State& state) {
     for (int b = 0; b < 64; ++b)
         for (int k = 1; k <= 16; ++k) {
             Real6 z;
-            GaussRandom(IX, Store6(0.7L), Store6(0.0L), z);
+            GaussRandom(GaussianForm::kSum12, IX, Store6(0.7L), Store6(0.0L), z);
             received[b][k] = Store6(table[1 + b % 16][k] + z);
         }
     int b = 0;

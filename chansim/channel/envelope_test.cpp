@@ -123,8 +123,8 @@ TEST_F(EnvelopeModels, EnvelopeDrawsTwoChannelsOfNoise) {
     A[151] = Store6(0.3L);
     int32_t ix = IX;
     Real6 z1, z2;
-    GaussRandom(ix, Store6(0.3L), Store6(0.0L), z1);
-    GaussRandom(ix, Store6(0.3L), Store6(0.0L), z2);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(0.3L), Store6(0.0L), z1);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(0.3L), Store6(0.0L), z2);
     const long double expected = sqrtl((1.0L + z1) * (1.0L + z1) + z2 * z2);
     EXPECT_EQ(Envelope(Symbol(5, 1, 1, 1, 0.0L)), Store6(expected).v);
     EXPECT_EQ(IX, ix);
@@ -181,7 +181,7 @@ TEST_F(EnvelopeModels, TwoBranchTakesFourChannelsOfNoise) {
     A[151] = Store6(0.2L);
     int32_t ix = IX;
     Real6 z[5];
-    for (int k = 1; k <= 4; ++k) GaussRandom(ix, Store6(0.2L), Store6(0.0L), z[k]);
+    for (int k = 1; k <= 4; ++k) GaussRandom(GaussianForm::kSum12, ix, Store6(0.2L), Store6(0.0L), z[k]);
     const long double r1 = sqrtl((1.0L + z[1]) * (1.0L + z[1]) + z[2] * z[2]);
     const long double r2 = sqrtl(z[3] * z[3] + z[4] * z[4]);
     EXPECT_EQ(TwoBranch(Symbol(6, 1, 1, 1, 0.0L)), Store6(r1 - r2).v);

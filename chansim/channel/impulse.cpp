@@ -110,8 +110,8 @@ void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real
         const long double u = Uniform(IX);
         const long double spacing = u * (A[205] - A[204]);
         S[14] = Store6(S[14] + A[204] + spacing);
-        GaussRandom(IX, kOne, kZero, p.a1);
-        GaussRandom(IX, kOne, kZero, p.a2);
+        GaussRandom(A.gaussian, IX, kOne, kZero, p.a1);
+        GaussRandom(A.gaussian, IX, kOne, kZero, p.a2);
         const long double power = p.a1 * p.a1 + p.a2 * p.a2;
         p.r = Store6(sqrtl(power));
     }

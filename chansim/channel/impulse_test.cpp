@@ -204,8 +204,8 @@ TEST_F(Impulse, TrainSetsUpOneNewPulsePerCall) {
     int32_t ix = IX;
     const long double u = Uniform(ix);
     Real6 a1, a2;
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a1);
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a2);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a1);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a2);
     Train(1, 0.0L, z1, z2);
     EXPECT_EQ(z1.v, 0.0L);
     EXPECT_EQ(z2.v, 0.0L);
@@ -222,8 +222,8 @@ TEST_F(Impulse, TrainSetsUpOneNewPulsePerCall) {
     EXPECT_EQ(z1.v, 0.0L);
     EXPECT_EQ(z2.v, 0.0L);
     const long double u2 = Uniform(ix);
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a1);
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a2);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a1);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a2);
     EXPECT_EQ(IX, ix);
     EXPECT_EQ(S[14].v, Store6(centre + A[204] + u2 * (A[205] - A[204])).v);
 }

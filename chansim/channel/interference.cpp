@@ -55,12 +55,12 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
 namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
-    GaussRandom(IX, A[151], kZero, z.z1);
+    GaussRandom(A.gaussian, IX, A[151], kZero, z.z1);
     if (K != 1) {
-        GaussRandom(IX, A[151], kZero, z.z2);
+        GaussRandom(A.gaussian, IX, A[151], kZero, z.z2);
         if (K != 2) {
-            GaussRandom(IX, A[151], kZero, z.z3);
-            GaussRandom(IX, A[151], kZero, z.z4);
+            GaussRandom(A.gaussian, IX, A[151], kZero, z.z3);
+            GaussRandom(A.gaussian, IX, A[151], kZero, z.z4);
         }
     }
 }
@@ -92,16 +92,16 @@ void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& I
     c.prev_time = Store6(T);
     const long double exponent = -fabsl(delta) * A[160];
     const Real6 rho = Store6(expl(exponent));
-    GaussMarkov(A[206], IX, rho, c.x[1], n);
+    GaussMarkov(A.gaussian, A[206], IX, rho, c.x[1], n);
     z.z1 = Store6(z.z1 + c.x[1]);
     if (K >= 2) {
-        GaussMarkov(A[206], IX, rho, c.x[2], n);
+        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[2], n);
         z.z2 = Store6(z.z2 + c.x[2]);
     }
     if (K >= 3) {
-        GaussMarkov(A[206], IX, rho, c.x[3], n);
+        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[3], n);
         z.z3 = Store6(z.z3 + c.x[3]);
-        GaussMarkov(A[206], IX, rho, c.x[4], n);
+        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[4], n);
         z.z4 = Store6(z.z4 + c.x[4]);
     }
 }

@@ -37,7 +37,7 @@ int32_t Advance(int32_t ix, int k) {
 
 Real6 Gauss(int32_t& ix, long double sigma) {
     Real6 g;
-    GaussRandom(ix, Store6(sigma), Store6(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(sigma), Store6(0.0L), g);
     return g;
 }
 

@@ -114,13 +114,13 @@ TEST_F(WindowChannel, NoiseIsAddedBeforeTheGainStage) {
     A[151] = Store6(0.1L);
     int32_t ix = IX;
     Real6 g;
-    GaussRandom(ix, A[151], Store6(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, A[151], Store6(0.0L), g);
     AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, 0.25L), A, V, IX, y, S);
     EXPECT_EQ(y.v, Store6((0.25L + g) * 2.0L / 1.5L).v);
     EXPECT_EQ(IX, ix);
 
     ix = IX;
-    GaussRandom(ix, A[151], Store6(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, A[151], Store6(0.0L), g);
     CoherentWindowChannel(Symbol(1, -1, 1, 0.0L), A, V, IX, y, S);
     EXPECT_EQ(y.v, Store6(-1.0L + g).v);
 }
@@ -178,7 +178,7 @@ TEST_F(WindowChannel, LongRunWithEveryInterferenceComponent) {
         {3000, 0x1.8b973e879ap-1L, 0x1.cb24c043ecp-1L},
     };
     for (int type = 1; type <= 2; ++type) {
-        for (Real6& a : A) a = Store6(0.0L);
+        for (Real6& a : A.a) a = Store6(0.0L);
         for (Real6& s : S) s = Store6(0.0L);
         CorrelatedNoise = CorrelatedNoiseState{};
         PulseTrainPhasor = PulseTrainState{};

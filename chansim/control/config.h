@@ -19,6 +19,7 @@ struct ConfigInput {
     const std::vector<std::string>* extra = nullptr;  // "NAME=VALUE" records read after the file
     bool show_reading = true;                      // the reading line on row 1 of the screen
     bool warn_near_names = true;                   // warn of ignored names close to a known one
+    GaussianForm gaussian = GaussianForm::kSum12;  // the run's Gaussian draw (--noise), into A
 };
 
 // Sets V, A and B of the store to zero, then reads the configuration file

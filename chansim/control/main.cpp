@@ -136,12 +136,12 @@ int main(int argc, char** argv) {
     const bool quiet = options.quiet || machine;
     if (machine) ConsoleToStandardError();  // standard output carries the record alone
     ShowPlaceholderLines(!quiet);
-    SetGaussianForm(options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
-                                                        : GaussianForm::kSum12);
     ConfigInput input;
     input.path = options.config_path.c_str();
     input.extra = &options.sets;
     input.show_reading = !quiet;
+    input.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
+                                                         : GaussianForm::kSum12;
     ExitOnStop(ReadConfiguration(Params, input));
     ExitOnStop(CheckParameters(Params));
     ConsoleFlush();

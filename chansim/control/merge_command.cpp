@@ -92,12 +92,12 @@ void RunShardCommand(const RunOptions& options) {
     // Standard output stays free: the counts go to the file.
     ConsoleToStandardError();
     ShowPlaceholderLines(false);
-    SetGaussianForm(options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
-                                                        : GaussianForm::kSum12);
     ConfigInput input;
     input.path = options.config_path.c_str();
     input.extra = &options.sets;
     input.show_reading = false;
+    input.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
+                                                         : GaussianForm::kSum12;
     ExitOnStop(ReadConfiguration(Params, input));
     ExitOnStop(CheckParameters(Params));
     std::string reason;
@@ -160,7 +160,6 @@ void RunMergeCommand(const RunOptions& options) {
     const bool machine = options.format != OutputFormat::kText;
     const bool quiet = options.quiet || machine;
     const std::string config = options.merge_config.empty() ? made.config : options.merge_config;
-    SetGaussianForm(made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12);
     if (machine) ConsoleToStandardError();  // standard output carries the record alone
     ShowPlaceholderLines(!quiet);
     // Read as the run reads it; a file that is not the one the counts were
@@ -169,6 +168,7 @@ void RunMergeCommand(const RunOptions& options) {
     input.path = config.c_str();
     input.extra = &made.sets;
     input.show_reading = !quiet;
+    input.gaussian = made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
     ExitOnStop(ReadConfiguration(Params, input));
     ExitOnStop(CheckParameters(Params));
     if (ConfigurationHash(Params, made.noise) != made.config_hash)

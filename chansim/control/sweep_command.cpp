@@ -189,7 +189,6 @@ int RunSweepCommand(const RunOptions& options) {
     ConsoleToStandardError();
     ShowPlaceholderLines(false);
     const bool normal = options.noise == NoiseForm::kNormal;
-    SetGaussianForm(normal ? GaussianForm::kNormal : GaussianForm::kSum12);
     if (!r.collect.empty()) {
         if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
             return Fail("--collect takes only the job folder (and --format, --plot)");
@@ -230,6 +229,7 @@ int RunSweepCommand(const RunOptions& options) {
     input.path = r.config.c_str();
     input.extra = &options.sets;  // --set and --seed apply to every point
     input.show_reading = false;
+    input.gaussian = normal ? GaussianForm::kNormal : GaussianForm::kSum12;
     ExitOnStop(ReadConfiguration(base, input));
     ParameterStore checked = base;
     ExitOnStop(CheckParameters(checked));
