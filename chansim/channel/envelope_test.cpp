@@ -18,8 +18,8 @@ struct EnvelopeModels : testing::Test {
     int32_t IX = 4711;
     Real6 y = Store6(99.0L);
     void SetUp() override {
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
     }
     static ChannelSymbol Symbol(int32_t n, int32_t prev, int32_t cur, int32_t next,
                                 long double tau, long double F = 1.0L) {

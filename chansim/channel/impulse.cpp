@@ -84,7 +84,7 @@ void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelSta
 // current one.
 void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real6 t,
                 Real6& z1, Real6& z2) {
-    PulseTrainState& p = PulseTrainPhasor;
+    PulseTrainState& p = S.pulse_train;
     if (n == 1) {
         S[14] = kZero;
         p.a1 = kZero;

@@ -11,16 +11,13 @@
 #include "coding/random.h"
 #include "control/placeholders.h"
 
-CorrelatedNoiseState CorrelatedNoise;
-PulseTrainState PulseTrainPhasor;
-
 namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z);
 void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
                         InterferenceSample& z);
 void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
-                           InterferenceSample& z);
+                           CorrelatedNoiseState& c, InterferenceSample& z);
 
 const Real6 kZero = Store6(0.0L);
 // Ten full turns to seven figures: the harmonic phase is kept below it.
@@ -47,7 +44,7 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
         if (K >= 2) z.z2 = Store6(z.z2 + p2);
     }
     if (A[201].v > 0.0) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
-    if (A[206].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, z);
+    if (A[206].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
     if (A[158].v > 0.0) Placeholder("R08B1");
     if (A[159].v > 0.0) Placeholder("R08B2");
 }
@@ -84,8 +81,7 @@ void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S
 // Gauss-Markov noise on the run's time axis, one process per channel; the
 // correlation between two samples depends on their distance in time.
 void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
-                           InterferenceSample& z) {
-    CorrelatedNoiseState& c = CorrelatedNoise;
+                           CorrelatedNoiseState& c, InterferenceSample& z) {
     if (n <= 1) c.prev_time = kZero;
     const long double T = n + t;
     const long double delta = T - c.prev_time;

@@ -18,8 +18,8 @@ struct Interference : testing::Test {
     int32_t IX = 12345;
     InterferenceSample z{};
     void SetUp() override {
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
     }
     void Call(int32_t n, int32_t K, long double t = 0.0L, long double W = 1.0L) {
         AdditiveInterference(n, K, A, S, Store6(W), IX, z, Store6(t));
@@ -167,7 +167,7 @@ TEST_F(Interference, CorrelatedNoiseFollowsTheDistanceInTime) {
         x = Store6(rho * x + sqrtl(1.0L - rho * rho) * w);
         Call(n, 1, s[1]);
         EXPECT_EQ(z.z1.v, x.v) << "n=" << n;
-        EXPECT_EQ(CorrelatedNoise.prev_time.v, prev);
+        EXPECT_EQ(S.correlated_noise.prev_time.v, prev);
     }
     EXPECT_EQ(IX, ix);
 }

@@ -18,8 +18,8 @@ struct Limiter : testing::Test {
     int32_t IX = 2024;
     Real6 y = Store6(99.0L);
     void SetUp() override {
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
     }
     void Window(long double span, long double spacing) {
         A[171] = Store6(span);

@@ -18,7 +18,7 @@ struct WindowChannel : testing::Test {
     ModelState S{};
     int32_t IX = 99;
     Real6 y{};
-    void SetUp() override { CorrelatedNoise = CorrelatedNoiseState{}; }
+    void SetUp() override { S.correlated_noise = CorrelatedNoiseState{}; }
 };
 
 ChannelSymbol Symbol(int32_t prev, int32_t cur, int32_t next, long double tau,
@@ -179,9 +179,9 @@ TEST_F(WindowChannel, LongRunWithEveryInterferenceComponent) {
     };
     for (int type = 1; type <= 2; ++type) {
         for (Real6& a : A.a) a = Store6(0.0L);
-        for (Real6& s : S) s = Store6(0.0L);
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        for (Real6& s : S.slot) s = Store6(0.0L);
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
         for (const auto& e : entries) A[e.index] = Store6(e.value);
         A[172] = Store6(type == 1 ? 0.3L : 0.6L);
         IX = 4242;
