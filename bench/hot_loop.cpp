@@ -15,11 +15,16 @@
 
 namespace {
 
-TrialStorage Storage;
+// The benchmark's run, outside the stack.
+RunState& Run() {
+    static RunState* run = new RunState;
+    return *run;
+}
 
 // Hadamard words of 16 symbols over Gaussian noise, correlation decoding
 // (decoder) or minimum distance after hard decisions.
 void SetUpHadamardGauss(int32_t blocks, int32_t decoder) {
+    ParameterStore& Params = Run().params;
     std::memset(&Params, 0, sizeof Params);
     Params.NS = 16;
     Params.JU = 16;
@@ -42,8 +47,8 @@ void BM_HadamardGaussBlocks(benchmark::State& state) {
     const int32_t blocks = 10000;
     for (auto _ : state) {
         SetUpHadamardGauss(blocks, static_cast<int32_t>(state.range(0)));
-        RunTrials(Params, Storage);
-        benchmark::DoNotOptimize(Params.B[1].v);
+        if (RunTrials(Run().params, Run().trials)) state.SkipWithError("the run stopped");
+        benchmark::DoNotOptimize(Run().params.B[1].v);
     }
     state.SetItemsProcessed(state.iterations() * blocks);
     state.counters["symbols/s"] = benchmark::Counter(

@@ -5,8 +5,6 @@
 
 #include "control/stops.h"
 
-ParameterStore Params;
-
 namespace {
 
 // The x87 extended format: 64-bit mantissa with explicit integer bit,

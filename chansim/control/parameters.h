@@ -85,10 +85,12 @@ using Results = Real6[21];       // B[1..20]
 // The real parameters A[1..250] of the models, and the Gaussian form that
 // every model drawing Gaussian numbers uses with them: part of the run's
 // parameters, so that runs with different forms can go on side by side.
-// A store of zero bytes holds the default form.
+// A store of zero bytes (or a value-initialised one) holds the default
+// form; the record stays trivial, so that stores can be cleared and copied
+// as bytes.
 struct RealParams {
     Real6 a[251];
-    GaussianForm gaussian = GaussianForm::kSum12;
+    GaussianForm gaussian;
     Real6& operator[](int i) { return a[i]; }
     const Real6& operator[](int i) const { return a[i]; }
 };
@@ -103,5 +105,3 @@ struct ParameterStore {
     Results B;
 };
 
-// The one parameter store of the run.
-extern ParameterStore Params;
