@@ -440,15 +440,21 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
     RunStop stop;
     if (!plan.splittable) {
         if (first != T.NextBlock) return RangeRefused(first, plan.reason);
-        RunBlocks(P, T, plan, first, last, control, nullptr, counts, stop);
+        RunCounts range;
+        if (RunBlocks(P, T, plan, first, last, control, nullptr, range, stop) !=
+            BlocksEnd::kStopped)
+            AddCounts(counts, range);
         return stop;
     }
     if (plan.offset_from_first_symbol) {
         if (first == 1) {
             // Block 1 finds the offset every later block uses: it runs
             // first, on this thread, and the rest splits.
-            if (RunBlocks(P, T, plan, 1, 1, control, nullptr, counts, stop) != BlocksEnd::kWhole)
-                return stop;
+            RunCounts one;
+            const BlocksEnd end = RunBlocks(P, T, plan, 1, 1, control, nullptr, one, stop);
+            if (end == BlocksEnd::kStopped) return stop;
+            AddCounts(counts, one);
+            if (end == BlocksEnd::kEarly) return stop;
             if (last == 1) return stop;
             first = 2;
         } else {

@@ -45,10 +45,10 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason);
 // chunks), and run on one thread. first == 1 starts the run afresh (code
 // table, first codeword) even when last < first. A run-time stop comes
 // back as the value, with the block where the one-thread run stops (the
-// first such block in block order whatever the threads), the cause named
-// as the configuration makes it possible, and the counts of the blocks
-// before it; a range the configuration cannot run gives status 2 and the
-// reason. Status 0: every block ran, or the caller's stop request ended
+// first such block in block order whatever the threads) and the cause
+// named as the configuration makes it possible; nothing of a stopped range
+// is added to counts. A range the configuration cannot run gives status 2
+// and the reason. Status 0: every block ran, or the caller's stop request ended
 // the range on a whole block.
 [[nodiscard]] RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first,
                                     int64_t last, const RunControl& control, RunCounts& counts);
