@@ -11,9 +11,8 @@ int ArithmeticFault() {
 
 void ClearArithmeticFaults() { feclearexcept(FE_DIVBYZERO | FE_INVALID); }
 
-void StopOnArithmeticFault() {
+void RaiseArithmeticFault() {
     const int fault = ArithmeticFault();
-    if (fault == 0) return;
     RunStop stop;
     stop.status = fault;
     stop.cause = PlainStopReason(fault);

@@ -59,8 +59,30 @@ struct EngineStop {
 int ArithmeticFault();
 // Lowers the division-by-zero and invalid-operation flags of this thread.
 void ClearArithmeticFaults();
+
+// Whether a division-by-zero or invalid-operation flag is up: the x87
+// status word and the SSE control-and-status register read directly (both
+// keep the invalid flag in bit 0 and the division flag in bit 2), which
+// costs a few cycles where the library call costs several times that; it
+// runs once per block.
+inline bool ArithmeticFlagsUp() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned short x87_status;
+    unsigned int sse_status;
+    __asm__ volatile("fnstsw %0" : "=am"(x87_status) : : "memory");
+    __asm__ volatile("stmxcsr %0" : "=m"(sse_status) : : "memory");
+    return ((x87_status | sse_status) & 0x5u) != 0;
+#else
+    return ArithmeticFault() != 0;
+#endif
+}
+
+// Throws the arithmetic fault whose flag is up.
+[[noreturn]] void RaiseArithmeticFault();
 // A test point: throws the arithmetic fault when a flag is up.
-void StopOnArithmeticFault();
+inline void StopOnArithmeticFault() {
+    if (ArithmeticFlagsUp()) RaiseArithmeticFault();
+}
 
 // Throws the stop with this status (and the system's reason, when given),
 // unless an arithmetic fault came before it: that one is the stop then.

@@ -36,6 +36,32 @@ TEST(ArithmeticStops, TheFlagsGiveTheStatus) {
     for (const auto& c : cases) EXPECT_EQ(StopStatusOf(c.fault), c.status);
 }
 
+volatile double zero_d = 0.0;
+volatile double one_d = 1.0;
+volatile double sink_d;
+
+TEST(ArithmeticStops, TheDirectReadOfTheFlagsSeesBothUnits) {
+    // x87 (long double) and SSE (double) faults, each flag on its own.
+    const struct {
+        void (*fault)();
+        int status;
+    } cases[] = {
+        {[] { Use(one / zero); }, kDivisionByZero},
+        {[] { Use(zero / zero); }, kInvalidOperation},
+        {[] { sink_d = one_d / zero_d; }, kDivisionByZero},
+        {[] { sink_d = zero_d / zero_d; }, kInvalidOperation},
+        {[] { sink_d = one_d / 3.0; }, 0},
+    };
+    for (const auto& c : cases) {
+        ClearArithmeticFaults();
+        EXPECT_FALSE(ArithmeticFlagsUp());
+        c.fault();
+        EXPECT_EQ(ArithmeticFlagsUp(), c.status != 0) << c.status;
+        EXPECT_EQ(ArithmeticFault(), c.status);
+        ClearArithmeticFaults();
+    }
+}
+
 TEST(ArithmeticStops, AnEarlierFaultIsTheStopOfALaterExplicitOne) {
     // A store out of range stops with 205 on its own, with the status of a
     // fault before it otherwise.
