@@ -76,7 +76,7 @@ void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
             const uint32_t mask = (uint32_t{1} << bits) - 1;
             const uint32_t diff = (static_cast<uint32_t>(decoded - 1) ^
                                    static_cast<uint32_t>(T.MessageCopy - 1)) & mask;
-            c.bit_errors += __builtin_popcount(diff);
+            if (diff != 0) c.bit_errors += __builtin_popcount(diff);  // most blocks: no bit error
         }
     }
 }
@@ -112,59 +112,125 @@ enum class BlocksEnd {
     kStopped,  // a stop, in `stop` (its block in stop.block); that block is not counted
 };
 
+// Blocks that write nothing between two tests of the fault flags.
+constexpr int64_t kFaultTestStep = 256;
+
+// The state before a block whose predecessors were all tested free of
+// arithmetic faults: where the search for the block of a fault starts.
+struct CleanPoint {
+    ParameterStore P;
+    TrialStorage T;
+    int64_t block = 0;
+};
+
+// One block t: the next block's source, the symbol chain, the decoder.
+// Inline: it is the body of the hot loop.
+[[gnu::always_inline]] inline void RunOneBlock(ParameterStore& P, TrialStorage& T,
+                                               const LinkPlan& plan, int64_t block) {
+    const int32_t NS = P.NS;
+    const int32_t t = static_cast<int32_t>(block);
+    const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
+    T.SampleCopy = T.SourceSample;
+    T.MessageCopy = T.MessageNumber;
+    T.PrevSymbol = T.SentWord[NS];
+    for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
+    MakeBlock(following, P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
+              T.NextWord, P.IX, T.SourceState);
+    SendBlock(plan.chain, t, P, T);
+    DecodeBlock(t, P.V, P.A, NS, P.JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
+                T.Decided, T.DecodedMessage);
+}
+
+// The first block from the clean point to `last` whose end shows a fault
+// flag, found by running them again with a test after each; 0 when none
+// does. The blocks wrote nothing the first time, so they write nothing now.
+int64_t FaultyBlock(CleanPoint& clean, const LinkPlan& plan, int64_t last) {
+    ClearArithmeticFaults();
+    for (int64_t b = clean.block; b <= last; ++b) {
+        RunOneBlock(clean.P, clean.T, plan, b);
+        if (ArithmeticFlagsUp()) return b;
+    }
+    return 0;
+}
+
 // The blocks first..last on this storage, from the state before `first`.
+//
+// The fault flags are tested after every block that wrote or counted
+// something (a placeholder, an announcement) and otherwise every
+// kFaultTestStep blocks; every text a block writes is a test point of its
+// own. When a test finds a flag up after blocks that nothing tested, those
+// blocks are run again from the last clean point with a test after each, so
+// that the stop is the one of the block where the fault happened, as a test
+// after every block would find it; they wrote nothing, so nothing is
+// written twice.
 BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
                     int64_t last, const RunControl& control,
                     const std::atomic<int64_t>* first_stop, RunCounts& counts, RunStop& stop) {
     const int32_t NS = P.NS;
-    const int32_t JU = P.JU;
     const int bits = plan.information_bits;
     int64_t published_blocks = counts.blocks;
     int64_t published_errors = counts.word_errors;
     BlocksEnd end = BlocksEnd::kWhole;
+    auto clean = std::make_unique<CleanPoint>();
+    clean->P = P;
+    clean->T = T;
+    clean->block = first;
+    int64_t clean_block = first;  // clean->block, kept at hand for the loop's test
+    int64_t outputs = ModelOutputCount();
     // Counted in 64 bits so that M = 2^31 - 1 ends; the block after the
     // last one is numbered as 32-bit arithmetic wraps it.
     int64_t block = first;
     try {
-    for (; block <= last; ++block) {
-        if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
-            end = BlocksEnd::kEarly;
-            break;
-        }
-        if (first_stop != nullptr && block > first_stop->load(std::memory_order_relaxed)) {
-            end = BlocksEnd::kEarly;  // a block before this one stops the run
-            break;
-        }
-        const int32_t t = static_cast<int32_t>(block);
-        const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
-        T.SampleCopy = T.SourceSample;
-        T.MessageCopy = T.MessageNumber;
-        T.PrevSymbol = T.SentWord[NS];
-        for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
-        MakeBlock(following, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
-                  T.NextWord, P.IX, T.SourceState);
-        SendBlock(plan.chain, t, P, T);
-        DecodeBlock(t, P.V, P.A, NS, JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
-                    T.Decided, T.DecodedMessage);
-        // The block's arithmetic faults: one test of the flags per block.
-        StopOnArithmeticFault();
-        CountBlock(NS, T, bits, counts);
-        if (P.V[10] != 0) Placeholder("R08CS");
-        T.NextBlock = block + 1;
-        if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
-            control.blocks_done->fetch_add(counts.blocks - published_blocks,
-                                           std::memory_order_relaxed);
-            published_blocks = counts.blocks;
-            if (control.word_errors_done != nullptr) {
-                control.word_errors_done->fetch_add(counts.word_errors - published_errors,
-                                                    std::memory_order_relaxed);
-                published_errors = counts.word_errors;
+        for (; block <= last; ++block) {
+            if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
+                end = BlocksEnd::kEarly;
+                break;
+            }
+            if (first_stop != nullptr && block > first_stop->load(std::memory_order_relaxed)) {
+                end = BlocksEnd::kEarly;  // a block before this one stops the run
+                break;
+            }
+            RunOneBlock(P, T, plan, block);
+            CountBlock(NS, T, bits, counts);
+            if (P.V[10] != 0) Placeholder("R08CS");
+            T.NextBlock = block + 1;
+            if (ModelOutputCount() != outputs || block + 1 - clean_block >= kFaultTestStep ||
+                block == last) {
+                StopOnArithmeticFault();
+                clean->P = P;
+                clean->T = T;
+                clean->block = clean_block = block + 1;
+                outputs = ModelOutputCount();
+            }
+            if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
+                control.blocks_done->fetch_add(counts.blocks - published_blocks,
+                                               std::memory_order_relaxed);
+                published_blocks = counts.blocks;
+                if (control.word_errors_done != nullptr) {
+                    control.word_errors_done->fetch_add(counts.word_errors - published_errors,
+                                                        std::memory_order_relaxed);
+                    published_errors = counts.word_errors;
+                }
             }
         }
-    }
+        if (end == BlocksEnd::kEarly && clean->block < block) {
+            --block;  // the last block that ran
+            StopOnArithmeticFault();
+        }
     } catch (const EngineStop& e) {
         stop = e.stop;
         stop.block = block;
+        // A flag that a block before this one raised, which nothing tested,
+        // is the stop instead.
+        if (clean->block < block && ArithmeticFlagsUp()) {
+            const int64_t faulty = FaultyBlock(*clean, plan, block - 1);
+            if (faulty != 0) {
+                stop = RunStop{};
+                stop.status = ArithmeticFault();
+                stop.cause = PlainStopReason(stop.status);
+                stop.block = faulty;
+            }
+        }
         T.NextBlock = -1;  // the storage holds a block cut off halfway
         end = BlocksEnd::kStopped;
     }

@@ -6,6 +6,7 @@
 #include "channel/channel_models.h"
 #include "channel/radio_channel.h"
 #include "control/console.h"
+#include "control/placeholders.h"
 #include "control/stops.h"
 #include "modem/detector.h"
 #include "modem/fading.h"
@@ -53,6 +54,7 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
             // Announced for every symbol; the symbol goes on as signal type 1.
             // A fault before the announcement stops the run without it.
             StopOnArithmeticFault();
+            NoteModelText();
             ConsoleWrite(" K= ");
             ConsoleWriteInt(V[9]);
             ConsoleLineBreak();
