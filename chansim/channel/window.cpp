@@ -22,9 +22,14 @@ WindowPlace PlaceOfWindow(long double tau, long double w) {
 // random pulses divide by the same zero width: a zero-width window's fault
 // (0/0 or a division by zero) is looked at here, so that it is the stop.
 long double MeanOver(long double sum, long double w) {
-    const long double mean = sum / w;
-    if (w == 0.0L) StopOnArithmeticFault();
-    return mean;
+    if (w == 0.0L) {
+        // Through a volatile, so that the division is done before the test
+        // and not moved past it.
+        volatile long double mean = sum / w;
+        StopOnArithmeticFault();
+        return mean;
+    }
+    return sum / w;
 }
 
 // Mean of the levels over the window [tau, tau + w]; the current symbol

@@ -155,6 +155,33 @@ TEST_F(WindowChannel, PointWindowLateDividesByZero) {
                   207);
 }
 
+TEST_F(WindowChannel, PointWindowFaultComesBeforeThePulsesDivision) {
+    // With random pulses the interference divides by the same zero width
+    // after the window mean: the mean's fault is the stop, 0/0 included.
+    A[171] = Store6(0.0L);
+    A[155] = Store6(1.0L);
+    A[156] = Store6(1.0L);
+    A[157] = Store6(0.5L);
+    // The coherent levels are the symbols: (1 - 1.5) + next * 0.5 is -1 or
+    // 0. The amplitude-keying levels with depth 0 are all 1: 0 either way.
+    const struct {
+        bool amplitude;
+        int32_t next;
+        int status;
+    } cases[] = {{false, -1, 200}, {false, 1, 207}, {true, -1, 207}, {true, 1, 207}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(stop_test::StopStatusOf([&] {
+                      const ChannelSymbol sym = Symbol(1, 1, c.next, 1.5L);
+                      if (c.amplitude)
+                          AmplitudeWindowChannel(sym, A, V, IX, y, S);
+                      else
+                          CoherentWindowChannel(sym, A, V, IX, y, S);
+                  }),
+                  c.status)
+            << c.amplitude << " " << c.next;
+    }
+}
+
 // A long run with every interference component on, the symbols, timing
 // offsets and fading amplitudes following fixed patterns. The pinned
 // outputs come from a separate exact model of the arithmetic.
