@@ -104,4 +104,43 @@ TEST(StopsOfThreads, AStopNamesTheCausesOfTheConfiguration) {
     }
 }
 
+TEST(StopsOfThreads, AFaultThatNoStoreMeetsIsPlacedInItsBlock) {
+    // The reference-phase timing model with its correlation at 1 keeps the
+    // in-phase component of block 1's first draw; with this spread it is
+    // exactly -1, so that the phase divides the quadrature by 0 at every
+    // symbol. The arctangent of the infinity is finite: nothing stores it,
+    // only the flag shows the fault. The flags of silent blocks are tested
+    // in groups; the stop still belongs to block 1.
+    for (int threads : {1, 4}) {
+        ParameterStore P;
+        std::memset(&P, 0, sizeof P);
+        P.NS = 4;
+        P.JU = 16;
+        P.M = 1000;
+        P.IX = 12345;
+        P.V[1] = 4;
+        for (int i = 1; i <= 16; ++i) P.A[i] = Store6(0.0625L);
+        P.V[2] = 1;
+        P.V[3] = 3;
+        P.V[4] = 1;
+        P.V[6] = 1;
+        P.V[7] = 1;
+        P.V[8] = 1;
+        P.V[9] = 1;
+        P.A[171] = Store6(1.0L);
+        P.A[151] = Store6(0.5L);
+        P.A[133] = Store6(1.0L);
+        P.A[132] = Store6(0x1.0121d558dp-1L);
+        auto T = std::make_unique<TrialStorage>();
+        RunControl control;
+        control.threads = threads;
+        RunCounts counts;
+        const RunStop stop = RunBlockRange(P, *T, 1, P.M, control, counts);
+        EXPECT_EQ(stop.status, kDivisionByZero) << threads;
+        EXPECT_EQ(stop.block, 1) << threads;
+        EXPECT_EQ(counts.blocks, 0) << threads;
+        EXPECT_EQ(ArithmeticFault(), 0);
+    }
+}
+
 }  // namespace
