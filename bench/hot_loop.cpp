@@ -15,11 +15,16 @@
 
 namespace {
 
-TrialStorage Storage;
+// The benchmark's run, outside the stack.
+RunState& Run() {
+    static RunState* run = new RunState;
+    return *run;
+}
 
 // Hadamard words of 16 symbols over Gaussian noise, correlation decoding
 // (decoder) or minimum distance after hard decisions.
 void SetUpHadamardGauss(int32_t blocks, int32_t decoder) {
+    ParameterStore& Params = Run().params;
     std::memset(&Params, 0, sizeof Params);
     Params.NS = 16;
     Params.JU = 16;
@@ -42,8 +47,8 @@ void BM_HadamardGaussBlocks(benchmark::State& state) {
     const int32_t blocks = 10000;
     for (auto _ : state) {
         SetUpHadamardGauss(blocks, static_cast<int32_t>(state.range(0)));
-        RunTrials(Params, Storage);
-        benchmark::DoNotOptimize(Params.B[1].v);
+        if (RunTrials(Run().params, Run().trials)) state.SkipWithError("the run stopped");
+        benchmark::DoNotOptimize(Run().params.B[1].v);
     }
     state.SetItemsProcessed(state.iterations() * blocks);
     state.counters["symbols/s"] = benchmark::Counter(
@@ -68,7 +73,7 @@ void BM_GaussRandom(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g;
-        GaussRandom(IX, sigma, mean, g);
+        GaussRandom(GaussianForm::kSum12, IX, sigma, mean, g);
         benchmark::DoNotOptimize(g.v);
     }
 }
@@ -93,7 +98,7 @@ void BM_GaussRandomBlock16(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g[16];
-        GaussRandomBlock(IX, sigma, mean, 16, g);
+        GaussRandomBlock(GaussianForm::kSum12, IX, sigma, mean, 16, g);
         benchmark::DoNotOptimize(g[15].v);
     }
     state.SetItemsProcessed(state.iterations() * 16);
@@ -107,7 +112,7 @@ void BM_GaussRandomBlock4(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g[4];
-        GaussRandomBlock(IX, sigma, mean, 4, g);
+        GaussRandomBlock(GaussianForm::kSum12, IX, sigma, mean, 4, g);
         benchmark::DoNotOptimize(g[3].v);
     }
     state.SetItemsProcessed(state.iterations() * 4);
@@ -136,7 +141,7 @@ void BM_Correlation(benchmark::State& state) {
     for (int b = 0; b < 64; ++b)
         for (int k = 1; k <= 16; ++k) {
             Real6 z;
-            GaussRandom(IX, Store6(0.7L), Store6(0.0L), z);
+            GaussRandom(GaussianForm::kSum12, IX, Store6(0.7L), Store6(0.0L), z);
             received[b][k] = Store6(table[1 + b % 16][k] + z);
         }
     int b = 0;

@@ -15,10 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile("diplom.ini", data, size);
     const int first_free = FuzzLowestFreeDescriptor();
     const int status = chansim_fuzz::RunCaught([] {
-        ReadConfiguration(Params);
-        CheckParameters(Params);
+        ParameterStore P;
+        if (RunStop stop = ReadConfiguration(P)) return stop;
+        return CheckParameters(P);
     });
-    FuzzCloseFrom(first_free);  // the file, when a stop cut the reading off
+    // A stop closes the file on its way back: nothing may be left open.
+    FUZZ_CHECK(FuzzLowestFreeDescriptor() == first_free, FuzzLowestFreeDescriptor());
+    FuzzCloseFrom(first_free);
     FUZZ_CHECK(status == -1 || chansim_fuzz::Documented(status), status);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "chansim_stops.h"
 #include "base/blocks.h"
@@ -21,8 +22,6 @@
 #include "fuzz_support.h"
 
 namespace {
-
-TrialStorage Trials;
 
 constexpr int32_t kMostBlocks = 3;
 // The limiter channel (types 5 and 7) takes span / spacing + 1 interference
@@ -44,20 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzStartUp();
     FuzzWriteFile("diplom.ini", data, size);
     const int first_free = FuzzLowestFreeDescriptor();
-    static bool ran;
-    ran = false;
-    const int status = chansim_fuzz::RunCaught([] {
-        ReadConfiguration(Params);
-        CheckParameters(Params);
+    bool ran = false;
+    ParameterStore Params;
+    const int status = chansim_fuzz::RunCaught([&] {
+        if (RunStop stop = ReadConfiguration(Params)) return stop;
+        if (RunStop stop = CheckParameters(Params)) return stop;
         if (Params.M > kMostBlocks) Params.M = kMostBlocks;
-        if (!Affordable(Params)) return;
-        NameStopCauses(Params);
+        if (!Affordable(Params)) return RunStop{};
         RunControl control;
         RunCounts counts;
-        RunBlockRange(Params, Trials, 1, Params.M, control, counts);
+        auto storage = std::make_unique<TrialStorage>();
+        if (RunStop stop = RunBlockRange(Params, *storage, 1, Params.M, control, counts))
+            return stop;
         ResultsFromCounts(Params, counts);
         WriteReport(Params);
         ran = true;
+        return RunStop{};
     });
     FuzzCloseFrom(first_free);
     FUZZ_CHECK(status == -1 || chansim_fuzz::Documented(status), status);

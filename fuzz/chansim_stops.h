@@ -1,22 +1,12 @@
-// Running a piece of chansim with its stops caught: the status a stop ends
-// with comes back instead of ending the process.
+// Running a piece of chansim and taking the status its stop comes back
+// with: the engine returns every stop as a value, so nothing here jumps or
+// ends the process, and whatever the piece owned is freed on the way back.
 #pragma once
-
-#include <cfenv>
-#include <csetjmp>
 
 #include "base/console.h"
 #include "base/stops.h"
 
 namespace chansim_fuzz {
-
-inline sigjmp_buf stop_return;
-inline int stop_status = 0;
-
-inline void CatchStop(int status, void*) {
-    stop_status = status;
-    siglongjmp(stop_return, 1);
-}
 
 // The statuses a run may end with: the error stops of the stages (1), a
 // block range the configuration cannot run (2), the report that cannot be
@@ -28,24 +18,15 @@ inline bool Documented(int status) {
     }
 }
 
-// Calls what() with the arithmetic traps set and every stop caught; returns
-// -1 when it returned normally, else the stop's status. The traps are off
-// again afterwards, as the fuzzing engine expects.
+// Calls what(), which returns the first stop of the stages it runs (status
+// 0 for none); returns -1 when it went through, else the stop's status.
+// The flags are down afterwards, as the fuzzing engine expects.
 template <typename F>
 int RunCaught(F what) {
-    volatile int status = -1;
-    InstallArithmeticStops();
-    const StopHandler previous = SetStopHandler({CatchStop, nullptr});
-    if (sigsetjmp(stop_return, 1) == 0) {
-        what();
-    } else {
-        status = stop_status;
-    }
-    SetStopHandler(previous);
-    fedisableexcept(FE_ALL_EXCEPT);
-    feclearexcept(FE_ALL_EXCEPT);
+    const RunStop stop = what();
+    ClearArithmeticFaults();
     ConsoleFlush();
-    return status;
+    return stop ? stop.status : -1;
 }
 
 }  // namespace chansim_fuzz

@@ -25,13 +25,12 @@ scratch=$(mktemp -d /tmp/satlink-fuzz-run-XXXXXX)
 echo "fuzz: scratch folder $scratch"
 failed=0
 for t in "${targets[@]}"; do
-  # A chansim stop is taken back by siglongjmp, which passes over the
-  # destructors of the run's locals: what they own is then left behind by
-  # design, so leaks are not findings there (the satvis targets keep the check).
+  # Every target checks for leaks: chansim's stops come back as values.
+  leaks=1
   case $t in
-    chansim_*) dict=$root/fuzz/chansim.dict leaks=0 ;;
-    satvis_omm) dict=$root/fuzz/omm.dict leaks=1 ;;
-    *) dict=$root/fuzz/satvis.dict leaks=1 ;;
+    chansim_*) dict=$root/fuzz/chansim.dict ;;
+    satvis_omm) dict=$root/fuzz/omm.dict ;;
+    *) dict=$root/fuzz/satvis.dict ;;
   esac
   mkdir -p "$scratch/$t"
   if ! (cd "$scratch" && ASAN_OPTIONS="detect_leaks=$leaks" "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

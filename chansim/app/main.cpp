@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -26,13 +27,12 @@
 #include "engine/run_counts.h"
 #include "app/run_record.h"
 #include "engine/stop_causes.h"
+#include "app/program_exit.h"
 #include "base/stops.h"
 #include "app/sweep_command.h"
+#include "engine/trials.h"
 
 namespace {
-
-// The block storage of the run, outside the stack.
-TrialStorage Trials;
 
 // Set by Ctrl-C: the run stops after the block it is in.
 std::atomic<bool> interrupted{false};
@@ -104,18 +104,20 @@ bool WriteOut(const std::string& text) {
 
 // The plain program: no arguments.
 [[noreturn]] void PlainRun() {
-    InstallArithmeticStops();
-    ReadConfiguration(Params);
-    CheckParameters(Params);
-    NameStopCauses(Params);
+    // The run's records, outside the stack.
+    auto run = std::make_unique<RunState>();
+    ParameterStore& params = run->params;
+    TrialStorage& trials = run->trials;
+    ExitOnStop(ReadConfiguration(params));
+    ExitOnStop(CheckParameters(params));
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
-    NoteLongRun(Params);
+    NoteLongRun(params);
     RunControl control;
     control.threads = 0;  // every core the process may use; the bytes are those of one thread
     RunCounts counts;
-    RunBlockRange(Params, Trials, 1, Params.M, control, counts);
-    ResultsFromCounts(Params, counts);
-    WriteReport(Params);
+    ExitOnStop(RunBlockRange(params, trials, 1, params.M, control, counts));
+    ResultsFromCounts(params, counts);
+    WriteReport(params);
     ConsoleFlush();
     WritePlaceholderSummary();
     EndProgram(0);
@@ -136,23 +138,24 @@ int main(int argc, char** argv) {
     const bool machine = options.format != OutputFormat::kText;
     const bool quiet = options.quiet || machine;
     if (machine) ConsoleToStandardError();  // standard output carries the record alone
+    auto run = std::make_unique<RunState>();
+    ParameterStore& params = run->params;
+    TrialStorage& trials = run->trials;
     ShowPlaceholderLines(!quiet);
-    SetGaussianForm(options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
-                                                        : GaussianForm::kSum12);
-    InstallArithmeticStops();
     ConfigInput input;
     input.path = options.config_path.c_str();
     input.extra = &options.sets;
     input.show_reading = !quiet;
-    ReadConfiguration(Params, input);
-    CheckParameters(Params);
-    NameStopCauses(Params);
+    input.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
+                                                         : GaussianForm::kSum12;
+    ExitOnStop(ReadConfiguration(params, input));
+    ExitOnStop(CheckParameters(params));
     ConsoleFlush();
 
     RunRecord record;
-    RecordConfiguration(record, Params, options.config_path,
+    RecordConfiguration(record, params, options.config_path,
                         options.noise == NoiseForm::kNormal ? "normal" : "sum12");
-    NoteLongRun(Params);
+    NoteLongRun(params);
 
     std::atomic<int64_t> blocks_done{0};
     std::atomic<int64_t> word_errors_done{0};
@@ -164,29 +167,29 @@ int main(int argc, char** argv) {
     signal(SIGINT, OnInterrupt);
 
     ProgressDisplay progress;
-    progress.total_blocks = Params.M > 0 ? Params.M : 0;
+    progress.total_blocks = params.M > 0 ? params.M : 0;
     progress.blocks_done = &blocks_done;
     progress.word_errors_done = &word_errors_done;
-    progress.samples_per_block = SamplesPerBlock(Params);
-    progress.samples_per_second = SamplesPerSecond(Params);
+    progress.samples_per_block = SamplesPerBlock(params);
+    progress.samples_per_second = SamplesPerSecond(params);
     progress.below_text = !quiet && isatty(STDOUT_FILENO) != 0;
     StartProgress(progress);
     const auto start = std::chrono::steady_clock::now();
     RunCounts counts;
-    RunBlockRange(Params, Trials, 1, Params.M, control, counts);
+    ExitOnStop(RunBlockRange(params, trials, 1, params.M, control, counts));
     const long double seconds = Seconds(start);
     StopProgress(progress);
     const bool complete = !interrupted.load();
 
     if (!complete && !machine) {
         std::fprintf(stderr, "chansim: stopped by Ctrl-C after %lld of %d blocks; no report\n",
-                     static_cast<long long>(counts.blocks), Params.M);
+                     static_cast<long long>(counts.blocks), params.M);
         WritePlaceholderSummary();
         EndProgram(130);
     }
     if (complete) {
-        ResultsFromCounts(Params, counts);
-        RecordPlainResults(record, Params, counts, seconds, true);
+        ResultsFromCounts(params, counts);
+        RecordPlainResults(record, params, counts, seconds, true);
     } else {
         // The printed shares are of M blocks; a stopped run has fewer, so
         // its rates are the ratios of what was counted.
@@ -198,9 +201,9 @@ int main(int argc, char** argv) {
 
     if (!machine) {
         if (quiet) {
-            WriteReportLines(Params);
+            WriteReportLines(params);
         } else {
-            WriteReport(Params);
+            WriteReport(params);
         }
         ConsoleFlush();
     } else {

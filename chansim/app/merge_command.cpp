@@ -29,7 +29,9 @@
 #include "app/run_record.h"
 #include "app/shard_counts.h"
 #include "engine/stop_causes.h"
+#include "app/program_exit.h"
 #include "base/stops.h"
+#include "engine/trials.h"
 
 namespace {
 
@@ -99,22 +101,22 @@ void RunShardCommand(const RunOptions& options) {
     // Standard output stays free: the counts go to the file.
     ConsoleToStandardError();
     ShowPlaceholderLines(false);
-    SetGaussianForm(options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
-                                                        : GaussianForm::kSum12);
-    InstallArithmeticStops();
+    auto run = std::make_unique<RunState>();
+    ParameterStore& params = run->params;
     ConfigInput input;
     input.path = options.config_path.c_str();
     input.extra = &options.sets;
     input.show_reading = false;
-    ReadConfiguration(Params, input);
-    CheckParameters(Params);
-    NameStopCauses(Params);
+    input.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
+                                                         : GaussianForm::kSum12;
+    ExitOnStop(ReadConfiguration(params, input));
+    ExitOnStop(CheckParameters(params));
     std::string reason;
-    if (!CanSplitRun(Params, reason))
+    if (!CanSplitRun(params, reason))
         Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
-    if (last > Params.M)
+    if (last > params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +
-               std::to_string(Params.M) + " blocks");
+               std::to_string(params.M) + " blocks");
     // The counts file may not be the configuration (under any of its
     // names), a directory or a socket: refused before the run, not after it.
     OutputRules output;
@@ -136,11 +138,11 @@ void RunShardCommand(const RunOptions& options) {
     record.config = AbsolutePath(options.config_path);
     record.sets = options.sets;
     record.noise = NoiseName(options.noise);
-    record.config_hash = ConfigurationHash(Params, record.noise);
-    record.M = Params.M;
-    record.NS = Params.NS;
-    record.JU = Params.JU;
-    record.seed = Params.IX;
+    record.config_hash = ConfigurationHash(params, record.noise);
+    record.M = params.M;
+    record.NS = params.NS;
+    record.JU = params.JU;
+    record.seed = params.IX;
     record.first = first;
     record.last = last;
 
@@ -148,9 +150,9 @@ void RunShardCommand(const RunOptions& options) {
     control.threads = options.threads;
     control.stop = &shard_interrupted;
     signal(SIGINT, OnShardInterrupt);
-    auto storage = std::make_unique<TrialStorage>();
+    TrialStorage* storage = &run->trials;
     const auto start = std::chrono::steady_clock::now();
-    RunBlockRange(Params, *storage, first, last, control, record.counts);
+    ExitOnStop(RunBlockRange(params, *storage, first, last, control, record.counts));
     record.seconds =
         std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
     if (shard_interrupted.load()) {
@@ -185,51 +187,51 @@ void RunMergeCommand(const RunOptions& options) {
     const bool machine = options.format != OutputFormat::kText;
     const bool quiet = options.quiet || machine;
     const std::string config = options.merge_config.empty() ? made.config : options.merge_config;
-    SetGaussianForm(made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12);
-    InstallArithmeticStops();
     if (machine) ConsoleToStandardError();  // standard output carries the record alone
     ShowPlaceholderLines(!quiet);
+    auto run = std::make_unique<RunState>();
+    ParameterStore& params = run->params;
     // Read as the run reads it; a file that is not the one the counts were
     // made from is refused after the reading.
     ConfigInput input;
     input.path = config.c_str();
     input.extra = &made.sets;
     input.show_reading = !quiet;
-    ReadConfiguration(Params, input);
-    CheckParameters(Params);
-    if (ConfigurationHash(Params, made.noise) != made.config_hash)
+    input.gaussian = made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
+    ExitOnStop(ReadConfiguration(params, input));
+    ExitOnStop(CheckParameters(params));
+    if (ConfigurationHash(params, made.noise) != made.config_hash)
         Refuse("merge: " + config + " (with the recorded --set records) is not the "
                "configuration the counts were made from");
     // M and the rest of the identity come from the configuration, not from
     // the files: files that agree on half of M cover only half the run.
-    const RunIdentity run = IdentityOf(Params, made.noise);
+    const RunIdentity identity = IdentityOf(params, made.noise);
     for (size_t i = 0; i < shards.size(); ++i)
-        if (!ShardOfRun(shards[i], run, error))
+        if (!ShardOfRun(shards[i], identity, error))
             Refuse("merge: " + options.merge_files[i] + " " + error + " (" + config + ")");
-    NameStopCauses(Params);
     ConsoleFlush();
 
     RunRecord record;
-    RecordConfiguration(record, Params, config, made.noise);
+    RecordConfiguration(record, params, config, made.noise);
     // The start of the run (code table, first codeword) writes what it
     // writes in the whole run; the blocks are in the counts.
-    auto storage = std::make_unique<TrialStorage>();
+    TrialStorage* storage = &run->trials;
     RunControl control;
     RunCounts none;
-    RunBlockRange(Params, *storage, 1, 0, control, none);
-    ResultsFromCounts(Params, total);
+    ExitOnStop(RunBlockRange(params, *storage, 1, 0, control, none));
+    ResultsFromCounts(params, total);
     long double seconds = 0.0L;
     for (const ShardRecord& s : shards) seconds += s.seconds;
     if (!std::isfinite(seconds)) Refuse("merge: the times taken add up beyond any number");
-    RecordPlainResults(record, Params, total, seconds, true);
+    RecordPlainResults(record, params, total, seconds, true);
     std::vector<PlaceholderCount> reached;
     PlaceholderCounts(reached);
     for (const PlaceholderCount& p : reached) record.placeholders.push_back({p.name, p.calls});
     if (!machine) {
         if (quiet)
-            WriteReportLines(Params);
+            WriteReportLines(params);
         else
-            WriteReport(Params);
+            WriteReport(params);
         ConsoleFlush();
     } else {
         const nlohmann::ordered_json j = RunRecordJson(record);

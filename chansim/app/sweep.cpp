@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/checks.h"
+#include "app/program_exit.h"
 
 const char* StopReasonName(StopReason reason) {
     switch (reason) {
@@ -94,7 +95,7 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
         // threads).
         const bool rules = plan.rules.stop_errors > 0 || plan.rules.time_limit > 0.0L;
         const int64_t chunk = rules ? SweepChunk(done, limit) : limit - done;
-        RunBlockRange(P, T, done + 1, done + chunk, control, point.counts);
+        ExitOnStop(RunBlockRange(P, T, done + 1, done + chunk, control, point.counts));
     }
     point.seconds = elapsed();
 }

@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "engine/checks.h"
+#include "app/program_exit.h"
 #include "app/command_line.h"
 #include "engine/config.h"
 #include "random/random.h"
@@ -212,8 +213,6 @@ int RunSweepCommand(const RunOptions& options) {
     ConsoleToStandardError();
     ShowPlaceholderLines(false);
     const bool normal = options.noise == NoiseForm::kNormal;
-    SetGaussianForm(normal ? GaussianForm::kNormal : GaussianForm::kSum12);
-    InstallArithmeticStops();
     if (!r.collect.empty()) {
         if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
             return Fail("--collect takes only the job folder (and --format, --plot)");
@@ -256,7 +255,8 @@ int RunSweepCommand(const RunOptions& options) {
     input.path = r.config.c_str();
     input.extra = &options.sets;  // --set and --seed apply to every point
     input.show_reading = false;
-    ReadConfiguration(base, input);
+    input.gaussian = normal ? GaussianForm::kNormal : GaussianForm::kSum12;
+    ExitOnStop(ReadConfiguration(base, input));
     ParameterStore checked = base;
     if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);
     std::string meaning_error;

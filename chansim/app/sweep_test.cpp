@@ -84,7 +84,7 @@ TEST(SweepPoint, ChunksAddUpToTheWholeRun) {
     auto storage = std::make_unique<TrialStorage>();
     RunCounts whole;
     RunControl control;
-    RunBlockRange(Q, *storage, 1, Q.M, control, whole);
+    EXPECT_FALSE(RunBlockRange(Q, *storage, 1, Q.M, control, whole));
     EXPECT_EQ(point.counts.blocks, whole.blocks);
     EXPECT_EQ(point.counts.symbol_errors, whole.symbol_errors);
     EXPECT_EQ(point.counts.word_errors, whole.word_errors);

@@ -12,14 +12,32 @@ using RealBlock = Real6[21];             // Received, Reliability [1..20]
 using SourceStateArray = Real6[11];      // SourceState[1..10]
 using WorkArray = Real6[11];             // DecoderWork, StatWeights [1..10]
 
-// S[1..20], zero at the start of the run and never cleared between blocks:
+// The state that the correlated noise and the pulse train keep for the
+// whole run, part of the run's model state below.
+struct CorrelatedNoiseState {
+    Real6 prev_time;  // previous sampling instant, symbol durations
+    Real6 x[5];       // process value of channels 1..4
+};
+struct PulseTrainState {
+    Real6 a1, a2, r;  // phasor of the current pulse and its magnitude
+};
+
+// The state the models carry from symbol to symbol and block to block,
+// zero at the start of the run and never cleared between blocks. The
+// slots S[1..20]:
 // S[1], S[2] synchronisation reference; S[3], S[4] detector reference noise;
 // S[5], S[6] Rician fading; S[7] harmonic interferer phase; S[8], S[9]
 // pending random-pulse remainder; S[10] detector reference sign; S[11]..S[13]
 // differential encoder and previous output; S[14] pulse-train centre time;
 // S[15] synchronisation lock counter; S[16] detector lock counter; S[17] the
 // timing offset held across symbols.
-using ModelState = Real6[21];
+struct ModelState {
+    Real6 slot[21];
+    CorrelatedNoiseState correlated_noise;
+    PulseTrainState pulse_train;
+    Real6& operator[](int i) { return slot[i]; }
+    const Real6& operator[](int i) const { return slot[i]; }
+};
 
 struct TrialStorage {
     CodeTableArray CodeTable;

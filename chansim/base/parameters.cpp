@@ -5,8 +5,6 @@
 
 #include "base/stops.h"
 
-ParameterStore Params;
-
 namespace {
 
 // The x87 extended format: 64-bit mantissa with explicit integer bit,
@@ -17,8 +15,8 @@ constexpr int kDroppedBits = 64 - 40;
 }  // namespace
 
 Real6 Store6Slow(long double x) {
-    if (std::isnan(x)) RunTimeStop(kInvalidOperation);
-    if (std::isinf(x)) RunTimeStop(kFloatOverflow);
+    if (std::isnan(x)) RaiseStop(kInvalidOperation);
+    if (std::isinf(x)) RaiseStop(kFloatOverflow);
     if (x == 0.0L) return Real6{0.0};
     unsigned char raw[sizeof(long double)];
     std::memcpy(raw, &x, sizeof x);
@@ -38,7 +36,7 @@ Real6 Store6Slow(long double x) {
     rounded &= ~((uint64_t{1} << kDroppedBits) - 1);
     const int e2 = exp - kExtendedBias;
     if (e2 < -128) return Real6{0.0};
-    if (e2 > 126) RunTimeStop(kFloatOverflow);
+    if (e2 > 126) RaiseStop(kFloatOverflow);
     sign_exp = static_cast<uint16_t>((sign_exp & 0x8000) | exp);
     std::memcpy(raw, &rounded, 8);
     std::memcpy(raw + 8, &sign_exp, 2);
@@ -65,13 +63,13 @@ void Real6Bytes(Real6 x, unsigned char out[6]) {
 }
 
 int32_t RoundToInt32(long double x) {
-    if (!(x >= -2147483648.5L && x <= 2147483647.5L)) RunTimeStop(kInvalidOperation);
+    if (!(x >= -2147483648.5L && x <= 2147483647.5L)) RaiseStop(kInvalidOperation);
     const long double r = std::nearbyintl(x);  // halves to even in the default mode
-    if (r < -2147483648.0L || r > 2147483647.0L) RunTimeStop(kInvalidOperation);
+    if (r < -2147483648.0L || r > 2147483647.0L) RaiseStop(kInvalidOperation);
     return static_cast<int32_t>(r);
 }
 
 int32_t TruncToInt32(long double x) {
-    if (!(x > -2147483649.0L && x < 2147483648.0L)) RunTimeStop(kInvalidOperation);
+    if (!(x > -2147483649.0L && x < 2147483648.0L)) RaiseStop(kInvalidOperation);
     return static_cast<int32_t>(std::truncl(x));
 }

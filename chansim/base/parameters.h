@@ -72,10 +72,28 @@ void Real6Bytes(Real6 x, unsigned char out[6]);
 int32_t RoundToInt32(long double x);
 int32_t TruncToInt32(long double x);
 
+// How every Gaussian number of a run is drawn: the sum of twelve uniform
+// numbers (the program's own form, the default), or a true normal number
+// by the Box-Muller transform of two successive states of the same
+// generator (--noise normal).
+enum class GaussianForm { kSum12 = 0, kNormal = 1 };
+
 // 1-based arrays of the store: element 0 is never used.
 using Selectors = int32_t[21];   // V[1..20]
-using RealParams = Real6[251];   // A[1..250]
 using Results = Real6[21];       // B[1..20]
+
+// The real parameters A[1..250] of the models, and the Gaussian form that
+// every model drawing Gaussian numbers uses with them: part of the run's
+// parameters, so that runs with different forms can go on side by side.
+// A store of zero bytes (or a value-initialised one) holds the default
+// form; the record stays trivial, so that stores can be cleared and copied
+// as bytes.
+struct RealParams {
+    Real6 a[251];
+    GaussianForm gaussian;
+    Real6& operator[](int i) { return a[i]; }
+    const Real6& operator[](int i) const { return a[i]; }
+};
 
 struct ParameterStore {
     int32_t NS;  // codeword length in symbols
@@ -87,5 +105,3 @@ struct ParameterStore {
     Results B;
 };
 
-// The one parameter store of the run.
-extern ParameterStore Params;

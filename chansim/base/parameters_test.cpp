@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 TEST(Real6, RoundsToFortyBitsHalfAwayFromZero) {
@@ -17,7 +19,7 @@ TEST(Real6, RangeLimits) {
     EXPECT_EQ(Store6(1E-45L).v, 0.0L);
     EXPECT_EQ(Store6(std::ldexp(1.0L, -128)).v, std::ldexp(1.0L, -128));
     EXPECT_EQ(Store6(std::ldexp(1.0L, -129)).v, 0.0L);
-    EXPECT_EXIT(Store6(1E39L), testing::ExitedWithCode(205), "status 205");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Store6(1E39L); }), 205);
 }
 
 TEST(Real6, Bytes) {
@@ -36,8 +38,8 @@ TEST(Real6, IntegerConversions) {
     EXPECT_EQ(RoundToInt32(-2.5L), -2);
     EXPECT_EQ(TruncToInt32(-2.7L), -2);
     EXPECT_EQ(RoundToInt32(2147483647.4L), 2147483647);
-    EXPECT_EXIT(RoundToInt32(2147483647.5L), testing::ExitedWithCode(207), "status 207");
-    EXPECT_EXIT(TruncToInt32(2147483648.0L), testing::ExitedWithCode(207), "status 207");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { RoundToInt32(2147483647.5L); }), 207);
+    EXPECT_EQ(stop_test::StopStatusOf([&] { TruncToInt32(2147483648.0L); }), 207);
 }
 
 namespace {

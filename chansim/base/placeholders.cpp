@@ -46,7 +46,13 @@ void Count(const char* name) {
 
 }  // namespace
 
+std::atomic<int64_t> placeholder_detail::model_outputs{0};
+
 void Placeholder(const char* name) {
+    // An arithmetic fault before this point stops the run there: nothing
+    // after it is counted or shown.
+    StopOnArithmeticFault();
+    NoteModelText();
     Count(name);
     if (!lines_shown.load(std::memory_order_relaxed)) return;
     ConsoleWrite("Procedure ");
@@ -56,10 +62,15 @@ void Placeholder(const char* name) {
 }
 
 void SelectorError(const char* message, int64_t value) {
+    StopOnArithmeticFault();
     ConsoleWrite(message);
     ConsoleWriteInt(value);
     ConsoleLineBreak();
-    EndProgram(1);
+    RaiseError(message);
+}
+
+void NoteModelText() {
+    placeholder_detail::model_outputs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ShowPlaceholderLines(bool shown) { lines_shown.store(shown); }

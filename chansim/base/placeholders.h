@@ -1,6 +1,7 @@
 // Reserved model variants and selector errors.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +13,25 @@ void Placeholder(const char* name);
 
 // A selector value outside a model's list: writes the message (UTF-8 text,
 // for example " Неверно задан тип радиоканала V[7]= "), the value in
-// decimal and a line break, then ends the program with status 1.
+// decimal and a line break, then stops the run with status 1 (an
+// arithmetic fault before it is the stop instead, and writes nothing).
 [[noreturn]] void SelectorError(const char* message, int64_t value);
+
+// How many placeholder calls and per-symbol texts the models have made in
+// this process so far (every thread counted): a run that sees it unchanged
+// over some blocks knows those blocks wrote and counted nothing.
+inline int64_t ModelOutputCount();
+// Counts a text a model writes outside a placeholder (the announcement of
+// a signal type outside the list).
+void NoteModelText();
+
+namespace placeholder_detail {
+// The tally behind ModelOutputCount; only placeholders.cpp writes it.
+extern std::atomic<int64_t> model_outputs;
+}  // namespace placeholder_detail
+inline int64_t ModelOutputCount() {
+    return placeholder_detail::model_outputs.load(std::memory_order_relaxed);
+}
 
 // Whether placeholders write their line (a quiet or machine-readable run
 // only counts them). On by default.

@@ -1,9 +1,21 @@
-// Ends of the run: a normal end, a model's own error stop, and the run-time
-// stops of the arithmetic and the file layer. Every way out flushes the
-// console first, so nothing written before the stop is lost.
+// Stops as values. Every way a stage can end a run early, an error of the
+// configuration or of the checks (status 1), a block range that cannot run
+// (2), a file that ends inside a record (100), a file that cannot be opened
+// (103) and the arithmetic faults of the models (200, 205, 207), comes back
+// to the caller as a RunStop; the engine never ends the process. The
+// program turns a RunStop into its message line and exit status
+// (control/program_exit.h).
+//
+// Arithmetic faults are found without traps, from the floating-point status
+// flags tested at defined points (see docs/architecture.md): at the end of
+// every block, at every explicit stop (a store out of range, an integer
+// conversion that does not fit, a selector outside its list), before any
+// text a block writes, and inside the few models that can raise both a
+// division by zero and an invalid operation before their next store.
 #pragma once
 
-#include <csetjmp>
+#include <cstdint>
+#include <string>
 
 // Run-time stop statuses.
 enum RunTimeStatus : int {
@@ -15,60 +27,75 @@ enum RunTimeStatus : int {
     kInvalidOperation = 207,
 };
 
-// Traps the x87 division-by-zero and invalid-operation exceptions so that a
-// real division by zero ends the run with status 200 and 0/0, the root or
-// logarithm of a negative number and the like with 207. Called once at
-// start-up, before any real arithmetic.
-void InstallArithmeticStops();
-
-// Writes "chansim: <reason> (status N)" on standard error and ends the
-// program with that status.
-[[noreturn]] void RunTimeStop(int status);
-// The same with a reason after the status's own words:
-// "chansim: <status reason>: <reason> (status N)". Not for signal handlers.
-[[noreturn]] void RunTimeStopBecause(int status, const char* reason);
-
-// Names what a stop with this status would be, where the program knows it:
-// the stop line then reads "chansim: <text> (status N)", for example
-// "division by zero in the window channel (A[171] = 0)". An empty text
-// gives back the plain reason. Set before the arithmetic that may stop.
-void SetStopReason(int status, const char* text);
-
-// A worker thread of a run split over several threads takes its run-time
-// stops back instead of ending the program, since a block before its own
-// range, on another thread, may stop first: the stop that the one-thread
-// run would report is chosen when all threads are done. With a trap set
-// for the calling thread, RunTimeStop writes nothing, records the status in
-// the trap and jumps back to the point saved there with sigsetjmp(where, 1)
-// (the signal mask comes back with it, so a stop from the arithmetic-fault
-// handler leaves SIGFPE unblocked; the x87 traps are off afterwards).
-struct StopTrap {
-    sigjmp_buf where;
-    volatile int status;
-    char reason[256];  // the reason given with the stop ("" for none), copied
+struct RunStop {
+    int status = 0;      // 0: the stage went through
+    // The words of the stop line before the status: "division by zero in
+    // the window channel (A[171] = 0)", "file not open". Empty for the
+    // errors whose message the console has shown (status 1).
+    std::string cause;
+    std::string detail;  // the system's reason after the cause ("No such file or directory"), or empty
+    int64_t block = 0;   // the block where a run stopped (0: before the first block)
+    int64_t line = 0;    // the file line of the record an error names (0: none, or a --set record)
+    // Errors of status 1: the message as the console showed it (UTF-8),
+    // and whether the program waits for a key before it ends.
+    std::string message;
+    bool wait_for_key = false;
+    explicit operator bool() const { return status != 0; }
 };
-// Sets the calling thread's trap (nullptr: stops end the program again).
-void SetThreadStopTrap(StopTrap* trap);
 
-// Flushes the console and ends the program with the given status; a status
-// of 0 becomes the stop 101 "cannot write the report" with the system's
-// reason when some of the console output could not be written.
-[[noreturn]] void EndProgram(int status);
-
-// The one way out that every stop above takes after its own output: the
-// normal end, the error stops of the stages, the run-time stops and the
-// arithmetic-fault handler all call `leave` with the exit status (a worker
-// thread with a StopTrap set takes its run-time stops back before that,
-// above). The default ends the process at once (_exit). A fuzz target or a test sets
-// one that takes control back, for example by siglongjmp to a point saved
-// with sigsetjmp(..., 1); it may be called from the SIGFPE handler, so it
-// may only do what is safe there, and it must not return (when it does, the
-// process ends with the status all the same). After a stop taken back from
-// the arithmetic-fault handler the traps are off: call
-// InstallArithmeticStops() again before the next run.
-struct StopHandler {
-    void (*leave)(int status, void* context);  // nullptr: end the process
-    void* context;                             // handed to leave unchanged
+// How a stop leaves the models: thrown where it is found and caught by the
+// engine's entry points (reading, checks, block ranges), which hand it on
+// as a RunStop. It never leaves the engine.
+struct EngineStop {
+    RunStop stop;
 };
-// Sets the way out for all later stops; returns the one it replaces.
-StopHandler SetStopHandler(StopHandler handler);
+
+// The status of the first arithmetic fault since the flags were cleared:
+// 200 for a division by zero, 207 for an invalid operation, 0 for none.
+// When both flags are up, the division came first: the infinity it gives
+// can raise the invalid flag in what follows, while a NaN passes through
+// arithmetic without raising a division by zero and is caught at its
+// first store (the models where that does not hold test in between).
+int ArithmeticFault();
+// Lowers the division-by-zero and invalid-operation flags of this thread.
+void ClearArithmeticFaults();
+
+// Whether a division-by-zero or invalid-operation flag is up: the x87
+// status word and the SSE control-and-status register read directly (both
+// keep the invalid flag in bit 0 and the division flag in bit 2), which
+// costs a few cycles where the library call costs several times that; it
+// runs once per block.
+inline bool ArithmeticFlagsUp() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned short x87_status;
+    unsigned int sse_status;
+    __asm__ volatile("fnstsw %0" : "=am"(x87_status) : : "memory");
+    __asm__ volatile("stmxcsr %0" : "=m"(sse_status) : : "memory");
+    return ((x87_status | sse_status) & 0x5u) != 0;
+#else
+    return ArithmeticFault() != 0;
+#endif
+}
+
+// Throws the arithmetic fault whose flag is up.
+[[noreturn]] void RaiseArithmeticFault();
+// A test point: throws the arithmetic fault when a flag is up.
+inline void StopOnArithmeticFault() {
+    if (ArithmeticFlagsUp()) RaiseArithmeticFault();
+}
+
+// Throws the stop with this status (and the system's reason, when given),
+// unless an arithmetic fault came before it: that one is the stop then.
+[[noreturn]] void RaiseStop(int status, const char* detail = nullptr);
+// The same with the words of the stop line given ("JU = 1E10 does not fit
+// a 32-bit integer").
+[[noreturn]] void RaiseStopWithCause(int status, const std::string& cause);
+// An error of status 1 whose message the console has just shown.
+[[noreturn]] void RaiseError(const char* message, bool wait_for_key = false, int64_t line = 0);
+
+// The plain words of a status: "division by zero", "file not open".
+const char* PlainStopReason(int status);
+
+// The stop line the program writes on standard error for a run-time stop:
+// "chansim: <cause>[: <detail>] (status N)" and a line break.
+std::string StopLine(const RunStop& stop);

@@ -16,8 +16,8 @@ struct Differential : testing::TestWithParam<int32_t> {
     int32_t IX = 99;
     Real6 y = Store6(42.0L);
     void SetUp() override {
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
         V[7] = GetParam();
         if (GetParam() == 6) {
             A[171] = Store6(1.0L);  // window of one symbol

@@ -16,6 +16,7 @@
 
 #include "channel/channel_models.h"
 #include "channel/interference.h"
+#include "base/stops.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ long double KeyedLevel(int32_t m, int32_t s, long double F) {
     const int64_t divisor = static_cast<int64_t>(m) + 1;
     const long double scaled = static_cast<long double>(keyed) * F;
     volatile long double level = scaled / static_cast<long double>(divisor);
+    // The level is not stored before the next one is formed: its fault is
+    // looked at here, so that the first level's fault is the stop.
+    if (divisor == 0) StopOnArithmeticFault();
     return level;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "channel/channel_models.h"
@@ -16,8 +18,8 @@ struct EnvelopeModels : testing::Test {
     int32_t IX = 4711;
     Real6 y = Store6(99.0L);
     void SetUp() override {
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
     }
     static ChannelSymbol Symbol(int32_t n, int32_t prev, int32_t cur, int32_t next,
                                 long double tau, long double F = 1.0L) {
@@ -121,8 +123,8 @@ TEST_F(EnvelopeModels, EnvelopeDrawsTwoChannelsOfNoise) {
     A[151] = Store6(0.3L);
     int32_t ix = IX;
     Real6 z1, z2;
-    GaussRandom(ix, Store6(0.3L), Store6(0.0L), z1);
-    GaussRandom(ix, Store6(0.3L), Store6(0.0L), z2);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(0.3L), Store6(0.0L), z1);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(0.3L), Store6(0.0L), z2);
     const long double expected = sqrtl((1.0L + z1) * (1.0L + z1) + z2 * z2);
     EXPECT_EQ(Envelope(Symbol(5, 1, 1, 1, 0.0L)), Store6(expected).v);
     EXPECT_EQ(IX, ix);
@@ -179,7 +181,7 @@ TEST_F(EnvelopeModels, TwoBranchTakesFourChannelsOfNoise) {
     A[151] = Store6(0.2L);
     int32_t ix = IX;
     Real6 z[5];
-    for (int k = 1; k <= 4; ++k) GaussRandom(ix, Store6(0.2L), Store6(0.0L), z[k]);
+    for (int k = 1; k <= 4; ++k) GaussRandom(GaussianForm::kSum12, ix, Store6(0.2L), Store6(0.0L), z[k]);
     const long double r1 = sqrtl((1.0L + z[1]) * (1.0L + z[1]) + z[2] * z[2]);
     const long double r2 = sqrtl(z[3] * z[3] + z[4] * z[4]);
     EXPECT_EQ(TwoBranch(Symbol(6, 1, 1, 1, 0.0L)), Store6(r1 - r2).v);
@@ -191,28 +193,22 @@ TEST_F(EnvelopeModels, TwoBranchTakesFourChannelsOfNoise) {
 // though a positive offset never reads it.
 TEST_F(EnvelopeModels, ModulationParameterMinusOneStops) {
     A[171] = Store6(-1.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Envelope(Symbol(2, 1, -1, -1, 0.5L));
-        },
-        testing::ExitedWithCode(207), "status 207");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+        }),
+                  207);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Envelope(Symbol(2, -1, 1, 1, 0.5L));
-        },
-        testing::ExitedWithCode(200), "status 200");
+        }),
+                  200);
 }
 
 TEST_F(EnvelopeModels, ModulationParameterBeyond32BitsStops) {
     A[171] = Store6(3.0E9L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Envelope(Symbol(2, 1, 1, 1, 0.0L));
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelSta
 // current one.
 void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real6 t,
                 Real6& z1, Real6& z2) {
-    PulseTrainState& p = PulseTrainPhasor;
+    PulseTrainState& p = S.pulse_train;
     if (n == 1) {
         S[14] = kZero;
         p.a1 = kZero;
@@ -110,8 +110,8 @@ void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real
         const long double u = Uniform(IX);
         const long double spacing = u * (A[205] - A[204]);
         S[14] = Store6(S[14] + A[204] + spacing);
-        GaussRandom(IX, kOne, kZero, p.a1);
-        GaussRandom(IX, kOne, kZero, p.a2);
+        GaussRandom(A.gaussian, IX, kOne, kZero, p.a1);
+        GaussRandom(A.gaussian, IX, kOne, kZero, p.a2);
         const long double power = p.a1 * p.a1 + p.a2 * p.a2;
         p.r = Store6(sqrtl(power));
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "channel/interference.h"
@@ -13,7 +15,7 @@ struct Impulse : testing::Test {
     ModelState S{};
     int32_t IX = 424242;
     Real6 p1{}, p2{};
-    void SetUp() override { PulseTrainPhasor = PulseTrainState{}; }
+    void SetUp() override { S.pulse_train = PulseTrainState{}; }
     void Pulses(int32_t n, long double W) { RandomPulses(n, A, Store6(W), IX, S, p1, p2); }
     void Train(int32_t n, long double t, Real6& z1, Real6& z2) {
         PulseTrain(n, A, S, IX, Store6(t), z1, z2);
@@ -158,12 +160,10 @@ TEST_F(Impulse, ZeroWidthWindowDividesByZero) {
     A[155] = Store6(1.0L);
     A[156] = Store6(1.0L);
     A[157] = Store6(0.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Pulses(1, 0.0L);
-        },
-        testing::ExitedWithCode(200), "status 200");
+        }),
+                  200);
 }
 
 TEST_F(Impulse, FirstTrainPulseIsSeenOnTheQuadratureOnly) {
@@ -176,7 +176,7 @@ TEST_F(Impulse, FirstTrainPulseIsSeenOnTheQuadratureOnly) {
     EXPECT_EQ(z1.v, 0.5L);
     EXPECT_EQ(z2.v, 0.25L + 2.0L * (1.5L - 1.0L) / (1.5L - 0.5L));
     EXPECT_EQ(IX, 424242);  // still inside the first pulse: nothing set up
-    EXPECT_EQ(PulseTrainPhasor.r.v, 1.0L);
+    EXPECT_EQ(S.pulse_train.r.v, 1.0L);
 }
 
 TEST_F(Impulse, TrainPulseIsRectangularWhenTheTopIsAsWide) {
@@ -204,17 +204,17 @@ TEST_F(Impulse, TrainSetsUpOneNewPulsePerCall) {
     int32_t ix = IX;
     const long double u = Uniform(ix);
     Real6 a1, a2;
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a1);
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a2);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a1);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a2);
     Train(1, 0.0L, z1, z2);
     EXPECT_EQ(z1.v, 0.0L);
     EXPECT_EQ(z2.v, 0.0L);
     EXPECT_EQ(IX, ix);
     const Real6 centre = Store6(0.0L + A[204] + u * (A[205] - A[204]));
     EXPECT_EQ(S[14].v, centre.v);
-    EXPECT_EQ(PulseTrainPhasor.a1.v, a1.v);
-    EXPECT_EQ(PulseTrainPhasor.a2.v, a2.v);
-    EXPECT_EQ(PulseTrainPhasor.r.v, Store6(sqrtl(a1 * a1 + a2 * a2)).v);
+    EXPECT_EQ(S.pulse_train.a1.v, a1.v);
+    EXPECT_EQ(S.pulse_train.a2.v, a2.v);
+    EXPECT_EQ(S.pulse_train.r.v, Store6(sqrtl(a1 * a1 + a2 * a2)).v);
 
     // Far ahead of the centre: the pulse is not seen and only one new pulse
     // (one uniform and two Gaussian draws) is set up.
@@ -222,8 +222,8 @@ TEST_F(Impulse, TrainSetsUpOneNewPulsePerCall) {
     EXPECT_EQ(z1.v, 0.0L);
     EXPECT_EQ(z2.v, 0.0L);
     const long double u2 = Uniform(ix);
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a1);
-    GaussRandom(ix, Store6(1.0L), Store6(0.0L), a2);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a1);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(1.0L), Store6(0.0L), a2);
     EXPECT_EQ(IX, ix);
     EXPECT_EQ(S[14].v, Store6(centre + A[204] + u2 * (A[205] - A[204])).v);
 }
@@ -233,7 +233,7 @@ TEST_F(Impulse, TrainFlankAndPhasorOfALaterPulse) {
     A[202] = Store6(2.0L);
     A[203] = Store6(1.0L);
     S[14] = Store6(10.0L);
-    PulseTrainPhasor = PulseTrainState{Store6(0.6L), Store6(-0.8L), Store6(1.0L)};
+    S.pulse_train = PulseTrainState{Store6(0.6L), Store6(-0.8L), Store6(1.0L)};
     Real6 z1 = Store6(0.0L), z2 = Store6(0.0L);
     Train(9, 0.25L, z1, z2);  // T = 9.25: on the rising flank, shape 0.5
     const long double shape = (1.0L - 0.75L) / (1.0L - 0.5L);
@@ -250,15 +250,13 @@ TEST_F(Impulse, TrainPhasorOfZeroLengthIsAnInvalidOperation) {
     A[201] = Store6(1.0L);
     A[202] = Store6(2.0L);
     S[14] = Store6(5.0L);
-    PulseTrainPhasor = PulseTrainState{Store6(0.0L), Store6(0.0L), Store6(0.0L)};
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    S.pulse_train = PulseTrainState{Store6(0.0L), Store6(0.0L), Store6(0.0L)};
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 z1 = Store6(0.0L);
             Real6 z2 = Store6(0.0L);
             Train(5, 0.0L, z1, z2);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 TEST_F(Impulse, PulsesReachTheChannelsThroughTheInterference) {

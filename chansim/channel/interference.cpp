@@ -11,16 +11,13 @@
 #include "random/random.h"
 #include "base/placeholders.h"
 
-CorrelatedNoiseState CorrelatedNoise;
-PulseTrainState PulseTrainPhasor;
-
 namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z);
 void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
                         InterferenceSample& z);
 void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
-                           InterferenceSample& z);
+                           CorrelatedNoiseState& c, InterferenceSample& z);
 
 const Real6 kZero = Store6(0.0L);
 // Ten full turns to seven figures: the harmonic phase is kept below it.
@@ -47,7 +44,7 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
         if (K >= 2) z.z2 = Store6(z.z2 + p2);
     }
     if (A[201].v > 0.0) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
-    if (A[206].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, z);
+    if (A[206].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
     if (A[158].v > 0.0) Placeholder("R08B1");
     if (A[159].v > 0.0) Placeholder("R08B2");
 }
@@ -55,12 +52,12 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
 namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
-    GaussRandom(IX, A[151], kZero, z.z1);
+    GaussRandom(A.gaussian, IX, A[151], kZero, z.z1);
     if (K != 1) {
-        GaussRandom(IX, A[151], kZero, z.z2);
+        GaussRandom(A.gaussian, IX, A[151], kZero, z.z2);
         if (K != 2) {
-            GaussRandom(IX, A[151], kZero, z.z3);
-            GaussRandom(IX, A[151], kZero, z.z4);
+            GaussRandom(A.gaussian, IX, A[151], kZero, z.z3);
+            GaussRandom(A.gaussian, IX, A[151], kZero, z.z4);
         }
     }
 }
@@ -84,24 +81,23 @@ void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S
 // Gauss-Markov noise on the run's time axis, one process per channel; the
 // correlation between two samples depends on their distance in time.
 void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
-                           InterferenceSample& z) {
-    CorrelatedNoiseState& c = CorrelatedNoise;
+                           CorrelatedNoiseState& c, InterferenceSample& z) {
     if (n <= 1) c.prev_time = kZero;
     const long double T = n + t;
     const long double delta = T - c.prev_time;
     c.prev_time = Store6(T);
     const long double exponent = -fabsl(delta) * A[160];
     const Real6 rho = Store6(expl(exponent));
-    GaussMarkov(A[206], IX, rho, c.x[1], n);
+    GaussMarkov(A.gaussian, A[206], IX, rho, c.x[1], n);
     z.z1 = Store6(z.z1 + c.x[1]);
     if (K >= 2) {
-        GaussMarkov(A[206], IX, rho, c.x[2], n);
+        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[2], n);
         z.z2 = Store6(z.z2 + c.x[2]);
     }
     if (K >= 3) {
-        GaussMarkov(A[206], IX, rho, c.x[3], n);
+        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[3], n);
         z.z3 = Store6(z.z3 + c.x[3]);
-        GaussMarkov(A[206], IX, rho, c.x[4], n);
+        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[4], n);
         z.z4 = Store6(z.z4 + c.x[4]);
     }
 }

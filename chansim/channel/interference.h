@@ -23,14 +23,3 @@ void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelSta
 // Trapezoidal pulse train on the run's time axis; adds to z1 and z2.
 void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real6 t,
                 Real6& z1, Real6& z2);
-
-// State that these two components keep for the whole run.
-struct CorrelatedNoiseState {
-    Real6 prev_time;  // previous sampling instant, symbol durations
-    Real6 x[5];       // process value of channels 1..4
-};
-struct PulseTrainState {
-    Real6 a1, a2, r;  // phasor of the current pulse and its magnitude
-};
-extern CorrelatedNoiseState CorrelatedNoise;
-extern PulseTrainState PulseTrainPhasor;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "base/console_capture_test.h"
@@ -16,8 +18,8 @@ struct Interference : testing::Test {
     int32_t IX = 12345;
     InterferenceSample z{};
     void SetUp() override {
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
     }
     void Call(int32_t n, int32_t K, long double t = 0.0L, long double W = 1.0L) {
         AdditiveInterference(n, K, A, S, Store6(W), IX, z, Store6(t));
@@ -35,7 +37,7 @@ int32_t Advance(int32_t ix, int k) {
 
 Real6 Gauss(int32_t& ix, long double sigma) {
     Real6 g;
-    GaussRandom(ix, Store6(sigma), Store6(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, Store6(sigma), Store6(0.0L), g);
     return g;
 }
 
@@ -165,7 +167,7 @@ TEST_F(Interference, CorrelatedNoiseFollowsTheDistanceInTime) {
         x = Store6(rho * x + sqrtl(1.0L - rho * rho) * w);
         Call(n, 1, s[1]);
         EXPECT_EQ(z.z1.v, x.v) << "n=" << n;
-        EXPECT_EQ(CorrelatedNoise.prev_time.v, prev);
+        EXPECT_EQ(S.correlated_noise.prev_time.v, prev);
     }
     EXPECT_EQ(IX, ix);
 }
@@ -173,13 +175,11 @@ TEST_F(Interference, CorrelatedNoiseFollowsTheDistanceInTime) {
 TEST_F(Interference, NegativeDecayRateIsAnInvalidOperation) {
     A[206] = Store6(1.0L);
     A[160] = Store6(-0.1L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Call(1, 1);
             Call(2, 1);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 // Gaussian noise first, then the harmonic interferer, then the correlated
@@ -223,8 +223,10 @@ TEST_F(Interference, ChannelCountOtherThanOneTwoOrFourStops) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                Call(1, K);
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    Call(1, K);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "channel/channel_models.h"
@@ -16,8 +18,8 @@ struct Limiter : testing::Test {
     int32_t IX = 2024;
     Real6 y = Store6(99.0L);
     void SetUp() override {
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
     }
     void Window(long double span, long double spacing) {
         A[171] = Store6(span);
@@ -164,33 +166,27 @@ TEST_F(Limiter, ZeroSpacingDividesByZero) {
     } cases[] = {{1.0L, 200}, {0.0L, 207}};
     for (const auto& c : cases) {
         Window(c.span, 0.0L);
-        EXPECT_EXIT(
-            {
-                InstallArithmeticStops();
+        EXPECT_EQ(stop_test::StopStatusOf([&] {
                 Run(Symbol(1, 1, 1, 0.0L));
-            },
-            testing::ExitedWithCode(c.status), "status " + std::to_string(c.status));
+            }),
+                      c.status);
     }
 }
 
 TEST_F(Limiter, SubSampleCountBeyond32BitsIsInvalid) {
     Window(1.0E10L, 1.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Run(Symbol(1, 1, 1, 0.0L));
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 TEST_F(Limiter, ZeroEnvelopeWithoutFloorIsZeroByZero) {
     Window(0.0L, 1.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Run(Symbol(1, 1, 1, 0.0L, 0.0L));
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 }  // namespace

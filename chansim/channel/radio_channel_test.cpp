@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <string>
 
 #include "base/console_capture_test.h"
@@ -58,8 +60,10 @@ TEST_F(Dispatch, TypeOutsideTheListStops) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                RadioChannel(sym, A, V, IX, y, S);
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    RadioChannel(sym, A, V, IX, y, S);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),

@@ -6,6 +6,7 @@
 #include "channel/interference.h"
 #include "random/random.h"
 #include "base/real6_double.h"
+#include "base/stops.h"
 
 namespace {
 
@@ -17,6 +18,20 @@ WindowPlace PlaceOfWindow(long double tau, long double w) {
     return w >= -tau ? WindowPlace::kFromPrevious : WindowPlace::kPrevious;
 }
 
+// sum / w. The mean is not stored before the interference is drawn, whose
+// random pulses divide by the same zero width: a zero-width window's fault
+// (0/0 or a division by zero) is looked at here, so that it is the stop.
+long double MeanOver(long double sum, long double w) {
+    if (w == 0.0L) {
+        // Through a volatile, so that the division is done before the test
+        // and not moved past it.
+        volatile long double mean = sum / w;
+        StopOnArithmeticFault();
+        return mean;
+    }
+    return sum / w;
+}
+
 // Mean of the levels over the window [tau, tau + w]; the current symbol
 // lies in [0, 1], its neighbours in [-1, 0] and [1, 2].
 long double WindowMean(long double prev, long double cur, long double next, long double tau,
@@ -26,13 +41,13 @@ long double WindowMean(long double prev, long double cur, long double next, long
         const long double inside = cur * (1.0L - tau);
         const long double after = next * (tau + w - 1.0L);
         const long double sum = inside + after;
-        return sum / w;
+        return MeanOver(sum, w);
     }
     if (w >= -tau) {
         const long double inside = cur * (w + tau);
         const long double before = prev * tau;
         const long double sum = inside - before;
-        return sum / w;
+        return MeanOver(sum, w);
     }
     return prev;
 }
@@ -132,7 +147,7 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     // The noise of every symbol, one draw each in symbol order, as
     // AdditiveInterference makes them for one channel.
     Real6 noise[20];
-    GaussRandomBlock(IX, A[151], Real6{0.0}, count, noise);
+    GaussRandomBlock(A.gaussian, IX, A[151], Real6{0.0}, count, noise);
     // A copy of a fixed length is a few vector moves; one of `count`
     // elements became a slow string move.
     double z[20], sum[20];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -16,7 +18,7 @@ struct WindowChannel : testing::Test {
     ModelState S{};
     int32_t IX = 99;
     Real6 y{};
-    void SetUp() override { CorrelatedNoise = CorrelatedNoiseState{}; }
+    void SetUp() override { S.correlated_noise = CorrelatedNoiseState{}; }
 };
 
 ChannelSymbol Symbol(int32_t prev, int32_t cur, int32_t next, long double tau,
@@ -112,13 +114,13 @@ TEST_F(WindowChannel, NoiseIsAddedBeforeTheGainStage) {
     A[151] = Store6(0.1L);
     int32_t ix = IX;
     Real6 g;
-    GaussRandom(ix, A[151], Store6(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, A[151], Store6(0.0L), g);
     AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, 0.25L), A, V, IX, y, S);
     EXPECT_EQ(y.v, Store6((0.25L + g) * 2.0L / 1.5L).v);
     EXPECT_EQ(IX, ix);
 
     ix = IX;
-    GaussRandom(ix, A[151], Store6(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, A[151], Store6(0.0L), g);
     CoherentWindowChannel(Symbol(1, -1, 1, 0.0L), A, V, IX, y, S);
     EXPECT_EQ(y.v, Store6(-1.0L + g).v);
 }
@@ -134,29 +136,50 @@ TEST_F(WindowChannel, FullModulationDepthOfMinusOneStops) {
         const char* text;
     } cases[] = {{-1, 1, 200, "status 200"}, {1, -1, 207, "status 207"}, {0, 1, 200, "status 200"}};
     for (const auto& c : cases) {
-        EXPECT_EXIT(
-            {
-                InstallArithmeticStops();
+        EXPECT_EQ(stop_test::StopStatusOf([&] {
                 AmplitudeWindowChannel(Symbol(c.prev, c.cur, 1, 0.0L), A, V, IX, y, S);
-            },
-            testing::ExitedWithCode(c.status), c.text);
+            }),
+                      c.status);
     }
 }
 
 TEST_F(WindowChannel, PointWindowLateDividesByZero) {
     A[171] = Store6(0.0L);
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             CoherentWindowChannel(Symbol(1, 1, -1, 1.5L), A, V, IX, y, S);
-        },
-        testing::ExitedWithCode(200), "status 200");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+        }),
+                  200);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             CoherentWindowChannel(Symbol(1, 1, 1, 1.5L), A, V, IX, y, S);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
+}
+
+TEST_F(WindowChannel, PointWindowFaultComesBeforeThePulsesDivision) {
+    // With random pulses the interference divides by the same zero width
+    // after the window mean: the mean's fault is the stop, 0/0 included.
+    A[171] = Store6(0.0L);
+    A[155] = Store6(1.0L);
+    A[156] = Store6(1.0L);
+    A[157] = Store6(0.5L);
+    // The coherent levels are the symbols: (1 - 1.5) + next * 0.5 is -1 or
+    // 0. The amplitude-keying levels with depth 0 are all 1: 0 either way.
+    const struct {
+        bool amplitude;
+        int32_t next;
+        int status;
+    } cases[] = {{false, -1, 200}, {false, 1, 207}, {true, -1, 207}, {true, 1, 207}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(stop_test::StopStatusOf([&] {
+                      const ChannelSymbol sym = Symbol(1, 1, c.next, 1.5L);
+                      if (c.amplitude)
+                          AmplitudeWindowChannel(sym, A, V, IX, y, S);
+                      else
+                          CoherentWindowChannel(sym, A, V, IX, y, S);
+                  }),
+                  c.status)
+            << c.amplitude << " " << c.next;
+    }
 }
 
 // A long run with every interference component on, the symbols, timing
@@ -182,10 +205,10 @@ TEST_F(WindowChannel, LongRunWithEveryInterferenceComponent) {
         {3000, 0x1.8b973e879ap-1L, 0x1.cb24c043ecp-1L},
     };
     for (int type = 1; type <= 2; ++type) {
-        for (Real6& a : A) a = Store6(0.0L);
-        for (Real6& s : S) s = Store6(0.0L);
-        CorrelatedNoise = CorrelatedNoiseState{};
-        PulseTrainPhasor = PulseTrainState{};
+        for (Real6& a : A.a) a = Store6(0.0L);
+        for (Real6& s : S.slot) s = Store6(0.0L);
+        S.correlated_noise = CorrelatedNoiseState{};
+        S.pulse_train = PulseTrainState{};
         for (const auto& e : entries) A[e.index] = Store6(e.value);
         A[172] = Store6(type == 1 ? 0.3L : 0.6L);
         IX = 4242;

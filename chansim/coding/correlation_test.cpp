@@ -18,7 +18,7 @@ void NoisyWord(const CodeTableArray& table, int32_t row, Real6 level, Real6 sigm
                RealBlock& received) {
     for (int k = 1; k <= 16; ++k) {
         Real6 z;
-        GaussRandom(IX, sigma, Store6(0.0L), z);
+        GaussRandom(GaussianForm::kSum12, IX, sigma, Store6(0.0L), z);
         received[k] = Store6(table[row][k] * level + z);
     }
 }
@@ -199,7 +199,7 @@ TEST(CorrelationDecoder, AllTableSizes) {
                 RealBlock received{};
                 for (int k = 1; k <= NS; ++k) {
                     Real6 z;
-                    GaussRandom(IX, Store6(0.8L), Store6(0.1L), z);
+                    GaussRandom(GaussianForm::kSum12, IX, Store6(0.8L), Store6(0.1L), z);
                     received[k] = z;
                 }
                 int32_t fast = -1, scalar = -3, avx2 = -4, ref = -2;

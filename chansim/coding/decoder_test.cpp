@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -254,9 +256,11 @@ TEST(DecodeBlockDeathTest, DecoderTypeOutsideTheList) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                Block b(decoder, 1, 2, 4);
-                b.Decode();
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    Block b(decoder, 1, 2, 4);
+                    b.Decode();
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),

@@ -35,12 +35,13 @@ namespace {
 // The code dimensions do not fit the construction: JU and the word length
 // it was given, and the run ends.
 [[noreturn]] void DimensionError(int32_t JU, int32_t k) {
+    StopOnArithmeticFault();
     ConsoleWrite(" Неверно заданы параметры JU= ");
     ConsoleWriteInt(JU);
     ConsoleWrite(" NS= ");
     ConsoleWriteInt(k);
     ConsoleLineBreak();
-    EndProgram(1);
+    RaiseError(" Неверно заданы параметры JU= ");
 }
 
 // 2 to the power k, as exp(k ln 2) rounded to the nearest integer.

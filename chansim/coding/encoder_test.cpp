@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,9 +112,11 @@ TEST(BuildCodeTableDeathTest, CodeTypeOutsideTheList) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                CodeTableArray table{};
-                BuildCodeTable(code, 4, 16, table);
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    CodeTableArray table{};
+                    BuildCodeTable(code, 4, 16, table);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),
@@ -135,9 +139,11 @@ TEST(BuildCodeTableDeathTest, DimensionsTheConstructionRefuses) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                CodeTableArray table{};
-                BuildCodeTable(c.code, c.NS, c.JU, table);
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    CodeTableArray table{};
+                    BuildCodeTable(c.code, c.NS, c.JU, table);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),

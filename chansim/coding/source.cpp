@@ -101,7 +101,7 @@ void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
 // A[1] mean, A[2] deviation, A[3] correlation between blocks.
 void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
                        Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState) {
-    GaussMarkov(A[2], IX, A[3], SourceState[1], n);
+    GaussMarkov(A.gaussian, A[2], IX, A[3], SourceState[1], n);
     SourceSample = Store6(SourceState[1] + A[1]);
     Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
 }
@@ -109,7 +109,7 @@ void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
 // A[2] deviation, A[3] correlation, A[4] constant component.
 void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
                 int32_t& MessageNumber, SourceStateArray& SourceState) {
-    RiceMarkov(A[2], IX, A[3], A[4], SourceSample, n, SourceState[1], SourceState[2]);
+    RiceMarkov(A.gaussian, A[2], IX, A[3], A[4], SourceSample, n, SourceState[1], SourceState[2]);
     Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
 }
 

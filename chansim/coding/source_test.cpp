@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -116,22 +118,18 @@ TEST(Quantize, NearestLevelWithClipping) {
 }
 
 TEST(QuantizeDeathTest, OneLevelDividesByZero) {
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 sample = Store6(0.5L);
             int32_t message = 0;
             Quantize(sample, 1, Store6(1.0L), Store6(-1.0L), message);
-        },
-        testing::ExitedWithCode(200), "status 200");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+        }),
+                  200);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 sample = Store6(0.5L);
             int32_t message = 0;
             Quantize(sample, 1, Store6(1.0L), Store6(1.0L), message);
-        },
-        testing::ExitedWithCode(207), "status 207");
+        }),
+                  207);
 }
 
 TEST(MessageSource, CorrelatedProcesses) {
@@ -146,7 +144,7 @@ TEST(MessageSource, CorrelatedProcesses) {
     Real6 x = R(0.0L);
     for (int32_t n = 1; n <= 5; ++n) {
         MessageSource(n, f.V, 4, f.A, f.IX, f.sample, f.message, f.state);
-        GaussMarkov(R(1.0L), ix, R(0.9L), x, n);
+        GaussMarkov(GaussianForm::kSum12, R(1.0L), ix, R(0.9L), x, n);
         EXPECT_EQ(f.state[1].v, x.v) << n;
         EXPECT_EQ(f.IX, ix) << n;
         Real6 want = Store6(x + 0.5L);
@@ -168,7 +166,7 @@ TEST(MessageSource, CorrelatedProcesses) {
     Real6 x1 = R(0.0L), x2 = R(0.0L), env;
     for (int32_t n = 1; n <= 3; ++n) {
         MessageSource(n, g.V, 4, g.A, g.IX, g.sample, g.message, g.state);
-        RiceMarkov(R(0.7L), ix, R(0.5L), R(1.5L), env, n, x1, x2);
+        RiceMarkov(GaussianForm::kSum12, R(0.7L), ix, R(0.5L), R(1.5L), env, n, x1, x2);
         int32_t message;
         Quantize(env, 4, R(3.0L), R(0.0L), message);
         EXPECT_EQ(g.state[1].v, x1.v);
@@ -357,9 +355,11 @@ TEST(MakeBlockDeathTest, SourceTypeOutsideTheList) {
         const std::string path = console_test::ChildOutputPath();
         EXPECT_EXIT(
             {
-                console_test::RedirectChildOutput(path);
-                Fixture f(source, 1, 1);
-                f.Make(1, 4, 2);
+                stop_test::EndAsTheProgram([&] {
+                    console_test::RedirectChildOutput(path);
+                    Fixture f(source, 1, 1);
+                    f.Make(1, 4, 2);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(console_test::ChildOutput(path),

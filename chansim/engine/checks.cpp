@@ -23,13 +23,16 @@ bool PowerOfTwo(int32_t JU, int64_t bits) {
     return std::fabs(ln_ju - static_cast<long double>(bits) * ln_two) <= kTolerance;
 }
 
-[[noreturn]] void ParameterError() {
+RunStop ParameterError() {
     ConsoleWrite(kCheckFailed);
     ConsoleLineBreak();
     // The number on this line carries no information about the parameters.
     ConsoleWriteInt(0);
     ConsoleLineBreak();
-    EndProgram(1);
+    RunStop stop;
+    stop.status = 1;
+    stop.message = kCheckFailed;
+    return stop;
 }
 
 // Decimal digits of an unsigned 128-bit value, most significant first.
@@ -110,9 +113,21 @@ void AdjustCodeDimensions(ParameterStore& P) {
     }
 }
 
-void CheckParameters(ParameterStore& P) {
-    if (!CodeDimensionsAccepted(P)) ParameterError();
+RunStop CheckParameters(ParameterStore& P) {
+    // The logarithm of JU <= 0 raises a flag (division by zero for 0, an
+    // invalid operation below): that is the stop, before the verdict.
+    ClearArithmeticFaults();
+    const bool accepted = CodeDimensionsAccepted(P);
+    if (const int fault = ArithmeticFault(); fault != 0) {
+        ClearArithmeticFaults();
+        RunStop stop;
+        stop.status = fault;
+        stop.cause = PlainStopReason(fault);
+        return stop;
+    }
+    if (!accepted) return ParameterError();
     AdjustCodeDimensions(P);
+    return RunStop{};
 }
 
 int FormatFixed15_7(long double x, char (&out)[kFixedTextSize]) {

@@ -2,17 +2,18 @@
 #pragma once
 
 #include "base/parameters.h"
+#include "base/stops.h"
 
 // Tests NS, JU and the code type V[2] and adjusts them (code type 5 runs as
 // type 4, a code of more than 16 words is cut to 16). A failed test writes
-// the parameter-error report and ends the program with status 1. JU <= 0
+// the parameter-error report and returns the error (status 1). JU <= 0
 // with code types 1, 2 and 6 stops in the logarithm (200 for 0, 207 below).
-void CheckParameters(ParameterStore& P);
+[[nodiscard]] RunStop CheckParameters(ParameterStore& P);
 
 // The tests and the adjustment of CheckParameters on their own, with no
 // message and no stop (a listing of the configuration uses them). The
-// logarithm tests with JU <= 0 give false when the arithmetic stops are not
-// installed.
+// logarithm tests with JU <= 0 give false (and raise the flag that
+// CheckParameters turns into its stop).
 bool CodeDimensionsAccepted(const ParameterStore& P);
 void AdjustCodeDimensions(ParameterStore& P);
 

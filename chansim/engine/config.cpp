@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,16 +52,26 @@ int NextByte(ByteReader& r) {
     return r.buffer[r.pos++];
 }
 
-[[noreturn]] void RecordError(const char* message, const char* name, int name_length) {
+// Shows the message with the record's name and the request for a key;
+// the program waits for the key and ends with status 1.
+[[noreturn]] void RecordError(const char* message, const ConfigRecord& r) {
     ConsoleLineBreak();
     ConsoleWrite(message);
-    ConsoleWriteCp866(name, name_length);
+    ConsoleWriteCp866(r.name, r.name_length);
     ConsoleLineBreak();
     ConsoleWrite(kPressKey);
     ConsoleLineBreak();
-    ConsoleWaitKey();
-    EndProgram(1);
+    RaiseError(message, true, r.line);
 }
+
+// The descriptor of the file being read, closed on every way out of the
+// reading.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 bool IsScalarName(const char* name, int length, const char* scalar) {
     const int n = static_cast<int>(std::strlen(scalar));
@@ -175,13 +186,13 @@ int OpenConfiguration(const char* path, std::string& error) {
 
 // "JU = 1E10 does not fit a 32-bit integer": the stop line of an integer
 // entry whose value does not round into 32 bits.
-void NameIntegerStop(const ConfigRecord& r) {
+[[noreturn]] void NameIntegerStop(const ConfigRecord& r) {
     std::string value(r.value, static_cast<size_t>(r.value_length));
     const size_t first = value.find_first_not_of(' ');
     value = first == std::string::npos ? value : value.substr(first);
     const std::string text = PrintableName(r.name, r.name_length) + " = " + value +
                              " does not fit a 32-bit integer";
-    SetStopReason(kInvalidOperation, text.c_str());
+    RaiseStopWithCause(kInvalidOperation, text);
 }
 
 void WarnNearName(const ConfigInput& input, const ConfigRecord& r) {
@@ -206,8 +217,8 @@ void ApplyRecord(ParameterStore& P, const ConfigInput& input, const ConfigRecord
     }
     RecordMeaning m;
     ClassifyRecord(r, m);
-    if (m.kind == RecordKind::kBadValue) RecordError(kBadValue, r.name, r.name_length);
-    if (m.kind == RecordKind::kBadName) RecordError(kBadName, r.name, r.name_length);
+    if (m.kind == RecordKind::kBadValue) RecordError(kBadValue, r);
+    if (m.kind == RecordKind::kBadName) RecordError(kBadName, r);
     if (m.kind == RecordKind::kTooLarge) Store6(m.number);  // stops with the overflow status
     if (m.kind == RecordKind::kIgnored) {
         WarnNearName(input, r);
@@ -342,16 +353,17 @@ std::string PrintableName(const char* name, int length) {
 
 bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
                     std::string& error) {
-    static ByteReader reader;
-    reader.fd = OpenConfiguration(path, error);
-    if (reader.fd < 0) return false;
-    reader.length = 0;
-    reader.pos = 0;
+    auto reader = std::make_unique<ByteReader>();
+    OpenFile file;
+    file.fd = reader->fd = OpenConfiguration(path, error);
+    if (reader->fd < 0) return false;
+    reader->length = 0;
+    reader->pos = 0;
     int64_t line = 1;
     ends_inside = false;
     ConfigRecord r;
     for (;;) {
-        const NextResult next = NextRecord(reader, line, r);
+        const NextResult next = NextRecord(*reader, line, r);
         if (next == NextResult::kEnd) break;
         if (next == NextResult::kEndsInside) {
             ends_inside = true;
@@ -359,51 +371,52 @@ bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& 
         }
         records.push_back(r);
     }
-    close(reader.fd);
     return true;
 }
 
-void ReadConfiguration(ParameterStore& P) {
+RunStop ReadConfiguration(ParameterStore& P) {
     ConfigInput plain;
     plain.name_missing_file = false;
-    ReadConfiguration(P, plain);
+    return ReadConfiguration(P, plain);
 }
 
-void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
+namespace {
+
+void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.V[i] = 0;
     for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0};
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0};
+    P.A.gaussian = input.gaussian;
     if (input.show_reading) ConsoleClear();  // a quiet run leaves the screen as it is
 
-    static ByteReader reader;
     // A missing file, and anything that is not a regular file (a directory,
     // a FIFO without a writer, a device that never ends), gives the message
     // and the file-not-open stop; the stop line on standard error names the
     // file and the reason (a missing file in the plain run keeps its bare
     // line).
+    auto reader = std::make_unique<ByteReader>();
+    OpenFile file;
     char reason[kInputReasonSize];
     bool missing = false;
-    reader.fd = OpenInputFile(input.path, reason, missing);
-    if (reader.fd < 0) {
+    file.fd = reader->fd = OpenInputFile(input.path, reason, missing);
+    if (reader->fd < 0) {
         ConsoleWrite(kFileMissingStart);
         ConsoleWrite(input.path);
         ConsoleWrite(kFileMissingEnd);
         ConsoleLineBreak();
-        if (missing && !input.name_missing_file) RunTimeStop(kFileNotOpen);
-        RunTimeStopBecause(kFileNotOpen, reason);
+        RaiseStop(kFileNotOpen, missing && !input.name_missing_file ? nullptr : reason);
     }
-    reader.length = 0;
-    reader.pos = 0;
+    reader->length = 0;
+    reader->pos = 0;
 
-    static ConfigRecord record;
+    ConfigRecord record;
     int64_t line = 1;
     for (;;) {
-        const NextResult next = NextRecord(reader, line, record);
+        const NextResult next = NextRecord(*reader, line, record);
         if (next == NextResult::kEnd) break;
-        if (next == NextResult::kEndsInside) RunTimeStop(kReadPastEnd);
+        if (next == NextResult::kEndsInside) RaiseStop(kReadPastEnd);
         ApplyRecord(P, input, record);
     }
-    close(reader.fd);
     if (input.extra != nullptr) {
         for (const std::string& text : *input.extra) {
             // The command line checks the form before the run starts.
@@ -415,4 +428,17 @@ void ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
         ConsoleGoto(5, 1);
         ConsoleWrite(kAllRead);
     }
+}
+
+}  // namespace
+
+RunStop ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
+    ClearArithmeticFaults();
+    try {
+        ReadRecords(P, input);
+    } catch (const EngineStop& e) {
+        ClearArithmeticFaults();
+        return e.stop;
+    }
+    return RunStop{};
 }

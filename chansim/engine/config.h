@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/parameters.h"
+#include "base/stops.h"
 
 // Longest name or value text a record may carry (a longer name is cut, a
 // longer value is refused).
@@ -20,19 +21,22 @@ struct ConfigInput {
     bool warn_near_names = true;                   // warn of ignored names close to a known one
     bool name_missing_file = true;                 // the stop line names the file and the reason
                                                    // (the plain run keeps its bare line)
+    GaussianForm gaussian = GaussianForm::kSum12;  // the run's Gaussian draw (--noise), into A
 };
 
 // Sets V, A and B of the store to zero, then reads the configuration file
 // into it, showing each name on row 1 of the screen, then the extra records
 // in their order, as if they stood at the end of the file. A bad value or
-// name writes its message, waits for a key and ends the program with
-// status 1; a missing file, or one that is not a regular file (a
-// directory, a FIFO, a device), ends it with 103, a file ending inside a
-// record with 100. An ignored record whose name differs from a known one only by
-// blanks or letter case gets one warning line on standard error.
-void ReadConfiguration(ParameterStore& P, const ConfigInput& input);
+// name shows its message and the request for a key and returns the error
+// (status 1, waiting for the key, the record's line); a missing file, or
+// one that is not a regular file (a directory, a FIFO, a device), returns
+// the stop 103 with the reason, a file ending inside a record 100, a value
+// too large to store 205, an integer entry that does not fit 207 (naming
+// the record). An ignored record whose name differs from a known one only
+// by blanks or letter case gets one warning line on standard error.
+[[nodiscard]] RunStop ReadConfiguration(ParameterStore& P, const ConfigInput& input);
 // The plain run: "diplom.ini" in the working directory, no extra records.
-void ReadConfiguration(ParameterStore& P);
+[[nodiscard]] RunStop ReadConfiguration(ParameterStore& P);
 
 // One "@name=value;" record as read: the name cut to the longest text, the
 // value kept one byte longer so that an over-long value is seen.

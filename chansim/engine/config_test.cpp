@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -220,7 +222,7 @@ TEST(RecordRules, TooLargeWhereTheStoreOverflows) {
     // The boundary is where the store itself overflows.
     EXPECT_EQ(Store6(largest).v, largest);
     EXPECT_EQ(Store6(std::nextafter(below, 0.0L)).v, largest);
-    EXPECT_EXIT(Store6(below), testing::ExitedWithCode(205), "");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Store6(below); }), 205);
 }
 
 TEST(RecordRules, PrintableNames) {

@@ -99,7 +99,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
         return Refuse(plan, SelectorText("the synchronous detector", 4, V[4]) +
                                 " keeps random state or writes while running");
     // Twelve uniform draws per Gaussian number, two in the normal form.
-    const uint64_t per_gaussian = CurrentGaussianForm() == GaussianForm::kNormal ? 2 : 12;
+    const uint64_t per_gaussian = P.A.gaussian == GaussianForm::kNormal ? 2 : 12;
     if (V[3] != 1) {
         if (V[8] != 5 || V[3] < 2 || V[3] > 4)
             return Refuse(plan, SelectorText("the synchronisation errors", 3, V[3]) +

@@ -14,8 +14,7 @@ struct LinkPlan {
     // block and keeps nothing from one block to the next that cannot be
     // rebuilt exactly, and nothing is written while the blocks run.
     bool splittable = false;
-    // When not: why, in one line. A fixed array, so that a stop taken back
-    // past the record (a stop handler's jump) leaves no memory behind.
+    // When not: why, in one line (a fixed array: the plan is a plain record).
     char reason[200] = {};
     uint64_t source_draws = 0;   // generator steps of one block's source and encoder
     uint64_t transmit_draws = 0; // generator steps of one block's symbol chain

@@ -33,6 +33,7 @@
 #include "base/console.h"
 #include "engine/link_plan.h"
 #include "base/placeholders.h"
+#include "engine/stop_causes.h"
 #include "base/stops.h"
 #include "modem/symbol_chain.h"
 
@@ -75,7 +76,7 @@ void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
             const uint32_t mask = (uint32_t{1} << bits) - 1;
             const uint32_t diff = (static_cast<uint32_t>(decoded - 1) ^
                                    static_cast<uint32_t>(T.MessageCopy - 1)) & mask;
-            c.bit_errors += __builtin_popcount(diff);
+            if (diff != 0) c.bit_errors += __builtin_popcount(diff);  // most blocks: no bit error
         }
     }
 }
@@ -92,75 +93,152 @@ struct SplitShared {
     std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
     // The sine source's phase that each chunk starts from (see PositionAt).
     std::vector<Real6> chunk_phases;
-    int fp_traps = 0;                             // the x87 traps the run has armed
 };
 
 // One worker and what came of it.
 struct Share {
     RunCounts counts;
-    volatile int64_t current = 0;  // the block being run (read after a stop)
-    int64_t stopped_at = 0;        // block of this worker's run-time stop, 0 for none
-    int stop_status = 0;
-    char stop_reason[sizeof StopTrap::reason] = {};  // the reason given with it, if any
+    RunStop stop;                  // this worker's stop (status 0: none), at stop.block
     bool interrupted = false;      // ended early by the caller's stop request or another's stop
     bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
     ParameterStore P;
     TrialStorage T;
 };
 
-// The blocks first..last on this storage, from the state before `first`.
-// Returns false when it ended early at the caller's request.
-bool RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-               int64_t last, const RunControl& control, volatile int64_t* current,
-               const std::atomic<int64_t>* first_stop, RunCounts& counts) {
+// How a run of blocks ended.
+enum class BlocksEnd {
+    kWhole,    // every block of the range ran
+    kEarly,    // at the caller's request, or after another worker's earlier stop
+    kStopped,  // a stop, in `stop` (its block in stop.block); that block is not counted
+};
+
+// Blocks that write nothing between two tests of the fault flags.
+constexpr int64_t kFaultTestStep = 256;
+
+// The state before a block whose predecessors were all tested free of
+// arithmetic faults: where the search for the block of a fault starts.
+struct CleanPoint {
+    ParameterStore P;
+    TrialStorage T;
+    int64_t block = 0;
+};
+
+// One block t: the next block's source, the symbol chain, the decoder.
+// Inline: it is the body of the hot loop.
+[[gnu::always_inline]] inline void RunOneBlock(ParameterStore& P, TrialStorage& T,
+                                               const LinkPlan& plan, int64_t block) {
     const int32_t NS = P.NS;
-    const int32_t JU = P.JU;
+    const int32_t t = static_cast<int32_t>(block);
+    const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
+    T.SampleCopy = T.SourceSample;
+    T.MessageCopy = T.MessageNumber;
+    T.PrevSymbol = T.SentWord[NS];
+    for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
+    MakeBlock(following, P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
+              T.NextWord, P.IX, T.SourceState);
+    SendBlock(plan.chain, t, P, T);
+    DecodeBlock(t, P.V, P.A, NS, P.JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
+                T.Decided, T.DecodedMessage);
+}
+
+// The first block from the clean point to `last` whose end shows a fault
+// flag, found by running them again with a test after each; 0 when none
+// does. The blocks wrote nothing the first time, so they write nothing now.
+int64_t FaultyBlock(CleanPoint& clean, const LinkPlan& plan, int64_t last) {
+    ClearArithmeticFaults();
+    for (int64_t b = clean.block; b <= last; ++b) {
+        RunOneBlock(clean.P, clean.T, plan, b);
+        if (ArithmeticFlagsUp()) return b;
+    }
+    return 0;
+}
+
+// The blocks first..last on this storage, from the state before `first`.
+//
+// The fault flags are tested after every block that wrote or counted
+// something (a placeholder, an announcement) and otherwise every
+// kFaultTestStep blocks; every text a block writes is a test point of its
+// own. When a test finds a flag up after blocks that nothing tested, those
+// blocks are run again from the last clean point with a test after each, so
+// that the stop is the one of the block where the fault happened, as a test
+// after every block would find it; they wrote nothing, so nothing is
+// written twice.
+BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+                    int64_t last, const RunControl& control,
+                    const std::atomic<int64_t>* first_stop, RunCounts& counts, RunStop& stop) {
+    const int32_t NS = P.NS;
     const int bits = plan.information_bits;
     int64_t published_blocks = counts.blocks;
     int64_t published_errors = counts.word_errors;
-    bool whole = true;
+    BlocksEnd end = BlocksEnd::kWhole;
+    auto clean = std::make_unique<CleanPoint>();
+    clean->P = P;
+    clean->T = T;
+    clean->block = first;
+    int64_t clean_block = first;  // clean->block, kept at hand for the loop's test
+    int64_t outputs = ModelOutputCount();
     // Counted in 64 bits so that M = 2^31 - 1 ends; the block after the
     // last one is numbered as 32-bit arithmetic wraps it.
-    for (int64_t block = first; block <= last; ++block) {
-        if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
-            whole = false;
-            break;
-        }
-        if (first_stop != nullptr && block > first_stop->load(std::memory_order_relaxed)) {
-            whole = false;  // a block before this one stops the run
-            break;
-        }
-        if (current != nullptr) *current = block;
-        const int32_t t = static_cast<int32_t>(block);
-        const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
-        T.SampleCopy = T.SourceSample;
-        T.MessageCopy = T.MessageNumber;
-        T.PrevSymbol = T.SentWord[NS];
-        for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
-        MakeBlock(following, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
-                  T.NextWord, P.IX, T.SourceState);
-        SendBlock(plan.chain, t, P, T);
-        DecodeBlock(t, P.V, P.A, NS, JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
-                    T.Decided, T.DecodedMessage);
-        CountBlock(NS, T, bits, counts);
-        if (P.V[10] != 0) Placeholder("R08CS");
-        T.NextBlock = block + 1;
-        if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
-            control.blocks_done->fetch_add(counts.blocks - published_blocks,
-                                           std::memory_order_relaxed);
-            published_blocks = counts.blocks;
-            if (control.word_errors_done != nullptr) {
-                control.word_errors_done->fetch_add(counts.word_errors - published_errors,
-                                                    std::memory_order_relaxed);
-                published_errors = counts.word_errors;
+    int64_t block = first;
+    try {
+        for (; block <= last; ++block) {
+            if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
+                end = BlocksEnd::kEarly;
+                break;
+            }
+            if (first_stop != nullptr && block > first_stop->load(std::memory_order_relaxed)) {
+                end = BlocksEnd::kEarly;  // a block before this one stops the run
+                break;
+            }
+            RunOneBlock(P, T, plan, block);
+            CountBlock(NS, T, bits, counts);
+            if (P.V[10] != 0) Placeholder("R08CS");
+            T.NextBlock = block + 1;
+            if (ModelOutputCount() != outputs || block + 1 - clean_block >= kFaultTestStep ||
+                block == last) {
+                StopOnArithmeticFault();
+                clean->P = P;
+                clean->T = T;
+                clean->block = clean_block = block + 1;
+                outputs = ModelOutputCount();
+            }
+            if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
+                control.blocks_done->fetch_add(counts.blocks - published_blocks,
+                                               std::memory_order_relaxed);
+                published_blocks = counts.blocks;
+                if (control.word_errors_done != nullptr) {
+                    control.word_errors_done->fetch_add(counts.word_errors - published_errors,
+                                                        std::memory_order_relaxed);
+                    published_errors = counts.word_errors;
+                }
             }
         }
+        if (end == BlocksEnd::kEarly && clean->block < block) {
+            --block;  // the last block that ran
+            StopOnArithmeticFault();
+        }
+    } catch (const EngineStop& e) {
+        stop = e.stop;
+        stop.block = block;
+        // A flag that a block before this one raised, which nothing tested,
+        // is the stop instead.
+        if (clean->block < block && ArithmeticFlagsUp()) {
+            const int64_t faulty = FaultyBlock(*clean, plan, block - 1);
+            if (faulty != 0) {
+                stop = RunStop{};
+                stop.status = ArithmeticFault();
+                stop.cause = PlainStopReason(stop.status);
+                stop.block = faulty;
+            }
+        }
+        T.NextBlock = -1;  // the storage holds a block cut off halfway
+        end = BlocksEnd::kStopped;
     }
     if (control.blocks_done != nullptr)
         control.blocks_done->fetch_add(counts.blocks - published_blocks);
     if (control.word_errors_done != nullptr)
         control.word_errors_done->fetch_add(counts.word_errors - published_errors);
-    return whole;
+    return end;
 }
 
 // The message number of block j (j >= 1) of a given-probabilities source:
@@ -219,27 +297,9 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
 }
 
 // A worker: takes chunks in block order and runs them, positioning its
-// storage where needed; a run-time stop is taken back into its record.
+// storage where needed; a stop ends its work and is kept in its record.
 void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
-    StopTrap trap;
-    // Reached again by siglongjmp from a stop of this thread.
-    if (sigsetjmp(trap.where, 1) != 0) {
-        SetThreadStopTrap(nullptr);
-        share.stopped_at = share.current;
-        share.stop_status = trap.status;
-        std::memcpy(share.stop_reason, trap.reason, sizeof share.stop_reason);
-        int64_t seen = shared.first_stop.load();
-        while (share.stopped_at < seen &&
-               !shared.first_stop.compare_exchange_weak(seen, share.stopped_at)) {
-        }
-        share.has_tail = false;
-        feclearexcept(FE_ALL_EXCEPT);
-        feenableexcept(shared.fp_traps);
-        return;
-    }
-    feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(shared.fp_traps);
-    SetThreadStopTrap(&trap);
+    ClearArithmeticFaults();
     for (;;) {
         const int64_t c = shared.next_chunk.fetch_add(1);
         if (c >= shared.chunks) break;
@@ -250,12 +310,30 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
             share.interrupted = true;
             break;
         }
-        share.current = first;
-        if (share.T.NextBlock != first)
-            PositionAt(share.P, share.T, plan, first,
-                       plan.sine_phase ? shared.chunk_phases[c] : Real6{0.0});
-        if (!RunBlocks(share.P, share.T, plan, first, last, *shared.control, &share.current,
-                       &shared.first_stop, share.counts)) {
+        BlocksEnd end = BlocksEnd::kWhole;
+        if (share.T.NextBlock != first) {
+            try {
+                PositionAt(share.P, share.T, plan, first,
+                           plan.sine_phase ? shared.chunk_phases[c] : Real6{0.0});
+                StopOnArithmeticFault();
+            } catch (const EngineStop& e) {
+                share.stop = e.stop;
+                share.stop.block = first;
+                end = BlocksEnd::kStopped;
+            }
+        }
+        if (end == BlocksEnd::kWhole)
+            end = RunBlocks(share.P, share.T, plan, first, last, *shared.control,
+                            &shared.first_stop, share.counts, share.stop);
+        if (end == BlocksEnd::kStopped) {
+            int64_t seen = shared.first_stop.load();
+            while (share.stop.block < seen &&
+                   !shared.first_stop.compare_exchange_weak(seen, share.stop.block)) {
+            }
+            share.has_tail = false;
+            break;
+        }
+        if (end == BlocksEnd::kEarly) {
             share.interrupted = true;
             break;
         }
@@ -263,7 +341,7 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
             shared.off_position = true;
         share.has_tail = last == shared.last;
     }
-    SetThreadStopTrap(nullptr);
+    ClearArithmeticFaults();
 }
 
 int ThreadsToUse(const RunControl& control, int64_t blocks) {
@@ -281,33 +359,33 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
 
 // The timing offset that block 1 finds and holds for the run, into T.S[17]:
 // block 1 run again on a copy (its events are not counted).
-void HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
-    // On the stack (a block's storage, some kilobytes): a stop here may be
-    // taken back past this frame.
+// A stop of block 1 there is the stop of the run, as in the one-thread run.
+RunStop HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
     ParameterStore copy_params = P;
-    TrialStorage copy = T;
-    PositionAt(copy_params, copy, plan, 1);
+    auto copy = std::make_unique<TrialStorage>(T);
+    PositionAt(copy_params, *copy, plan, 1);
     RunControl quiet;
     RunCounts uncounted;
-    RunBlocks(copy_params, copy, plan, 1, 1, quiet, nullptr, nullptr, uncounted);
-    T.S[17] = copy.S[17];
+    RunStop stop;
+    RunBlocks(copy_params, *copy, plan, 1, 1, quiet, nullptr, uncounted, stop);
+    T.S[17] = copy->S[17];
+    return stop;
 }
 
-[[noreturn]] void RangeRefused(int64_t first, const char* reason) {
-    ConsoleFlush();
-    std::fprintf(stderr, "chansim: blocks from %lld on cannot be run on their own: %s\n",
-                 static_cast<long long>(first), reason);
-    EndProgram(2);
+RunStop RangeRefused(int64_t first, const char* reason) {
+    RunStop stop;
+    stop.status = 2;
+    stop.cause = "blocks from " + std::to_string(first) + " on cannot be run on their own: " + reason;
+    return stop;
 }
 
 // A split range on `threads` workers, then the counts added, the first stop
 // in block order reported, and the storage left as the one-thread run
 // would leave it after `last`.
-void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-              int64_t last, int threads, const RunControl& control, RunCounts& counts) {
+RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+                 int64_t last, int threads, const RunControl& control, RunCounts& counts) {
     SplitShared shared;
     shared.control = &control;
-    shared.fp_traps = fegetexcept();
     shared.first = first;
     shared.last = last;
     const int64_t blocks = last - first + 1;
@@ -352,18 +430,15 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
         for (size_t i = started; i < shares.size(); ++i) RunShare(*shares[i], plan, shared);
         for (std::thread& worker : workers) worker.join();
     }
+    // The stop of the first block in block order, from what the workers
+    // returned.
     const Share* stopped = nullptr;
     for (const auto& share : shares)
-        if (share->stopped_at != 0 && (stopped == nullptr || share->stopped_at < stopped->stopped_at))
+        if (share->stop && (stopped == nullptr || share->stop.block < stopped->stop.block))
             stopped = share.get();
     if (stopped != nullptr) {
-        // The workers' storage goes first: the stop may be taken back past
-        // this frame by a stop handler.
-        const int status = stopped->stop_status;
-        char reason[sizeof stopped->stop_reason];
-        std::memcpy(reason, stopped->stop_reason, sizeof reason);
-        std::vector<std::unique_ptr<Share>>().swap(shares);  // clear() would keep the buffer
-        RunTimeStopBecause(status, reason[0] != '\0' ? reason : nullptr);
+        T.NextBlock = -1;
+        return stopped->stop;
     }
     bool whole = true;
     for (const auto& share : shares) {
@@ -371,12 +446,11 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
         whole = whole && !share->interrupted;
     }
     if (shared.off_position.load()) {
-        std::vector<std::unique_ptr<Share>>().swap(shares);
-        ConsoleFlush();
-        std::fprintf(stderr,
-                     "chansim: internal fault: the generator after a range of blocks is not "
-                     "where jump-ahead puts it\n");
-        EndProgram(70);
+        RunStop stop;
+        stop.status = 70;
+        stop.cause =
+            "internal fault: the generator after a range of blocks is not where jump-ahead puts it";
+        return stop;
     }
     const Share* tail = nullptr;
     for (const auto& share : shares)
@@ -387,6 +461,7 @@ void RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t 
     } else {
         T.NextBlock = -1;  // the blocks after an interrupted range are positioned afresh
     }
+    return RunStop{};
 }
 
 }  // namespace
@@ -409,36 +484,76 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
     return plan.splittable;
 }
 
-void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
-                   const RunControl& control, RunCounts& counts) {
-    // A plain record without owned memory: a stop taken back past this
-    // frame by a stop handler (a fuzz target's siglongjmp) loses nothing.
-    LinkPlan plan;
-    BuildLinkPlan(P, plan);
-    if (first < 1) RangeRefused(first, "block numbers start at 1");
+namespace {
+
+// RunBlockRange after the plan, with the flags lowered.
+RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+                 int64_t last, const RunControl& control, RunCounts& counts) {
     if (first == 1 || T.NextBlock == 0) {
         // The start of the run: printed and checked as the one-thread run
         // does it, also before a range that begins further on.
-        StartRun(P, T);
+        try {
+            StartRun(P, T);
+            StopOnArithmeticFault();
+        } catch (const EngineStop& e) {
+            RunStop stop = e.stop;
+            stop.block = 1;
+            T.NextBlock = -1;
+            return stop;
+        }
     }
-    if (last < first) return;
+    if (last < first) return RunStop{};
+    RunStop stop;
     if (!plan.splittable) {
-        if (first != T.NextBlock) RangeRefused(first, plan.reason);
-        RunBlocks(P, T, plan, first, last, control, nullptr, nullptr, counts);
-        return;
+        if (first != T.NextBlock) return RangeRefused(first, plan.reason);
+        RunCounts range;
+        if (RunBlocks(P, T, plan, first, last, control, nullptr, range, stop) !=
+            BlocksEnd::kStopped)
+            AddCounts(counts, range);
+        return stop;
     }
     if (plan.offset_from_first_symbol) {
         if (first == 1) {
             // Block 1 finds the offset every later block uses: it runs
             // first, on this thread, and the rest splits.
-            if (!RunBlocks(P, T, plan, 1, 1, control, nullptr, nullptr, counts)) return;
-            if (last == 1) return;
+            RunCounts one;
+            const BlocksEnd end = RunBlocks(P, T, plan, 1, 1, control, nullptr, one, stop);
+            if (end == BlocksEnd::kStopped) return stop;
+            AddCounts(counts, one);
+            if (end == BlocksEnd::kEarly) return stop;
+            if (last == 1) return stop;
             first = 2;
         } else {
-            HeldOffset(P, T, plan);
+            stop = HeldOffset(P, T, plan);
+            if (stop) return stop;
         }
     }
-    RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control, counts);
+    try {
+        return RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control,
+                        counts);
+    } catch (const EngineStop& e) {
+        // From the sine phases worked out ahead, which stop nowhere.
+        stop = e.stop;
+        stop.block = first;
+        return stop;
+    }
+}
+
+}  // namespace
+
+RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
+                      const RunControl& control, RunCounts& counts) {
+    LinkPlan plan;
+    BuildLinkPlan(P, plan);
+    if (first < 1) return RangeRefused(first, "block numbers start at 1");
+    ClearArithmeticFaults();
+    RunStop stop = RunRange(P, T, plan, first, last, control, counts);
+    ClearArithmeticFaults();
+    // An arithmetic stop names the models and entries of this configuration
+    // that make it possible.
+    if (stop.status == kDivisionByZero || stop.status == kInvalidOperation)
+        stop.cause = StopCauseText(P, stop.status);
+    return stop;
 }
 
 void ResultsFromCounts(ParameterStore& P, const RunCounts& counts) {

@@ -10,6 +10,7 @@
 
 #include "base/blocks.h"
 #include "base/parameters.h"
+#include "base/stops.h"
 
 struct RunCounts {              // integer events of a range of blocks
     int64_t blocks = 0;         // blocks run
@@ -42,11 +43,15 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason);
 // the generator at `first` by jump-ahead; the others allow first == 1, or
 // the block after the last one this storage ran (a run continued in
 // chunks), and run on one thread. first == 1 starts the run afresh (code
-// table, first codeword) even when last < first. Run-time stops behave as
-// in the one-thread program. A range the configuration cannot run writes
-// one line on standard error and ends the program with status 2.
-void RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
-                   const RunControl& control, RunCounts& counts);
+// table, first codeword) even when last < first. A run-time stop comes
+// back as the value, with the block where the one-thread run stops (the
+// first such block in block order whatever the threads) and the cause
+// named as the configuration makes it possible; nothing of a stopped range
+// is added to counts. A range the configuration cannot run gives status 2
+// and the reason. Status 0: every block ran, or the caller's stop request ended
+// the range on a whole block.
+[[nodiscard]] RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first,
+                                    int64_t last, const RunControl& control, RunCounts& counts);
 
 // Sets B[1]..B[4] to exactly the values that one thread's Real6 additions
 // of the weights would give after these counts over the configured M (the

@@ -136,7 +136,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
             run->P = base;
             RunControl control;
             control.threads = threads;
-            RunBlockRange(run->P, run->T, 1, base.M, control, run->counts);
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
             ResultsFromCounts(run->P, run->counts);
             for (int i = 1; i <= 4; ++i)
                 EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v)
@@ -158,7 +158,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
             auto run = std::make_unique<LinkRun>();
             run->P = base;
             RunControl control;
-            RunBlockRange(run->P, run->T, 1, base.M, control, whole);
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, whole));
         }
         const int64_t cuts[] = {0, base.M / 3, base.M / 3 + 1, base.M - 1, base.M};
         RunCounts shards;
@@ -167,7 +167,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
             run->P = base;
             RunControl control;
             control.threads = 2;
-            RunBlockRange(run->P, run->T, cuts[i] + 1, cuts[i + 1], control, shards);
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, cuts[i] + 1, cuts[i + 1], control, shards));
         }
         EXPECT_TRUE(SameCounts(shards, whole));
         RunCounts chunks;
@@ -176,8 +176,8 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
         RunControl control;
         control.threads = 3;
         for (int64_t first = 1; first <= base.M; first += 250)
-            RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 249, base.M), control,
-                          chunks);
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 249, base.M), control,
+                          chunks));
         EXPECT_TRUE(SameCounts(chunks, whole));
     }
 }
@@ -197,22 +197,21 @@ TEST(RunBlockRange, OneThreadConfigurationsContinueInChunks) {
     RunControl control;
     control.threads = 4;
     for (int64_t first = 1; first <= base.M; first += 64)
-        RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 63, base.M), control,
-                      run->counts);
+        EXPECT_FALSE(RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 63, base.M), control,
+                      run->counts));
     ResultsFromCounts(run->P, run->counts);
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v) << i;
 }
 
-TEST(RunBlockRangeDeathTest, OneThreadConfigurationRefusesALaterStart) {
+TEST(RunBlockRange, OneThreadConfigurationRefusesALaterStart) {
     ParameterStore base = Link(6, 1, 1);  // Markov symbols
-    EXPECT_EXIT(
-        {
-            auto run = std::make_unique<LinkRun>();
-            run->P = base;
-            RunControl control;
-            RunBlockRange(run->P, run->T, 100, 200, control, run->counts);
-        },
-        testing::ExitedWithCode(2), "^chansim: blocks from 100 on cannot be run on their own: ");
+    auto run = std::make_unique<LinkRun>();
+    run->P = base;
+    RunControl control;
+    const RunStop stop = RunBlockRange(run->P, run->T, 100, 200, control, run->counts);
+    EXPECT_EQ(stop.status, 2);
+    EXPECT_EQ(stop.cause.rfind("blocks from 100 on cannot be run on their own: ", 0), 0u) << stop.cause;
+    EXPECT_EQ(run->counts.blocks, 0);
 }
 
 TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {
@@ -225,13 +224,13 @@ TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {
     control.threads = 4;
     control.stop = &stop;
     control.blocks_done = &done;
-    RunBlockRange(run->P, run->T, 1, base.M, control, run->counts);
+    EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
     EXPECT_EQ(run->counts.blocks, 0);
     EXPECT_EQ(done.load(), 0);
     // Without the request the progress counter reaches every block.
     stop = false;
     RunCounts counts;
-    RunBlockRange(run->P, run->T, 1, base.M, control, counts);
+    EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, counts));
     EXPECT_EQ(done.load(), base.M);
     EXPECT_EQ(counts.symbols, base.M * 16);
 }

@@ -74,18 +74,17 @@ void FindStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
         Add(causes, kInvalidOperation, "in the correlated noise (A[160] < 0)");
 }
 
-void NameStopCauses(const ParameterStore& P) {
+std::string StopCauseText(const ParameterStore& P, int status) {
+    std::string text = PlainStopReason(status);
+    if (status != kDivisionByZero && status != kInvalidOperation) return text;
     std::vector<StopCause> causes;
     FindStopCauses(P, causes);
-    const int statuses[2] = {kDivisionByZero, kInvalidOperation};
-    const char* plain[2] = {"division by zero", "invalid floating-point operation"};
-    for (int s = 0; s < 2; ++s) {
-        std::string text;
-        for (const StopCause& c : causes) {
-            if (c.status != statuses[s]) continue;
-            text += text.empty() ? std::string(plain[s]) + " " : std::string(" or ");
-            text += c.text;
-        }
-        SetStopReason(statuses[s], text.c_str());
+    bool first = true;
+    for (const StopCause& c : causes) {
+        if (c.status != status) continue;
+        text += first ? " " : " or ";
+        text += c.text;
+        first = false;
     }
+    return text;
 }

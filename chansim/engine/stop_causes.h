@@ -17,7 +17,8 @@ struct StopCause {
 // Every cause the store makes possible, in the order the models run.
 void FindStopCauses(const ParameterStore& P, std::vector<StopCause>& causes);
 
-// Gives each arithmetic status its named reason: "division by zero" and
-// the causes of that status joined by " or ". Called after the checks,
-// before the run.
-void NameStopCauses(const ParameterStore& P);
+// The words of the stop line of an arithmetic stop of this configuration:
+// "division by zero" (or "invalid floating-point operation") and the
+// causes of that status joined by " or "; the plain words when the store
+// names none, and for other statuses.
+std::string StopCauseText(const ParameterStore& P, int status);

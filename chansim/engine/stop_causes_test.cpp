@@ -57,11 +57,15 @@ TEST(StopCauses, NamedOnlyWhereTheParametersMakeThem) {
 TEST(StopCauses, TheStopLineNamesThem) {
     ParameterStore P = Link();
     P.A[171] = Store6(0.0L);
-    EXPECT_EXIT((NameStopCauses(P), RunTimeStop(kDivisionByZero)), testing::ExitedWithCode(200),
-                "^chansim: division by zero in the window channel \\(A\\[171\\] = 0\\) "
-                "\\(status 200\\)\n$");
-    EXPECT_EXIT((NameStopCauses(Link()), RunTimeStop(kDivisionByZero)),
-                testing::ExitedWithCode(200), "^chansim: division by zero \\(status 200\\)\n$");
+    RunStop stop;
+    stop.status = kDivisionByZero;
+    stop.cause = StopCauseText(P, kDivisionByZero);
+    EXPECT_EQ(StopLine(stop),
+              "chansim: division by zero in the window channel (A[171] = 0) (status 200)\n");
+    stop.cause = StopCauseText(Link(), kDivisionByZero);
+    EXPECT_EQ(StopLine(stop), "chansim: division by zero (status 200)\n");
+    // Other statuses keep their plain words.
+    EXPECT_EQ(StopCauseText(P, kFloatOverflow), "floating-point overflow");
 }
 
 }  // namespace

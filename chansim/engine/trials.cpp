@@ -4,9 +4,10 @@
 
 #include "engine/run_counts.h"
 
-void RunTrials(ParameterStore& P, TrialStorage& T) {
+RunStop RunTrials(ParameterStore& P, TrialStorage& T) {
     RunControl control;
     RunCounts counts;
-    RunBlockRange(P, T, 1, P.M, control, counts);
-    ResultsFromCounts(P, counts);
+    RunStop stop = RunBlockRange(P, T, 1, P.M, control, counts);
+    if (!stop) ResultsFromCounts(P, counts);
+    return stop;
 }

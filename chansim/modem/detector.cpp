@@ -48,8 +48,8 @@ namespace {
 // division by zero.
 void Reference(int32_t n, const RealParams& A, ModelState& S, long double a, long double b,
                Real6 sigma, Real6 sign, Real6& cos_phi, Real6& sin_phi, int32_t& IX) {
-    GaussMarkov(sigma, IX, A[142], S[3], n);
-    GaussMarkov(sigma, IX, A[142], S[4], n);
+    GaussMarkov(A.gaussian, sigma, IX, A[142], S[3], n);
+    GaussMarkov(A.gaussian, sigma, IX, A[142], S[4], n);
     const long double inphase = a + S[3];
     const long double quadrature = b + S[4];
     const Real6 length = Store6(sqrtl(inphase * inphase + quadrature * quadrature));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "random/random.h"
@@ -91,8 +93,8 @@ TEST(SyncDetector, InversionDrawComesBeforeTheNoise) {
         const long double sign = 0.5L > u ? -before : before;
         Real6 x3 = p.S[3];
         Real6 x4 = p.S[4];
-        GaussMarkov(Store6(0.2L), ix, Store6(0.8L), x3, n);
-        GaussMarkov(Store6(0.2L), ix, Store6(0.8L), x4, n);
+        GaussMarkov(GaussianForm::kSum12, Store6(0.2L), ix, Store6(0.8L), x3, n);
+        GaussMarkov(GaussianForm::kSum12, Store6(0.2L), ix, Store6(0.8L), x4, n);
         const Output o = Step(p, n);
         EXPECT_EQ(p.S[10].v, sign) << n;
         EXPECT_EQ(p.S[3].v, x3.v) << n;
@@ -187,8 +189,8 @@ TEST(SyncDetector, RegainedLockDrawsTheSignBeforeTheNoise) {
         ix = next;
         Real6 x3 = p.S[3];
         Real6 x4 = p.S[4];
-        GaussMarkov(Store6(0.0L), ix, Store6(0.3L), x3, n);
-        GaussMarkov(Store6(0.0L), ix, Store6(0.3L), x4, n);
+        GaussMarkov(GaussianForm::kSum12, Store6(0.0L), ix, Store6(0.3L), x3, n);
+        GaussMarkov(GaussianForm::kSum12, Store6(0.0L), ix, Store6(0.3L), x4, n);
         Step(p, n, 0.9L);  // regained
         EXPECT_EQ(p.S[10].v, 0.5L >= u ? -1.0L : 1.0L) << n;
         EXPECT_EQ(p.S[3].v, x3.v) << n;
@@ -210,8 +212,8 @@ TEST(SyncDetector, LockedReferenceNoiseScalesWithTheFading) {
     Real6 x3{}, x4{};
     for (int32_t n = 1; n <= 4; ++n) {
         const Output o = Step(p, n, 0.4L);
-        GaussMarkov(sigma, ix, Store6(0.6L), x3, n);
-        GaussMarkov(sigma, ix, Store6(0.6L), x4, n);
+        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.6L), x3, n);
+        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.6L), x4, n);
         EXPECT_EQ(p.S[3].v, x3.v) << n;
         EXPECT_EQ(p.S[4].v, x4.v) << n;
         EXPECT_EQ(p.IX, ix) << n;
@@ -226,8 +228,7 @@ TEST(SyncDetector, LockedWithZeroAmplitudeStopsTheRun) {
     Models p;
     p.V[4] = 3;
     p.A[143] = Store6(0.1L);
-    EXPECT_EXIT((InstallArithmeticStops(), Step(p, 1, 0.0L)), testing::ExitedWithCode(200),
-                "status 200");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Step(p, 1, 0.0L); }), 200);
 }
 
 TEST(SyncDetector, ReservedTypesAnnounceThemselvesAndGiveTheIdealReference) {
@@ -254,7 +255,8 @@ TEST(SyncDetector, UnknownTypeStopsWithItsMessage) {
         Models p;
         p.V[4] = type;
         const std::string path = modem_test::CapturePath("detector_error");
-        EXPECT_EXIT((modem_test::BeginCapture(path), Step(p, 1)), testing::ExitedWithCode(1), "");
+        EXPECT_EXIT((modem_test::BeginCapture(path), stop_test::EndAsTheProgram([&] { Step(p, 1); })),
+                    testing::ExitedWithCode(1), "");
         EXPECT_EQ(modem_test::ReadFile(path),
                   modem_test::Cp866(" Неверно задана модель синхронного детектора V[4]= " + std::to_string(type) + "\n"));
     }

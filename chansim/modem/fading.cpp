@@ -19,7 +19,7 @@ void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
             amplitude = Store6(1.0L);
             return;
         case 2:
-            RiceMarkov(A[161], IX, A[162], A[163], amplitude, n, S[5], S[6]);
+            RiceMarkov(A.gaussian, A[161], IX, A[162], A[163], amplitude, n, S[5], S[6]);
             return;
         case 3:
             PeriodicFade(n, A, amplitude);

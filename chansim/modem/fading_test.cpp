@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "base/stops.h"
@@ -83,13 +85,11 @@ TEST(Fading, PeriodicFadeWithoutBellIsPureRipple) {
 TEST(Fading, PeriodicFadeWithZeroPeriodStopsTheRun) {
     Models p;
     p.V[6] = 3;
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 amplitude;
             Fading(1, p.A, p.V, p.S, amplitude, p.IX);
-        },
-        testing::ExitedWithCode(200), "status 200");
+        }),
+                  200);
 }
 
 TEST(Fading, RicianWithoutSpreadKeepsTheDirectComponentButStillDraws) {
@@ -152,9 +152,11 @@ TEST(Fading, UnknownTypeStopsWithItsMessage) {
         const std::string path = modem_test::CapturePath("fading_error");
         EXPECT_EXIT(
             {
-                modem_test::BeginCapture(path);
-                Real6 amplitude;
-                Fading(1, p.A, p.V, p.S, amplitude, p.IX);
+                stop_test::EndAsTheProgram([&] {
+                    modem_test::BeginCapture(path);
+                    Real6 amplitude;
+                    Fading(1, p.A, p.V, p.S, amplitude, p.IX);
+                });
             },
             testing::ExitedWithCode(1), "");
         EXPECT_EQ(modem_test::ReadFile(path),

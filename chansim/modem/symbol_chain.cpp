@@ -6,6 +6,8 @@
 #include "channel/channel_models.h"
 #include "channel/radio_channel.h"
 #include "base/console.h"
+#include "base/placeholders.h"
+#include "base/stops.h"
 #include "modem/detector.h"
 #include "modem/fading.h"
 #include "modem/sync_errors.h"
@@ -50,6 +52,9 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
             break;
         default:
             // Announced for every symbol; the symbol goes on as signal type 1.
+            // A fault before the announcement stops the run without it.
+            StopOnArithmeticFault();
+            NoteModelText();
             ConsoleWrite(" K= ");
             ConsoleWriteInt(V[9]);
             ConsoleLineBreak();

@@ -24,7 +24,7 @@ void SyncErrors(int32_t n, const RealParams& A, const Selectors& V, ModelState& 
             tau = A[131];
             return;
         case 2:
-            GaussMarkov(A[132], IX, A[133], S[1], n);
+            GaussMarkov(A.gaussian, A[132], IX, A[133], S[1], n);
             tau = S[1];
             return;
         case 3:
@@ -61,8 +61,8 @@ namespace {
 // run-time error of the arithmetic.
 void ReferencePhase(int32_t n, const RealParams& A, ModelState& S, long double w,
                     Real6 sigma, Real6& tau, int32_t& IX) {
-    GaussMarkov(sigma, IX, A[133], S[1], n);
-    GaussMarkov(sigma, IX, A[133], S[2], n);
+    GaussMarkov(A.gaussian, sigma, IX, A[133], S[1], n);
+    GaussMarkov(A.gaussian, sigma, IX, A[133], S[2], n);
     const Real6 inphase = Store6(w + S[1]);
     const Real6 quadrature = S[2];
     long double correction = 0.0L;

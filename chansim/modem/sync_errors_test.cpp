@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "random/random.h"
@@ -44,7 +46,7 @@ TEST(SyncErrors, CorrelatedGaussianOffsetIsTheSequenceItself) {
     Real6 x{};
     for (int32_t n = 1; n <= 4; ++n) {
         const Real6 tau = Step(p, n);
-        GaussMarkov(Store6(0.05L), ix, Store6(0.9L), x, n);
+        GaussMarkov(GaussianForm::kSum12, Store6(0.05L), ix, Store6(0.9L), x, n);
         EXPECT_EQ(tau.v, x.v) << n;
         EXPECT_EQ(p.S[1].v, x.v) << n;
         EXPECT_EQ(p.IX, ix) << n;
@@ -109,8 +111,8 @@ TEST(SyncErrors, ReferenceNoiseIsScaledToRadians) {
     Real6 x1{}, x2{};
     for (int32_t n = 1; n <= 3; ++n) {
         const Real6 tau = Step(p, n);
-        GaussMarkov(sigma, ix, Store6(0.5L), x1, n);
-        GaussMarkov(sigma, ix, Store6(0.5L), x2, n);
+        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.5L), x1, n);
+        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.5L), x2, n);
         EXPECT_EQ(p.S[1].v, x1.v) << n;
         EXPECT_EQ(p.S[2].v, x2.v) << n;
         const Real6 i = Store6(1.0L + x1);
@@ -175,8 +177,8 @@ TEST(SyncErrors, OutOfLockThePhaseIsThatOfPureNoise) {
     Real6 x1 = p.S[1];
     Real6 x2 = p.S[2];
     const Real6 tau = Step(p, 2);
-    GaussMarkov(Store6(1.0L), ix, Store6(0.3L), x1, 2);
-    GaussMarkov(Store6(1.0L), ix, Store6(0.3L), x2, 2);
+    GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(0.3L), x1, 2);
+    GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(0.3L), x2, 2);
     long double c = 0.0L;
     if (x1 < 0.0L) c = x2 < 0.0L ? -Store6(3.1415926L) : Store6(3.1415926L);
     EXPECT_EQ(tau.v, Store6((atanl(x2 / x1) + c) / 6.283186L).v);
@@ -192,8 +194,8 @@ TEST(SyncErrors, LockedReferenceNoiseScalesWithTheFading) {
     Real6 x1{}, x2{};
     for (int32_t n = 1; n <= 3; ++n) {
         Step(p, n, 0.25L);  // A[134] = 0: always strong
-        GaussMarkov(sigma, ix, Store6(0.7L), x1, n);
-        GaussMarkov(sigma, ix, Store6(0.7L), x2, n);
+        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.7L), x1, n);
+        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.7L), x2, n);
         EXPECT_EQ(p.S[1].v, x1.v) << n;
         EXPECT_EQ(p.S[2].v, x2.v) << n;
     }
@@ -205,15 +207,13 @@ TEST(SyncErrors, RunTimeStops) {
     Models p;
     p.V[3] = 4;
     p.A[132] = Store6(0.1L);
-    EXPECT_EXIT((InstallArithmeticStops(), Step(p, 1, 0.0L)), testing::ExitedWithCode(200),
-                "status 200");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Step(p, 1, 0.0L); }), 200);
     Models q;
     q.V[3] = 3;
     q.A[133] = Store6(1.0L);
     q.S[1] = Store6(-1.0L);
     q.S[2] = Store6(0.5L);
-    EXPECT_EXIT((InstallArithmeticStops(), Step(q, 2)), testing::ExitedWithCode(200),
-                "status 200");
+    EXPECT_EQ(stop_test::StopStatusOf([&] { Step(q, 2); }), 200);
 }
 
 TEST(SyncErrors, ReservedTypesAnnounceThemselvesAndSampleOnTime) {
@@ -241,7 +241,8 @@ TEST(SyncErrors, UnknownTypeStopsWithItsMessage) {
         Models p;
         p.V[3] = type;
         const std::string path = modem_test::CapturePath("sync_error");
-        EXPECT_EXIT((modem_test::BeginCapture(path), Step(p, 1)), testing::ExitedWithCode(1), "");
+        EXPECT_EXIT((modem_test::BeginCapture(path), stop_test::EndAsTheProgram([&] { Step(p, 1); })),
+                    testing::ExitedWithCode(1), "");
         EXPECT_EQ(modem_test::ReadFile(path),
                   modem_test::Cp866(" Неверно заданы ошибки синхронизации V[3]= " + std::to_string(type) + "\n"));
     }

@@ -48,9 +48,6 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
 
 namespace {
 
-// Set once before the run, read by every Gaussian draw.
-GaussianForm gaussian_form = GaussianForm::kSum12;
-
 // g = stored((s - 6) * sigma + mean) for the stored sum s of twelve draws,
 // given in units of 2^-59. With mean 0 the draw is one product, (s - 6) *
 // sigma, the addition of +0 changing nothing (a zero product of either
@@ -74,9 +71,6 @@ inline Real6 FinishGauss(uint64_t units, Real6 sigma, Real6 mean) {
 
 }  // namespace
 
-void SetGaussianForm(GaussianForm form) { gaussian_form = form; }
-GaussianForm CurrentGaussianForm() { return gaussian_form; }
-
 void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
     int32_t x1, x2;
     Real6 unused;
@@ -97,8 +91,8 @@ void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
     g = Store6(z * sigma + mean);
 }
 
-void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
-    if (gaussian_form == GaussianForm::kNormal) {
+void GaussRandom(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
+    if (form == GaussianForm::kNormal) {
         NormalRandom(IX, sigma, mean, g);
         return;
     }
@@ -153,10 +147,11 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,fma"))) void FinishGau
 }  // namespace
 #endif
 
-void GaussRandomBlock(int32_t& IX, Real6 sigma, Real6 mean, int32_t count, Real6 g[]) {
+void GaussRandomBlock(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, int32_t count,
+                      Real6 g[]) {
     uint64_t units[kMaxBlockDraws];
     int32_t next;
-    if (gaussian_form == GaussianForm::kSum12 && count >= 1 && count <= kMaxBlockDraws &&
+    if (form == GaussianForm::kSum12 && count >= 1 && count <= kMaxBlockDraws &&
         TwelveUniformSumsBlock(IX, count, units, next)) {
         IX = next;
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -168,7 +163,7 @@ void GaussRandomBlock(int32_t& IX, Real6 sigma, Real6 mean, int32_t count, Real6
         for (int32_t i = 0; i < count; ++i) g[i] = FinishGauss(units[i], sigma, mean);
         return;
     }
-    for (int32_t i = 0; i < count; ++i) GaussRandom(IX, sigma, mean, g[i]);
+    for (int32_t i = 0; i < count; ++i) GaussRandom(form, IX, sigma, mean, g[i]);
 }
 
 void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
@@ -184,11 +179,11 @@ void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
     g = Store6(centred * sigma + mean);
 }
 
-void GaussMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n) {
+void GaussMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n) {
     const Real6 zero = Store6(0.0L);
-    if (n <= 1) GaussRandom(IX, sigma, zero, x);
+    if (n <= 1) GaussRandom(form, IX, sigma, zero, x);
     Real6 e;
-    GaussRandom(IX, sigma, zero, e);
+    GaussRandom(form, IX, sigma, zero, e);
     const long double kept = rho * x;
     // |rho| > 1 makes the root invalid: the run stops with status 207.
     const long double spread = sqrtl(1.0L - rho * rho);
@@ -196,10 +191,10 @@ void GaussMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n) {
     x = Store6(kept + fresh);
 }
 
-void RiceMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6 c, Real6& out,
+void RiceMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6 c, Real6& out,
                 int32_t n, Real6& x1, Real6& x2) {
-    GaussMarkov(sigma, IX, rho, x1, n);
-    GaussMarkov(sigma, IX, rho, x2, n);
+    GaussMarkov(form, sigma, IX, rho, x1, n);
+    GaussMarkov(form, sigma, IX, rho, x2, n);
     const long double inphase = c + x1;
     const long double power = inphase * inphase + x2 * x2;
     out = Store6(sqrtl(power));

@@ -11,25 +11,19 @@
 void UniformRandom(int32_t seed, int32_t& next, Real6& u);
 
 // Sum of twelve uniforms minus 6, times sigma, plus mean; IX advanced by 12.
-// With the normal form chosen (below): a Box-Muller draw instead.
-void GaussRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
+// With the normal form (GaussianForm in control/parameters.h): a
+// Box-Muller draw instead.
+void GaussRandom(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 
 // `count` draws one after the other, g[0..count-1], exactly as that many
 // calls of GaussRandom; IX advanced by 12 * count. Up to 20 draws are
 // formed side by side.
-void GaussRandomBlock(int32_t& IX, Real6 sigma, Real6 mean, int32_t count, Real6 g[]);
+void GaussRandomBlock(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, int32_t count,
+                      Real6 g[]);
 
 // The same draw, every step in extended precision: the reference that
 // GaussRandom follows exactly, and its path for states below 2048.
 void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
-
-// How every Gaussian number of the run is drawn: the sum of twelve uniform
-// numbers (the program's own form, the default), or a true normal number
-// by the Box-Muller transform of two successive states of the same
-// generator. Chosen once, before the run.
-enum class GaussianForm { kSum12, kNormal };
-void SetGaussianForm(GaussianForm form);
-GaussianForm CurrentGaussianForm();
 
 // The Box-Muller draw: u1 = |x1| / (2^31 - 1) and u2 = |x2| / (2^31 - 1)
 // from the next two generator states x1, x2 (each in (0, 1) for a seed in
@@ -40,10 +34,10 @@ void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 
 // First-order Gauss-Markov sequence with correlation rho and deviation
 // sigma; at n <= 1 the state is first drawn afresh.
-void GaussMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n);
+void GaussMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n);
 
 // Envelope of the constant c plus two Gauss-Markov components x1, x2.
-void RiceMarkov(Real6 sigma, int32_t& IX, Real6 rho, Real6 c, Real6& out,
+void RiceMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6 c, Real6& out,
                 int32_t n, Real6& x1, Real6& x2);
 
 // x - Int(x / y) * y, Int dropping the fraction toward zero.

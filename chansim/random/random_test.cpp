@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop_status_test.h"
+
 #include <cmath>
 
 #include "base/stops.h"
@@ -109,12 +111,12 @@ TEST(UniformRandom, AgreesWithTheRemainderInExtendedPrecision) {
 TEST(GaussRandom, SumOfTwelveUniforms) {
     int32_t ix = 1;
     Real6 g;
-    GaussRandom(ix, R(1.0L), R(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, R(1.0L), R(0.0L), g);
     EXPECT_EQ(ix, 1115438165);
     EXPECT_EQ(g.v, -0x1.51be563dap-1L);
 
     ix = 42;
-    GaussRandom(ix, R(0.5L), R(0.25L), g);
+    GaussRandom(GaussianForm::kSum12, ix, R(0.5L), R(0.25L), g);
     EXPECT_EQ(ix, Advance(42, 12));
     EXPECT_EQ(g.v, -0x1.a4ebabf14p-4L);
 }
@@ -122,12 +124,12 @@ TEST(GaussRandom, SumOfTwelveUniforms) {
 TEST(GaussRandom, ZeroSigmaStillDrawsTwelve) {
     int32_t ix = 12345;
     Real6 g;
-    GaussRandom(ix, R(0.0L), R(-3.5L), g);
+    GaussRandom(GaussianForm::kSum12, ix, R(0.0L), R(-3.5L), g);
     EXPECT_EQ(g.v, -3.5L);
     EXPECT_EQ(ix, Advance(12345, 12));
 
     ix = 0;  // no randomness: every number is mean - 6 sigma
-    GaussRandom(ix, R(2.0L), R(1.0L), g);
+    GaussRandom(GaussianForm::kSum12, ix, R(2.0L), R(1.0L), g);
     EXPECT_EQ(g.v, -11.0L);
     EXPECT_EQ(ix, 0);
 }
@@ -135,11 +137,11 @@ TEST(GaussRandom, ZeroSigmaStillDrawsTwelve) {
 TEST(GaussMarkov, CorrelatedSequence) {
     int32_t ix = 7;
     Real6 x = R(99.0L);  // overwritten at n <= 1
-    GaussMarkov(R(1.5L), ix, R(0.8L), x, 1);
+    GaussMarkov(GaussianForm::kSum12, R(1.5L), ix, R(0.8L), x, 1);
     EXPECT_EQ(ix, 1101778217);
     EXPECT_EQ(ix, Advance(7, 24));
     EXPECT_EQ(x.v, 0x1.a809760ff6p-1L);
-    GaussMarkov(R(1.5L), ix, R(0.8L), x, 2);
+    GaussMarkov(GaussianForm::kSum12, R(1.5L), ix, R(0.8L), x, 2);
     EXPECT_EQ(ix, 639176137);
     EXPECT_EQ(x.v, 0x1.8b82e8c73ap0L);
 }
@@ -149,10 +151,10 @@ TEST(GaussMarkov, FullAndNoCorrelation) {
     int32_t ix = 99;
     int32_t ref = 99;
     Real6 first;
-    GaussRandom(ref, R(2.0L), R(0.0L), first);
+    GaussRandom(GaussianForm::kSum12, ref, R(2.0L), R(0.0L), first);
     Real6 x = R(0.0L);
     for (int n = 1; n <= 4; ++n) {
-        GaussMarkov(R(2.0L), ix, R(1.0L), x, n);
+        GaussMarkov(GaussianForm::kSum12, R(2.0L), ix, R(1.0L), x, n);
         EXPECT_EQ(x.v, first.v) << n;
     }
     EXPECT_EQ(ix, Advance(99, 12 * 5));
@@ -161,38 +163,34 @@ TEST(GaussMarkov, FullAndNoCorrelation) {
     ix = 99;
     ref = 99;
     Real6 g;
-    GaussRandom(ref, R(2.0L), R(0.0L), g);  // the discarded start value
+    GaussRandom(GaussianForm::kSum12, ref, R(2.0L), R(0.0L), g);  // the discarded start value
     for (int n = 1; n <= 4; ++n) {
-        GaussMarkov(R(2.0L), ix, R(0.0L), x, n);
-        GaussRandom(ref, R(2.0L), R(0.0L), g);
+        GaussMarkov(GaussianForm::kSum12, R(2.0L), ix, R(0.0L), x, n);
+        GaussRandom(GaussianForm::kSum12, ref, R(2.0L), R(0.0L), g);
         EXPECT_EQ(x.v, g.v) << n;
     }
     EXPECT_EQ(ix, ref);
 }
 
 TEST(GaussMarkovDeathTest, CorrelationAboveOneIsInvalid) {
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             int32_t ix = 5;
             Real6 x = Store6(0.0L);
-            GaussMarkov(Store6(1.0L), ix, Store6(1.5L), x, 1);
-        },
-        testing::ExitedWithCode(207), "status 207");
-    EXPECT_EXIT(
-        {
-            InstallArithmeticStops();
+            GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(1.5L), x, 1);
+        }),
+                  207);
+    EXPECT_EQ(stop_test::StopStatusOf([&] {
             int32_t ix = 5;
             Real6 x = Store6(0.0L);
-            GaussMarkov(Store6(1.0L), ix, Store6(-1.0000001L), x, 3);
-        },
-        testing::ExitedWithCode(207), "status 207");
+            GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(-1.0000001L), x, 3);
+        }),
+                  207);
 }
 
 TEST(RiceMarkov, EnvelopeOfTwoComponents) {
     int32_t ix = 11;
     Real6 x1 = R(0.0L), x2 = R(0.0L), out;
-    RiceMarkov(R(1.5L), ix, R(0.8L), R(2.0L), out, 1, x1, x2);
+    RiceMarkov(GaussianForm::kSum12, R(1.5L), ix, R(0.8L), R(2.0L), out, 1, x1, x2);
     EXPECT_EQ(ix, 1571482178);
     EXPECT_EQ(x1.v, -0x1.1b3e1eff66p1L);
     EXPECT_EQ(x2.v, 0x1.865440481cp-2L);
@@ -201,8 +199,8 @@ TEST(RiceMarkov, EnvelopeOfTwoComponents) {
     // All draws of x1 come before those of x2.
     int32_t a = 11;
     Real6 y1 = R(0.0L), y2 = R(0.0L);
-    GaussMarkov(R(1.5L), a, R(0.8L), y1, 1);
-    GaussMarkov(R(1.5L), a, R(0.8L), y2, 1);
+    GaussMarkov(GaussianForm::kSum12, R(1.5L), a, R(0.8L), y1, 1);
+    GaussMarkov(GaussianForm::kSum12, R(1.5L), a, R(0.8L), y2, 1);
     EXPECT_EQ(y1.v, x1.v);
     EXPECT_EQ(y2.v, x2.v);
 }
@@ -244,28 +242,26 @@ TEST(NormalNoise, BoxMullerOfTwoGeneratorStates) {
 }
 
 TEST(NormalNoise, MomentsAndTail) {
-    SetGaussianForm(GaussianForm::kNormal);
     int32_t IX = 12345;
     long double sum = 0.0L, squares = 0.0L;
     int beyond3 = 0;
     const int n = 400000;
     for (int i = 0; i < n; ++i) {
         Real6 g;
-        GaussRandom(IX, Store6(1.0L), Store6(0.0L), g);
+        GaussRandom(GaussianForm::kNormal, IX, Store6(1.0L), Store6(0.0L), g);
         sum += g;
         squares += g * g;
         if (g > 3.0L) ++beyond3;
     }
-    SetGaussianForm(GaussianForm::kSum12);
     EXPECT_NEAR(sum / n, 0.0L, 0.01L);
     EXPECT_NEAR(squares / n, 1.0L, 0.01L);
     // Q(3) = 0.00135: about 540 of 400000 (the twelve-uniform sum gives ~400).
     EXPECT_GT(beyond3, 470);
     EXPECT_LT(beyond3, 610);
-    // The default form is back: 12 steps per draw.
+    // The twelve-uniform form: 12 steps per draw.
     IX = 1;
     Real6 g;
-    GaussRandom(IX, Store6(1.0L), Store6(0.0L), g);
+    GaussRandom(GaussianForm::kSum12, IX, Store6(1.0L), Store6(0.0L), g);
     int32_t twelve = 1;
     for (int i = 0; i < 12; ++i) {
         int32_t next;

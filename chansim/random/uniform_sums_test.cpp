@@ -138,7 +138,7 @@ TEST(UniformSums, GaussRandomEqualsReferenceAlongTheGenerator) {
         int32_t ref_ix = fast_ix;
         for (int i = 0; i < 200000; ++i) {
             Real6 g_fast, g_ref;
-            GaussRandom(fast_ix, sigma, mean, g_fast);
+            GaussRandom(GaussianForm::kSum12, fast_ix, sigma, mean, g_fast);
             GaussRandomReference(ref_ix, sigma, mean, g_ref);
             ASSERT_EQ(fast_ix, ref_ix);
             ASSERT_TRUE(SameBits(g_fast.v, g_ref.v)) << "case " << c << " draw " << i;
@@ -162,7 +162,7 @@ TEST(UniformSums, SmallStatesTakeTheReferencePath) {
             EXPECT_EQ(units, 7u);
             int32_t a = seed, b = seed;
             Real6 ga, gb;
-            GaussRandom(a, sigma, mean, ga);
+            GaussRandom(GaussianForm::kSum12, a, sigma, mean, ga);
             GaussRandomReference(b, sigma, mean, gb);
             EXPECT_EQ(a, b);
             EXPECT_TRUE(SameBits(ga.v, gb.v)) << x << " at " << k;
@@ -177,7 +177,7 @@ TEST(UniformSums, SmallStatesTakeTheReferencePath) {
         EXPECT_FALSE(TwelveUniformSum(seed, units, next)) << seed;
         int32_t a = seed, b = seed;
         Real6 ga, gb;
-        GaussRandom(a, sigma, mean, ga);
+        GaussRandom(GaussianForm::kSum12, a, sigma, mean, ga);
         GaussRandomReference(b, sigma, mean, gb);
         EXPECT_EQ(a, b);
         EXPECT_TRUE(SameBits(ga.v, gb.v)) << seed;
@@ -185,7 +185,7 @@ TEST(UniformSums, SmallStatesTakeTheReferencePath) {
     // The top seed of the range is accepted and matches.
     int32_t a = 2147483646, b = 2147483646;
     Real6 ga, gb;
-    GaussRandom(a, sigma, mean, ga);
+    GaussRandom(GaussianForm::kSum12, a, sigma, mean, ga);
     GaussRandomReference(b, sigma, mean, gb);
     EXPECT_EQ(a, b);
     EXPECT_TRUE(SameBits(ga.v, gb.v));
@@ -249,7 +249,7 @@ TEST(UniformSums, BlockOfDrawsEqualsDrawAfterDraw) {
     auto check = [](int32_t seed, int32_t count, Real6 sigma, Real6 mean) {
         int32_t a = seed, b = seed;
         Real6 block[20], one;
-        GaussRandomBlock(a, sigma, mean, count, block);
+        GaussRandomBlock(GaussianForm::kSum12, a, sigma, mean, count, block);
         for (int32_t i = 0; i < count; ++i) {
             GaussRandomReference(b, sigma, mean, one);
             ASSERT_TRUE(SameBits(block[i].v, one.v)) << seed << " count " << count << " draw " << i;

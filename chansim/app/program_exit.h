@@ -1,0 +1,23 @@
+// The ends of the chansim program: a normal end, and a stop that the
+// engine returned, turned into its message and exit status. Every way out
+// flushes the console first, so nothing written before the stop is lost.
+#pragma once
+
+#include "base/stops.h"
+
+// Flushes the console and ends the program with the given status; a status
+// of 0 becomes the stop 101 "cannot write the report" with the system's
+// reason when some of the console output could not be written.
+[[noreturn]] void EndProgram(int status);
+
+// Ends the program as the stop says: an error of status 1 (its message is
+// on the console) after the key it asks for; a run-time stop (100 and up)
+// with its line "chansim: <cause> (status N)" on standard error; any other
+// status with "chansim: <cause>" on standard error.
+[[noreturn]] void EndWithStop(const RunStop& stop);
+
+// Ends the program as EndWithStop does when there is a stop; returns
+// otherwise.
+inline void ExitOnStop(const RunStop& stop) {
+    if (stop) EndWithStop(stop);
+}

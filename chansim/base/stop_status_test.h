@@ -1,0 +1,44 @@
+// Test support: the stop a piece of the engine comes to, as a value.
+#pragma once
+
+#include <unistd.h>
+
+#include "base/console.h"
+#include "base/stops.h"
+
+namespace stop_test {
+
+// The status the piece stops with: the stop it raises, or else the
+// arithmetic fault its flags show when it returns (what the test at the
+// end of the block finds); 0 when it goes through. The flags are lowered
+// before and after.
+template <typename F>
+int StopStatusOf(F what) {
+    ClearArithmeticFaults();
+    int status = 0;
+    try {
+        what();
+        status = ArithmeticFault();
+    } catch (const EngineStop& e) {
+        status = e.stop.status;
+    }
+    ClearArithmeticFaults();
+    return status;
+}
+
+// For a death test: runs the piece and ends the process with the status of
+// its stop after flushing the console, as the program ends on it (the
+// program's own stop lines are tested with the program); returns when the
+// piece goes through.
+template <typename F>
+void EndAsTheProgram(F what) {
+    try {
+        what();
+    } catch (const EngineStop& e) {
+        ConsoleFlush();
+        ConsoleRestore();
+        _exit(e.stop.status);
+    }
+}
+
+}  // namespace stop_test
