@@ -287,7 +287,9 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
         return false;
     }
     const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || doc.value("format", "") != "chansim sweep jobs 1") {
+    // value() takes only an object: any other JSON is no job description either.
+    if (doc.is_discarded() || !doc.is_object() ||
+        doc.value("format", "") != "chansim sweep jobs 1") {
         error = "\"" + dir + "/sweep.json\" is not a job description of this program";
         return false;
     }

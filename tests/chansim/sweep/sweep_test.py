@@ -203,11 +203,19 @@ ERROR_CASES = [
      'cannot be cut into shards'),
     (['--collect', 'no-such-folder'], 1, 'not a job folder'),
     (['--collect', 'existing'], 1, 'not a job folder'),
+    # A job list that is JSON but not an object.
+    (['--collect', 'list-text'], 1, 'not a job description'),
+    (['--collect', 'list-array'], 1, 'not a job description'),
+    (['--collect', 'list-number'], 1, 'not a job description'),
 ]
 
 
 def part_errors(chansim, work):
     os.mkdir(os.path.join(work, 'existing'))
+    for name, text in (('list-text', '"x"'), ('list-array', '[1]'), ('list-number', '5')):
+        os.mkdir(os.path.join(work, name))
+        with open(os.path.join(work, name, 'sweep.json'), 'w') as f:
+            f.write(text + '\n')
     # A Gauss-Markov source carries its state from block to block.
     with open(os.path.join(work, 'uncoded.ini')) as f, \
             open(os.path.join(work, 'markov.ini'), 'w') as g:
