@@ -15,7 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
+#include <type_traits>
 
 #include "control/checks.h"
 #include "control/run_counts.h"
@@ -128,6 +131,33 @@ std::string Replace(std::string text, const std::string& mark, const std::string
     return text;
 }
 
+// Whether the document is a job list of this program: an object whose
+// "format" is the text this program writes (any other JSON, or a format
+// that is not text, is not).
+bool IsJobList(const Json& doc) {
+    if (!doc.is_object()) return false;
+    const auto format = doc.find("format");
+    return format != doc.end() && format->is_string() &&
+           format->get<std::string>() == "chansim sweep jobs 1";
+}
+
+// An integer of the job list: a JSON integer that fits T. A fraction or a
+// value beyond T would otherwise be cut to T unnoticed (and converting a
+// double beyond T is undefined); the caller reports the list as damaged.
+template <typename T>
+T WholeNumber(const Json& j) {
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        if (u <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(u);
+    } else if (j.is_number_integer()) {
+        const int64_t v = j.get<int64_t>();
+        if (v >= 0 ? static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                   : std::is_signed_v<T> && v >= static_cast<int64_t>(std::numeric_limits<T>::min()))
+            return static_cast<T>(v);
+    }
+    throw std::out_of_range("not an integer of its type");
+}
+
 // The counts file of one job, checked as a counts file and then against
 // the job: its configuration and its block range.
 bool ReadShard(const std::string& path, const Json& job, ShardRecord& shard, std::string& error) {
@@ -139,8 +169,8 @@ bool ReadShard(const std::string& path, const Json& job, ShardRecord& shard, std
         error = "\"" + path + "\" comes from another configuration than its job";
         return false;
     }
-    const int64_t from = job.at("from").get<int64_t>();
-    const int64_t to = job.at("to").get<int64_t>();
+    const int64_t from = WholeNumber<int64_t>(job.at("from"));
+    const int64_t to = WholeNumber<int64_t>(job.at("to"));
     if (shard.first != from || shard.last != to) {
         error = "\"" + path + "\" covers blocks " + std::to_string(shard.first) + ".." +
                 std::to_string(shard.last) + ", not the job's " + std::to_string(from) + ".." +
@@ -287,9 +317,7 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
         return false;
     }
     const Json doc = Json::parse(text, nullptr, false);
-    // value() takes only an object: any other JSON is no job description either.
-    if (doc.is_discarded() || !doc.is_object() ||
-        doc.value("format", "") != "chansim sweep jobs 1") {
+    if (!IsJobList(doc)) {
         error = "\"" + dir + "/sweep.json\" is not a job description of this program";
         return false;
     }
@@ -305,7 +333,7 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
         plan.meaning.antipodal_uncoded = p.at("antipodal_uncoded").get<bool>();
         plan.symbol_source = p.at("symbol_source").get<bool>();
         plan.noise = p.at("noise").get<std::string>();
-        plan.rules.max_blocks = p.at("max_blocks").get<int64_t>();
+        plan.rules.max_blocks = WholeNumber<int64_t>(p.at("max_blocks"));
         out.configuration = doc.at("configuration");
         const Json& points = doc.at("points");
         const Json& jobs = doc.at("jobs");
@@ -325,18 +353,18 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
         for (size_t i = 0; i < out.points.size(); ++i) {
             ParameterStore& P = out.points[i].store;
             P = ParameterStore{};
-            P.NS = out.configuration.at("NS").get<int32_t>();
-            P.JU = out.configuration.at("JU").get<int32_t>();
-            P.IX = out.configuration.at("seed").get<int32_t>();
+            P.NS = WholeNumber<int32_t>(out.configuration.at("NS"));
+            P.JU = WholeNumber<int32_t>(out.configuration.at("JU"));
+            P.IX = WholeNumber<int32_t>(out.configuration.at("seed"));
             for (int v : {1, 2, 3, 4, 6, 7, 8, 9, 10})
-                P.V[v] = out.configuration.at("V[" + std::to_string(v) + "]").get<int32_t>();
+                P.V[v] = WholeNumber<int32_t>(out.configuration.at("V[" + std::to_string(v) + "]"));
         }
         for (const Json& job : jobs) {
             const std::string id = job.at("id").get<std::string>();
-            const size_t point = job.at("point").get<size_t>();
+            const size_t point = WholeNumber<size_t>(job.at("point"));
             if (point >= out.points.size()) throw std::out_of_range("point");
             SweepPoint& sp = out.points[point];
-            sp.store.M = job.at("M").get<int32_t>();
+            sp.store.M = WholeNumber<int32_t>(job.at("M"));
             const std::string path = dir + "/results/" + id + ".json";
             if (access(path.c_str(), F_OK) != 0) {
                 out.missing.push_back(id);
