@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <sstream>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -82,6 +84,38 @@ std::string Checksum(const nlohmann::ordered_json& body) {
     return f.Hex();
 }
 
+// A field that cannot be an integer of its type; what() names the field.
+struct NotAnInteger : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An integer of the file: a JSON integer that fits T. A fraction or a value
+// beyond T would otherwise be cut to T before the checksum is computed over
+// it (so that the edited file still passes), and converting a double
+// beyond T is undefined.
+template <typename T>
+T WholeNumber(const nlohmann::ordered_json& parent, const char* name) {
+    const nlohmann::ordered_json& j = parent.at(name);
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        if (u <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(u);
+    } else if (j.is_number_integer()) {
+        const int64_t v = j.get<int64_t>();
+        if (v >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+            (v < 0 || static_cast<uint64_t>(v) <= static_cast<uint64_t>(std::numeric_limits<T>::max())))
+            return static_cast<T>(v);
+    }
+    throw NotAnInteger("\"" + std::string(name) + "\" " + j.dump() + " is not an integer of " +
+                       std::to_string(8 * sizeof(T)) + " bits");
+}
+
+// floor(log2(JU)) for JU >= 1; 0 otherwise (no information bits).
+int64_t FloorLog2(int32_t JU) {
+    int64_t bits = 0;
+    for (int64_t v = JU; v > 1; v >>= 1) ++bits;
+    return bits;
+}
+
 bool CountsFit(const ShardRecord& r, std::string& error) {
     const RunCounts& c = r.counts;
     RunCounts copy = c;
@@ -100,9 +134,17 @@ bool CountsFit(const ShardRecord& r, std::string& error) {
                 std::to_string(r.last);
         return false;
     }
-    if (c.symbol_errors > c.symbols || c.erasures > c.symbols ||
-        c.word_errors + c.refusals > c.blocks || c.bit_errors > c.bits) {
+    // Every count is non-negative here, so the differences cannot overflow.
+    if (c.symbol_errors > c.symbols || c.erasures > c.symbols || c.refusals > c.blocks ||
+        c.word_errors > c.blocks - c.refusals || c.bit_errors > c.bits) {
         error = "more events counted than trials";
+        return false;
+    }
+    // A block carries log2(JU) information bits at most; this also keeps
+    // the sums of a whole run's files far within 64 bits.
+    if (c.bits > c.blocks * FloorLog2(r.JU)) {
+        error = "more information bits counted than " + std::to_string(c.blocks) +
+                " blocks of JU = " + std::to_string(r.JU) + " carry";
         return false;
     }
     return true;
@@ -178,7 +220,7 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
             error = "not a chansim counts file";
             return false;
         }
-        if (j.at("version").get<int>() != kVersion) {
+        if (WholeNumber<int>(j, "version") != kVersion) {
             error = "counts file version " + j.at("version").dump() + " is not " +
                     std::to_string(kVersion);
             return false;
@@ -187,14 +229,14 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
         r.sets = j.at("sets").get<std::vector<std::string>>();
         r.noise = j.at("noise").get<std::string>();
         r.config_hash = j.at("config_hash").get<std::string>();
-        r.M = j.at("M").get<int32_t>();
-        r.NS = j.at("NS").get<int32_t>();
-        r.JU = j.at("JU").get<int32_t>();
-        r.seed = j.at("seed").get<int32_t>();
-        r.first = j.at("first").get<int64_t>();
-        r.last = j.at("last").get<int64_t>();
+        r.M = WholeNumber<int32_t>(j, "M");
+        r.NS = WholeNumber<int32_t>(j, "NS");
+        r.JU = WholeNumber<int32_t>(j, "JU");
+        r.seed = WholeNumber<int32_t>(j, "seed");
+        r.first = WholeNumber<int64_t>(j, "first");
+        r.last = WholeNumber<int64_t>(j, "last");
         const nlohmann::ordered_json& counts = j.at("counts");
-        for (int i = 0; i < 8; ++i) *CountField(r.counts, i) = counts.at(kCountNames[i]).get<int64_t>();
+        for (int i = 0; i < 8; ++i) *CountField(r.counts, i) = WholeNumber<int64_t>(counts, kCountNames[i]);
         r.seconds = j.at("seconds").get<double>();
         if (j.at("checksum").get<std::string>() != Checksum(Body(r))) {
             error = "checksum does not match: the file was changed or damaged";
@@ -202,6 +244,9 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
         }
     } catch (const nlohmann::json::exception& e) {
         error = std::string("not a complete chansim counts file (") + e.what() + ")";
+        return false;
+    } catch (const NotAnInteger& e) {
+        error = e.what();
         return false;
     }
     return CountsFit(r, error);
