@@ -19,7 +19,8 @@ if ! command -v clang++-14 >/dev/null 2>&1; then
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSATLINK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build=$(cd "$build" && pwd)
-targets=(chansim_config chansim_run satvis_orbit satvis_keys)
+targets=(chansim_config chansim_run satvis_orbit satvis_keys
+         satvis_tle chansim_counts chansim_sweep_jobs chansim_cli satvis_cli)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 scratch=$(mktemp -d /tmp/satlink-fuzz-run-XXXXXX)
 echo "fuzz: scratch folder $scratch"
@@ -27,9 +28,15 @@ failed=0
 for t in "${targets[@]}"; do
   # A chansim stop is taken back by siglongjmp, which passes over the
   # destructors of the run's locals: what they own is then left behind by
-  # design, so leaks are not findings there (the satvis targets keep the check).
+  # design, so leaks are not findings there (the satvis targets, and the
+  # counts files, which never stop, keep the check).
   case $t in
+    chansim_counts) dict=$root/fuzz/chansim_files.dict leaks=1 ;;
+    chansim_sweep_jobs) dict=$root/fuzz/chansim_files.dict leaks=0 ;;
+    chansim_cli) dict=$root/fuzz/chansim_cli.dict leaks=0 ;;
     chansim_*) dict=$root/fuzz/chansim.dict leaks=0 ;;
+    satvis_tle) dict=$root/fuzz/satvis_tle.dict leaks=1 ;;
+    satvis_cli) dict=$root/fuzz/satvis_cli.dict leaks=1 ;;
     *) dict=$root/fuzz/satvis.dict leaks=1 ;;
   esac
   mkdir -p "$scratch/$t"
