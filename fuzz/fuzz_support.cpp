@@ -3,19 +3,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <fcntl.h>
+#include <ftw.h>
 #include <unistd.h>
 
 namespace {
 
 char scratch[] = "/tmp/satlink-fuzz-XXXXXX";
 
-// At a normal end the scratch directory goes away with the input files the
-// targets write into it (after a finding it stays).
+// What cannot be removed stays; the walk goes on with the rest.
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    std::remove(path);
+    return 0;
+}
+
+// At a normal end the scratch directory goes away with the files and
+// folders the targets make in it (after a finding it stays).
 void RemoveScratch() {
-    for (const char* name : {"diplom.ini", "orbita.dat"}) unlink(name);
-    if (chdir("/") == 0) rmdir(scratch);
+    if (chdir("/") == 0) nftw(scratch, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ if ! command -v clang++-14 >/dev/null 2>&1; then
 fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSATLINK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build=$(cd "$build" && pwd)
-targets=(chansim_config chansim_run satvis_orbit satvis_keys satvis_omm)
+targets=(chansim_config chansim_run satvis_orbit satvis_keys satvis_omm
+         satvis_tle chansim_counts chansim_sweep_jobs chansim_cli satvis_cli)
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 scratch=$(mktemp -d /tmp/satlink-fuzz-run-XXXXXX)
 echo "fuzz: scratch folder $scratch"
@@ -28,8 +29,12 @@ for t in "${targets[@]}"; do
   # Every target checks for leaks: chansim's stops come back as values.
   leaks=1
   case $t in
+    chansim_counts|chansim_sweep_jobs) dict=$root/fuzz/chansim_files.dict ;;
+    chansim_cli) dict=$root/fuzz/chansim_cli.dict ;;
     chansim_*) dict=$root/fuzz/chansim.dict ;;
     satvis_omm) dict=$root/fuzz/omm.dict ;;
+    satvis_tle) dict=$root/fuzz/satvis_tle.dict ;;
+    satvis_cli) dict=$root/fuzz/satvis_cli.dict ;;
     *) dict=$root/fuzz/satvis.dict ;;
   esac
   mkdir -p "$scratch/$t"

@@ -96,7 +96,12 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
 }
 
 void ParseCommandLine(int argc, char** argv, RunOptions& options) {
-    if (argc <= 1) return;  // the plain run: nothing to parse
+    const int status = ParseCommandLineStatus(argc, argv, options);
+    if (status >= 0) std::exit(status);
+}
+
+int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
+    if (argc <= 1) return -1;  // the plain run: nothing to parse
     options.any_argument = true;
     CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link"};
     app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
@@ -123,17 +128,17 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
-        std::exit(0);
+        return 0;
     } catch (const CLI::CallForAllHelp&) {
         std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
-        std::exit(0);
+        return 0;
     } catch (const CLI::CallForVersion& e) {
         std::fputs(e.what(), stdout);
         std::fputc('\n', stdout);
-        std::exit(0);
+        return 0;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "chansim: %s\n", e.what());
-        std::exit(2);
+        return 2;
     }
     for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
     // A merge rebuilds the run the counts files record: their configuration,
@@ -149,9 +154,10 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
                              "chansim: merge: %s does not apply: the counts files fix the "
                              "configuration, the seed and the noise (--config names the file)\n",
                              name);
-                std::exit(2);
+                return 2;
             }
     }
     // The seed is one more record, after the --set records.
     if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));
+    return -1;
 }

@@ -39,6 +39,10 @@ inline constexpr int64_t kNoSeed = INT64_MIN;
 // on standard error and ends the program with status 2. --seed N is turned
 // into the record IX=N after the --set records.
 void ParseCommandLine(int argc, char** argv, RunOptions& options);
+// The same parsing without ending the program: -1 when the program goes on
+// with the options, else the status ParseCommandLine ends it with (after the
+// same output).
+int ParseCommandLineStatus(int argc, char** argv, RunOptions& options);
 
 // Adds the options of a run (--set, --seed, --quiet, --format, --noise) to
 // an app, so that a subcommand that runs or reads a configuration takes

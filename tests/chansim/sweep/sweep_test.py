@@ -228,11 +228,37 @@ ERROR_CASES = [
      'point NS = 5: NS = 5 and JU = 16 make no code'),
     (['uncoded.ini', '--set', 'NS=3', '--ebn0', '1'], 1,
      'uncoded.ini: NS = 3 and JU = 16 make no code of type V[2] = 1'),
+    # A job list that is JSON but not an object.
+    (['--collect', 'list-text'], 1, 'not a job description'),
+    (['--collect', 'list-array'], 1, 'not a job description'),
+    (['--collect', 'list-number'], 1, 'not a job description'),
+    (['--collect', 'list-format-array'], 1, 'not a job description'),
+    # Integers of the job list that are fractions or do not fit their type.
+    (['--collect', 'list-fraction'], 1, 'is damaged'),
+    (['--collect', 'list-exponent'], 1, 'is damaged'),
+    (['--collect', 'list-too-big'], 1, 'is damaged'),
 ]
 
 
 def part_errors(chansim, work):
     os.mkdir(os.path.join(work, 'existing'))
+    for name, text in (('list-text', '"x"'), ('list-array', '[1]'), ('list-number', '5'),
+                       ('list-format-array', '{"format": ["chansim sweep jobs 1"]}')):
+        os.mkdir(os.path.join(work, name))
+        with open(os.path.join(work, name, 'sweep.json'), 'w') as f:
+            f.write(text + '\n')
+    status, _, err = run([chansim, 'sweep', 'uncoded.ini', '--ebn0', '1', '--jobs', 'list-good'],
+                         work)
+    check(status == 0, 'job folder for the damaged lists: %d %r' % (status, err))
+    with open(os.path.join(work, 'list-good', 'sweep.json')) as f:
+        good = f.read()
+    for name, old, new in (('list-fraction', '"NS": 4,', '"NS": 4.5,'),
+                           ('list-exponent', '"M": 20000,', '"M": 2e4,'),
+                           ('list-too-big', '"M": 20000,', '"M": 4294987296,')):
+        check(old in good, 'the job list lacks %r' % old)
+        shutil.copytree(os.path.join(work, 'list-good'), os.path.join(work, name))
+        with open(os.path.join(work, name, 'sweep.json'), 'w') as f:
+            f.write(good.replace(old, new))
     # A Gauss-Markov source carries its state from block to block.
     with open(os.path.join(work, 'uncoded.ini')) as f, \
             open(os.path.join(work, 'markov.ini'), 'w') as g:

@@ -5,6 +5,8 @@ a configuration whose blocks do not split refuses --blocks.
 
 usage: shard_refusals.py CHANSIM WORKLOAD_DIR
 """
+import collections
+import json
 import os
 import shutil
 import subprocess
@@ -15,6 +17,19 @@ import tempfile
 def run(binary, folder, args):
     p = subprocess.run([binary] + args, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
     return p.returncode, p.stdout, p.stderr.decode('utf-8', 'replace')
+
+
+def resign(text):
+    """The counts file with its checksum made again over its edited body,
+    as a forger would: 64-bit FNV-1a of the compact body after its length."""
+    record = json.loads(text, object_pairs_hook=collections.OrderedDict)
+    del record['checksum']
+    body = json.dumps(record, separators=(',', ':'), ensure_ascii=False).encode()
+    h = 1469598103934665603
+    for byte in len(body).to_bytes(8, 'little') + body:
+        h = ((h ^ byte) * 1099511628211) % (1 << 64)
+    record['checksum'] = '%016x' % h
+    return json.dumps(record, indent=2).encode() + b'\n'
 
 
 def main():
@@ -59,6 +74,32 @@ def main():
             f.write(b.replace(b'"refusals": 0', b'"refusals": 1'))
         expect('edited', run(binary, d, ['merge', 'a.json', 'edited.json', 'c.json']), 2,
                'chansim: merge: edited.json: checksum does not match')
+        # The checksum is made over the values as read: integers that are
+        # fractions or do not fit their type are refused before it.
+        for name, old, new, says in (
+                ('m-fraction.json', b'"M": 300,', b'"M": 300.0,', '"M" is 300.0, not a whole number in 1..2147483647'),
+                ('m-beyond.json', b'"M": 300,', b'"M": 4294967596,',
+                 '"M" is 4294967596, not within 1..2147483647'),
+                ('first-exponent.json', b'"first": 101,', b'"first": 1.01e2,',
+                 '"first" is 101.0, not a whole number in 1..9223372036854775807')):
+            if old not in b:
+                failures.append('b.json lacks %r' % old)
+            with open(os.path.join(d, name), 'wb') as f:
+                f.write(b.replace(old, new))
+            expect(name, run(binary, d, ['merge', 'a.json', name, 'c.json']), 2,
+                   'chansim: merge: %s: %s' % (name, says))
+        # Counts that no run can make, in a file signed again after the edit.
+        if resign(b) != b:
+            failures.append('the test signs b.json otherwise than chansim')
+        forged = json.loads(b, object_pairs_hook=collections.OrderedDict)
+        for name, changes in (('sum-overflow.json', {'word_errors': 2**63 - 1, 'refusals': 1}),
+                              ('bits-overflow.json', {'bits': 2**63 - 2})):
+            record = collections.OrderedDict(forged)
+            record['counts'] = collections.OrderedDict(forged['counts'], **changes)
+            with open(os.path.join(d, name), 'wb') as f:
+                f.write(resign(json.dumps(record)))
+            expect(name, run(binary, d, ['merge', 'a.json', name, 'c.json']), 2,
+                   'chansim: merge: %s: ' % name)
         expect('not counts', run(binary, d, ['merge', 'small.ini']), 2,
                'chansim: merge: small.ini: not a complete chansim counts file')
         # Another seed: another configuration.
