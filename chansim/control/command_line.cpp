@@ -10,6 +10,7 @@
 #include "control/check_command.h"
 #include "control/config.h"
 #include "control/merge_command.h"
+#include "control/record_names.h"
 
 #ifndef CHANSIM_VERSION
 #define CHANSIM_VERSION "unknown"
@@ -36,7 +37,7 @@ const char kExamples[] =
 std::string CheckAssignment(const std::string& text) {
     if (text.find('=') == std::string::npos)
         return "takes NAME=VALUE, for example M=1000; got '" + text + "'";
-    return std::string();
+    return CommandLineNameProblem(text);
 }
 
 // A validator that takes one of the words and names them on a mismatch.
@@ -54,15 +55,14 @@ CLI::Validator OneOf(const std::string& names, std::vector<std::string> words) {
 
 void AddRunOptions(CLI::App& app, RunOptions& options) {
     app.add_option("--set", options.sets,
-                   "NAME=VALUE record applied after the file, checked like a record "
-                   "(repeatable)")
+                   "NAME=VALUE record applied after the file, checked like a record; a name "
+                   "the reader does not know is refused (repeatable)")
         ->check(CheckAssignment)
         ->take_all()
         ->allow_extra_args(false);
     app.add_option("--seed", options.seed,
-           "seed of the random generator, the same as --set IX=N (1..2147483646 for a "
-           "random run)")
-        ->check(CLI::Range(int64_t{-2147483648LL}, int64_t{2147483647LL}));
+           "seed of the random generator, 1..2147483646, the same as --set IX=N")
+        ->check(CLI::Range(int64_t{1}, int64_t{2147483646}));
     app.add_flag("--quiet,-q", options.quiet,
                  "print only the result (no reading line, no placeholder lines)");
     app.add_option_function<std::string>(

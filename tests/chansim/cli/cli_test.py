@@ -89,7 +89,6 @@ def config_and_set():
         (['--set', 'A[151]=x'], '@A[151]=x;'),        # bad value: message, status 1
         (['--set', 'A[300]=1'], '@A[300]=1;'),        # bad name: message, status 1
         (['--set', 'M=1E10'], '@M=1E10;'),            # does not fit: 207
-        (['--set', 'Z=1'], '@Z=1;'),                  # ignored
         (['--set', 'M=' + '1' * 300], '@M=' + '1' * 300 + ';'),  # over-long value
     ]
     for args, record in cases:
@@ -123,6 +122,14 @@ def bad_arguments():
         ['--noise', 'uniform'],
         ['--seed', 'abc'],
         ['--seed', '2147483648'],
+        ['--seed', '2147483647'],
+        ['--seed', '0'],
+        ['--seed', '-5'],
+        ['--set', 'Z=1'],
+        ['--set', 'sigma=0.3'],
+        ['--set', 'SEED=3'],
+        ['--set', 'a[151]=0.3'],
+        ['sweep', 'diplom.ini', '--ebn0', '1', '--set', 'sigma=0.3'],
         ['--threads', '0'],
         ['--no-such-option'],
         ['a.ini', 'b.ini'],
@@ -134,6 +141,27 @@ def bad_arguments():
         lines = r.err_lines()
         check(len(lines) == 1 and lines[0].startswith('chansim: '),
               '%s: one line on standard error, got %r' % (args, lines))
+
+
+def command_line_typos():
+    """A --set name the reader would ignore is refused with the nearest names."""
+    cases = [
+        ('a[151]=0.3', '"a[151]" (names are exact); the nearest known names are A[151], '),
+        ('SEED=3', 'the nearest known names are IX, '),
+        ('sigma=0.3', 'the nearest known names are A[151], '),
+    ]
+    for record, says in cases:
+        r = run(['--set', record], {'diplom.ini': SMALL})
+        check(r.status == 2 and len(r.err_lines()) == 1 and says in r.err,
+              '--set %s: %d %r' % (record, r.status, r.err))
+    # The file keeps its rule: an unknown name there is ignored.
+    f = run(['c.ini', '--quiet'], {'c.ini': SMALL + '@Z=1;@sigma=0.3;'})
+    base = run(['c.ini', '--quiet'], {'c.ini': SMALL})
+    check(f.status == 0 and f.out == base.out, 'unknown names in the file are ignored')
+    seed = run(['--seed', '0'], {'diplom.ini': SMALL})
+    check(seed.status == 2 and '--seed' in seed.err, '--seed 0: %d %r' % (seed.status, seed.err))
+    top = run(['--seed', '2147483646', '--quiet'], {'diplom.ini': SMALL})
+    check(top.status == 0, 'the largest seed runs: %d %r' % (top.status, top.err))
 
 
 def help_and_version():
@@ -458,7 +486,8 @@ def unwritable_output():
                   '%s on a full device: %d %r' % (args, p.returncode, lines))
 
 
-GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, help_and_version, quiet_and_text,
+GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, command_line_typos,
+                                  help_and_version, quiet_and_text,
                                   json_record, csv_record, interrupt, progress, check_command,
                                   warnings_and_summary, named_stops, noise_normal,
                                   long_run_notice, unwritable_output]}
