@@ -1,6 +1,8 @@
 // The code-dimension checks before the run and the result report after it.
 #pragma once
 
+#include <string>
+
 #include "control/parameters.h"
 
 // Tests NS, JU and the code type V[2] and adjusts them (code type 5 runs as
@@ -15,6 +17,12 @@ void CheckParameters(ParameterStore& P);
 // installed.
 bool CodeDimensionsAccepted(const ParameterStore& P);
 void AdjustCodeDimensions(ParameterStore& P);
+
+// Where CheckParameters stops in the logarithm of a JU <= 0 (code types 1,
+// 2 and 6, within the size tests before it): the status (200 for 0, 207
+// below) and a text naming the entry, "in the code-dimension checks:
+// log2 of JU = 0"; 0 when it does not.
+int CodeCheckStop(const ParameterStore& P, std::string& text);
 
 // A line break, then the symbol error, codeword error and refusal
 // probabilities B[1], B[3], B[4], each after its label in the 15.7 format.

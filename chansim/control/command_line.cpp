@@ -11,6 +11,7 @@
 #include "control/config.h"
 #include "control/merge_command.h"
 #include "control/record_names.h"
+#include "control/run_record.h"
 
 #ifndef CHANSIM_VERSION
 #define CHANSIM_VERSION "unknown"
@@ -37,7 +38,7 @@ const char kExamples[] =
 std::string CheckAssignment(const std::string& text) {
     if (text.find('=') == std::string::npos)
         return "takes NAME=VALUE, for example M=1000; got '" + text + "'";
-    return CommandLineNameProblem(text);
+    return std::string();
 }
 
 // A validator that takes one of the words and names them on a mismatch.
@@ -86,6 +87,7 @@ void AddRunOptions(CLI::App& app, RunOptions& options) {
 void ParseCommandLine(int argc, char** argv, RunOptions& options) {
     if (argc <= 1) return;  // the plain run: nothing to parse
     options.any_argument = true;
+    options.command_line = CommandLineText(argc, argv);
     CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link"};
     app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
     app.footer(kExamples);
@@ -124,6 +126,14 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
         std::exit(2);
     }
     for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
+    // A --set name the reader would ignore is a typo; check lists it instead.
+    if (options.command != "check")
+        for (const std::string& text : options.sets) {
+            const std::string problem = CommandLineNameProblem(text);
+            if (problem.empty()) continue;
+            std::fprintf(stderr, "chansim: --set: %s\n", problem.c_str());
+            std::exit(2);
+        }
     // The seed is one more record, after the --set records.
     if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));
 }

@@ -30,6 +30,7 @@ struct RunOptions {
     std::vector<std::string> merge_files;     // chansim merge FILE.json...
     std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
     SweepRequest sweep;                       // "chansim sweep ..."
+    std::string command_line;                 // the arguments as one line, for the records
 };
 inline constexpr int64_t kNoSeed = INT64_MIN;
 

@@ -145,6 +145,15 @@ int main(int argc, char** argv) {
     input.extra = &options.sets;
     input.show_reading = !quiet;
     ReadConfiguration(Params, input);
+    {
+        // A stop in the code checks names the entry that makes it.
+        std::string where;
+        const int status = CodeCheckStop(Params, where);
+        const std::string text =
+            std::string(status == 200 ? "division by zero " : "invalid floating-point operation ") +
+            where;
+        if (status != 0) SetStopReason(status, text.c_str());
+    }
     CheckParameters(Params);
     NameStopCauses(Params);
     ConsoleFlush();
@@ -152,6 +161,8 @@ int main(int argc, char** argv) {
     RunRecord record;
     RecordConfiguration(record, Params, options.config_path,
                         options.noise == NoiseForm::kNormal ? "normal" : "sum12");
+    record.command_line = options.command_line;
+    record.set_records = options.sets;
     NoteLongRun(Params);
 
     std::atomic<int64_t> blocks_done{0};

@@ -139,6 +139,13 @@ int Collect(const SweepRequest& r) {
     CollectedSweep collected;
     std::string error;
     if (!CollectJobFolder(r.collect, collected, error)) return Fail(error);
+    // The rows say what made the jobs, as the job list records it.
+    const nlohmann::ordered_json& c = collected.configuration;
+    if (c.contains("command_line") && c["command_line"].is_string())
+        collected.plan.command_line = c["command_line"].get<std::string>();
+    if (c.contains("set_records") && c["set_records"].is_array())
+        for (const auto& record : c["set_records"])
+            if (record.is_string()) collected.plan.set_records.push_back(record.get<std::string>());
     int status = 0;
     if (!collected.missing.empty()) {
         std::string list;
@@ -163,16 +170,29 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
         "  chansim sweep diplom.ini --ebn0 0:1:8 --stop-errors 100 --plot ber.svg\n"
         "  chansim sweep diplom.ini --param 'A[131]' --values 0,0.1,0.2 --format json\n"
         "  chansim sweep diplom.ini --ebn0 0:2:8 --jobs run1 --shards 8\n"
-        "  chansim sweep --collect run1 --plot run1.png");
+        "  chansim sweep --collect run1 --plot run1.png\n"
+        "\n"
+        "The default noise is the sum of 12 uniform numbers: its tail is short, so error\n"
+        "rates below about 1e-3 fall under Gaussian theory; --noise normal gives the\n"
+        "textbook Gaussian tail.");
     sweep->add_option("CONFIG", r.config, "configuration file");
     sweep->add_option("--param", r.param, "the parameter record to vary, e.g. 'A[151]' or M");
     sweep->add_option("--values", r.values, "start:step:stop or v1,v2,...");
     sweep->add_option("--ebn0", r.ebn0, "Eb/N0 in dB (start:step:stop or list), sets A[151]");
     sweep->add_option("--stop-errors", r.stop_errors,
-                      "end a point at this many word errors (symbol errors for a symbol source)")
+                      "end a point at this many word errors (symbol errors for a symbol "
+                      "source); without --max-blocks a point runs until then or --time-limit")
         ->check(CLI::Range(int64_t{1}, INT64_MAX));
-    sweep->add_option("--max-blocks", r.max_blocks, "end a point at this many blocks (default M)")
+    sweep->add_option("--stop-bit-errors", r.stop_bit_errors,
+                      "end a point at this many information-bit errors (with --stop-errors: "
+                      "whichever comes first)")
+        ->check(CLI::Range(int64_t{1}, INT64_MAX));
+    sweep->add_option("--max-blocks", r.max_blocks,
+                      "end a point at this many blocks (default M, or no limit with an error "
+                      "rule); a point short of its error target is warned of")
         ->check(CLI::Range(int64_t{1}, int64_t{2147483647}));
+    sweep->add_flag("--early-stop", r.early_stop,
+                    "end the sweep after the first point with no errors");
     sweep->add_option("--time-limit", r.time_limit, "end a point after this many seconds");
     sweep->add_option("--format", r.format, "table format (default csv)")
         ->check(CLI::IsMember({"csv", "json"}));
@@ -207,9 +227,10 @@ int RunSweepCommand(const RunOptions& options) {
     if (!r.ebn0.empty() && !r.param.empty() && r.param != "A[151]")
         return Fail("--ebn0 sets A[151]; it does not go with --param " + r.param);
     if (r.jobs.empty() && r.shards != 1) return Fail("--shards goes with --jobs");
-    if (!r.jobs.empty() && (r.stop_errors > 0 || !r.time_limit.empty()))
-        return Fail("--stop-errors and --time-limit do not apply to --jobs: every shard runs its "
-                    "whole block range");
+    if (!r.jobs.empty() && (r.stop_errors > 0 || r.stop_bit_errors > 0 || r.early_stop ||
+                            !r.time_limit.empty()))
+        return Fail("--stop-errors, --stop-bit-errors, --early-stop and --time-limit do not "
+                    "apply to --jobs: every shard runs its whole block range");
 
     SweepPlan plan;
     std::string error;
@@ -217,7 +238,11 @@ int RunSweepCommand(const RunOptions& options) {
     plan.param = r.ebn0.empty() ? r.param : "A[151]";
     plan.ebn0 = !r.ebn0.empty();
     plan.rules.stop_errors = r.stop_errors;
+    plan.rules.stop_bit_errors = r.stop_bit_errors;
+    plan.rules.early_stop = r.early_stop;
     plan.rules.max_blocks = r.max_blocks;
+    plan.command_line = options.command_line;
+    plan.set_records = options.sets;
     plan.rules.threads = options.threads;
     plan.noise = normal ? "normal" : "sum12";
     if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
@@ -270,6 +295,10 @@ int RunSweepCommand(const RunOptions& options) {
     // in a later point leaves the earlier rows; JSON is one object at the end.
     const bool stream = r.format == "csv";
     std::vector<SweepPoint> points;
+    if (plan.ebn0 && !normal)
+        std::fprintf(stderr, "chansim: sweep: note: the noise is the sum of 12 uniform numbers, "
+                             "whose tail is short: error rates below about 1e-3 fall under "
+                             "Gaussian theory; --noise normal gives the textbook tail\n");
     signal(SIGINT, OnSweepInterrupt);
     ParameterStore P;
     std::unique_ptr<TrialStorage> storage(new TrialStorage());
@@ -301,6 +330,16 @@ int RunSweepCommand(const RunOptions& options) {
                         kTableNotWritten);
         }
         if (!point.complete) break;
+        const std::string warning = ShortPointWarning(plan, point);
+        if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
+        const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
+                               point.counts.bit_errors == 0;
+        if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
+            std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
+                                 "later point(s) are not run\n",
+                         i + 1, plan.values.size() - i - 1);
+            break;
+        }
     }
     ConsoleFlush();
     if (!points.empty() && !points.back().complete) {

@@ -24,13 +24,21 @@ Json SweepConfiguration(const ParameterStore& P, const SweepPlan& plan) {
     for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 10}) c["V[" + std::to_string(i) + "]"] = P.V[i];
     c["error_rule_counts"] = plan.symbol_source ? "symbol_errors" : "word_errors";
     if (plan.rules.stop_errors > 0) c["stop_errors"] = plan.rules.stop_errors;
-    c["max_blocks"] = plan.rules.max_blocks > 0 ? plan.rules.max_blocks : int64_t{P.M};
+    if (plan.rules.stop_bit_errors > 0) c["stop_bit_errors"] = plan.rules.stop_bit_errors;
+    const bool error_rule = plan.rules.stop_errors > 0 || plan.rules.stop_bit_errors > 0;
+    c["max_blocks"] = plan.rules.max_blocks > 0 ? plan.rules.max_blocks
+                      : error_rule             ? kUnlimitedBlocks
+                                               : int64_t{P.M};
     if (plan.rules.time_limit > 0.0L) c["time_limit"] = plan.rules.time_limit;
     if (plan.meaning_known) {
         c["code_rate"] = plan.meaning.code_rate;
         c["symbol_energy"] = plan.meaning.symbol_energy;
     }
     c["interval"] = "wilson95";
+    if (plan.rules.early_stop) c["early_stop"] = true;
+    c["version"] = RunRecordJson(RunRecord{})["version"];
+    c["command_line"] = plan.command_line;
+    c["set_records"] = plan.set_records;
     return c;
 }
 
@@ -48,10 +56,17 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
     if (plan.ebn0) row["ebn0_db"] = p.ebn0_db;
     RunRecord record;
     RecordConfiguration(record, p.store, plan.config_path, plan.noise);
+    record.command_line = plan.command_line;
+    record.set_records = plan.set_records;
     RecordCountedResults(record, p.counts, p.seconds, p.complete);
     const Json run = RunRecordJson(record);
     for (auto it = run.begin(); it != run.end(); ++it) row[it.key()] = it.value();
     row["stopped_by"] = p.complete ? StopReasonName(p.stopped_by) : "incomplete";
+    const int reached = ErrorTargetReached(plan, p);
+    if (reached < 0)
+        row["error_target_reached"] = nullptr;
+    else
+        row["error_target_reached"] = reached == 1;
     if (plan.meaning_known && plan.meaning.antipodal_uncoded &&
         (plan.ebn0 || plan.param == "A[151]")) {
         // The textbook curve at this point's Eb/N0.

@@ -31,7 +31,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TIME_COLUMNS = ('seconds', 'blocks_per_second')
+# Columns that differ between runs of the same points: the elapsed time, and
+# the command line that made the table (a job folder's differs from a sweep's).
+TIME_COLUMNS = ('seconds', 'blocks_per_second', 'command_line')
 
 
 def run(args, cwd, env=None, stdout=subprocess.PIPE):
