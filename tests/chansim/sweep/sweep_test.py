@@ -17,6 +17,9 @@ PART is one of:
   joblist   a job list (sweep.json) edited, re-signed or from an older
             version is refused with one line, no table
   rules     the error rule of a point stops at N errors, not before
+  honest    the error rule not capped by M, short points warned of, the bit
+            error rule, --early-stop, the note on the 12-uniform noise, the
+            records of what was run
 Each part runs in a fresh temporary folder.
 """
 import csv
@@ -203,6 +206,10 @@ ERROR_CASES = [
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j', '--stop-errors', '5'], 1,
      'do not apply to --jobs'),
     (['uncoded.ini', '--ebn0', '1', '--shards', '2'], 1, '--shards goes with --jobs'),
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j', '--stop-bit-errors', '5'], 1,
+     'do not apply to --jobs'),
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j', '--early-stop'], 1, 'do not apply to --jobs'),
+    (['uncoded.ini', '--ebn0', '1', '--stop-bit-errors', '0'], 2, 'stop-bit-errors'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'existing'], 1, 'exists already'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'no-such-folder/j'], 1,
      'cannot make the job folder'),
@@ -586,6 +593,75 @@ def part_rules(chansim, work):
 
 
 
+NOTE = ('chansim: sweep: note: the noise is the sum of 12 uniform numbers, whose tail is short: '
+        'error rates below about 1e-3 fall under Gaussian theory; --noise normal gives the '
+        'textbook tail')
+
+
+def part_honest(chansim, work):
+    ini = 'uncoded.ini'  # M = 20000
+    # --stop-errors alone: the point runs past M until its errors.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '8', '--stop-errors', '100'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['stopped_by'] == 'errors' and int(r['word_errors']) >= 100 and
+          int(r['blocks']) > 20000 and r['error_target_reached'] == 'true',
+          'uncapped error rule: %d %s' % (status, r))
+    check(err.split('\n')[0] == NOTE and err.count('\n') == 1,
+          'one note line for the 12-uniform noise: %r' % err)
+    # Stopped by blocks short of the target: a warning line and the marker.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0,8', '--stop-errors', '100',
+                             '--max-blocks', '20000'], work)
+    t = rows(text)
+    check(status == 0 and t[0]['error_target_reached'] == 'true' and
+          t[1]['error_target_reached'] == 'false' and t[1]['stopped_by'] == 'blocks',
+          'short point marked: %s' % t)
+    warnings = [l for l in err.split('\n') if 'warning' in l]
+    check(len(warnings) == 1 and warnings[0].startswith(
+        'chansim: sweep: warning: point Eb/N0 = 8 dB stopped by blocks after 20000 blocks with %s '
+        'of the 100 word errors asked' % t[1]['word_errors']), 'short point warning: %r' % err)
+    # Without an error rule there is no target.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '8', '--max-blocks', '1000',
+                             '--noise', 'normal'], work)
+    check(status == 0 and rows(text)[0]['error_target_reached'] == '' and err == '',
+          'no target, no note with normal noise: %r %r' % (text, err))
+    status, text, err = run([chansim, 'sweep', ini, '--param', 'A[131]', '--values', '0',
+                             '--max-blocks', '1000'], work)
+    check(status == 0 and err == '', 'a parameter sweep has no noise note: %r' % err)
+    # The bit-error rule.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0', '--stop-bit-errors', '20000',
+                             '--stop-errors', '1000000'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['stopped_by'] == 'bit_errors' and int(r['bit_errors']) >= 20000 and
+          int(r['word_errors']) < 1000000, 'bit-error rule: %s' % r)
+    # --early-stop: the first point with no errors ends the sweep.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0,40,50', '--max-blocks', '2000',
+                             '--early-stop'], work)
+    check(status == 0 and len(rows(text)) == 2 and
+          'chansim: sweep: --early-stop: point 2 had no errors; the 1 later point(s) are not run'
+          in err, 'early stop: %d %r %r' % (status, text, err))
+    # The help says it.
+    status, text, err = run([chansim, 'sweep', '--help'], work)
+    help_text = ' '.join(text.decode().split())
+    for says in ('--stop-bit-errors', '--early-stop', 'below about 1e-3 fall under Gaussian theory',
+                 '--noise normal gives the textbook Gaussian tail'):
+        check(says in help_text, 'sweep --help lacks %r' % says)
+    # What was run: version, command line, --set records, in JSON and CSV.
+    args = [chansim, 'sweep', ini, '--ebn0', '1', '--max-blocks', '100', '--set', 'A[131]=0',
+            '--seed', '7']
+    status, text, err = run(args + ['--format', 'json'], work)
+    doc = json.loads(text)
+    c = doc['configuration']
+    check(c['version'] and c['set_records'] == ['A[131]=0', 'IX=7'] and
+          c['command_line'].endswith('sweep uncoded.ini --ebn0 1 --max-blocks 100 --set '
+                                     "'A[131]=0' --seed 7 --format json".replace("'", '')) and
+          c['noise'] == 'sum12' and c['interval'] == 'wilson95', 'configuration %s' % c)
+    status, text, err = run(args, work)
+    r = rows(text)[0]
+    check(r['set_records'] == '["A[131]=0","IX=7"]' and r['noise'] == 'sum12' and
+          r['version'] == c['version'] and abs(float(r['sigma_ebn0_db']) - 1) < 1e-9,
+          'CSV row records: %s' % r)
+
+
 def main():
     chansim, part = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix='chansim-sweep-')
@@ -594,7 +670,7 @@ def main():
             shutil.copy(os.path.join(HERE, name), work)
         {'table': part_table, 'errors': part_errors, 'plot': part_plot,
          'parallel': part_parallel, 'hostile': part_hostile, 'joblist': part_joblist,
-         'rules': part_rules}[part](chansim, work)
+         'rules': part_rules, 'honest': part_honest}[part](chansim, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('ok')
