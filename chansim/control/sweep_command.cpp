@@ -194,7 +194,9 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
     sweep->add_flag("--early-stop", r.early_stop,
                     "end the sweep after the first point with no errors");
     sweep->add_option("--time-limit", r.time_limit, "end a point after this many seconds");
-    sweep->add_option("--format", r.format, "table format (default csv)")
+    sweep->add_option("--format", r.format,
+                      "table format (default: a table to read on a terminal, csv into a pipe "
+                      "or a file)")
         ->check(CLI::IsMember({"csv", "json"}));
     sweep->add_option("--plot", r.plot, "draw the curve with gnuplot into FILE.svg or FILE.png");
     sweep->add_option("--jobs", r.jobs, "write shard jobs into this new folder instead of running");
@@ -207,6 +209,9 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
 
 int RunSweepCommand(const RunOptions& options) {
     SweepRequest r = options.sweep;
+    // On a terminal, with no format asked for, the table is one for reading.
+    const bool text_table = r.format.empty() && options.format == OutputFormat::kText &&
+                            isatty(STDOUT_FILENO) != 0;
     // "chansim --format json sweep ..." asks for the same as "sweep --format json".
     if (r.format.empty())
         r.format = options.format == OutputFormat::kJson ? "json" : "csv";
@@ -293,7 +298,7 @@ int RunSweepCommand(const RunOptions& options) {
 
     // The CSV rows go out as their points finish, so that a run-time stop
     // in a later point leaves the earlier rows; JSON is one object at the end.
-    const bool stream = r.format == "csv";
+    const bool stream = r.format == "csv" || text_table;
     std::vector<SweepPoint> points;
     if (plan.ebn0 && !normal)
         std::fprintf(stderr, "chansim: sweep: note: the noise is the sum of 12 uniform numbers, "
@@ -319,13 +324,21 @@ int RunSweepCommand(const RunOptions& options) {
         progress.total_blocks = P.M;
         progress.blocks_done = &blocks_done;
         progress.word_errors_done = &word_errors_done;
+        progress.point = static_cast<int>(i) + 1;
+        progress.points = static_cast<int>(plan.values.size());
+        progress.point_label = PointLabel(plan, point);
+        progress.error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
+        progress.time_limit = plan.rules.time_limit;
         StartProgress(progress);
         RunSweepPoint(P, *storage, plan, point, watch);
         StopProgress(progress);
         points.push_back(point);
         if (stream) {
             const nlohmann::ordered_json row = SweepRow(plan, point);
-            if (!WriteAll(table, (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row)))
+            const std::string text =
+                text_table ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
+                           : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
+            if (!WriteAll(table, text))
                 return Fail(std::string("cannot write the table: ") + std::strerror(errno),
                         kTableNotWritten);
         }

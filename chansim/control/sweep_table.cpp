@@ -3,7 +3,10 @@
 // behind. The CSV header and cells come from the same ordered objects.
 #include "control/sweep_table.h"
 
+#include <cstdio>
+
 #include "control/config.h"
+#include "control/intervals.h"
 #include "control/run_record.h"
 
 namespace {
@@ -99,4 +102,60 @@ std::string SweepCsvText(const SweepPlan& plan, const std::vector<SweepPoint>& p
         text += CsvRow(row);
     }
     return text;
+}
+
+namespace {
+
+std::string Cell(const char* format, long double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    return text;
+}
+
+std::string Rate(int64_t events, int64_t trials) {
+    if (trials <= 0) return "-";
+    return Cell("%.3Le", static_cast<long double>(events) / static_cast<long double>(trials));
+}
+
+std::string Padded(const std::string& text, size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::string PointLabel(const SweepPlan& plan, const SweepPoint& point) {
+    if (point.has_ebn0) return "Eb/N0 " + SweepValueText(point.ebn0_db) + " dB";
+    return plan.param + " = " + point.value;
+}
+
+std::string SweepTextHeader(const SweepPlan& plan) {
+    const std::string first = plan.ebn0 ? "Eb/N0 dB" : plan.param;
+    const char* words = plan.symbol_source ? "sym errors" : "word errors";
+    const char* wer = plan.symbol_source ? "SER" : "WER";
+    return Padded(first, 12) + Padded("blocks", 12) + Padded("bit errors", 12) + Padded(words, 12) +
+           Padded("BER", 11) + Padded(wer, 11) + Padded(std::string(wer) + " 95 % interval", 24) +
+           Padded("stopped by", 16) + Padded("Mb/s", 9) + Padded("seconds", 9) + "\n";
+}
+
+std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& p) {
+    const RunCounts& c = p.counts;
+    const std::string first = p.has_ebn0 ? SweepValueText(p.ebn0_db) : p.value;
+    const int64_t events = plan.symbol_source ? c.symbol_errors : c.word_errors;
+    const int64_t trials = plan.symbol_source ? c.symbols : c.blocks;
+    std::string interval = "-";
+    if (trials > 0) {
+        const RateInterval ci = WilsonInterval95(events, trials);
+        interval = Cell("%.2Le", ci.low) + " " + Cell("%.2Le", ci.high);
+    }
+    std::string stopped = p.complete ? StopReasonName(p.stopped_by) : "incomplete";
+    if (ErrorTargetReached(plan, p) == 0) stopped += " (short)";
+    const std::string throughput =
+        c.bits > 0 && p.seconds > 0.0L
+            ? Cell("%.2Lf", static_cast<long double>(c.bits) / p.seconds / 1e6L)
+            : std::string("-");
+    return Padded(first, 12) + Padded(std::to_string(c.blocks), 12) +
+           Padded(c.bits > 0 ? std::to_string(c.bit_errors) : std::string("-"), 12) +
+           Padded(std::to_string(events), 12) + Padded(c.bits > 0 ? Rate(c.bit_errors, c.bits) : "-", 11) +
+           Padded(Rate(events, trials), 11) + Padded(interval, 24) + Padded(stopped, 16) +
+           Padded(throughput, 9) + Padded(Cell("%.2Lf", p.seconds), 9) + "\n";
 }

@@ -20,12 +20,20 @@ PART is one of:
   honest    the error rule not capped by M, short points warned of, the bit
             error rule, --early-stop, the note on the 12-uniform noise, the
             records of what was run
+  terminal  on a terminal: the table to read, and the progress line of a
+            sweep (point, Eb/N0, time left) cut to the width, also after a
+            resize
 Each part runs in a fresh temporary folder.
 """
 import csv
+import fcntl
 import io
 import json
 import os
+import pty
+import select
+import struct
+import termios
 import shutil
 import signal
 import subprocess
@@ -662,6 +670,127 @@ def part_honest(chansim, work):
           'CSV row records: %s' % r)
 
 
+def set_width(fd, columns):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack('HHHH', 24, columns, 0, 0))
+
+
+def read_terminal(master, p, on_time=None):
+    """Everything the program writes to the terminal, with the time of each
+    piece; on_time(seconds) is called between reads."""
+    start = time.time()
+    pieces = []
+    while True:
+        if on_time:
+            on_time(time.time() - start)
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if not ready:
+            if p.poll() is not None:
+                break
+            continue
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        pieces.append((time.time() - start, chunk))
+    p.wait(timeout=60)
+    os.close(master)
+    return pieces
+
+
+def drawn_lines(data):
+    """The progress lines drawn: the text between carriage returns, without
+    the erase sequence."""
+    return [s.replace(b'\x1b[K', b'') for s in data.split(b'\r') if s.replace(b'\x1b[K', b'')]
+
+
+def part_terminal(chansim, work):
+    ini = 'uncoded.ini'
+    # Standard output a terminal: the table to read, row by row.
+    master, slave = pty.openpty()
+    set_width(slave, 200)
+    p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks', '20000'],
+                         cwd=work, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    text = b''.join(c for _, c in read_terminal(master, p)).decode()
+    lines = [l for l in text.replace('\r', '').split('\n') if l]
+    check(p.returncode == 0 and len(lines) == 3, 'terminal table: %r' % text)
+    head = lines[0].split()
+    check(head[:6] == ['Eb/N0', 'dB', 'blocks', 'bit', 'errors', 'word'] and 'WER' in head and
+          'Mb/s' in head and 'seconds' in head and 'stopped' in head, 'header %r' % lines[0])
+    cells = lines[1].split()
+    check(cells[0] == '0' and cells[1] == '20000' and cells[-3] == 'blocks' and ',' not in lines[1],
+          'row %r' % lines[1])
+    # --format csv on a terminal is CSV.
+    master, slave = pty.openpty()
+    p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0', '--max-blocks', '100',
+                          '--format', 'csv'], cwd=work, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    text = b''.join(c for _, c in read_terminal(master, p))
+    check(text.startswith(b'value,ebn0_db,'), 'csv on a terminal: %r' % text[:80])
+
+    # The progress line of a plain run is cut to the width too.
+    master, slave = pty.openpty()
+    set_width(slave, 40)
+    p = subprocess.Popen([chansim, ini, '--quiet', '--set', 'M=2000000000', '--threads', '1'],
+                         cwd=work, stdout=subprocess.PIPE, stderr=slave)
+    os.close(slave)
+    stop = []
+
+    def interrupt(t):
+        if t > 1.8 and not stop:
+            p.send_signal(signal.SIGINT)
+            stop.append(t)
+
+    data = b''.join(c for _, c in read_terminal(master, p, interrupt))
+    drawn = [l for l in drawn_lines(data) if l.startswith(b'chansim: ') and b'blocks' in l
+             and b'stopped by Ctrl-C' not in l]
+    check(drawn and all(len(l) <= 39 for l in drawn), 'run progress at 40 columns: %r' % drawn)
+
+    # Standard error a terminal: the progress line of a sweep, two points of
+    # about 1.4 s each, ended by the time limit.
+    args = [chansim, 'sweep', ini, '--ebn0', '12,14', '--stop-errors', '5', '--time-limit', '1.4',
+            '--threads', '1', '--max-blocks', '2000000000']
+    for columns in (200, 40):
+        master, slave = pty.openpty()
+        set_width(slave, columns)
+        p = subprocess.Popen(args, cwd=work, stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        data = b''.join(c for _, c in read_terminal(master, p))
+        drawn = [l for l in drawn_lines(data) if l.startswith(b'chansim: point')]
+        check(p.returncode == 0 and drawn, 'progress of a sweep at %d columns: %r' % (columns, data))
+        check(all(len(l) <= columns - 1 for l in drawn),
+              'a progress line wider than %d columns: %r' % (columns, drawn))
+        if columns == 200:
+            first = [l for l in drawn if l.startswith(b'chansim: point 1 of 2, Eb/N0 12 dB: ')]
+            second = [l for l in drawn if l.startswith(b'chansim: point 2 of 2, Eb/N0 14 dB: ')]
+            check(first and second, 'which point of how many: %r' % drawn)
+            check(b'0 of 5 word errors' in first[-1] and b', point ' in first[-1] and
+                  b' s left, sweep ' in first[-1] and first[-1].endswith(b' left'),
+                  'times left of the point and the sweep: %r' % first[-1])
+    # A resize: the line is drawn again at once, cut to the new width.
+    master, slave = pty.openpty()
+    set_width(slave, 200)
+    p = subprocess.Popen(args, cwd=work, stdout=subprocess.PIPE, stderr=slave)
+    resized = []
+
+    def resize(t):
+        if t > 1.2 and not resized:
+            set_width(master, 30)
+            p.send_signal(signal.SIGWINCH)
+            resized.append(time.time())
+
+    pieces = read_terminal(master, p, resize)
+    os.close(slave)
+    check(p.returncode == 0 and resized, 'resize run: %d' % p.returncode)
+    before = b''.join(c for t, c in pieces if t < 1.2)
+    after = b''.join(c for t, c in pieces if t > 1.3)
+    check(any(len(l) > 29 for l in drawn_lines(before)), 'wide lines before: %r' % before)
+    late = [l for l in drawn_lines(after) if l.startswith(b'chansim: point')]
+    check(late and all(len(l) <= 29 for l in late), 'lines after the resize: %r' % late)
+
+
 def main():
     chansim, part = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix='chansim-sweep-')
@@ -670,7 +799,8 @@ def main():
             shutil.copy(os.path.join(HERE, name), work)
         {'table': part_table, 'errors': part_errors, 'plot': part_plot,
          'parallel': part_parallel, 'hostile': part_hostile, 'joblist': part_joblist,
-         'rules': part_rules, 'honest': part_honest}[part](chansim, work)
+         'rules': part_rules, 'honest': part_honest,
+         'terminal': part_terminal}[part](chansim, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('ok')
