@@ -10,6 +10,7 @@
 #include "control/check_command.h"
 #include "control/config.h"
 #include "control/merge_command.h"
+#include "control/plot_command.h"
 #include "control/record_names.h"
 #include "control/run_record.h"
 
@@ -109,6 +110,7 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
     AddCheckCommand(app, options);
     AddMergeCommand(app, options);
     AddSweepCommand(app, options);
+    AddPlotCommand(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -22,6 +22,7 @@
 #include "control/descriptors.h"
 #include "control/parameters.h"
 #include "control/placeholders.h"
+#include "control/plot_command.h"
 #include "control/progress.h"
 #include "control/run_counts.h"
 #include "control/run_record.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     if (options.command == "check") return RunCheckCommand(options);
     if (options.command == "sweep") EndProgram(RunSweepCommand(options));
     if (options.command == "merge") RunMergeCommand(options);
+    if (options.command == "plot") return RunPlotCommand(options);
     if (!options.blocks.empty()) RunShardCommand(options);
 
     const bool machine = options.format != OutputFormat::kText;

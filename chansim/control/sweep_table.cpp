@@ -70,6 +70,7 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
         row["error_target_reached"] = nullptr;
     else
         row["error_target_reached"] = reached == 1;
+    row["param"] = plan.param;
     if (plan.meaning_known && plan.meaning.antipodal_uncoded &&
         (plan.ebn0 || plan.param == "A[151]")) {
         // The textbook curve at this point's Eb/N0.

@@ -23,6 +23,8 @@ PART is one of:
   terminal  on a terminal: the table to read, and the progress line of a
             sweep (point, Eb/N0, time left) cut to the width, also after a
             resize
+  replot    the plot's words (noise, overrides, the rate before decoding, the
+            parameter's unit) and "chansim plot" drawing a saved table again
 Each part runs in a fresh temporary folder.
 """
 import csv
@@ -791,6 +793,69 @@ def part_terminal(chansim, work):
     check(late and all(len(l) <= 29 for l in late), 'lines after the resize: %r' % late)
 
 
+def part_replot(chansim, work):
+    ini = 'uncoded.ini'
+    args = [chansim, 'sweep', ini, '--ebn0', '0:4:12', '--stop-errors', '50', '--max-blocks',
+            '50000', '--set', 'A[131]=0']
+    status, table, err = run(args + ['--plot', 'first.svg'], work)
+    check(status == 0, 'sweep with a plot: %d %s' % (status, err))
+    with open(os.path.join(work, 'first.svg'), 'rb') as f:
+        first = f.read()
+    for says in (b'noise: sum of 12 uniforms', b'--set A[131]=0', b'chansim sweep: uncoded.ini',
+                 b'channel-symbol error rate (before decoding)', b'no errors: 95 % upper bound',
+                 b'open: stopped short of the error target'):
+        check(says in first, 'the plot lacks %r' % says)
+    status, text, err = run(args + ['--format', 'json'], work)
+    with open(os.path.join(work, 'table.csv'), 'wb') as f:
+        f.write(table)
+    with open(os.path.join(work, 'table.json'), 'wb') as f:
+        f.write(text)
+    # A saved table, CSV or JSON, draws the same picture again.
+    for name in ('table.csv', 'table.json'):
+        status, out, err = run([chansim, 'plot', name, '--out', 'again.svg'], work)
+        check(status == 0 and out == b'' and err == '', 'plot %s: %d %r' % (name, status, err))
+        with open(os.path.join(work, 'again.svg'), 'rb') as f:
+            check(f.read() == first, 'plot %s draws another picture' % name)
+    status, out, err = run([chansim, 'plot', 'table.csv', '--out', 'again.png'], work)
+    with open(os.path.join(work, 'again.png'), 'rb') as f:
+        check(status == 0 and f.read(4) == b'\x89PNG', 'plot into a PNG: %d %s' % (status, err))
+    # The x axis of a parameter sweep: the name and the unit.
+    status, _, err = run([chansim, 'sweep', ini, '--param', 'A[131]', '--values', '0,0.25',
+                          '--max-blocks', '5000', '--plot', 'offset.svg'], work)
+    with open(os.path.join(work, 'offset.svg'), 'rb') as f:
+        check(status == 0 and b'A[131], constant timing offset (symbol durations)' in f.read(),
+              'the x axis of a parameter sweep: %d %s' % (status, err))
+    # Tables that are none, and plot files that must not be written.
+    run_record = run([chansim, ini, '--format', 'json', '--set', 'M=10'], work)[1]
+    with open(os.path.join(work, 'record.json'), 'wb') as f:
+        f.write(run_record)
+    with open(os.path.join(work, 'record.csv'), 'wb') as f:
+        f.write(run([chansim, ini, '--format', 'csv', '--set', 'M=10'], work)[1])
+    with open(os.path.join(work, 'cut.csv'), 'wb') as f:
+        f.write(table[:len(table) // 2])
+    with open(os.path.join(work, 'itself.svg'), 'wb') as f:
+        f.write(table)
+    os.mkfifo(os.path.join(work, 'fifo.svg'))
+    cases = [
+        (['missing.csv', '--out', 'x.svg'], 1, 'cannot read the table "missing.csv"'),
+        (['record.json', '--out', 'x.svg'], 1, 'record.json: not a sweep table: no "points" array'),
+        (['record.csv', '--out', 'x.svg'], 1, 'record.csv: not a sweep table: no column value'),
+        (['cut.csv', '--out', 'x.svg'], 1, 'cut.csv: row '),
+        (['table.csv', '--out', 'x.pdf'], 1, '.svg or .png'),
+        (['table.csv', '--out', 'fifo.svg'], 1, 'exists and is not a regular file'),
+        (['itself.svg', '--out', 'itself.svg'], 1, 'is the table itself'),
+        (['table.csv'], 2, '--out'),
+    ]
+    for extra, expected, says in cases:
+        status, out, err = run([chansim, 'plot'] + extra, work)
+        check(status == expected and says in err and err.count('\n') == 1 and out == b'',
+              'plot %s: %d %r' % (extra, status, err))
+    check(not os.path.exists(os.path.join(work, 'x.svg')), 'a refused plot left a file')
+    with open(os.path.join(work, 'itself.svg'), 'rb') as f:
+        check(f.read() == table, 'the table was overwritten')
+    check(not [f for f in os.listdir(work) if '.part-' in f], 'a temporary file was left')
+
+
 def main():
     chansim, part = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix='chansim-sweep-')
@@ -800,7 +865,7 @@ def main():
         {'table': part_table, 'errors': part_errors, 'plot': part_plot,
          'parallel': part_parallel, 'hostile': part_hostile, 'joblist': part_joblist,
          'rules': part_rules, 'honest': part_honest,
-         'terminal': part_terminal}[part](chansim, work)
+         'terminal': part_terminal, 'replot': part_replot}[part](chansim, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('ok')
