@@ -75,9 +75,11 @@ void AddCsvCells(const nlohmann::ordered_json& row, bool header, std::string& li
     bool first = true;
     for (auto it = row.begin(); it != row.end(); ++it) {
         const auto& v = it.value();
-        const std::string& key = it.key();
-        const bool interval = key.size() > 3 && key.compare(key.size() - 3, 3, "_ci") == 0;
-        if (interval && v.is_array() && v.size() == 2) {
+        // An interval: two numbers (or nulls). A list of texts stays one cell.
+        const bool interval = v.is_array() && v.size() == 2 &&
+                              (v[0].is_number() || v[0].is_null()) &&
+                              (v[1].is_number() || v[1].is_null());
+        if (interval) {
             for (int end = 0; end < 2; ++end) {
                 if (!first) line += ',';
                 first = false;

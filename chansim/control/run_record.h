@@ -72,9 +72,9 @@ void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double sec
 // sigma_ebn0_db (null where Eb/N0 has no meaning).
 nlohmann::ordered_json RunRecordJson(const RunRecord& r);
 
-// CSV of flat objects like the one above: an interval (a name ending in
-// "_ci", an array of two) becomes _low and _high columns, another array
-// its JSON text, objects become "name:value;..." text, null an empty cell,
+// CSV of flat objects like the one above: an interval (an array of two
+// numbers or nulls) becomes _low and _high columns, another array its
+// JSON text, objects become "name:value;..." text, null an empty cell,
 // strings are quoted where they need it. Lines end with LF.
 std::string CsvHeader(const nlohmann::ordered_json& row);
 std::string CsvRow(const nlohmann::ordered_json& row);
