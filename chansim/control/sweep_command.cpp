@@ -271,6 +271,13 @@ int RunSweepCommand(const RunOptions& options) {
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
     plan.symbol_source = checked.V[1] == 5 || checked.V[1] == 6;
+    // Information bits are counted for a message source of 2^k messages.
+    if (r.stop_bit_errors > 0 && (plan.symbol_source || (checked.JU & (checked.JU - 1)) != 0))
+        return Fail(r.config + ": --stop-bit-errors: this link has no information bits (" +
+                    (plan.symbol_source ? "a symbol source V[1] = " + std::to_string(checked.V[1])
+                                        : "JU = " + std::to_string(checked.JU) +
+                                              " is not a power of two") +
+                    "); give --stop-errors");
     if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
     for (long double v : list) {
         if (plan.ebn0) {

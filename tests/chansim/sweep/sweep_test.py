@@ -220,6 +220,8 @@ ERROR_CASES = [
      'do not apply to --jobs'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j', '--early-stop'], 1, 'do not apply to --jobs'),
     (['uncoded.ini', '--ebn0', '1', '--stop-bit-errors', '0'], 2, 'stop-bit-errors'),
+    (['uncoded.ini', '--ebn0', '1', '--stop-bit-errors', '5', '--set', 'V[1]=5'], 1,
+     'uncoded.ini: --stop-bit-errors: this link has no information bits (a symbol source V[1] = 5)'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'existing'], 1, 'exists already'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'no-such-folder/j'], 1,
      'cannot make the job folder'),
