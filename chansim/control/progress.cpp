@@ -40,7 +40,9 @@ void Draw(const ProgressDisplay& d, long double elapsed, int columns) {
     s.done = d.blocks_done != nullptr ? d.blocks_done->load() : 0;
     s.errors = d.word_errors_done != nullptr ? d.word_errors_done->load() : 0;
     s.elapsed = elapsed;
-    const std::string line = "\r" + ProgressText(d, s, columns) + "\x1b[K";
+    std::string line(1, '\r');
+    line += ProgressText(d, s, columns);
+    line += "\x1b[K";
     (void)!write(STDERR_FILENO, line.data(), line.size());
 }
 
