@@ -119,7 +119,7 @@ std::string CommandLineText(int argc, char** argv) {
         bool plain = !word.empty();
         for (char c : word)
             if (!std::isalnum(static_cast<unsigned char>(c)) &&
-                std::string("_-+=.,:/@%[]").find(c) == std::string::npos)
+                std::string("_-+=.,:/@%").find(c) == std::string::npos)
                 plain = false;
         if (i > 0) line += ' ';
         if (plain) {

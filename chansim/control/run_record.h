@@ -44,7 +44,8 @@ struct RunRecord {
 };
 
 // The arguments of the program as one line: each word as it stands when it
-// holds only letters, digits and "_-+=.,:/@%[]", otherwise in single quotes
+// holds only letters, digits and "_-+=.,:/@%", otherwise in single quotes
+// (brackets too, which a shell would take for a pattern)
 // (a quote written '\'').
 std::string CommandLineText(int argc, char** argv);
 

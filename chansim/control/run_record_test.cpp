@@ -91,7 +91,7 @@ TEST(RunRecord, CommandLineQuotesWordsAShellWouldSplit) {
     char* argv[8];
     for (int i = 0; i < 8; ++i) argv[i] = const_cast<char*>(words[i]);
     EXPECT_EQ(CommandLineText(8, argv),
-              "chansim sweep 'a b.ini' --set A[151]=0.3 'it'\\''s' '' 'x;y'");
+              "chansim sweep 'a b.ini' --set 'A[151]=0.3' 'it'\\''s' '' 'x;y'");
 }
 
 }  // namespace

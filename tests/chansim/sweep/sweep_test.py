@@ -665,7 +665,7 @@ def part_honest(chansim, work):
     c = doc['configuration']
     check(c['version'] and c['set_records'] == ['A[131]=0', 'IX=7'] and
           c['command_line'].endswith('sweep uncoded.ini --ebn0 1 --max-blocks 100 --set '
-                                     "'A[131]=0' --seed 7 --format json".replace("'", '')) and
+                                     "'A[131]=0' --seed 7 --format json") and
           c['noise'] == 'sum12' and c['interval'] == 'wilson95', 'configuration %s' % c)
     status, text, err = run(args, work)
     r = rows(text)[0]
