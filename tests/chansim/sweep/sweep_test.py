@@ -680,12 +680,12 @@ def set_width(fd, columns):
 
 def read_terminal(master, p, on_time=None):
     """Everything the program writes to the terminal, with the time of each
-    piece; on_time(seconds) is called between reads."""
+    piece; on_time(seconds, pieces so far) is called between reads."""
     start = time.time()
     pieces = []
     while True:
         if on_time:
-            on_time(time.time() - start)
+            on_time(time.time() - start, pieces)
         ready, _, _ = select.select([master], [], [], 0.05)
         if not ready:
             if p.poll() is not None:
@@ -742,7 +742,7 @@ def part_terminal(chansim, work):
     os.close(slave)
     stop = []
 
-    def interrupt(t):
+    def interrupt(t, pieces):
         if t > 1.8 and not stop:
             p.send_signal(signal.SIGINT)
             stop.append(t)
@@ -779,17 +779,21 @@ def part_terminal(chansim, work):
     p = subprocess.Popen(args, cwd=work, stdout=subprocess.PIPE, stderr=slave)
     resized = []
 
-    def resize(t):
-        if t > 1.2 and not resized:
+    def resize(t, pieces):
+        # Once a wide line is on the screen, the terminal narrows.
+        seen = b''.join(c for _, c in pieces)
+        if not resized and any(len(l) > 29 for l in drawn_lines(seen)
+                               if l.startswith(b'chansim: point')):
             set_width(master, 30)
             p.send_signal(signal.SIGWINCH)
-            resized.append(time.time())
+            resized.append(t)
 
     pieces = read_terminal(master, p, resize)
     os.close(slave)
     check(p.returncode == 0 and resized, 'resize run: %d' % p.returncode)
-    before = b''.join(c for t, c in pieces if t < 1.2)
-    after = b''.join(c for t, c in pieces if t > 1.3)
+    before = b''.join(c for t, c in pieces if t < resized[0])
+    # The line is drawn again within a tenth of a second of the resize.
+    after = b''.join(c for t, c in pieces if t > resized[0] + 0.35)
     check(any(len(l) > 29 for l in drawn_lines(before)), 'wide lines before: %r' % before)
     late = [l for l in drawn_lines(after) if l.startswith(b'chansim: point')]
     check(late and all(len(l) <= 29 for l in late), 'lines after the resize: %r' % late)
