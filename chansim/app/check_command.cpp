@@ -13,6 +13,7 @@
 
 #include "engine/checks.h"
 #include "engine/config.h"
+#include "engine/link_plan.h"
 #include "engine/stop_causes.h"
 #include "app/sweep_values.h"
 
@@ -54,7 +55,24 @@ const SelectorRule kSelectors[] = {
 struct Listing {
     std::string text;
     bool would_start = true;
+    int status = 0;           // the status the run would end with, when known before it runs
+    std::string why;          // what ends it with that status
     void Line(const std::string& s) { text += s + "\n"; }
+    // A problem that ends the run: the first one gives the status; every
+    // one is listed, the later ones as stops the run would meet too.
+    void Stop(const std::string& line, int with_status, const std::string& reason) {
+        std::string l = line;
+        const std::string first = "the reading stops here";
+        const size_t at = l.find(first);
+        if (status != 0 && at != std::string::npos)
+            l.replace(at, first.size(), "the reading would stop here too");
+        Line(l);
+        would_start = false;
+        if (status == 0) {
+            status = with_status;
+            why = reason;
+        }
+    }
 };
 
 std::string Where(const ConfigRecord& r, const std::string& path) {
@@ -114,21 +132,31 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
     const long double x = m.value;
     switch (m.kind) {
         case RecordKind::kBadValue:
-            out.Line(where + Quoted(r) + " = \"" + ValueText(r) +
-                     "\": not a valid number; the reading stops here (bad-value message, status 1)");
+            out.Stop(where + Quoted(r) + " = \"" + ValueText(r) +
+                         "\": not a valid number; the reading stops here (bad-value message, "
+                         "status 1)",
+                     1, where + "a value that is not a number");
             return false;
         case RecordKind::kBadName:
-            out.Line(where + Quoted(r) +
-                     ": not a valid entry of V, A or B; the reading stops here (bad-name message, "
-                     "status 1)");
+            out.Stop(where + Quoted(r) +
+                         ": not a valid entry of V, A or B; the reading stops here (bad-name "
+                         "message, status 1)",
+                     1, where + "a name that is no entry");
             return false;
         case RecordKind::kTooLarge:
-            out.Line(where + Quoted(r) + " = " + ValueText(r) +
-                     ": too large for a stored real (above about 1.7E+38); the reading stops "
-                     "here (status 205)");
+            out.Stop(where + Quoted(r) + " = " + ValueText(r) +
+                         ": too large for a stored real (above about 1.7E+38); the reading stops "
+                         "here (status 205)",
+                     205, where + "a value too large for a stored real");
             return false;
         case RecordKind::kIgnored:
-            out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r));
+            if (r.line > 0) {
+                out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r));
+                return true;
+            }
+            // On the command line an unknown name is refused before the run.
+            out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r) +
+                     "; the run refuses this --set record (status 2)");
             return true;
         default: break;
     }
@@ -145,8 +173,9 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
         default: name = "B[" + std::to_string(m.index) + "]"; previous = &line_of[2][m.index]; break;
     }
     if (integer && !FitsInt32(x)) {
-        out.Line(where + name + " = " + ValueText(r) +
-                 " does not fit a 32-bit integer; the reading stops here (status 207)");
+        out.Stop(where + name + " = " + ValueText(r) +
+                     " does not fit a 32-bit integer; the reading stops here (status 207)",
+                 207, where + name + " does not fit a 32-bit integer");
         return false;
     }
     std::string line = where + name + " = ";
@@ -194,9 +223,9 @@ void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::strin
                                ", " + rule.how_often + ")");
             continue;
         }
-        out.Line("selector " + name + (v == 0 ? " (not set)" : "") + ": not a " + rule.model +
-                 " the program has; the run stops with the selector message (status 1)");
-        out.would_start = false;
+        out.Stop("selector " + name + (v == 0 ? " (not set)" : "") + ": not a " + rule.model +
+                     " the program has; the run stops with the selector message (status 1)",
+                 1, "the selector " + name);
     }
     if (P.V[9] != 1 && P.V[9] != 2)
         out.Line("selector V[9] = " + std::to_string(P.V[9]) + (P.V[9] == 0 ? " (not set)" : "") +
@@ -244,10 +273,17 @@ void ListDerived(Listing& out, const ParameterStore& P) {
     }
 }
 
-// Writes the listing and its last line; a listing that cannot be written
-// ends with status 101, like a report that cannot be written.
-int Finish(const Listing& out, bool would_start) {
+// Writes the listing, the status the run would end with and the last line;
+// a listing that cannot be written ends with status 101, like a report
+// that cannot be written.
+int Finish(const Listing& out, bool would_start, bool possible_stops = false) {
     std::fputs(out.text.c_str(), stdout);
+    if (out.status != 0)
+        std::fprintf(stdout, "the run would end with status %d: %s\n", out.status,
+                     out.why.c_str());
+    else
+        std::fprintf(stdout, "the run would end with status 0%s\n",
+                     possible_stops ? " unless one of the possible stops above happens" : "");
     std::fputs(would_start ? "the run would start\n" : "the run would not start\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "chansim: cannot write the listing: %s\n", std::strerror(errno));
@@ -281,28 +317,33 @@ int RunCheckCommand(const RunOptions& options) {
     static ReadState state;
     state = ReadState{};
     ParameterStore& P = state.P;
+    // Every record is listed: the run stops at the first problem, and the
+    // ones after it would stop it as well once the first is mended.
     bool reading_ok = true;
-    for (const ConfigRecord& r : records) {
-        if (!ListRecord(out, state, r, path)) {
-            reading_ok = false;
-            break;
-        }
-    }
-    if (reading_ok && ends_inside) {
-        out.Line(path + ": the file ends inside a record; the run stops with status 100");
+    for (const ConfigRecord& r : records)
+        if (!ListRecord(out, state, r, path)) reading_ok = false;
+    if (ends_inside) {
+        out.Stop(path + ": the file ends inside a record; the reading stops here (status 100)",
+                 100, path + " ends inside a record");
         reading_ok = false;
     }
-    if (reading_ok) {
-        for (const std::string& text : options.sets) {
-            ConfigRecord r;
-            if (!RecordFromAssignment(text, r)) continue;
-            if (!ListRecord(out, state, r, path)) {
-                reading_ok = false;
-                break;
-            }
-        }
+    // A --set record the reader would ignore is refused before anything is
+    // read: that status comes first.
+    std::string refused;
+    for (const std::string& text : options.sets) {
+        ConfigRecord r;
+        if (!RecordFromAssignment(text, r)) continue;
+        RecordMeaning m;
+        ClassifyRecord(r, m);
+        if (m.kind == RecordKind::kIgnored && refused.empty())
+            refused = "--set " + PrintableName(r.name, r.name_length) + ": no record has this name";
+        if (!ListRecord(out, state, r, path)) reading_ok = false;
     }
-    if (!reading_ok) return Finish(out, false);
+    if (!refused.empty()) {
+        out.would_start = false;
+        out.status = 2;
+        out.why = refused;
+    }
 
     if (P.M <= 0)
         out.Line("warning: M = " + std::to_string(P.M) +
@@ -324,9 +365,21 @@ int RunCheckCommand(const RunOptions& options) {
     }
     const std::string dims = "NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
                              ", code type V[2] = " + std::to_string(P.V[2]);
+    const std::string after = reading_ok ? "" : " (of the records read)";
+    std::string log_stop;
+    const int log_status = CodeCheckStop(P, log_stop);
+    if (log_status != 0) {
+        const char* what = log_status == 200 ? "division by zero" : "invalid floating-point operation";
+        out.Stop("code dimensions " + dims + after + ": the checks take the logarithm of JU = " +
+                     std::to_string(P.JU) + " and stop the run (" + what + ", status " +
+                     std::to_string(log_status) + ")",
+                 log_status, std::string(what) + " " + log_stop);
+        return Finish(out, false);
+    }
     if (!CodeDimensionsAccepted(P)) {
-        out.Line("code dimensions " + dims +
-                 ": refused by the checks (the parameter-error report, status 1)");
+        out.Stop("code dimensions " + dims + after +
+                     ": refused by the checks (the parameter-error report, status 1)",
+                 1, "the code dimensions " + dims);
         return Finish(out, false);
     }
     AdjustCodeDimensions(P);
@@ -347,5 +400,17 @@ int RunCheckCommand(const RunOptions& options) {
                  (c.status == 200 ? "division by zero " : "invalid floating-point operation ") +
                  c.text + " (status " + std::to_string(c.status) + ")");
     ListDerived(out, P);
-    return Finish(out, out.would_start);
+    // Threads and block ranges: the engine's own plan of the link says
+    // whether a block can start anywhere.
+    static LinkPlan link;
+    link = LinkPlan{};
+    BuildLinkPlan(P, link);
+    if (link.splittable)
+        out.Line("threads: the blocks are independent; the run uses every core (or --threads) "
+                 "and can be cut into --blocks ranges");
+    else
+        out.Line(std::string("threads: the run stays on one thread and cannot be cut into "
+                             "--blocks ranges: ") +
+                 link.reason);
+    return Finish(out, out.would_start, !causes.empty());
 }

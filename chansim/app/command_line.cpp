@@ -10,6 +10,9 @@
 #include "app/check_command.h"
 #include "engine/config.h"
 #include "app/merge_command.h"
+#include "app/plot_command.h"
+#include "app/record_names.h"
+#include "app/run_record.h"
 
 #ifndef CHANSIM_VERSION
 #define CHANSIM_VERSION "unknown"
@@ -54,15 +57,14 @@ CLI::Validator OneOf(const std::string& names, std::vector<std::string> words) {
 
 static void AddSetAndSeed(CLI::App& app, RunOptions& options) {
     app.add_option("--set", options.sets,
-                   "NAME=VALUE record applied after the file, checked like a record "
-                   "(repeatable)")
+                   "NAME=VALUE record applied after the file, checked like a record; a name "
+                   "the reader does not know is refused (repeatable)")
         ->check(CheckAssignment)
         ->take_all()
         ->allow_extra_args(false);
     app.add_option("--seed", options.seed,
-           "seed of the random generator, the same as --set IX=N (1..2147483646 for a "
-           "random run)")
-        ->check(CLI::Range(int64_t{-2147483648LL}, int64_t{2147483647LL}));
+           "seed of the random generator, 1..2147483646, the same as --set IX=N")
+        ->check(CLI::Range(int64_t{1}, int64_t{2147483646}));
 }
 
 static void AddNoise(CLI::App& app, RunOptions& options) {
@@ -103,6 +105,7 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
 int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     if (argc <= 1) return -1;  // the plain run: nothing to parse
     options.any_argument = true;
+    options.command_line = CommandLineText(argc, argv);
     CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link"};
     app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
     app.footer(kExamples);
@@ -124,6 +127,7 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     AddCheckCommand(app, options);
     AddMergeCommand(app, options);
     AddSweepCommand(app, options);
+    AddPlotCommand(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -157,6 +161,14 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
                 return 2;
             }
     }
+    // A --set name the reader would ignore is a typo; check lists it instead.
+    if (options.command != "check")
+        for (const std::string& text : options.sets) {
+            const std::string problem = CommandLineNameProblem(text);
+            if (problem.empty()) continue;
+            std::fprintf(stderr, "chansim: --set: %s\n", problem.c_str());
+            return 2;
+        }
     // The seed is one more record, after the --set records.
     if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));
     return -1;

@@ -31,6 +31,9 @@ struct RunOptions {
     std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
     std::string merge_refused;                // what a refused merge option was given
     SweepRequest sweep;                       // "chansim sweep ..."
+    std::string command_line;                 // the arguments as one line, for the records
+    std::string plot_table;                   // chansim plot TABLE
+    std::string plot_out;                     // chansim plot --out FILE
 };
 inline constexpr int64_t kNoSeed = INT64_MIN;
 

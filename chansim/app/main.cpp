@@ -23,6 +23,7 @@
 #include "base/descriptors.h"
 #include "base/parameters.h"
 #include "base/placeholders.h"
+#include "app/plot_command.h"
 #include "app/progress.h"
 #include "engine/run_counts.h"
 #include "app/run_record.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     if (options.command == "check") return RunCheckCommand(options);
     if (options.command == "sweep") EndProgram(RunSweepCommand(options));
     if (options.command == "merge") RunMergeCommand(options);
+    if (options.command == "plot") return RunPlotCommand(options);
     if (!options.blocks.empty()) RunShardCommand(options);
 
     const bool machine = options.format != OutputFormat::kText;
@@ -149,12 +151,23 @@ int main(int argc, char** argv) {
     input.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
                                                          : GaussianForm::kSum12;
     ExitOnStop(ReadConfiguration(params, input));
-    ExitOnStop(CheckParameters(params));
+    RunStop checked = CheckParameters(params);
+    {
+        // A stop in the code checks names the entry that makes it.
+        std::string where;
+        if (checked && CodeCheckStop(params, where) == checked.status)
+            checked.cause = std::string(checked.status == 200 ? "division by zero "
+                                                               : "invalid floating-point operation ") +
+                            where;
+    }
+    ExitOnStop(checked);
     ConsoleFlush();
 
     RunRecord record;
     RecordConfiguration(record, params, options.config_path,
                         options.noise == NoiseForm::kNormal ? "normal" : "sum12");
+    record.command_line = options.command_line;
+    record.set_records = options.sets;
     NoteLongRun(params);
 
     std::atomic<int64_t> blocks_done{0};

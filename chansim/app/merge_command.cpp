@@ -213,6 +213,8 @@ void RunMergeCommand(const RunOptions& options) {
 
     RunRecord record;
     RecordConfiguration(record, params, config, made.noise);
+    record.command_line = options.command_line;
+    record.set_records = made.sets;  // the records the counts were made with
     // The start of the run (code table, first codeword) writes what it
     // writes in the whole run; the blocks are in the counts.
     TrialStorage* storage = &run->trials;

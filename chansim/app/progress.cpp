@@ -1,52 +1,65 @@
 #include "app/progress.h"
 
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Set by SIGWINCH: the terminal has another width (a handler can reach
+// only a static flag).
+std::atomic<bool> resized{false};
+
+void OnResize(int) { resized.store(true); }
+
 long double Since(Clock::time_point start) {
     return std::chrono::duration<long double>(Clock::now() - start).count();
 }
 
-void Draw(const ProgressDisplay& d, long double elapsed) {
-    const int64_t done = d.blocks_done != nullptr ? d.blocks_done->load() : 0;
-    const int64_t errors = d.word_errors_done != nullptr ? d.word_errors_done->load() : 0;
-    const long double rate = elapsed > 0.0L ? static_cast<long double>(done) / elapsed : 0.0L;
-    long double left = -1.0L;
-    if (done > 0 && rate > 0.0L) {
-        left = static_cast<long double>(d.total_blocks - done) / rate;
-    } else if (d.samples_per_block > 0.0L && d.samples_per_second > 0.0L) {
-        left = static_cast<long double>(d.total_blocks) * d.samples_per_block /
-                   d.samples_per_second - elapsed;
-        if (left < 0.0L) left = 0.0L;
-    }
-    char left_text[48] = "?";
-    if (left >= 0.0L) DurationText(left, left_text, sizeof left_text);
-    char line[256];
-    const int n = std::snprintf(line, sizeof line,
-                                "\rchansim: %lld of %lld blocks, %.0Lf blocks/s, %s%s left, "
-                                "%lld word errors\x1b[K",
-                                static_cast<long long>(done), static_cast<long long>(d.total_blocks),
-                                rate, done > 0 || left < 0.0L ? "" : "about ", left_text,
-                                static_cast<long long>(errors));
-    if (n > 0) (void)!write(STDERR_FILENO, line, static_cast<size_t>(n < 256 ? n : 255));
+// The width of the terminal; 0 when it does not say (a terminal of no
+// size, as a new pseudo-terminal is).
+int TerminalColumns() {
+    struct winsize size {};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0) return size.ws_col;
+    return 0;
+}
+
+std::string Duration(long double seconds) {
+    char text[48];
+    DurationText(seconds, text, sizeof text);
+    return text;
+}
+
+void Draw(const ProgressDisplay& d, long double elapsed, int columns) {
+    ProgressState s;
+    s.done = d.blocks_done != nullptr ? d.blocks_done->load() : 0;
+    s.errors = d.word_errors_done != nullptr ? d.word_errors_done->load() : 0;
+    s.elapsed = elapsed;
+    std::string line(1, '\r');
+    line += ProgressText(d, s, columns);
+    line += "\x1b[K";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
 }
 
 void Run(ProgressDisplay* d) {
     const Clock::time_point start = Clock::now();
     bool drawn = false;
+    int columns = TerminalColumns();
     while (!d->finished.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const long double elapsed = Since(start);
+        const bool resize = resized.exchange(false);
+        if (resize) columns = TerminalColumns();
         if (elapsed < 1.0L || d->finished.load()) continue;
-        // Redrawn four times a second.
-        if (!drawn || static_cast<int64_t>(elapsed * 10.0L) % 3 == 0) {
+        // Redrawn four times a second, and at once after a resize.
+        if (!drawn || resize || static_cast<int64_t>(elapsed * 10.0L) % 3 == 0) {
             if (!drawn && d->below_text) (void)!write(STDERR_FILENO, "\r\n", 2);
-            Draw(*d, elapsed);
+            Draw(*d, elapsed, columns);
             drawn = true;
         }
     }
@@ -57,6 +70,68 @@ void Run(ProgressDisplay* d) {
 }
 
 }  // namespace
+
+long double SecondsLeft(const ProgressDisplay& d, const ProgressState& s) {
+    const long double rate = s.elapsed > 0.0L ? static_cast<long double>(s.done) / s.elapsed : 0.0L;
+    long double left = -1.0L;
+    if (s.done > 0 && rate > 0.0L) {
+        long double blocks = static_cast<long double>(d.total_blocks - s.done);
+        if (d.error_target > 0 && s.errors > 0) {
+            // The blocks the missing errors need at the error rate so far.
+            const long double missing = static_cast<long double>(d.error_target - s.errors);
+            const long double needed =
+                missing > 0.0L ? missing * static_cast<long double>(s.done) / s.errors : 0.0L;
+            if (needed < blocks) blocks = needed;
+        }
+        if (blocks < 0.0L) blocks = 0.0L;
+        // With an error rule, no error yet and no block limit to speak of,
+        // the time is not known.
+        if (!(d.error_target > 0 && s.errors == 0 && d.total_blocks >= 2147483647)) left = blocks / rate;
+    } else if (d.samples_per_block > 0.0L && d.samples_per_second > 0.0L) {
+        left = static_cast<long double>(d.total_blocks) * d.samples_per_block /
+                   d.samples_per_second - s.elapsed;
+        if (left < 0.0L) left = 0.0L;
+    }
+    if (d.time_limit > 0.0L) {
+        const long double to_limit = d.time_limit > s.elapsed ? d.time_limit - s.elapsed : 0.0L;
+        if (left < 0.0L || to_limit < left) left = to_limit;
+    }
+    return left;
+}
+
+std::string ProgressText(const ProgressDisplay& d, const ProgressState& s, int columns) {
+    const long double rate = s.elapsed > 0.0L ? static_cast<long double>(s.done) / s.elapsed : 0.0L;
+    const long double left = SecondsLeft(d, s);
+    const std::string left_text =
+        left < 0.0L ? std::string("?") : (s.done > 0 ? "" : "about ") + Duration(left);
+    char text[512];
+    if (d.point <= 0) {
+        std::snprintf(text, sizeof text,
+                      "chansim: %lld of %lld blocks, %.0Lf blocks/s, %s left, %lld word errors",
+                      static_cast<long long>(s.done), static_cast<long long>(d.total_blocks), rate,
+                      left_text.c_str(), static_cast<long long>(s.errors));
+    } else {
+        std::string errors = std::to_string(s.errors);
+        if (d.error_target > 0) errors += " of " + std::to_string(d.error_target);
+        // The sweep: this point's time, then the later points, each taken
+        // to last as long as this one.
+        std::string sweep_left = "?";
+        if (left >= 0.0L) {
+            const long double point_total = s.elapsed + left;
+            sweep_left = Duration(left + point_total * (d.points - d.point));
+        }
+        std::snprintf(text, sizeof text,
+                      "chansim: point %d of %d, %s: %lld blocks, %s word errors, %.0Lf blocks/s, "
+                      "point %s left, sweep %s left",
+                      d.point, d.points, d.point_label.c_str(), static_cast<long long>(s.done),
+                      errors.c_str(), rate, left_text.c_str(), sweep_left.c_str());
+    }
+    std::string line = text;
+    if (columns <= 0) return line;  // a width not known: nothing to cut to
+    const size_t room = static_cast<size_t>(columns - 1);
+    if (line.size() > room) line.resize(room);
+    return line;
+}
 
 void DurationText(long double seconds, char* out, int size) {
     const int64_t s = static_cast<int64_t>(seconds + 0.5L);
@@ -72,6 +147,11 @@ void DurationText(long double seconds, char* out, int size) {
 
 void StartProgress(ProgressDisplay& d) {
     if (!isatty(STDERR_FILENO)) return;
+    struct sigaction action {};
+    action.sa_handler = OnResize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
     d.finished.store(false);
     d.worker = std::thread(Run, &d);
 }

@@ -1,10 +1,16 @@
 #include "app/run_record.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/checks.h"
 #include "engine/intervals.h"
+#include "app/sweep_values.h"
+
+#ifndef CHANSIM_VERSION
+#define CHANSIM_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -52,6 +58,7 @@ std::string CsvValue(const nlohmann::ordered_json& v) {
     if (v.is_null()) return std::string();
     if (v.is_number_float() && !std::isfinite(v.get<double>())) return std::string();
     if (v.is_string()) return CsvText(v.get<std::string>());
+    if (v.is_array()) return CsvText(v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     if (v.is_object()) {
         std::string text;
         for (auto it = v.begin(); it != v.end(); ++it) {
@@ -68,7 +75,11 @@ void AddCsvCells(const nlohmann::ordered_json& row, bool header, std::string& li
     bool first = true;
     for (auto it = row.begin(); it != row.end(); ++it) {
         const auto& v = it.value();
-        if (v.is_array() && v.size() == 2) {
+        // An interval: two numbers (or nulls). A list of texts stays one cell.
+        const bool interval = v.is_array() && v.size() == 2 &&
+                              (v[0].is_number() || v[0].is_null()) &&
+                              (v[1].is_number() || v[1].is_null());
+        if (interval) {
             for (int end = 0; end < 2; ++end) {
                 if (!first) line += ',';
                 first = false;
@@ -94,6 +105,32 @@ void RecordConfiguration(RunRecord& r, const ParameterStore& P, const std::strin
     r.M = P.M;
     r.seed = P.IX;
     for (int i = 1; i <= 20; ++i) r.V[i] = P.V[i];
+    r.sigma = P.A[151];
+    EbN0Meaning meaning;
+    std::string error;
+    r.ebn0_known = r.sigma > 0.0L && DescribeEbN0(P, meaning, error);
+    if (r.ebn0_known) r.sigma_ebn0_db = EbN0ForNoiseDeviation(meaning, r.sigma);
+}
+
+std::string CommandLineText(int argc, char** argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        bool plain = !word.empty();
+        for (char c : word)
+            if (!std::isalnum(static_cast<unsigned char>(c)) &&
+                std::string("_-+=.,:/@%").find(c) == std::string::npos)
+                plain = false;
+        if (i > 0) line += ' ';
+        if (plain) {
+            line += word;
+            continue;
+        }
+        line += '\'';
+        for (char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += '\'';
+    }
+    return line;
 }
 
 void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& counts,
@@ -164,6 +201,14 @@ nlohmann::ordered_json RunRecordJson(const RunRecord& r) {
     nlohmann::ordered_json reached = nlohmann::ordered_json::object();
     for (const auto& p : r.placeholders) reached[p.name] = p.calls;
     j["placeholders"] = reached;
+    j["version"] = CHANSIM_VERSION;
+    j["command_line"] = r.command_line;
+    j["set_records"] = r.set_records;
+    j["sigma"] = r.sigma;
+    if (r.ebn0_known)
+        j["sigma_ebn0_db"] = r.sigma_ebn0_db;
+    else
+        j["sigma_ebn0_db"] = nullptr;
     return j;
 }
 

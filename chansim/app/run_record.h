@@ -35,7 +35,19 @@ struct RunRecord {
         int64_t calls;
     };
     std::vector<Reached> placeholders;  // reserved models the run reached
+    // What was run, so that a saved record says how it was made.
+    std::string command_line;              // the arguments, quoted as a shell would read them
+    std::vector<std::string> set_records;  // the --set records (and IX=N of --seed), in order
+    long double sigma = 0.0L;              // A[151], the deviation of the Gaussian noise
+    bool ebn0_known = false;               // Eb/N0 has a meaning for this link
+    long double sigma_ebn0_db = 0.0L;      // the Eb/N0 (dB) that sigma gives, when known
 };
+
+// The arguments of the program as one line: each word as it stands when it
+// holds only letters, digits and "_-+=.,:/@%", otherwise in single quotes
+// (brackets too, which a shell would take for a pattern)
+// (a quote written '\'').
+std::string CommandLineText(int argc, char** argv);
 
 // The configuration part, taken before the run (the seed is the IX the run
 // starts from).
@@ -56,11 +68,14 @@ void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double sec
 // word_error_rate, refusal_rate, symbol_error_rate_ci, word_error_rate_ci,
 // refusal_rate_ci ([low, high]), bit_errors, bits, bit_error_rate,
 // bit_error_rate_ci (information bits; null rate where not defined),
-// interval, seconds, blocks_per_second, complete, placeholders.
+// interval, seconds, blocks_per_second, complete, placeholders, then what
+// was run: version, command_line, set_records (array), sigma,
+// sigma_ebn0_db (null where Eb/N0 has no meaning).
 nlohmann::ordered_json RunRecordJson(const RunRecord& r);
 
-// CSV of flat objects like the one above: arrays of two become _low and
-// _high columns, objects become "name:value;..." text, null an empty cell,
+// CSV of flat objects like the one above: an interval (an array of two
+// numbers or nulls) becomes _low and _high columns, another array its
+// JSON text, objects become "name:value;..." text, null an empty cell,
 // strings are quoted where they need it. Lines end with LF.
 std::string CsvHeader(const nlohmann::ordered_json& row);
 std::string CsvRow(const nlohmann::ordered_json& row);

@@ -78,4 +78,20 @@ TEST(RunRecord, CsvCellOfANumberThatIsNoNumberIsEmpty) {
     EXPECT_EQ(CsvRow(row), "1.5,,,,,,0.25\n");
 }
 
+TEST(RunRecord, CsvCellOfAListOfTextsIsItsJsonText) {
+    nlohmann::ordered_json row;
+    row["set_records"] = nlohmann::ordered_json::array({"A[151]=0.3", "IX=7"});
+    row["one"] = nlohmann::ordered_json::array({"M=5"});
+    EXPECT_EQ(CsvHeader(row), "set_records,one\n");
+    EXPECT_EQ(CsvRow(row), "\"[\"\"A[151]=0.3\"\",\"\"IX=7\"\"]\",\"[\"\"M=5\"\"]\"\n");
+}
+
+TEST(RunRecord, CommandLineQuotesWordsAShellWouldSplit) {
+    const char* words[] = {"chansim", "sweep", "a b.ini", "--set", "A[151]=0.3", "it's", "", "x;y"};
+    char* argv[8];
+    for (int i = 0; i < 8; ++i) argv[i] = const_cast<char*>(words[i]);
+    EXPECT_EQ(CommandLineText(8, argv),
+              "chansim sweep 'a b.ini' --set 'A[151]=0.3' 'it'\\''s' '' 'x;y'");
+}
+
 }  // namespace

@@ -10,6 +10,7 @@ const char* StopReasonName(StopReason reason) {
     switch (reason) {
         case StopReason::kErrors: return "errors";
         case StopReason::kTime: return "time";
+        case StopReason::kBitErrors: return "bit_errors";
         case StopReason::kBlocks: break;
     }
     return "blocks";
@@ -24,6 +25,29 @@ int64_t SweepChunk(int64_t done, int64_t limit) {
 
 int64_t RuleErrors(const SweepPlan& plan, const RunCounts& counts) {
     return plan.symbol_source ? counts.symbol_errors : counts.word_errors;
+}
+
+int ErrorTargetReached(const SweepPlan& plan, const SweepPoint& point) {
+    if (plan.rules.stop_errors <= 0 && plan.rules.stop_bit_errors <= 0) return -1;
+    if (!point.complete) return 0;
+    return point.stopped_by == StopReason::kErrors || point.stopped_by == StopReason::kBitErrors;
+}
+
+std::string ShortPointWarning(const SweepPlan& plan, const SweepPoint& point) {
+    if (ErrorTargetReached(plan, point) != 0 || !point.complete) return std::string();
+    std::string where = point.has_ebn0 ? "Eb/N0 = " + SweepValueText(point.ebn0_db) + " dB"
+                                       : plan.param + " = " + point.value;
+    std::string got;
+    if (plan.rules.stop_errors > 0)
+        got += std::to_string(RuleErrors(plan, point.counts)) + " of the " +
+               std::to_string(plan.rules.stop_errors) +
+               (plan.symbol_source ? " symbol errors" : " word errors");
+    if (plan.rules.stop_bit_errors > 0)
+        got += (got.empty() ? "" : " and ") + std::to_string(point.counts.bit_errors) +
+               " of the " + std::to_string(plan.rules.stop_bit_errors) + " bit errors";
+    return "point " + where + " stopped by " + StopReasonName(point.stopped_by) + " after " +
+           std::to_string(point.counts.blocks) + " blocks with " + got +
+           " asked: its rate is less certain than the others (an open marker in the plot)";
 }
 
 bool CheckSweepCode(ParameterStore& P, std::string& error) {
@@ -45,7 +69,10 @@ bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, Para
         error = plan.config_path + ": point " + plan.param + " = " + plan.values[i] + ": " + error;
         return false;
     }
-    const int64_t limit = plan.rules.max_blocks > 0 ? plan.rules.max_blocks : P.M;
+    const bool error_rule = plan.rules.stop_errors > 0 || plan.rules.stop_bit_errors > 0;
+    const int64_t limit = plan.rules.max_blocks > 0 ? plan.rules.max_blocks
+                          : error_rule             ? kUnlimitedBlocks
+                                                   : int64_t{P.M};
     if (limit < 1) {
         error = "M = " + std::to_string(P.M) + " runs no blocks; give --max-blocks";
         return false;
@@ -82,6 +109,10 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
             point.stopped_by = StopReason::kErrors;
             break;
         }
+        if (plan.rules.stop_bit_errors > 0 && point.counts.bit_errors >= plan.rules.stop_bit_errors) {
+            point.stopped_by = StopReason::kBitErrors;
+            break;
+        }
         if (done >= limit) {
             point.stopped_by = StopReason::kBlocks;
             break;
@@ -93,7 +124,8 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
         // Without an error or time rule nothing is tested between chunks:
         // the point runs as one range (the same counts, one join of the
         // threads).
-        const bool rules = plan.rules.stop_errors > 0 || plan.rules.time_limit > 0.0L;
+        const bool rules = plan.rules.stop_errors > 0 || plan.rules.stop_bit_errors > 0 ||
+                           plan.rules.time_limit > 0.0L;
         const int64_t chunk = rules ? SweepChunk(done, limit) : limit - done;
         ExitOnStop(RunBlockRange(P, T, done + 1, done + chunk, control, point.counts));
     }

@@ -15,13 +15,21 @@
 // The stopping rules of every point.
 struct SweepRules {
     int64_t stop_errors = 0;       // stop at this many errors (0: no such rule)
+    int64_t stop_bit_errors = 0;   // stop at this many information-bit errors (0: no such rule)
+    bool early_stop = false;       // end the sweep after the first point with no errors
     int64_t max_blocks = 0;        // stop at this many blocks (0: the configured M)
     long double time_limit = 0.0L; // stop after this many seconds (0: no such rule)
     int threads = 1;               // worker threads of a point
 };
 
-enum class StopReason { kErrors, kBlocks, kTime };
-const char* StopReasonName(StopReason reason);  // "errors", "blocks", "time"
+enum class StopReason { kErrors, kBlocks, kTime, kBitErrors };
+// "errors", "blocks", "time", "bit_errors"
+const char* StopReasonName(StopReason reason);
+
+// The block limit of a point with an error rule and no --max-blocks: the
+// point runs until its errors (or the time limit), as far as the 32-bit M
+// reaches.
+inline constexpr int64_t kUnlimitedBlocks = 2147483647;
 
 // What the sweep runs: the parameter, its values as record texts and, for
 // an Eb/N0 sweep, the Eb/N0 of every point.
@@ -36,6 +44,8 @@ struct SweepPlan {
     bool symbol_source = false;        // errors counted for the rule are symbol errors
     std::string noise = "sum12";       // the Gaussian draw of the run (run record's name)
     SweepRules rules;
+    std::string command_line;              // what was run, for the records
+    std::vector<std::string> set_records;  // the --set records of every point
 };
 
 struct SweepPoint {
@@ -60,6 +70,16 @@ int64_t SweepChunk(int64_t done, int64_t limit);
 // The events the error rule counts: word errors, or symbol errors for a
 // symbol source.
 int64_t RuleErrors(const SweepPlan& plan, const RunCounts& counts);
+
+// Whether the point met the targets of its error rules: true when it
+// stopped by one, false when blocks or time ended it short of every target,
+// and no value (-1) when the sweep has no error rule. A stopped (incomplete)
+// point is short too.
+int ErrorTargetReached(const SweepPlan& plan, const SweepPoint& point);
+
+// The one-line warning of a point that ended short of its error target,
+// or "" when it did not.
+std::string ShortPointWarning(const SweepPlan& plan, const SweepPoint& point);
 
 // What a caller watches of a running point; every field optional.
 struct SweepWatch {

@@ -159,6 +159,13 @@ int Collect(const SweepRequest& r) {
     CollectedSweep collected;
     std::string error;
     if (!CollectJobFolder(r.collect, collected, error)) return Fail(error);
+    // The rows say what made the jobs, as the job list records it.
+    const nlohmann::ordered_json& c = collected.configuration;
+    if (c.contains("command_line") && c["command_line"].is_string())
+        collected.plan.command_line = c["command_line"].get<std::string>();
+    if (c.contains("set_records") && c["set_records"].is_array())
+        for (const auto& record : c["set_records"])
+            if (record.is_string()) collected.plan.set_records.push_back(record.get<std::string>());
     int status = 0;
     if (!collected.missing.empty()) {
         std::string list;
@@ -183,18 +190,33 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
         "  chansim sweep diplom.ini --ebn0 0:1:8 --stop-errors 100 --plot ber.svg\n"
         "  chansim sweep diplom.ini --param 'A[131]' --values 0,0.1,0.2 --format json\n"
         "  chansim sweep diplom.ini --ebn0 0:2:8 --jobs run1 --shards 8\n"
-        "  chansim sweep --collect run1 --plot run1.png");
+        "  chansim sweep --collect run1 --plot run1.png\n"
+        "\n"
+        "The default noise is the sum of 12 uniform numbers: its tail is short, so error\n"
+        "rates below about 1e-3 fall under Gaussian theory; --noise normal gives the\n"
+        "textbook Gaussian tail.");
     sweep->add_option("CONFIG", r.config, "configuration file");
     sweep->add_option("--param", r.param, "the parameter record to vary, e.g. 'A[151]' or M");
     sweep->add_option("--values", r.values, "start:step:stop or v1,v2,...");
     sweep->add_option("--ebn0", r.ebn0, "Eb/N0 in dB (start:step:stop or list), sets A[151]");
     sweep->add_option("--stop-errors", r.stop_errors,
-                      "end a point at this many word errors (symbol errors for a symbol source)")
+                      "end a point at this many word errors (symbol errors for a symbol "
+                      "source); without --max-blocks a point runs until then or --time-limit")
         ->check(CLI::Range(int64_t{1}, INT64_MAX));
-    sweep->add_option("--max-blocks", r.max_blocks, "end a point at this many blocks (default M)")
+    sweep->add_option("--stop-bit-errors", r.stop_bit_errors,
+                      "end a point at this many information-bit errors (with --stop-errors: "
+                      "whichever comes first)")
+        ->check(CLI::Range(int64_t{1}, INT64_MAX));
+    sweep->add_option("--max-blocks", r.max_blocks,
+                      "end a point at this many blocks (default M, or no limit with an error "
+                      "rule); a point short of its error target is warned of")
         ->check(CLI::Range(int64_t{1}, int64_t{2147483647}));
+    sweep->add_flag("--early-stop", r.early_stop,
+                    "end the sweep after the first point with no errors");
     sweep->add_option("--time-limit", r.time_limit, "end a point after this many seconds");
-    sweep->add_option("--format", r.format, "table format (default csv)")
+    sweep->add_option("--format", r.format,
+                      "table format (default: a table to read on a terminal, csv into a pipe "
+                      "or a file)")
         ->check(CLI::IsMember({"csv", "json"}));
     sweep->add_option("--plot", r.plot, "draw the curve with gnuplot into FILE.svg or FILE.png");
     sweep->add_option("--jobs", r.jobs, "write shard jobs into this new folder instead of running");
@@ -207,6 +229,9 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
 
 int RunSweepCommand(const RunOptions& options) {
     SweepRequest r = options.sweep;
+    // On a terminal, with no format asked for, the table is one for reading.
+    const bool text_table = r.format.empty() && options.format == OutputFormat::kText &&
+                            isatty(STDOUT_FILENO) != 0;
     // "chansim --format json sweep ..." asks for the same as "sweep --format json".
     if (r.format.empty())
         r.format = options.format == OutputFormat::kJson ? "json" : "csv";
@@ -225,9 +250,10 @@ int RunSweepCommand(const RunOptions& options) {
     if (!r.ebn0.empty() && !r.param.empty() && r.param != "A[151]")
         return Fail("--ebn0 sets A[151]; it does not go with --param " + r.param);
     if (r.jobs.empty() && r.shards != 1) return Fail("--shards goes with --jobs");
-    if (!r.jobs.empty() && (r.stop_errors > 0 || !r.time_limit.empty()))
-        return Fail("--stop-errors and --time-limit do not apply to --jobs: every shard runs its "
-                    "whole block range");
+    if (!r.jobs.empty() && (r.stop_errors > 0 || r.stop_bit_errors > 0 || r.early_stop ||
+                            !r.time_limit.empty()))
+        return Fail("--stop-errors, --stop-bit-errors, --early-stop and --time-limit do not "
+                    "apply to --jobs: every shard runs its whole block range");
 
     SweepPlan plan;
     std::string error;
@@ -235,7 +261,11 @@ int RunSweepCommand(const RunOptions& options) {
     plan.param = r.ebn0.empty() ? r.param : "A[151]";
     plan.ebn0 = !r.ebn0.empty();
     plan.rules.stop_errors = r.stop_errors;
+    plan.rules.stop_bit_errors = r.stop_bit_errors;
+    plan.rules.early_stop = r.early_stop;
     plan.rules.max_blocks = r.max_blocks;
+    plan.command_line = options.command_line;
+    plan.set_records = options.sets;
     plan.rules.threads = options.threads;
     plan.noise = normal ? "normal" : "sum12";
     if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
@@ -262,6 +292,13 @@ int RunSweepCommand(const RunOptions& options) {
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
     plan.symbol_source = checked.V[1] == 5 || checked.V[1] == 6;
+    // Information bits are counted for a message source of 2^k messages.
+    if (r.stop_bit_errors > 0 && (plan.symbol_source || (checked.JU & (checked.JU - 1)) != 0))
+        return Fail(r.config + ": --stop-bit-errors: this link has no information bits (" +
+                    (plan.symbol_source ? "a symbol source V[1] = " + std::to_string(checked.V[1])
+                                        : "JU = " + std::to_string(checked.JU) +
+                                              " is not a power of two") +
+                    "); give --stop-errors");
     if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
     for (long double v : list) {
         if (plan.ebn0) {
@@ -289,8 +326,12 @@ int RunSweepCommand(const RunOptions& options) {
 
     // The CSV rows go out as their points finish, so that a run-time stop
     // in a later point leaves the earlier rows; JSON is one object at the end.
-    const bool stream = r.format == "csv";
+    const bool stream = r.format == "csv" || text_table;
     std::vector<SweepPoint> points;
+    if (plan.ebn0 && !normal)
+        std::fprintf(stderr, "chansim: sweep: note: the noise is the sum of 12 uniform numbers, "
+                             "whose tail is short: error rates below about 1e-3 fall under "
+                             "Gaussian theory; --noise normal gives the textbook tail\n");
     signal(SIGINT, OnSweepInterrupt);
     ParameterStore P;
     std::unique_ptr<TrialStorage> storage(new TrialStorage());
@@ -311,17 +352,35 @@ int RunSweepCommand(const RunOptions& options) {
         progress.total_blocks = P.M;
         progress.blocks_done = &blocks_done;
         progress.word_errors_done = &word_errors_done;
+        progress.point = static_cast<int>(i) + 1;
+        progress.points = static_cast<int>(plan.values.size());
+        progress.point_label = PointLabel(plan, point);
+        progress.error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
+        progress.time_limit = plan.rules.time_limit;
         StartProgress(progress);
         RunSweepPoint(P, *storage, plan, point, watch);
         StopProgress(progress);
         points.push_back(point);
         if (stream) {
             const nlohmann::ordered_json row = SweepRow(plan, point);
-            if (!WriteAll(table, (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row)))
+            const std::string text =
+                text_table ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
+                           : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
+            if (!WriteAll(table, text))
                 return Fail(std::string("cannot write the table: ") + std::strerror(errno),
                         kTableNotWritten);
         }
         if (!point.complete) break;
+        const std::string warning = ShortPointWarning(plan, point);
+        if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
+        const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
+                               point.counts.bit_errors == 0;
+        if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
+            std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
+                                 "later point(s) are not run\n",
+                         i + 1, plan.values.size() - i - 1);
+            break;
+        }
     }
     ConsoleFlush();
     if (!points.empty() && !points.back().complete) {

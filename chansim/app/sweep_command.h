@@ -18,6 +18,8 @@ struct SweepRequest {
     std::string values;        // --values LIST
     std::string ebn0;          // --ebn0 LIST
     int64_t stop_errors = 0;   // --stop-errors N
+    int64_t stop_bit_errors = 0;  // --stop-bit-errors N
+    bool early_stop = false;   // --early-stop
     int64_t max_blocks = 0;    // --max-blocks M
     std::string time_limit;    // --time-limit S (text, read as long double)
     std::string format;        // --format csv|json ("": csv, or json after a top-level --format json)

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,22 +41,79 @@ std::string Number(long double x) {
     return text;
 }
 
-// rate, low, high of k in n, or NaN for all three where the rate is 0 (no
-// place on a log axis).
+// rate, low, high and the 95 % upper bound of k in n: the first three NaN
+// where the rate is 0 (no place on a log axis), the bound NaN unless it is.
 std::string RateColumns(int64_t k, int64_t n) {
-    if (k <= 0 || n <= 0) return " NaN NaN NaN";
+    if (n <= 0) return " NaN NaN NaN NaN";
     const RateInterval ci = WilsonInterval95(k, n);
-    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a
-    // chain of additions that starts with a literal.
-    std::string columns;
-    for (const long double x : {static_cast<long double>(k) / n, ci.low, ci.high}) {
-        columns += ' ';
-        columns += Number(x);
-    }
-    return columns;
+    if (k <= 0) return " NaN NaN NaN " + Number(ci.high);
+    return " " + Number(static_cast<long double>(k) / n) + " " + Number(ci.low) + " " +
+           Number(ci.high) + " NaN";
 }
 
+// Text for a gnuplot string: a control character would end the script's
+// line, so it becomes "?".
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text) out += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return out;
+}
+
+std::string NoiseName(const std::string& noise) {
+    return noise == "normal" ? "noise: normal (Box-Muller)"
+                             : "noise: sum of 12 uniforms (tail below Gaussian theory)";
+}
+
+// A series of the plot: the line through its points, the points that met
+// the error target as filled markers, the ones short of it as open
+// markers, and the points with no event as their upper bound with an
+// arrow pointing down.
+struct Series {
+    int column;         // data column of the rate; low, high, bound follow
+    const char* title;
+    const char* colour;
+    int filled, open;   // point types
+};
+
 }  // namespace
+
+std::string AxisLabel(const std::string& name) {
+    struct Known {
+        const char* name;
+        const char* label;
+    };
+    static const Known kKnown[] = {
+        {"NS", "NS, channel symbols per word"},
+        {"JU", "JU, messages (code words)"},
+        {"M", "M, blocks"},
+        {"IX", "IX, seed"},
+        {"A[131]", "A[131], constant timing offset (symbol durations)"},
+        {"A[132]", "A[132], deviation of the timing offset or reference noise"},
+        {"A[133]", "A[133], correlation between successive symbols"},
+        {"A[141]", "A[141], probability of a reference sign jump per symbol"},
+        {"A[143]", "A[143], deviation of the reference noise (relative)"},
+        {"A[144]", "A[144], quadrature component of the reference (relative)"},
+        {"A[151]", "A[151], noise deviation σ (amplitude)"},
+        {"A[152]", "A[152], harmonic interferer amplitude"},
+        {"A[153]", "A[153], harmonic interferer phase step (rad)"},
+        {"A[154]", "A[154], harmonic interferer phase (rad)"},
+        {"A[155]", "A[155], pulse probability per sample"},
+        {"A[156]", "A[156], pulse amplitude"},
+        {"A[157]", "A[157], pulse duration (symbol durations)"},
+        {"A[160]", "A[160], decay rate of the correlated noise (per symbol duration)"},
+        {"A[191]", "A[191], decision threshold (level)"},
+        {"A[201]", "A[201], pulse train amplitude"},
+        {"A[202]", "A[202], pulse train pulse width (symbol durations)"},
+        {"A[203]", "A[203], pulse train flat top (symbol durations)"},
+        {"A[204]", "A[204], shortest pulse spacing (symbol durations)"},
+        {"A[205]", "A[205], longest pulse spacing (symbol durations)"},
+        {"A[206]", "A[206], deviation of the correlated noise (amplitude)"},
+    };
+    for (const Known& k : kKnown)
+        if (name == k.name) return k.label;
+    if (name.rfind("V[", 0) == 0) return name + ", selector";
+    return name;
+}
 
 bool CheckPlotPath(const std::string& path, std::string& error, const OutputRules& rules,
                    int* status) {
@@ -85,12 +143,17 @@ bool CheckPlotPath(const std::string& path, std::string& error, const OutputRule
 
 bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
                 const std::string& output, bool png, std::string& script, std::string& error) {
-    bool any_symbol = false, any_word = false, any_refusal = false;
+    bool any_symbol = false, any_word = false, any_refusal = false, any_bit = false;
     for (const SweepPoint& p : points) {
         any_symbol = any_symbol || p.counts.symbol_errors > 0;
         any_word = any_word || (!plan.symbol_source && p.counts.word_errors > 0);
         any_refusal = any_refusal || (!plan.symbol_source && p.counts.refusals > 0);
+        any_bit = any_bit || p.counts.bit_errors > 0;
     }
+    // An uncoded link's information bits are its channel symbols: the bit
+    // rate is drawn only where a code stands between them.
+    const bool coded = !(plan.meaning_known && plan.meaning.code_rate == 1.0L);
+    const bool draw_bits = any_bit && coded && !plan.symbol_source;
     const bool theory = plan.meaning_known && plan.meaning.antipodal_uncoded &&
                         (plan.ebn0 || plan.param == "A[151]");
     if (!any_symbol && !any_word && !any_refusal && !theory) {
@@ -99,36 +162,72 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
     }
     std::string s;
     if (png)
-        s += "set terminal pngcairo size 900,640 enhanced font 'Sans,11'\n";
+        s += "set terminal pngcairo size 900,700 enhanced font 'Sans,11'\n";
     else
-        s += "set terminal svg size 900,640 dynamic enhanced font 'Sans,11' background '#ffffff'\n";
+        s += "set terminal svg size 900,700 dynamic enhanced font 'Sans,11' background '#ffffff'\n";
     s += "set output " + Quoted(output) + "\n";
     s += "set encoding utf8\nset logscale y\nset format y '10^{%L}'\nset grid\n";
-    s += "set key top right box opaque\nset bars 3\nset pointsize 0.9\n";
+    // Below the graph the legend covers no point.
+    s += "set key outside below center horizontal box maxrows 4\nset bars 3\nset pointsize 0.9\n";
     s += "set offsets graph 0.02, graph 0.02, 0, 0\n";
     s += plan.ebn0 ? "set xlabel 'E_b/N_0, dB'\n"
-                   : "set xlabel " + Quoted(plan.param) + " noenhanced\n";
+                   : "set xlabel " + Quoted(Printable(AxisLabel(plan.param))) + " noenhanced\n";
     s += "set ylabel 'rate (95 % interval)'\n";
-    s += "set title " + Quoted("chansim sweep: " + plan.config_path) + " noenhanced\n";
+    std::string second = NoiseName(plan.noise);
+    if (!plan.set_records.empty()) {
+        second += "; --set";
+        for (const std::string& r : plan.set_records) second += " " + r;
+    }
+    s += "set title " + Quoted(Printable("chansim sweep: " + plan.config_path)) + " . \"\\n\" . " +
+         Quoted(Printable(second)) + " noenhanced\n";
     s += "$rates << EOD\n";
+    bool any_short = false, any_bound = false;
     for (const SweepPoint& p : points) {
         long double value = 0.0L;
         ParseConfigValue(p.value.data(), static_cast<int>(p.value.size()), value);
         const long double x = p.has_ebn0 ? p.ebn0_db : value;
+        const bool reached = ErrorTargetReached(plan, p) != 0;
+        any_short = any_short || !reached;
         s += Number(x);
         s += RateColumns(p.counts.symbol_errors, p.counts.symbols);
         s += RateColumns(p.counts.word_errors, p.counts.blocks);
         s += RateColumns(p.counts.refusals, p.counts.blocks);
-        s += "\n";
+        s += RateColumns(p.counts.bit_errors, p.counts.bits);
+        s += reached ? " 1\n" : " 0\n";
+        any_bound = any_bound || (any_symbol && p.counts.symbol_errors == 0) ||
+                    (any_word && p.counts.word_errors == 0) ||
+                    (draw_bits && p.counts.bit_errors == 0);
     }
     s += "EOD\n";
     std::string plots;
     auto add = [&](const std::string& item) { plots += (plots.empty() ? "" : ", \\\n  ") + item; };
+    std::vector<Series> series;
     if (any_symbol)
-        add("$rates using 1:2:3:4 with yerrorlines lw 2 pt 7 title 'symbol error rate'");
-    if (any_word) add("$rates using 1:5:6:7 with yerrorlines lw 2 pt 5 title 'word error rate'");
-    if (any_refusal)
-        add("$rates using 1:8:9:10 with yerrorlines lw 2 pt 9 title 'refusal rate'");
+        series.push_back({2, plan.symbol_source ? "symbol error rate"
+                                                : "channel-symbol error rate (before decoding)",
+                          "#1f77b4", 7, 6});
+    if (any_word) series.push_back({6, "word error rate", "#d62728", 5, 4});
+    if (any_refusal) series.push_back({10, "refusal rate", "#2ca02c", 9, 8});
+    if (draw_bits) series.push_back({14, "information-bit error rate", "#9467bd", 13, 12});
+    for (const Series& e : series) {
+        const std::string c = std::to_string(e.column);
+        const std::string low = std::to_string(e.column + 1), high = std::to_string(e.column + 2);
+        const std::string bound = std::to_string(e.column + 3);
+        const std::string colour = " lc rgb '" + std::string(e.colour) + "'";
+        add("$rates using 1:" + c + " with lines lw 2" + colour + " title '" + e.title + "'");
+        add("$rates using 1:(column(18) == 1 ? column(" + c + ") : NaN):" + low + ":" + high +
+            " with yerrorbars pt " + std::to_string(e.filled) + colour + " notitle");
+        add("$rates using 1:(column(18) == 0 ? column(" + c + ") : NaN):" + low + ":" + high +
+            " with yerrorbars pt " + std::to_string(e.open) + " ps 1.3" + colour + " notitle");
+        add("$rates using 1:" + bound + ":(0):(-0.6 * column(" + bound +
+            ")) with vectors head filled size screen 0.008,25" + colour + " notitle");
+        add("$rates using 1:" + bound + " with points pt 11 ps 1.3" + colour + " notitle");
+    }
+    if (any_short)
+        add("NaN with points pt 6 ps 1.3 lc rgb 'black' title 'open: stopped short of the error "
+            "target'");
+    if (any_bound)
+        add("NaN with points pt 11 ps 1.3 lc rgb 'black' title 'no errors: 95 % upper bound'");
     if (theory) {
         s += "set samples 400\n";
         if (plan.ebn0) {

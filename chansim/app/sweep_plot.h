@@ -16,11 +16,21 @@ bool CheckPlotPath(const std::string& path, std::string& error, const OutputRule
 
 // The gnuplot script: rates on a log axis against the parameter or Eb/N0,
 // error bars from the 95 % intervals, and the textbook curve of uncoded
-// antipodal signalling where the configuration is that. `output` is the
+// antipodal signalling where the configuration is that. The channel-symbol
+// rate is the rate before decoding; a coded link has its information-bit
+// rate beside the word error rate. A point short of its error target has
+// an open marker; a point with no errors is its 95 % upper bound with an
+// arrow down. The title names the configuration, the noise form and the
+// --set records; the legend stands below the graph. `output` is the
 // file gnuplot writes, `png` chooses PNG rather than SVG. false when there
 // is nothing to draw on a log axis.
 bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
                 const std::string& output, bool png, std::string& script, std::string& error);
+
+// The x-axis label of a parameter sweep: the record's name with what it is
+// and its unit, where the entry has one meaning in every model ("A[131],
+// constant timing offset (symbol durations)"); the name alone otherwise.
+std::string AxisLabel(const std::string& name);
 
 // Draws the plot into `path` through the output rules: gnuplot writes a
 // temporary file renamed at the end (copied into a device or FIFO).

@@ -3,7 +3,10 @@
 // behind. The CSV header and cells come from the same ordered objects.
 #include "app/sweep_table.h"
 
+#include <cstdio>
+
 #include "engine/config.h"
+#include "engine/intervals.h"
 #include "app/run_record.h"
 
 namespace {
@@ -24,13 +27,21 @@ Json SweepConfiguration(const ParameterStore& P, const SweepPlan& plan) {
     for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 10}) c["V[" + std::to_string(i) + "]"] = P.V[i];
     c["error_rule_counts"] = plan.symbol_source ? "symbol_errors" : "word_errors";
     if (plan.rules.stop_errors > 0) c["stop_errors"] = plan.rules.stop_errors;
-    c["max_blocks"] = plan.rules.max_blocks > 0 ? plan.rules.max_blocks : int64_t{P.M};
+    if (plan.rules.stop_bit_errors > 0) c["stop_bit_errors"] = plan.rules.stop_bit_errors;
+    const bool error_rule = plan.rules.stop_errors > 0 || plan.rules.stop_bit_errors > 0;
+    c["max_blocks"] = plan.rules.max_blocks > 0 ? plan.rules.max_blocks
+                      : error_rule             ? kUnlimitedBlocks
+                                               : int64_t{P.M};
     if (plan.rules.time_limit > 0.0L) c["time_limit"] = plan.rules.time_limit;
     if (plan.meaning_known) {
         c["code_rate"] = plan.meaning.code_rate;
         c["symbol_energy"] = plan.meaning.symbol_energy;
     }
     c["interval"] = "wilson95";
+    if (plan.rules.early_stop) c["early_stop"] = true;
+    c["version"] = RunRecordJson(RunRecord{})["version"];
+    c["command_line"] = plan.command_line;
+    c["set_records"] = plan.set_records;
     return c;
 }
 
@@ -48,10 +59,18 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
     if (plan.ebn0) row["ebn0_db"] = p.ebn0_db;
     RunRecord record;
     RecordConfiguration(record, p.store, plan.config_path, plan.noise);
+    record.command_line = plan.command_line;
+    record.set_records = plan.set_records;
     RecordCountedResults(record, p.counts, p.seconds, p.complete);
     const Json run = RunRecordJson(record);
     for (auto it = run.begin(); it != run.end(); ++it) row[it.key()] = it.value();
     row["stopped_by"] = p.complete ? StopReasonName(p.stopped_by) : "incomplete";
+    const int reached = ErrorTargetReached(plan, p);
+    if (reached < 0)
+        row["error_target_reached"] = nullptr;
+    else
+        row["error_target_reached"] = reached == 1;
+    row["param"] = plan.param;
     if (plan.meaning_known && plan.meaning.antipodal_uncoded &&
         (plan.ebn0 || plan.param == "A[151]")) {
         // The textbook curve at this point's Eb/N0.
@@ -84,4 +103,60 @@ std::string SweepCsvText(const SweepPlan& plan, const std::vector<SweepPoint>& p
         text += CsvRow(row);
     }
     return text;
+}
+
+namespace {
+
+std::string Cell(const char* format, long double x) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, x);
+    return text;
+}
+
+std::string Rate(int64_t events, int64_t trials) {
+    if (trials <= 0) return "-";
+    return Cell("%.3Le", static_cast<long double>(events) / static_cast<long double>(trials));
+}
+
+std::string Padded(const std::string& text, size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::string PointLabel(const SweepPlan& plan, const SweepPoint& point) {
+    if (point.has_ebn0) return "Eb/N0 " + SweepValueText(point.ebn0_db) + " dB";
+    return plan.param + " = " + point.value;
+}
+
+std::string SweepTextHeader(const SweepPlan& plan) {
+    const std::string first = plan.ebn0 ? "Eb/N0 dB" : plan.param;
+    const char* words = plan.symbol_source ? "sym errors" : "word errors";
+    const char* wer = plan.symbol_source ? "SER" : "WER";
+    return Padded(first, 12) + Padded("blocks", 12) + Padded("bit errors", 12) + Padded(words, 12) +
+           Padded("BER", 11) + Padded(wer, 11) + Padded(std::string(wer) + " 95 % interval", 24) +
+           Padded("stopped by", 16) + Padded("Mb/s", 9) + Padded("seconds", 9) + "\n";
+}
+
+std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& p) {
+    const RunCounts& c = p.counts;
+    const std::string first = p.has_ebn0 ? SweepValueText(p.ebn0_db) : p.value;
+    const int64_t events = plan.symbol_source ? c.symbol_errors : c.word_errors;
+    const int64_t trials = plan.symbol_source ? c.symbols : c.blocks;
+    std::string interval = "-";
+    if (trials > 0) {
+        const RateInterval ci = WilsonInterval95(events, trials);
+        interval = Cell("%.2Le", ci.low) + " " + Cell("%.2Le", ci.high);
+    }
+    std::string stopped = p.complete ? StopReasonName(p.stopped_by) : "incomplete";
+    if (ErrorTargetReached(plan, p) == 0) stopped += " (short)";
+    const std::string throughput =
+        c.bits > 0 && p.seconds > 0.0L
+            ? Cell("%.2Lf", static_cast<long double>(c.bits) / p.seconds / 1e6L)
+            : std::string("-");
+    return Padded(first, 12) + Padded(std::to_string(c.blocks), 12) +
+           Padded(c.bits > 0 ? std::to_string(c.bit_errors) : std::string("-"), 12) +
+           Padded(std::to_string(events), 12) + Padded(c.bits > 0 ? Rate(c.bit_errors, c.bits) : "-", 11) +
+           Padded(Rate(events, trials), 11) + Padded(interval, 24) + Padded(stopped, 16) +
+           Padded(throughput, 9) + Padded(Cell("%.2Lf", p.seconds), 9) + "\n";
 }

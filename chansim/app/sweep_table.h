@@ -22,3 +22,15 @@ nlohmann::ordered_json SweepRow(const SweepPlan& plan, const SweepPoint& point);
 std::string SweepJsonText(const nlohmann::ordered_json& configuration, const SweepPlan& plan,
                           const std::vector<SweepPoint>& points);
 std::string SweepCsvText(const SweepPlan& plan, const std::vector<SweepPoint>& points);
+
+// The table for a person at a terminal: a header, then one line per point
+// as it finishes: the Eb/N0 (or the value), blocks, information-bit errors,
+// word errors (symbol errors for a symbol source), their rates, the 95 %
+// interval of the word error rate, what stopped the point, the information
+// throughput in Mb/s and the seconds. "-" where a number has no meaning.
+std::string SweepTextHeader(const SweepPlan& plan);
+std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& point);
+
+// How a point is named in messages and on the progress line:
+// "Eb/N0 4 dB" or "A[131] = 0.25".
+std::string PointLabel(const SweepPlan& plan, const SweepPoint& point);

@@ -207,6 +207,57 @@ TEST(SweepPlot, ScriptQuotesNamesAndDrawsTheTextbookCurve) {
     EXPECT_NE(error.find("every rate is 0"), std::string::npos);
 }
 
+TEST(SweepPlot, ScriptSaysWhatRanAndMarksShortAndEmptyPoints) {
+    SweepPlan plan;
+    plan.config_path = "coded.ini";
+    plan.param = "A[131]";
+    plan.noise = "sum12";
+    plan.set_records = {"A[151]=0.4", "IX=7"};
+    plan.rules.stop_errors = 100;
+    plan.meaning_known = true;
+    plan.meaning.code_rate = 0.25L;  // a code: the information bits are drawn
+    plan.meaning.symbol_energy = 1.0L;
+    std::vector<SweepPoint> points(3);
+    for (int i = 0; i < 3; ++i) {
+        SweepPoint& p = points[static_cast<size_t>(i)];
+        p.value = std::to_string(i);
+        p.counts.blocks = 1000;
+        p.counts.symbols = 16000;
+        p.counts.bits = 4000;
+        p.counts.symbol_errors = 300;
+        p.counts.word_errors = 100;
+        p.counts.bit_errors = 200;
+        p.stopped_by = StopReason::kErrors;
+    }
+    points[1].stopped_by = StopReason::kBlocks;  // short of the 100 errors
+    points[1].counts.word_errors = 40;
+    points[2].stopped_by = StopReason::kBlocks;  // no errors at all
+    points[2].counts.symbol_errors = points[2].counts.word_errors = points[2].counts.bit_errors = 0;
+    std::string script, error;
+    ASSERT_TRUE(PlotScript(plan, points, "c.svg", false, script, error)) << error;
+    for (const char* says :
+         {"set title 'chansim sweep: coded.ini' . \"\\n\" . 'noise: sum of 12 uniforms (tail below "
+          "Gaussian theory); --set A[151]=0.4 IX=7' noenhanced\n",
+          "set xlabel 'A[131], constant timing offset (symbol durations)' noenhanced\n",
+          "title 'channel-symbol error rate (before decoding)'",
+          "title 'information-bit error rate'", "title 'word error rate'",
+          "title 'open: stopped short of the error target'",
+          "title 'no errors: 95 % upper bound'", "with vectors head", "set key outside below"})
+        EXPECT_NE(script.find(says), std::string::npos) << says << "\n" << script;
+    // The rows: a point that met its target ends in 1, a short one in 0;
+    // the empty one carries its upper bound z^2 / (n + z^2), z = 1.96.
+    EXPECT_NE(script.find("\n1 0.01875 "), std::string::npos) << script;
+    const size_t empty = script.find("\n2 NaN NaN NaN ");
+    ASSERT_NE(empty, std::string::npos) << script;
+    const std::string row = script.substr(empty + 1, script.find('\n', empty + 1) - empty - 1);
+    EXPECT_EQ(row.back(), '0');
+    EXPECT_NE(row.find("NaN NaN NaN 0.003826758"), std::string::npos) << row;  // of 1000 blocks
+    // An uncoded link's bit rate is its symbol rate: not drawn twice.
+    plan.meaning.code_rate = 1.0L;
+    ASSERT_TRUE(PlotScript(plan, points, "c.svg", false, script, error)) << error;
+    EXPECT_EQ(script.find("information-bit error rate"), std::string::npos);
+}
+
 TEST(SweepPlot, PlotFileNames) {
     std::string error;
     EXPECT_FALSE(CheckPlotPath("curve.pdf", error));

@@ -113,6 +113,15 @@ void AdjustCodeDimensions(ParameterStore& P) {
     }
 }
 
+int CodeCheckStop(const ParameterStore& P, std::string& text) {
+    const int32_t NS = P.NS, JU = P.JU;
+    if (JU > 0 || NS > 20 || static_cast<int64_t>(NS) * JU > 1024) return 0;
+    if (P.V[2] != 1 && P.V[2] != 2 && P.V[2] != 6) return 0;
+    text = "in the code-dimension checks: the logarithm of JU = " + std::to_string(JU) +
+           " (code type V[2] = " + std::to_string(P.V[2]) + ")";
+    return JU == 0 ? 200 : 207;
+}
+
 RunStop CheckParameters(ParameterStore& P) {
     // The logarithm of JU <= 0 raises a flag (division by zero for 0, an
     // invalid operation below): that is the stop, before the verdict.

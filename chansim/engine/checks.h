@@ -1,6 +1,8 @@
 // The code-dimension checks before the run and the result report after it.
 #pragma once
 
+#include <string>
+
 #include "base/parameters.h"
 #include "base/stops.h"
 
@@ -16,6 +18,12 @@
 // CheckParameters turns into its stop).
 bool CodeDimensionsAccepted(const ParameterStore& P);
 void AdjustCodeDimensions(ParameterStore& P);
+
+// Where CheckParameters stops in the logarithm of a JU <= 0 (code types 1,
+// 2 and 6, within the size tests before it): the status (200 for 0, 207
+// below) and a text naming the entry, "in the code-dimension checks:
+// log2 of JU = 0"; 0 when it does not.
+int CodeCheckStop(const ParameterStore& P, std::string& text);
 
 // A line break, then the symbol error, codeword error and refusal
 // probabilities B[1], B[3], B[4], each after its label in the 15.7 format.

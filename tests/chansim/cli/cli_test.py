@@ -89,7 +89,6 @@ def config_and_set():
         (['--set', 'A[151]=x'], '@A[151]=x;'),        # bad value: message, status 1
         (['--set', 'A[300]=1'], '@A[300]=1;'),        # bad name: message, status 1
         (['--set', 'M=1E10'], '@M=1E10;'),            # does not fit: 207
-        (['--set', 'Z=1'], '@Z=1;'),                  # ignored
         (['--set', 'M=' + '1' * 300], '@M=' + '1' * 300 + ';'),  # over-long value
     ]
     for args, record in cases:
@@ -123,6 +122,14 @@ def bad_arguments():
         ['--noise', 'uniform'],
         ['--seed', 'abc'],
         ['--seed', '2147483648'],
+        ['--seed', '2147483647'],
+        ['--seed', '0'],
+        ['--seed', '-5'],
+        ['--set', 'Z=1'],
+        ['--set', 'sigma=0.3'],
+        ['--set', 'SEED=3'],
+        ['--set', 'a[151]=0.3'],
+        ['sweep', 'diplom.ini', '--ebn0', '1', '--set', 'sigma=0.3'],
         ['--threads', '0'],
         ['--no-such-option'],
         ['a.ini', 'b.ini'],
@@ -134,6 +141,27 @@ def bad_arguments():
         lines = r.err_lines()
         check(len(lines) == 1 and lines[0].startswith('chansim: '),
               '%s: one line on standard error, got %r' % (args, lines))
+
+
+def command_line_typos():
+    """A --set name the reader would ignore is refused with the nearest names."""
+    cases = [
+        ('a[151]=0.3', '"a[151]" (names are exact); the nearest known names are A[151], '),
+        ('SEED=3', 'the nearest known names are IX, '),
+        ('sigma=0.3', 'the nearest known names are A[151], '),
+    ]
+    for record, says in cases:
+        r = run(['--set', record], {'diplom.ini': SMALL})
+        check(r.status == 2 and len(r.err_lines()) == 1 and says in r.err,
+              '--set %s: %d %r' % (record, r.status, r.err))
+    # The file keeps its rule: an unknown name there is ignored.
+    f = run(['c.ini', '--quiet'], {'c.ini': SMALL + '@Z=1;@sigma=0.3;'})
+    base = run(['c.ini', '--quiet'], {'c.ini': SMALL})
+    check(f.status == 0 and f.out == base.out, 'unknown names in the file are ignored')
+    seed = run(['--seed', '0'], {'diplom.ini': SMALL})
+    check(seed.status == 2 and '--seed' in seed.err, '--seed 0: %d %r' % (seed.status, seed.err))
+    top = run(['--seed', '2147483646', '--quiet'], {'diplom.ini': SMALL})
+    check(top.status == 0, 'the largest seed runs: %d %r' % (top.status, top.err))
 
 
 def help_and_version():
@@ -320,7 +348,9 @@ def check_command():
            '@V[1]=4;@V[2]=1;@V[3]=1;@V[6]=4;@V[7]=1;@A[171]=0;@V[8]=1;@V[9]=1;@V[10]=1;')
     r = run(['check', 'c.ini', '--set', 'A[1]=1', '--set', 'ns=4'], {'c.ini': ini})
     out = r.out.decode()
-    check(r.status == 0, 'check status %d' % r.status)
+    # The run refuses the --set record "ns=4" on its command line.
+    check(r.status == 1 and 'the run would end with status 2: --set ns: no record has this name'
+          in out and out.endswith('the run would not start\n'), 'check status %d' % r.status)
     expect = [
         'c.ini line 2: NS = 4',
         'c.ini line 2: "JU " ignored: names are exact: it differs from "JU" by blanks',
@@ -363,6 +393,52 @@ def check_command():
 
     missing = run(['check', 'none.ini'])
     check(missing.status == 1 and len(missing.err_lines()) == 1, 'check of a missing file')
+
+
+def check_agrees():
+    """check predicts the status of the run, lists every problem, says threads."""
+    with open(UNCODED) as f:
+        example = f.read()
+    check('@JU=16;' in example, 'the uncoded example sets JU')
+    ju = example.replace('@JU=16;', '@JU =16;')
+    c = run(['check', 'c.ini'], {'c.ini': ju})
+    r = run(['c.ini', '--quiet'], {'c.ini': ju})
+    check(r.status == 200, 'the run of "@JU =16;" ends with %d' % r.status)
+    check('the run would end with status 200: division by zero in the code-dimension checks: '
+          'the logarithm of JU = 0' in c.out.decode() and c.status == 1,
+          'check of "@JU =16;": %d %r' % (c.status, c.out[-300:]))
+    check(r.err_lines()[-1] == 'chansim: division by zero in the code-dimension checks: the '
+          'logarithm of JU = 0 (code type V[2] = 1) (status 200)',
+          'the stop line names JU: %r' % r.err_lines())
+    # Every problem, not only the first; the status is the first one's.
+    bad = SMALL + '@A[5]=x;@A[6]=1E39;@M=1E10;@V[7]=0;'
+    c = run(['check', 'c.ini'], {'c.ini': bad})
+    out = c.out.decode()
+    r = run(['c.ini', '--quiet'], {'c.ini': bad})
+    for says in ('"A[5]" = "x": not a valid number; the reading stops here',
+                 '"A[6]" = 1E39: too large for a stored real (above about 1.7E+38); the reading '
+                 'would stop here too (status 205)',
+                 'M = 1E10 does not fit a 32-bit integer; the reading would stop here too',
+                 'selector V[7] = 0 (not set)',
+                 'the run would end with status 1: c.ini line 2: a value that is not a number'):
+        check(says in out, 'check lists %r: %r' % (says, out))
+    check(c.status == 1 and r.status == 1, 'statuses check %d run %d' % (c.status, r.status))
+    # The run's status and check's prediction agree for these files.
+    for text in (SMALL, SMALL + '@A[6]=1E39;', SMALL + '@M=1E10;', SMALL + '@V[2]=3;',
+                 SMALL + '@M=1'):
+        c = run(['check', 'c.ini'], {'c.ini': text})
+        r = run(['c.ini', '--quiet'], {'c.ini': text})
+        check(('the run would end with status %d' % r.status) in c.out.decode(),
+              'check predicts %d for %r: %r' % (r.status, text[-12:], c.out[-200:]))
+    # Threads and block ranges.
+    c = run(['check', 'c.ini'], {'c.ini': SMALL})
+    check('threads: the blocks are independent; the run uses every core (or --threads) and can '
+          'be cut into --blocks ranges' in c.out.decode(), 'threads of a plain link: %r' % c.out)
+    markov = SMALL + '@V[1]=2;@A[1]=0.5;@A[2]=0.3;@A[3]=0.9;@A[5]=1;@A[6]=0;'
+    c = run(['check', 'c.ini'], {'c.ini': markov})
+    line = [l for l in c.out.decode().split('\n') if l.startswith('threads:')]
+    check(len(line) == 1 and 'stays on one thread and cannot be cut into --blocks ranges: ' in
+          line[0] and len(line[0]) > 90, 'threads of a Gauss-Markov source: %r' % line)
 
 
 def warnings_and_summary():
@@ -458,9 +534,10 @@ def unwritable_output():
                   '%s on a full device: %d %r' % (args, p.returncode, lines))
 
 
-GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, help_and_version, quiet_and_text,
+GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, command_line_typos,
+                                  help_and_version, quiet_and_text,
                                   json_record, csv_record, interrupt, progress, check_command,
-                                  warnings_and_summary, named_stops, noise_normal,
+                                  check_agrees, warnings_and_summary, named_stops, noise_normal,
                                   long_run_notice, unwritable_output]}
 
 

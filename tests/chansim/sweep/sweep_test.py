@@ -17,12 +17,25 @@ PART is one of:
   joblist   a job list (sweep.json) edited, re-signed or from an older
             version is refused with one line, no table
   rules     the error rule of a point stops at N errors, not before
+  honest    the error rule not capped by M, short points warned of, the bit
+            error rule, --early-stop, the note on the 12-uniform noise, the
+            records of what was run
+  terminal  on a terminal: the table to read, and the progress line of a
+            sweep (point, Eb/N0, time left) cut to the width, also after a
+            resize
+  replot    the plot's words (noise, overrides, the rate before decoding, the
+            parameter's unit) and "chansim plot" drawing a saved table again
 Each part runs in a fresh temporary folder.
 """
 import csv
+import fcntl
 import io
 import json
 import os
+import pty
+import select
+import struct
+import termios
 import shutil
 import signal
 import subprocess
@@ -31,7 +44,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TIME_COLUMNS = ('seconds', 'blocks_per_second')
+# Columns that differ between runs of the same points: the elapsed time, and
+# the command line that made the table (a job folder's differs from a sweep's).
+TIME_COLUMNS = ('seconds', 'blocks_per_second', 'command_line')
 
 
 def run(args, cwd, env=None, stdout=subprocess.PIPE):
@@ -201,6 +216,12 @@ ERROR_CASES = [
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j', '--stop-errors', '5'], 1,
      'do not apply to --jobs'),
     (['uncoded.ini', '--ebn0', '1', '--shards', '2'], 1, '--shards goes with --jobs'),
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j', '--stop-bit-errors', '5'], 1,
+     'do not apply to --jobs'),
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j', '--early-stop'], 1, 'do not apply to --jobs'),
+    (['uncoded.ini', '--ebn0', '1', '--stop-bit-errors', '0'], 2, 'stop-bit-errors'),
+    (['uncoded.ini', '--ebn0', '1', '--stop-bit-errors', '5', '--set', 'V[1]=5'], 1,
+     'uncoded.ini: --stop-bit-errors: this link has no information bits (a symbol source V[1] = 5)'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'existing'], 1, 'exists already'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'no-such-folder/j'], 1,
      'cannot make the job folder'),
@@ -610,6 +631,263 @@ def part_rules(chansim, work):
 
 
 
+NOTE = ('chansim: sweep: note: the noise is the sum of 12 uniform numbers, whose tail is short: '
+        'error rates below about 1e-3 fall under Gaussian theory; --noise normal gives the '
+        'textbook tail')
+
+
+def part_honest(chansim, work):
+    ini = 'uncoded.ini'  # M = 20000
+    # --stop-errors alone: the point runs past M until its errors.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '8', '--stop-errors', '100'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['stopped_by'] == 'errors' and int(r['word_errors']) >= 100 and
+          int(r['blocks']) > 20000 and r['error_target_reached'] == 'true',
+          'uncapped error rule: %d %s' % (status, r))
+    check(err.split('\n')[0] == NOTE and err.count('\n') == 1,
+          'one note line for the 12-uniform noise: %r' % err)
+    # Stopped by blocks short of the target: a warning line and the marker.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0,8', '--stop-errors', '100',
+                             '--max-blocks', '20000'], work)
+    t = rows(text)
+    check(status == 0 and t[0]['error_target_reached'] == 'true' and
+          t[1]['error_target_reached'] == 'false' and t[1]['stopped_by'] == 'blocks',
+          'short point marked: %s' % t)
+    warnings = [l for l in err.split('\n') if 'warning' in l]
+    check(len(warnings) == 1 and warnings[0].startswith(
+        'chansim: sweep: warning: point Eb/N0 = 8 dB stopped by blocks after 20000 blocks with %s '
+        'of the 100 word errors asked' % t[1]['word_errors']), 'short point warning: %r' % err)
+    # Without an error rule there is no target.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '8', '--max-blocks', '1000',
+                             '--noise', 'normal'], work)
+    check(status == 0 and rows(text)[0]['error_target_reached'] == '' and err == '',
+          'no target, no note with normal noise: %r %r' % (text, err))
+    status, text, err = run([chansim, 'sweep', ini, '--param', 'A[131]', '--values', '0',
+                             '--max-blocks', '1000'], work)
+    check(status == 0 and err == '', 'a parameter sweep has no noise note: %r' % err)
+    # The bit-error rule.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0', '--stop-bit-errors', '20000',
+                             '--stop-errors', '1000000'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['stopped_by'] == 'bit_errors' and int(r['bit_errors']) >= 20000 and
+          int(r['word_errors']) < 1000000, 'bit-error rule: %s' % r)
+    # --early-stop: the first point with no errors ends the sweep.
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0,40,50', '--max-blocks', '2000',
+                             '--early-stop'], work)
+    check(status == 0 and len(rows(text)) == 2 and
+          'chansim: sweep: --early-stop: point 2 had no errors; the 1 later point(s) are not run'
+          in err, 'early stop: %d %r %r' % (status, text, err))
+    # The help says it.
+    status, text, err = run([chansim, 'sweep', '--help'], work)
+    help_text = ' '.join(text.decode().split())
+    for says in ('--stop-bit-errors', '--early-stop', 'below about 1e-3 fall under Gaussian theory',
+                 '--noise normal gives the textbook Gaussian tail'):
+        check(says in help_text, 'sweep --help lacks %r' % says)
+    # What was run: version, command line, --set records, in JSON and CSV.
+    args = [chansim, 'sweep', ini, '--ebn0', '1', '--max-blocks', '100', '--set', 'A[131]=0',
+            '--seed', '7']
+    status, text, err = run(args + ['--format', 'json'], work)
+    doc = json.loads(text)
+    c = doc['configuration']
+    check(c['version'] and c['set_records'] == ['A[131]=0', 'IX=7'] and
+          c['command_line'].endswith('sweep uncoded.ini --ebn0 1 --max-blocks 100 --set '
+                                     "'A[131]=0' --seed 7 --format json") and
+          c['noise'] == 'sum12' and c['interval'] == 'wilson95', 'configuration %s' % c)
+    status, text, err = run(args, work)
+    r = rows(text)[0]
+    check(r['set_records'] == '["A[131]=0","IX=7"]' and r['noise'] == 'sum12' and
+          r['version'] == c['version'] and abs(float(r['sigma_ebn0_db']) - 1) < 1e-9,
+          'CSV row records: %s' % r)
+
+
+def set_width(fd, columns):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack('HHHH', 24, columns, 0, 0))
+
+
+def read_terminal(master, p, on_time=None):
+    """Everything the program writes to the terminal, with the time of each
+    piece; on_time(seconds, pieces so far) is called between reads."""
+    start = time.time()
+    pieces = []
+    while True:
+        if on_time:
+            on_time(time.time() - start, pieces)
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if not ready:
+            if p.poll() is not None:
+                break
+            continue
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        pieces.append((time.time() - start, chunk))
+    p.wait(timeout=60)
+    os.close(master)
+    return pieces
+
+
+def drawn_lines(data):
+    """The progress lines drawn: the text between carriage returns, without
+    the erase sequence."""
+    return [s.replace(b'\x1b[K', b'') for s in data.split(b'\r') if s.replace(b'\x1b[K', b'')]
+
+
+def part_terminal(chansim, work):
+    ini = 'uncoded.ini'
+    # Standard output a terminal: the table to read, row by row.
+    master, slave = pty.openpty()
+    set_width(slave, 200)
+    p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks', '20000'],
+                         cwd=work, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    text = b''.join(c for _, c in read_terminal(master, p)).decode()
+    lines = [l for l in text.replace('\r', '').split('\n') if l]
+    check(p.returncode == 0 and len(lines) == 3, 'terminal table: %r' % text)
+    head = lines[0].split()
+    check(head[:6] == ['Eb/N0', 'dB', 'blocks', 'bit', 'errors', 'word'] and 'WER' in head and
+          'Mb/s' in head and 'seconds' in head and 'stopped' in head, 'header %r' % lines[0])
+    cells = lines[1].split()
+    check(cells[0] == '0' and cells[1] == '20000' and cells[-3] == 'blocks' and ',' not in lines[1],
+          'row %r' % lines[1])
+    # --format csv on a terminal is CSV.
+    master, slave = pty.openpty()
+    p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0', '--max-blocks', '100',
+                          '--format', 'csv'], cwd=work, stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    text = b''.join(c for _, c in read_terminal(master, p))
+    check(text.startswith(b'value,ebn0_db,'), 'csv on a terminal: %r' % text[:80])
+
+    # The progress line of a plain run is cut to the width too.
+    master, slave = pty.openpty()
+    set_width(slave, 40)
+    p = subprocess.Popen([chansim, ini, '--quiet', '--set', 'M=2000000000', '--threads', '1'],
+                         cwd=work, stdout=subprocess.PIPE, stderr=slave)
+    os.close(slave)
+    stop = []
+
+    def interrupt(t, pieces):
+        if t > 1.8 and not stop:
+            p.send_signal(signal.SIGINT)
+            stop.append(t)
+
+    data = b''.join(c for _, c in read_terminal(master, p, interrupt))
+    drawn = [l for l in drawn_lines(data) if l.startswith(b'chansim: ') and b'blocks' in l
+             and b'stopped by Ctrl-C' not in l]
+    check(drawn and all(len(l) <= 39 for l in drawn), 'run progress at 40 columns: %r' % drawn)
+
+    # Standard error a terminal: the progress line of a sweep, two points of
+    # about 1.4 s each, ended by the time limit.
+    args = [chansim, 'sweep', ini, '--ebn0', '12,14', '--stop-errors', '5', '--time-limit', '1.4',
+            '--threads', '1', '--max-blocks', '2000000000']
+    for columns in (200, 40):
+        master, slave = pty.openpty()
+        set_width(slave, columns)
+        p = subprocess.Popen(args, cwd=work, stdout=subprocess.PIPE, stderr=slave)
+        os.close(slave)
+        data = b''.join(c for _, c in read_terminal(master, p))
+        drawn = [l for l in drawn_lines(data) if l.startswith(b'chansim: point')]
+        check(p.returncode == 0 and drawn, 'progress of a sweep at %d columns: %r' % (columns, data))
+        check(all(len(l) <= columns - 1 for l in drawn),
+              'a progress line wider than %d columns: %r' % (columns, drawn))
+        if columns == 200:
+            first = [l for l in drawn if l.startswith(b'chansim: point 1 of 2, Eb/N0 12 dB: ')]
+            second = [l for l in drawn if l.startswith(b'chansim: point 2 of 2, Eb/N0 14 dB: ')]
+            check(first and second, 'which point of how many: %r' % drawn)
+            check(b'0 of 5 word errors' in first[-1] and b', point ' in first[-1] and
+                  b' s left, sweep ' in first[-1] and first[-1].endswith(b' left'),
+                  'times left of the point and the sweep: %r' % first[-1])
+    # A resize: the line is drawn again at once, cut to the new width.
+    master, slave = pty.openpty()
+    set_width(slave, 200)
+    p = subprocess.Popen(args, cwd=work, stdout=subprocess.PIPE, stderr=slave)
+    resized = []
+
+    def resize(t, pieces):
+        # Once a wide line is on the screen, the terminal narrows.
+        seen = b''.join(c for _, c in pieces)
+        if not resized and any(len(l) > 29 for l in drawn_lines(seen)
+                               if l.startswith(b'chansim: point')):
+            set_width(master, 30)
+            p.send_signal(signal.SIGWINCH)
+            resized.append(t)
+
+    pieces = read_terminal(master, p, resize)
+    os.close(slave)
+    check(p.returncode == 0 and resized, 'resize run: %d' % p.returncode)
+    before = b''.join(c for t, c in pieces if t < resized[0])
+    # The line is drawn again within a tenth of a second of the resize.
+    after = b''.join(c for t, c in pieces if t > resized[0] + 0.35)
+    check(any(len(l) > 29 for l in drawn_lines(before)), 'wide lines before: %r' % before)
+    late = [l for l in drawn_lines(after) if l.startswith(b'chansim: point')]
+    check(late and all(len(l) <= 29 for l in late), 'lines after the resize: %r' % late)
+
+
+def part_replot(chansim, work):
+    ini = 'uncoded.ini'
+    args = [chansim, 'sweep', ini, '--ebn0', '0:4:12', '--stop-errors', '50', '--max-blocks',
+            '50000', '--set', 'A[131]=0']
+    status, table, err = run(args + ['--plot', 'first.svg'], work)
+    check(status == 0, 'sweep with a plot: %d %s' % (status, err))
+    with open(os.path.join(work, 'first.svg'), 'rb') as f:
+        first = f.read()
+    for says in (b'noise: sum of 12 uniforms', b'--set A[131]=0', b'chansim sweep: uncoded.ini',
+                 b'channel-symbol error rate (before decoding)', b'no errors: 95 % upper bound',
+                 b'open: stopped short of the error target'):
+        check(says in first, 'the plot lacks %r' % says)
+    status, text, err = run(args + ['--format', 'json'], work)
+    with open(os.path.join(work, 'table.csv'), 'wb') as f:
+        f.write(table)
+    with open(os.path.join(work, 'table.json'), 'wb') as f:
+        f.write(text)
+    # A saved table, CSV or JSON, draws the same picture again.
+    for name in ('table.csv', 'table.json'):
+        status, out, err = run([chansim, 'plot', name, '--out', 'again.svg'], work)
+        check(status == 0 and out == b'' and err == '', 'plot %s: %d %r' % (name, status, err))
+        with open(os.path.join(work, 'again.svg'), 'rb') as f:
+            check(f.read() == first, 'plot %s draws another picture' % name)
+    status, out, err = run([chansim, 'plot', 'table.csv', '--out', 'again.png'], work)
+    with open(os.path.join(work, 'again.png'), 'rb') as f:
+        check(status == 0 and f.read(4) == b'\x89PNG', 'plot into a PNG: %d %s' % (status, err))
+    # The x axis of a parameter sweep: the name and the unit.
+    status, _, err = run([chansim, 'sweep', ini, '--param', 'A[131]', '--values', '0,0.25',
+                          '--max-blocks', '5000', '--plot', 'offset.svg'], work)
+    with open(os.path.join(work, 'offset.svg'), 'rb') as f:
+        check(status == 0 and b'A[131], constant timing offset (symbol durations)' in f.read(),
+              'the x axis of a parameter sweep: %d %s' % (status, err))
+    # Tables that are none, and plot files that must not be written.
+    run_record = run([chansim, ini, '--format', 'json', '--set', 'M=10'], work)[1]
+    with open(os.path.join(work, 'record.json'), 'wb') as f:
+        f.write(run_record)
+    with open(os.path.join(work, 'record.csv'), 'wb') as f:
+        f.write(run([chansim, ini, '--format', 'csv', '--set', 'M=10'], work)[1])
+    with open(os.path.join(work, 'cut.csv'), 'wb') as f:
+        f.write(table[:len(table) // 2])
+    with open(os.path.join(work, 'itself.svg'), 'wb') as f:
+        f.write(table)
+    os.mkdir(os.path.join(work, 'folder.svg'))
+    cases = [
+        (['missing.csv', '--out', 'x.svg'], 1, 'cannot read the table "missing.csv"'),
+        (['record.json', '--out', 'x.svg'], 1, 'record.json: not a sweep table: no "points" array'),
+        (['record.csv', '--out', 'x.svg'], 1, 'record.csv: not a sweep table: no column value'),
+        (['cut.csv', '--out', 'x.svg'], 1, 'cut.csv: row '),
+        (['table.csv', '--out', 'x.pdf'], 1, '.svg or .png'),
+        (['table.csv', '--out', 'folder.svg'], 2, 'folder.svg'),
+        (['itself.svg', '--out', 'itself.svg'], 1, 'is the table itself'),
+        (['table.csv'], 2, '--out'),
+    ]
+    for extra, expected, says in cases:
+        status, out, err = run([chansim, 'plot'] + extra, work)
+        check(status == expected and says in err and err.count('\n') == 1 and out == b'',
+              'plot %s: %d %r' % (extra, status, err))
+    check(not os.path.exists(os.path.join(work, 'x.svg')), 'a refused plot left a file')
+    with open(os.path.join(work, 'itself.svg'), 'rb') as f:
+        check(f.read() == table, 'the table was overwritten')
+    check(not [f for f in os.listdir(work) if '.part-' in f], 'a temporary file was left')
+
+
 def main():
     chansim, part = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix='chansim-sweep-')
@@ -618,7 +896,8 @@ def main():
             shutil.copy(os.path.join(HERE, name), work)
         {'table': part_table, 'errors': part_errors, 'plot': part_plot,
          'parallel': part_parallel, 'hostile': part_hostile, 'joblist': part_joblist,
-         'rules': part_rules}[part](chansim, work)
+         'rules': part_rules, 'honest': part_honest,
+         'terminal': part_terminal, 'replot': part_replot}[part](chansim, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('ok')

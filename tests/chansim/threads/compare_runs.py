@@ -120,7 +120,8 @@ def compare_threads(binary, cfg, timeout, extra=()):
                 return 'differs with %s: status %s vs %s' % (
                     args or 'the default thread count', one[0], other and other[0])
         if one[0] == 0:
-            # The JSON record's counts (everything but the time taken).
+            # The JSON record's counts (everything but the time taken and
+            # the command line that asked for the threads).
             records = []
             for args in (['--threads', '1'], ['--threads', '5']):
                 out = run(binary, d, args + extra + ['--format', 'json'], timeout)
@@ -128,7 +129,7 @@ def compare_threads(binary, cfg, timeout, extra=()):
                     return 'skipped'
                 record = json.loads(out[1]) if out[0] == 0 else out[0]
                 if isinstance(record, dict):
-                    for key in ('seconds', 'blocks_per_second'):
+                    for key in ('seconds', 'blocks_per_second', 'command_line'):
                         record.pop(key, None)
                 records.append(record)
             if records[0] != records[1]:
