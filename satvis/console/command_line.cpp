@@ -65,8 +65,8 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     app.add_option("--format", format,
                    "report (the menu's code page 866 report, default), csv or json");
     app.add_option("--azimuth", azimuth,
-                   "azimuths of csv and json: north-west (the report's, counted from north towards "
-                   "west; default) or north-east (clockwise from north)");
+                   "azimuths of csv and json: north-east (clockwise from north; default) or "
+                   "north-west (the report's, counted from north towards west)");
     app.add_flag("--progress", options.progress,
                  "a progress line on standard error while the table is computed (on a terminal)");
 
@@ -81,7 +81,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     passes->add_option("--to", to, "end of the window, s (default: end of the zone search); "
                                    "with --tle UTC as --from (or --for)");
     passes->add_option("--format", pass_format, "text (default), csv or json");
-    passes->add_option("--azimuth", pass_azimuth, "north-west (default; with --tle north-east) or north-east");
+    passes->add_option("--azimuth", pass_azimuth,
+                       "north-east (clockwise from north; the default but for the text of "
+                       "--orbit) or north-west (the report's)");
     passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
 
     CLI::App* plot = app.add_subcommand(
@@ -261,12 +263,16 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     if (passes->parsed()) {
         options.kind = CommandKind::Passes;
         if (const int status = parse_tle(passes, from, to); status >= 0) return status;
-        // Azimuths of real satellites are clockwise from north unless asked otherwise.
-        if (!options.tle_path.empty() && passes->count("--azimuth") == 0) pass_azimuth = "north-east";
         options.orbit_path = pass_orbit;
         options.out = pass_out;
         if (!ParseFormat(pass_format, "text", DataFormat::Text, options.format))
             return Bad("--format: '" + pass_format + "' is not text, csv or json");
+        // Machine outputs count azimuths clockwise from north unless asked
+        // otherwise; the text of an orbit file's passes keeps the report's
+        // convention, as the real satellites' text keeps the compass one.
+        if (passes->count("--azimuth") == 0 &&
+            (!options.tle_path.empty() || options.format != DataFormat::Text))
+            pass_azimuth = "north-east";
         if (const int status = parse_azimuth(pass_azimuth); status >= 0) return status;
         if (!options.tle_path.empty()) return -1;
         return parse_window(from, to);
@@ -313,6 +319,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                    "' (zones, range, azel, rates, range-diff, rate-diff, or 1 to 6)");
     if (!ParseFormat(format, "report", DataFormat::Report, options.format))
         return Bad("--format: '" + format + "' is not report, csv or json");
+    // CSV and JSON count azimuths clockwise from north unless asked otherwise;
+    // the report keeps its own convention.
+    if (app.count("--azimuth") == 0 && options.format != DataFormat::Report) azimuth = "north-east";
     if (const int status = parse_azimuth(azimuth); status >= 0) return status;
     if (options.format == DataFormat::Report && options.azimuth == AzimuthConvention::NorthEast)
         return Bad("--azimuth north-east needs --format csv or json; the report counts azimuths "

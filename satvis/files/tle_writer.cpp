@@ -111,10 +111,12 @@ std::string Number(double value, int decimals) {
 }
 
 std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
-    std::string t =
-        "number,entry_time,entry_azimuth_deg,culmination_time,max_elevation_deg,"
-        "culmination_azimuth_deg,culmination_range_km,exit_time,exit_azimuth_deg,duration_s,"
-        "never_leaves_view\n";
+    std::string t = AzimuthHeader(
+                        "number,entry_time,entry_azimuth_deg,culmination_time,max_elevation_deg,"
+                        "culmination_azimuth_deg,culmination_range_km,exit_time,exit_azimuth_deg,"
+                        "duration_s,never_leaves_view",
+                        h.azimuth) +
+                    "\n";
     for (const Pass& p : passes) {
         const PassValues v = Values(h, p);
         t += std::to_string(p.number) + ",";
@@ -217,7 +219,8 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
 }
 
 std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows) {
-    std::string t = "time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible\n";
+    std::string t =
+        AzimuthHeader("time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible", h.azimuth) + "\n";
     for (const TrackRow& r : rows) {
         t += Iso(h, r.time) + "," + Number(CompassOutput(h, r.look.azimuth), 6) + "," +
              Number(r.look.elevation, 6) + "," + Number(r.look.range, 6) + "," +

@@ -57,6 +57,9 @@ def main():
          os.path.join(planner, "two-passes.txt")),
         ("the schedule as CSV", two + ["--format", "csv"], 0, [], os.path.join(planner, "two-passes.csv")),
         ("the schedule as JSON", two + ["--format", "json"], 0, [], os.path.join(planner, "two-passes.json")),
+        ("the schedule as CSV, azimuths north-west: the azimuth columns say so",
+         two + ["--format", "csv", "--azimuth", "north-west"], 0, [],
+         os.path.join(planner, "two-passes-north-west.csv")),
         ("every sound set of a damaged file over the sites of a file",
          ["passes", "--tle", mixed, "--satellite", "all", "--sites", sites, "--from", "2006-06-26",
           "--for", "1d", "--min-elevation", "10", "--format", "csv"], 0, mixed_warnings,
@@ -85,6 +88,11 @@ def main():
          ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT + SYDNEY +
          ["--from", "2006-06-26T10:59:00Z", "--for", "2m", "--step", "60", "--format", "csv"], 0, [],
          os.path.join(planner, "two-track.csv")),
+        ("the long track as CSV, azimuths north-west",
+         ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT +
+         ["--from", "2006-06-26T10:59:00Z", "--for", "1m", "--step", "60", "--format", "csv",
+          "--azimuth", "north-west"], 0, [],
+         os.path.join(planner, "two-track-north-west.csv")),
         ("the long track as text",
          ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT +
          ["--from", "2006-06-26T10:59:00Z", "--for", "1m", "--step", "60"], 0, [],

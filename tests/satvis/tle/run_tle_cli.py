@@ -39,6 +39,13 @@ def main():
         ("passes of a deep-space set by name, azimuths north-west",
          ["passes", "--tle", sample, "--satellite", "MOLNIYA 2-14"] + SOUTH + DAY +
          ["--format", "json", "--azimuth", "north-west"], "molniya-passes-north-west.json"),
+        ("passes csv, azimuths north-west: the azimuth columns say so",
+         ["passes"] + cbers + ["--min-elevation", "5"] + DAY + ["--format", "csv", "--azimuth", "north-west"],
+         "cbers-passes-north-west.csv"),
+        ("track csv, azimuths north-west: the azimuth column says so",
+         ["track"] + cbers + ["--from", "2006-06-26T10:57:00Z", "--to", "2006-06-26T11:00:00Z", "--step",
+                              "60", "--format", "csv", "--azimuth", "north-west"],
+         "cbers-track-north-west.csv"),
         ("a geostationary satellite never leaves view",
          ["passes", "--tle", sample, "--satellite", "24208"] + SOUTH + ["--min-elevation", "5"] + DAY,
          "italsat-passes.txt"),
