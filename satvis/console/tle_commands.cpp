@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -89,11 +90,32 @@ int ReadSites(const CommandOptions& options, TleJob& job) {
     return 0;
 }
 
+// An output must never replace one of the run's inputs: a path that names
+// the same file (device and inode, through any link) as the element set
+// file or the sites file is refused. 0, or 2 after the message.
+int RefuseInputAsOutput(const CommandOptions& options, const std::string& option,
+                        const std::string& path) {
+    if (path.empty() || path == "-") return 0;
+    struct stat out;
+    if (::stat(path.c_str(), &out) != 0) return 0;  // a new file is no input
+    const std::pair<const char*, const std::string*> inputs[] = {{"--tle", &options.tle_path},
+                                                                 {"--sites", &options.sites_path}};
+    for (const auto& [name, input] : inputs) {
+        struct stat in;
+        if (input->empty() || ::stat(input->c_str(), &in) != 0) continue;
+        if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return Bad(option + ": '" + path + "' is the " + name + " file " + *input +
+                       " of this run; an output never replaces an input");
+    }
+    return 0;
+}
+
 // Reads and checks the inputs; 0, or the exit status after the message. A
 // damaged set, or a satellite that cannot be propagated at its epoch, is
 // left out with a warning when several satellites are asked for and the
 // reading is not strict.
 int Prepare(const CommandOptions& options, TleJob& job) {
+    if (const int status = RefuseInputAsOutput(options, "--out", options.out); status != 0) return status;
     if (const int status = ReadWindow(options, job); status != 0) return status;
     if (const int status = ReadSites(options, job); status != 0) return status;
     job.several = SelectsSeveral(options.satellite) || job.sites.size() > 1 || !options.sites_path.empty();
@@ -432,6 +454,7 @@ int RunTlePlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" + std::to_string(pass.number) +
                                  (png ? ".png" : ".svg");
+        if (const int status = RefuseInputAsOutput(options, "--all-passes", path); status != 0) return status;
         if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path); drawn != 0) return drawn;
     }
     return 0;

@@ -18,6 +18,7 @@ the short time forms, against the one-satellite outputs of expected/):
 Prints one line per case and "N passed, N failed" at the end."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -207,8 +208,59 @@ def main():
             else:
                 passed += 1
                 print("ok   %s" % name)
+        p, f = check_inputs_never_replaced(satvis, sample, sites, scratch)
+        passed, failed = passed + p, failed + f
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
+
+
+def check_inputs_never_replaced(satvis, sample, sites, scratch):
+    """An --out that is the --tle or the --sites file of the run, by its
+    name or through another link to it, is refused with status 2 and one
+    line, and the input keeps its bytes."""
+    passed, failed = 0, 0
+    folder = os.path.join(scratch, "inputs")
+    os.mkdir(folder)
+    tle, site_file = os.path.join(folder, "sets.tle"), os.path.join(folder, "sites.txt")
+    shutil.copy(sample, tle)
+    shutil.copy(sites, site_file)
+    os.link(site_file, os.path.join(folder, "other-name.txt"))
+    run = ["--sites", site_file, "--from", "2006-06-26", "--for", "6h"]
+    cases = [
+        ("--out the --sites file", ["passes", "--tle", tle, "--satellite", "all"] + run, site_file, "--sites"),
+        ("--out a hard link to the --sites file", ["track", "--tle", tle, "--satellite", "all", "--step", "600"] + run,
+         os.path.join(folder, "other-name.txt"), "--sites"),
+        ("--out the --tle file", ["next", "--tle", tle, "--now", "2006-06-26T00:00:00Z"] + run[:2], tle, "--tle"),
+        ("--out the --tle file of one satellite",
+         ["passes", "--tle", tle, "--satellite", "28057", "--site", "52,4.5,10"] + run[2:], tle, "--tle"),
+    ]
+    for name, args, out, option in cases:
+        with open(tle, "rb") as f1, open(site_file, "rb") as f2:
+            before = (f1.read(), f2.read())
+        r = subprocess.run([satvis] + args + ["--out", out], cwd=folder, capture_output=True, timeout=120)
+        with open(tle, "rb") as f1, open(site_file, "rb") as f2:
+            after = (f1.read(), f2.read())
+        input_path = tle if option == "--tle" else site_file
+        want = ["satvis: --out: '%s' is the %s file %s of this run; an output never replaces an input"
+                % (out, option, input_path)]
+        got = r.stderr.decode(errors="replace").splitlines()
+        problems = []
+        if r.returncode != 2:
+            problems.append("status %d, expected 2" % r.returncode)
+        if got != want:
+            problems.append("stderr %r" % got)
+        if before != after:
+            problems.append("an input was changed")
+        if sorted(os.listdir(folder)) != ["other-name.txt", "sets.tle", "sites.txt"]:
+            problems.append("files left: %s" % os.listdir(folder))
+        if problems:
+            failed += 1
+            for p in problems:
+                print("FAIL %s: %s" % (name, p))
+        else:
+            passed += 1
+            print("ok   %s" % name)
+    return passed, failed
 
 
 if __name__ == "__main__":
