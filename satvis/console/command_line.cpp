@@ -129,6 +129,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     std::string tle_path, satellite, min_elevation, sites_path, for_text, now_utc;
     std::vector<std::string> sites;
     bool strict = false;
+    int threads = 0;
     for (CLI::App* command : {passes, plot, track, next}) {
         command->add_option("--tle", tle_path,
                             "element set file (two- or three-line sets): a real satellite, "
@@ -156,6 +157,11 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         command->add_flag("--strict", strict,
                           "refuse the element set file when any set in it is damaged (by default "
                           "a damaged set is left out with a warning)");
+        if (command != plot)
+            command->add_option("--threads", threads,
+                                "threads over the satellites and sites (default: every core the "
+                                "process may use; 1: one thread); the output is the same for any")
+                ->check(CLI::Range(1, 1024));
         // The time taken as "now", for reproducible runs; documented, not listed.
         command->add_option("--now", now_utc, "the time taken as now (UTC)")->group("");
     }
@@ -202,9 +208,10 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         const std::string name = command->get_name();
         if (tle_path.empty()) {
             if (!satellite.empty() || !sites.empty() || !min_elevation.empty() ||
-                !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty())
+                !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty() ||
+                (command != plot && command->count("--threads") != 0))
                 return Bad(name + ": --satellite, --site, --sites, --min-elevation, --for, "
-                                  "--strict and --now need --tle");
+                                  "--strict, --threads and --now need --tle");
             return -1;
         }
         if (command != track && command != next && command->count("--orbit") != 0)
@@ -226,6 +233,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         options.for_text = for_text;
         options.now_utc = now_utc;
         options.strict = strict;
+        options.threads = threads;
         options.from_utc = f;
         options.to_utc = t;
         options.min_elevation = 0.0;

@@ -60,6 +60,9 @@ struct CommandOptions {
     std::string for_text;
     std::string now_utc;
     bool strict = false;
+    // Passes, Track, Next with --tle: threads over the satellites and sites
+    // (0: every core the process may use).
+    int threads = 0;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "console/batch.h"
+#include "console/work_threads.h"
 #include "files/output_file.h"
 #include "files/schedule_writer.h"
 #include "files/sites_file.h"
@@ -212,12 +213,13 @@ struct PassResult {
 // The passes of the window over one site; source and error are the pass
 // search's (the plot draws from the source).
 PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevation,
-                      SatelliteSource& source, Sgp4Error& error) {
+                      TlePropagator& propagator, SatelliteSource& source, Sgp4Error& error) {
     PassResult result;
     const TleSatellite& satellite = job.satellites[item.satellite];
     const std::string& label = job.labels[item.satellite];
     const double step = ScanStep(satellite);
-    TleSource(satellite, job.sites[item.site].site, job.from, min_elevation, error, source);
+    propagator = TlePropagatorFor(satellite);
+    TleSource(propagator, job.sites[item.site].site, job.from, min_elevation, error, source);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(step);
     settings.zone_tolerance = source.zone_tolerance;
@@ -251,9 +253,10 @@ PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevat
 int CheckWindows(const CommandOptions& options, TleJob& job) {
     std::vector<std::string> messages(job.satellites.size());
     std::vector<int> status(job.satellites.size(), 0);
-    for (std::size_t k = 0; k < job.satellites.size(); ++k)
+    ForEachItem(WorkThreads(options.threads), job.satellites.size(), [&](std::size_t k) {
         status[k] = CheckWindow(job.satellites[k], job.labels[k], job.from, job.to,
                                 ScanStep(job.satellites[k]), messages[k]);
+    });
     std::vector<TleSatellite> kept;
     std::vector<std::string> labels;
     for (std::size_t k = 0; k < job.satellites.size(); ++k) {
@@ -291,11 +294,12 @@ int AllPasses(const CommandOptions& options, TleJob& job, std::vector<WorkItem>&
     if (const int status = CheckWindows(options, job); status != 0) return status;
     items = Items(job);
     results.assign(items.size(), PassResult{});
-    for (std::size_t k = 0; k < items.size(); ++k) {
+    ForEachItem(WorkThreads(options.threads), items.size(), [&](std::size_t k) {
+        TlePropagator propagator{};
         SatelliteSource source;
         Sgp4Error error = Sgp4Error::None;
-        results[k] = FindPasses(job, items[k], options.min_elevation, source, error);
-    }
+        results[k] = FindPasses(job, items[k], options.min_elevation, propagator, source, error);
+    });
     for (const PassResult& r : results)
         if (r.status != 0) {
             std::fprintf(stderr, "satvis: %s\n", r.message.c_str());
@@ -373,15 +377,16 @@ int RunTleTrackCommand(const CommandOptions& options) {
     const std::vector<WorkItem> items = Items(job);
     std::vector<std::vector<TrackRow>> tracks(items.size());
     std::vector<std::string> messages(items.size());
-    for (std::size_t k = 0; k < items.size(); ++k) {
+    ForEachItem(WorkThreads(options.threads), items.size(), [&](std::size_t k) {
         const TleSatellite& satellite = job.satellites[items[k].satellite];
         const GroundSite& site = job.sites[items[k].site].site;
+        TlePropagator propagator = TlePropagatorFor(satellite);
         for (long n = 0;; ++n) {
             double s = n * options.step;
             if (s > job.span) s = job.span;
             TrackRow row{};
             row.time = s;
-            const Sgp4Error error = TleLookAt(satellite, site, AddSeconds(job.from, s), row.look);
+            const Sgp4Error error = TleLookAt(propagator, site, AddSeconds(job.from, s), row.look);
             if (error != Sgp4Error::None) {
                 char line[512];
                 std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
@@ -396,7 +401,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
             tracks[k].push_back(row);
             if (s >= job.span) break;
         }
-    }
+    });
     // A satellite that fails is left out of a schedule (once, for all its sites).
     std::vector<bool> failed(job.satellites.size(), false);
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -429,9 +434,10 @@ int RunTlePlotCommand(const CommandOptions& options) {
     TleJob job;
     if (const int status = Prepare(options, job); status != 0) return status;
     if (const int status = CheckWindows(options, job); status != 0) return status;
+    TlePropagator propagator{};
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
-    PassResult result = FindPasses(job, WorkItem{0, 0}, options.min_elevation, source, error);
+    PassResult result = FindPasses(job, WorkItem{0, 0}, options.min_elevation, propagator, source, error);
     if (result.status != 0) {
         std::fprintf(stderr, "satvis: %s\n", result.message.c_str());
         return result.status;

@@ -14,9 +14,17 @@ double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t) {
 
 Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
                     Topocentric& look) {
-    Sgp4Model model = satellite.model;
+    TlePropagator propagator = TlePropagatorFor(satellite);
+    return TleLookAt(propagator, site, t, look);
+}
+
+TlePropagator TlePropagatorFor(const TleSatellite& satellite) { return TlePropagator{&satellite, satellite.model}; }
+
+Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const TimePoint& t,
+                    Topocentric& look) {
     Sgp4State teme{};
-    const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, t), teme);
+    const Sgp4Error error =
+        Sgp4Propagate(propagator.model, MinutesFromEpoch(*propagator.satellite, t), teme);
     if (error != Sgp4Error::None) return error;
     EarthFixedState fixed{};
     TemeToEarthFixed(teme, t, fixed);

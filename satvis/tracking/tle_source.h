@@ -26,6 +26,21 @@ double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t);
 Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
                     Topocentric& look);
 
+// The propagator of one line of work (a satellite over a site, or a track):
+// the model copied once, whose deep-space resonance integrator goes on from
+// the point it reached at the last call instead of integrating from the
+// epoch again at every call. The integrator steps 720 minutes at a time
+// from the epoch whichever point it starts from, so every result is bit for
+// bit that of a fresh copy of the model. One propagator serves one thread;
+// the satellite is only read.
+struct TlePropagator {
+    const TleSatellite* satellite;
+    Sgp4Model model;
+};
+TlePropagator TlePropagatorFor(const TleSatellite& satellite);
+Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const TimePoint& t,
+                    Topocentric& look);
+
 // The first time in [from, to] (scanned in steps of step seconds, then
 // bisected to a second) at which the propagator fails; false when it
 // propagates at every sample and at to.

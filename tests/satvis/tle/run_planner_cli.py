@@ -139,6 +139,8 @@ def main():
          ["satvis: nowhere.txt: cannot open the sites file: No such file or directory"], None),
         ("an unknown satellite in a list", ["passes", "--tle", sample, "--satellite", "28057,25544"] + DELFT +
          HALF_DAY, 2, ["satvis: %s: no satellite with the catalogue number or name \"25544\"" % sample], None),
+        ("--threads 0", two + ["--threads", "0"], 2, ["satvis: --threads: Value 0 not in range 1 to 1024"], None),
+        ("--threads without --tle", ["next", "--threads", "2"], 2, ["satvis: next: --tle FILE is needed"], None),
         ("plot of several satellites", ["plot", "--tle", sample, "--satellite", "all"] + DELFT + HALF_DAY +
          ["--pass", "1"], 2,
          ["satvis: plot: one satellite over one site is drawn; give one --satellite and one --site"], None),
@@ -210,8 +212,45 @@ def main():
                 print("ok   %s" % name)
         p, f = check_inputs_never_replaced(satvis, sample, sites, scratch)
         passed, failed = passed + p, failed + f
+        p, f = check_same_bytes_for_any_threads(satvis, verification, sites, scratch)
+        passed, failed = passed + p, failed + f
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
+
+
+def check_same_bytes_for_any_threads(satvis, verification, sites, scratch):
+    """Every satellite of the verification file over the sites of a file:
+    the same output, warnings and status for 1, 2 and 7 threads and the
+    default (every core)."""
+    passed, failed = 0, 0
+    window = ["--from", "2006-06-26", "--for", "12h"]
+    every = ["--tle", verification, "--satellite", "all", "--sites", sites]
+    commands = [
+        ("passes", ["passes"] + every + window + ["--min-elevation", "5"]),
+        ("passes as JSON", ["passes"] + every + window + ["--format", "json"]),
+        ("track", ["track"] + every + window + ["--step", "900", "--format", "csv"]),
+        ("next", ["next"] + every + ["--now", "2006-06-26T06:00:00Z", "--for", "1d"]),
+    ]
+    for name, args in commands:
+        runs = []
+        for threads in (["--threads", "1"], ["--threads", "2"], ["--threads", "7"], []):
+            r = subprocess.run([satvis] + args + threads, cwd=scratch, capture_output=True, timeout=300)
+            runs.append((r.returncode, r.stdout, r.stderr))
+        problems = []
+        if runs[0][0] != 0 or len(runs[0][1]) < 1000:
+            problems.append("status %d, %d bytes" % (runs[0][0], len(runs[0][1])))
+        for k, label in enumerate(["2 threads", "7 threads", "the default"], 1):
+            if runs[k] != runs[0]:
+                problems.append("%s differ from 1 thread" % label)
+        name = "the same bytes for any threads: " + name
+        if problems:
+            failed += 1
+            for p in problems:
+                print("FAIL %s: %s" % (name, p))
+        else:
+            passed += 1
+            print("ok   %s" % name)
+    return passed, failed
 
 
 def check_inputs_never_replaced(satvis, sample, sites, scratch):
