@@ -18,7 +18,9 @@ Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const
     return TleLookAt(propagator, site, t, look);
 }
 
-TlePropagator TlePropagatorFor(const TleSatellite& satellite) { return TlePropagator{&satellite, satellite.model}; }
+TlePropagator TlePropagatorFor(const TleSatellite& satellite) {
+    return TlePropagator{&satellite, satellite.model, Ut1Day{}};
+}
 
 Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const TimePoint& t,
                     Topocentric& look) {
@@ -26,8 +28,10 @@ Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const Tim
     const Sgp4Error error =
         Sgp4Propagate(propagator.model, MinutesFromEpoch(*propagator.satellite, t), teme);
     if (error != Sgp4Error::None) return error;
+    double ut11 = 0.0, ut12 = 0.0;
+    Ut1JulianDate(propagator.day, t, ut11, ut12);
     EarthFixedState fixed{};
-    TemeToEarthFixed(teme, t, fixed);
+    TemeToEarthFixedUt1(teme, ut11, ut12, fixed);
     LookFromSite(site, fixed, look);
     return Sgp4Error::None;
 }

@@ -33,9 +33,12 @@ Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const
 // from the epoch whichever point it starts from, so every result is bit for
 // bit that of a fresh copy of the model. One propagator serves one thread;
 // the satellite is only read.
+// The propagator also keeps the UTC day of the last look, so that UT1 is
+// found without a round trip through ERFA at every look (utc_time.h).
 struct TlePropagator {
     const TleSatellite* satellite;
     Sgp4Model model;
+    Ut1Day day;
 };
 TlePropagator TlePropagatorFor(const TleSatellite& satellite);
 Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const TimePoint& t,

@@ -29,6 +29,34 @@ TEST(UtcTime, ReadsAndWritesTheIsoForms) {
               "2026-12-24T20:14:03.125Z");
 }
 
+// UT1 from the day's one offset agrees with the round trip through ERFA's
+// UTC; a day ending in a leap second and a day of 1968 (UTC at another rate)
+// are not taken as days of one offset.
+TEST(UtcTime, Ut1OfADayAgreesWithTheRoundTrip) {
+    struct Case {
+        const char* start;
+        bool one_offset;
+    };
+    const Case cases[] = {{"2026-06-26T00:00:00Z", true},
+                          {"2016-12-31T00:00:00Z", false},
+                          {"2017-01-01T00:00:00Z", true},
+                          {"1968-03-01T00:00:00Z", false}};
+    for (const Case& c : cases) {
+        Ut1Day day{};
+        for (double s = 0.0; s <= 86400.0; s += 997.3) {
+            const TimePoint t = AddSeconds(Utc(c.start), s);
+            double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+            Ut1JulianDate(t, a1, a2);
+            Ut1JulianDate(day, t, b1, b2);
+            EXPECT_NEAR((b1 - a1) + (b2 - a2), 0.0, 1e-15) << c.start << " + " << s << " s";
+        }
+        Ut1Day first{};
+        double u1 = 0.0, u2 = 0.0;
+        Ut1JulianDate(first, AddSeconds(Utc(c.start), 3600.0), u1, u2);
+        EXPECT_EQ(first.known, c.one_offset) << c.start;
+    }
+}
+
 TEST(UtcTime, CountsTheLeapSecondOfTheTable) {
     const TimePoint before = Utc("2016-12-31T23:59:59Z");
     const TimePoint leap = Utc("2016-12-31T23:59:60Z");
