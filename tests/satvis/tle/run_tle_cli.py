@@ -180,8 +180,9 @@ def main():
                 head = b"\x89PNG" if image == "png" else b"<?xml"
                 if not data.startswith(head):
                     problems.append("not a %s picture" % image)
-                if image == "svg" and b"2006-06-26 11:05:16 UTC" not in data:
-                    problems.append("the title lacks the culmination time")
+                title = "Pass 2: 2006-06-26, rise 10:59:11, highest 55.9\u00b0 at 11:05:16, set 11:11:19 UTC"
+                if image == "svg" and title.encode("utf-8") not in data:
+                    problems.append("the title lacks the rise, culmination and set times")
             if r.returncode == 0 and os.listdir(work) != ["pass-2." + image]:
                 problems.append("files left: %s" % os.listdir(work))
         report("plot of a pass as " + image, problems)
