@@ -288,16 +288,20 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     if (plot->parsed()) {
         options.kind = CommandKind::Plot;
         if (const int status = parse_tle(plot, plot_from, plot_to); status >= 0) return status;
-        if (!options.tle_path.empty() &&
-            (SelectsSeveral(options.satellite) || options.sites.size() > 1 || !options.sites_path.empty()))
-            return Bad("plot: one satellite over one site is drawn; give one --satellite and one --site");
+        const bool chart = !options.tle_path.empty() && (SelectsSeveral(options.satellite) ||
+                                                         options.sites.size() > 1 ||
+                                                         !options.sites_path.empty());
         options.orbit_path = plot_orbit;
         options.pass = pass_number;
         options.out = plot_out;
         options.all_passes_folder = all_passes;
         options.image = image;
-        if (all_passes.empty() == (plot->count("--pass") == 0) ||
-            all_passes.empty() == plot_out.empty())
+        // Several satellites or sites: one chart of all their passes.
+        if (chart && (plot->count("--pass") != 0 || !all_passes.empty() || plot_out.empty()))
+            return Bad("plot: several satellites or sites are drawn as one schedule chart; give "
+                       "--out FILE.svg|FILE.png without --pass or --all-passes");
+        if (!chart && (all_passes.empty() == (plot->count("--pass") == 0) ||
+                       all_passes.empty() == plot_out.empty()))
             return Bad("plot: give either --pass N with --out FILE.svg|FILE.png, or --all-passes DIR");
         if (plot->count("--pass") != 0 && pass_number < 1)
             return Bad("--pass: " + std::to_string(pass_number) + " is not a pass number (1, 2, ...)");

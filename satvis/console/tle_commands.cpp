@@ -11,6 +11,7 @@
 #include "console/batch.h"
 #include "console/work_threads.h"
 #include "files/output_file.h"
+#include "files/pass_plot.h"
 #include "files/schedule_writer.h"
 #include "files/sites_file.h"
 #include "files/tle_file.h"
@@ -425,6 +426,45 @@ int RunTleTrackCommand(const CommandOptions& options) {
     return WriteOutput(options.out, ScheduleTrackText(Schedule(job, options), rows_out, options.format));
 }
 
+namespace {
+
+// The schedule chart of several satellites or sites: one row for each
+// satellite and site with a pass, in the order of the work items.
+int DrawScheduleChart(const CommandOptions& options, TleJob& job) {
+    std::vector<WorkItem> items;
+    std::vector<PassResult> results;
+    if (const int status = AllPasses(options, job, items, results); status != 0) return status;
+    ScheduleChart chart{job.from, job.span, {}, {}, options.image == "png"};
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (results[k].passes.empty()) continue;
+        const TleRecord& r = job.satellites[items[k].satellite].record;
+        chart.rows.push_back(std::to_string(r.elements.catalogue_number) + (r.name.empty() ? "" : " " + r.name) +
+                             " / " + job.sites[items[k].site].name);
+        for (const Pass& pass : results[k].passes)
+            chart.bars.push_back(ScheduleBar{chart.rows.size() - 1, PassStart(pass),
+                                             pass.exit.known ? pass.exit.look.time : job.span});
+    }
+    if (chart.rows.empty())
+        return Bad("no pass of the satellites asked for from " + job.from_text + " to " + job.to_text +
+                   ": nothing to draw");
+    constexpr std::size_t CHART_ROWS = 500;
+    if (chart.rows.size() > CHART_ROWS)
+        return Bad("plot: " + std::to_string(chart.rows.size()) + " satellites and sites have passes; a chart "
+                   "shows at most " + std::to_string(CHART_ROWS) + ", ask for fewer");
+    OutputFile out;
+    if (!OutputOpen(out, options.out)) return OutputFailure("cannot create the picture", out);
+    std::string reason;
+    if (!RunGnuplot(ScheduleChartScript(chart), out.fd, reason)) {
+        OutputDiscard(out);
+        std::fprintf(stderr, "satvis: %s\n", reason.c_str());
+        return 2;
+    }
+    if (!OutputCommit(out)) return OutputFailure("cannot write the picture", out);
+    return 0;
+}
+
+}  // namespace
+
 int RunTlePlotCommand(const CommandOptions& options) {
     if (!options.all_passes_folder.empty()) {
         struct stat folder;
@@ -433,6 +473,7 @@ int RunTlePlotCommand(const CommandOptions& options) {
     }
     TleJob job;
     if (const int status = Prepare(options, job); status != 0) return status;
+    if (job.several) return DrawScheduleChart(options, job);
     if (const int status = CheckWindows(options, job); status != 0) return status;
     TlePropagator propagator{};
     SatelliteSource source;

@@ -127,13 +127,20 @@ std::string PassPlotScript(const PassPlot& plot) {
     const bool utc = source.model == SatelliteModel::Tle;
     const TimeTicks ticks = TicksFor(end - start);
     Line(s, "$times << EOD");
-    if (utc) {
+    {
         const double first = std::ceil(AxisTime(source, start) / ticks.step) * ticks.step;
         for (double u = first; u < AxisTime(source, end); u += ticks.step) {
             LookAngleResult look;
             LookAngles(source, start + (u - AxisTime(source, start)), look);
-            const std::string clock = ClockText(AddSeconds(source.origin, look.time));
-            Point(s, source, look, clock.substr(11, ticks.step < 60.0 ? 8 : 5).c_str());
+            char mark[32];
+            if (utc)
+                std::snprintf(mark, sizeof mark, "%s",
+                              ClockText(AddSeconds(source.origin, start + (u - AxisTime(source, start))))
+                                  .substr(11, ticks.step < 60.0 ? 8 : 5)
+                                  .c_str());
+            else
+                std::snprintf(mark, sizeof mark, "%.0f s", u);
+            Point(s, source, look, mark);
         }
     }
     Line(s, "EOD");
@@ -187,6 +194,7 @@ std::string PassPlotScript(const PassPlot& plot) {
         Line(s, "set xtics %.0f", ticks.step);
         Line(s, "set xlabel 'UTC'; set ylabel 'elevation, °'");
     } else {
+        Line(s, "set xtics %.0f", ticks.step);
         Line(s, "set xlabel 'time, s'; set ylabel 'elevation, °'");
     }
     double bottom = 0.0, top = 90.0;
@@ -202,6 +210,56 @@ std::string PassPlotScript(const PassPlot& plot) {
          "$marks using 3:4:5 with labels offset 0,1.2 font ',10' notitle",
          lowest);
     Line(s, "unset multiplot");
+    return s;
+}
+
+std::string ChartText(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        out += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? ch : '?';
+    }
+    return out;
+}
+
+std::string ScheduleChartScript(const ScheduleChart& chart) {
+    const std::size_t rows = chart.rows.size();
+    const int height = static_cast<int>(std::min<std::size_t>(140 + 22 * rows, 12000));
+    std::string s;
+    if (chart.png)
+        Line(s, "set terminal pngcairo size 1100,%d font 'Sans,10' background rgb 'white' noenhanced",
+             height);
+    else
+        Line(s, "set terminal svg size 1100,%d font 'Sans,11' background rgb 'white' noenhanced", height);
+    Line(s, "set encoding utf8");
+    Line(s, "set termoption noenhanced");
+    // No comment character: every byte of a data line is data.
+    Line(s, "set datafile commentschars ''");
+    const double origin = UnixSeconds(chart.from);
+    Line(s, "$rows << EOD");
+    for (std::size_t k = 0; k < rows; ++k) Line(s, "%zu \"%s\"", k, ChartText(chart.rows[k]).c_str());
+    Line(s, "EOD");
+    Line(s, "$bars << EOD");
+    for (const ScheduleBar& bar : chart.bars)
+        Line(s, "%.3f %.3f %zu", origin + bar.start, origin + bar.end, bar.row);
+    Line(s, "EOD");
+    const TimeTicks ticks = TicksFor(chart.span);
+    std::string title = "Passes from " + ClockText(chart.from) + " to " +
+                        ClockText(AddSeconds(chart.from, chart.span)) + " UTC";
+    Line(s, "set title \"%s\" font ',13'", title.c_str());
+    Line(s, "set xdata time; set timefmt '%%s'; set format x '%s'", ticks.format);
+    Line(s, "set xtics %.0f; set xlabel 'UTC'", ticks.step);
+    Line(s, "set xrange [%.3f:%.3f]", origin, origin + chart.span);
+    Line(s, "set yrange [%.1f:-0.5]", static_cast<double>(rows) - 0.5);
+    Line(s, "set grid xtics lc rgb '#c0c0c0'");
+    Line(s, "set ytics scale 0 font ',9'");
+    Line(s, "set lmargin 34");
+    Line(s, "unset key");
+    Line(s, "set style fill solid 0.8 noborder");
+    Line(s,
+         "plot $bars using (($1+$2)/2):3:(($2-$1)/2):(0.35) with boxxyerror lc rgb '#1f4e9c' "
+         "notitle, $rows using (%.3f):1:ytic(2) with points ps 0 notitle",
+         origin);
     return s;
 }
 

@@ -113,4 +113,31 @@ TEST(PassPlot, TheTitleGivesRiseAndSetAndTheSkyTrackItsTimes) {
               std::string::npos);
 }
 
+TEST(ScheduleChart, NamesAreInertData) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"CBERS 2 / Delft", "CBERS 2 / Delft"},
+        {"a\"b", "a?b"},
+        {"back\\slash", "back?slash"},
+        {"tab\there", "tab?here"},
+        {"\xd0\x9c\xd0\xb8\xd1\x80", "??????"},
+        {"^{x}_{y} @z #c 'q' `id`", "^{x}_{y} @z #c 'q' `id`"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChartText(c.name), c.text) << c.name;
+    TimePoint from{};
+    std::string error;
+    ASSERT_TRUE(ParseUtc("2006-06-26T00:00:00Z", from, error));
+    const ScheduleChart chart{from, 86400.0, {"1 \"x\" / s", "2 EOD / s"}, {{0, 100.0, 700.0}, {1, 5000.0, 5400.0}}, false};
+    const std::string s = ScheduleChartScript(chart);
+    // The names stand only in the data block of the rows, quoted.
+    EXPECT_NE(s.find("$rows << EOD\n0 \"1 ?x? / s\"\n1 \"2 EOD / s\"\nEOD\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("noenhanced"), std::string::npos);
+    EXPECT_NE(s.find("$bars << EOD\n1151280100.000 1151280700.000 0\n1151285000.000 1151285400.000 1\nEOD\n"),
+              std::string::npos)
+        << s;
+}
+
 }  // namespace

@@ -143,7 +143,8 @@ def main():
         ("--threads without --tle", ["next", "--threads", "2"], 2, ["satvis: next: --tle FILE is needed"], None),
         ("plot of several satellites", ["plot", "--tle", sample, "--satellite", "all"] + DELFT + HALF_DAY +
          ["--pass", "1"], 2,
-         ["satvis: plot: one satellite over one site is drawn; give one --satellite and one --site"], None),
+         ["satvis: plot: several satellites or sites are drawn as one schedule chart; give --out "
+          "FILE.svg|FILE.png without --pass or --all-passes"], None),
     ]
     passed, failed = 0, 0
     with tempfile.TemporaryDirectory(prefix="satvis_planner_") as scratch:
@@ -212,10 +213,65 @@ def main():
                 print("ok   %s" % name)
         p, f = check_inputs_never_replaced(satvis, sample, sites, scratch)
         passed, failed = passed + p, failed + f
+        p, f = check_schedule_chart(satvis, sample, scratch)
+        passed, failed = passed + p, failed + f
         p, f = check_same_bytes_for_any_threads(satvis, verification, sites, scratch)
         passed, failed = passed + p, failed + f
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
+
+
+def check_schedule_chart(satvis, sample, scratch):
+    """plot of several satellites and sites draws one chart of all passes,
+    with names that would be gnuplot commands, markup or a shell's words
+    drawn as inert text."""
+    folder = os.path.join(scratch, "chart")
+    os.mkdir(folder)
+    hostile = os.path.join(folder, "hostile.tle")
+    with open(sample) as f:
+        lines = f.read().splitlines()
+    # the name line of CBERS 2 replaced by one that tries to end the data
+    # block, run a command and use text markup
+    k = lines.index(next(l for l in lines if l.startswith("1 28057")))
+    lines[k - 1] = '"!touch p" ^{x} @EOD #'
+    with open(hostile, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    sites = os.path.join(folder, "sites.txt")
+    with open(sites, "w") as f:
+        f.write('A "q"\\#^{u}_@`id`;system(\'touch p\'), 52, 4.5, 10\nSydney, -33.9, 151.2, 50\n')
+    problems = []
+    r = subprocess.run([satvis, "plot", "--tle", hostile, "--satellite", "28057,24208", "--sites", sites,
+                        "--from", "2006-06-26", "--for", "1d", "--min-elevation", "5", "--out", "chart.svg"],
+                       cwd=folder, capture_output=True, timeout=120)
+    chart = os.path.join(folder, "chart.svg")
+    if r.returncode != 0 or r.stderr:
+        problems.append("status %d, %r" % (r.returncode, r.stderr))
+    elif not os.path.exists(chart):
+        problems.append("no chart")
+    else:
+        with open(chart, "rb") as f:
+            svg = f.read()
+        for text in [b"24208 ITALSAT 2 / Sydney", b"28057 ?!touch p? ^{x} @EOD # / Sydney",
+                     b"/ A ?q??#^{u}_@`id`;system('touch p')"]:
+            if text.replace(b"'", b"&#39;") not in svg and text not in svg.replace(b"&apos;", b"'").replace(b"&#39;", b"'"):
+                problems.append("the chart lacks %r" % text)
+        if b"00:00 to 2006-06-27 00:00:00 UTC" not in svg:
+            problems.append("the chart lacks its window")
+    if os.path.exists(os.path.join(folder, "p")):
+        problems.append("a name was run")
+    r = subprocess.run([satvis, "plot", "--tle", sample, "--satellite", "24208", "--site", "52,4.5,10",
+                        "--site", "-33.9,151.2,50", "--from", "2006-06-26", "--for", "1d", "--out", "c.png"],
+                       cwd=folder, capture_output=True, timeout=120)
+    with open(os.path.join(folder, "c.png"), "rb") as f:
+        if r.returncode != 0 or f.read(8) != b"\x89PNG\r\n\x1a\n":
+            problems.append("no PNG chart: %d %r" % (r.returncode, r.stderr))
+    name = "plot of several satellites and sites: one schedule chart, names as inert text"
+    if problems:
+        for p in problems:
+            print("FAIL %s: %s" % (name, p))
+        return 0, 1
+    print("ok   %s" % name)
+    return 1, 0
 
 
 def check_same_bytes_for_any_threads(satvis, verification, sites, scratch):
