@@ -78,9 +78,9 @@ TimeTicks TicksFor(double span) {
 }
 
 // Elevation limits of the time plot: the lowest elevation and the pass's
-// own range, widened to whole 5 degrees, within -90..90.
+// own range, with a margin, widened to whole 5 degrees, within -90..90.
 void ElevationRange(double lowest, double low, double high, double& bottom, double& top) {
-    bottom = std::floor(std::min(lowest, low) / 5.0) * 5.0;
+    bottom = std::floor((std::min(lowest, low) - 0.5) / 5.0) * 5.0;
     top = std::ceil((high + 0.05 * (high - bottom) + 0.5) / 5.0) * 5.0;
     bottom = std::max(bottom, -90.0);
     top = std::min(top, 90.0);
