@@ -14,8 +14,14 @@ double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t) {
 
 Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
                     Topocentric& look) {
-    TlePropagator propagator = TlePropagatorFor(satellite);
-    return TleLookAt(propagator, site, t, look);
+    Sgp4Model model = satellite.model;
+    Sgp4State teme{};
+    const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, t), teme);
+    if (error != Sgp4Error::None) return error;
+    EarthFixedState fixed{};
+    TemeToEarthFixed(teme, t, fixed);
+    LookFromSite(site, fixed, look);
+    return Sgp4Error::None;
 }
 
 TlePropagator TlePropagatorFor(const TleSatellite& satellite) {
