@@ -157,11 +157,10 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         command->add_flag("--strict", strict,
                           "refuse the element set file when any set in it is damaged (by default "
                           "a damaged set is left out with a warning)");
-        if (command != plot)
-            command->add_option("--threads", threads,
-                                "threads over the satellites and sites (default: every core the "
-                                "process may use; 1: one thread); the output is the same for any")
-                ->check(CLI::Range(1, 1024));
+        command->add_option("--threads", threads,
+                            "threads over the satellites and sites (default: every core the "
+                            "process may use; 1: one thread); the output is the same for any")
+            ->check(CLI::Range(1, 1024));
         // The time taken as "now", for reproducible runs; documented, not listed.
         command->add_option("--now", now_utc, "the time taken as now (UTC)")->group("");
     }
@@ -209,7 +208,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         if (tle_path.empty()) {
             if (!satellite.empty() || !sites.empty() || !min_elevation.empty() ||
                 !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty() ||
-                (command != plot && command->count("--threads") != 0))
+                command->count("--threads") != 0)
                 return Bad(name + ": --satellite, --site, --sites, --min-elevation, --for, "
                                   "--strict, --threads and --now need --tle");
             return -1;
