@@ -67,7 +67,8 @@ void PassesOfADay(benchmark::State& state, const Case& c, bool sampled) {
     ParseUtc(c.from, from, error);
     Sgp4Error propagation = Sgp4Error::None;
     SatelliteSource source;
-    TleSource(satellite, site, from, c.min_elevation, propagation, source);
+    TlePropagator propagator = TlePropagatorFor(satellite);
+    TleSource(propagator, site, from, c.min_elevation, propagation, source);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(ScanStep(record));
     settings.zone_tolerance = source.zone_tolerance;

@@ -56,7 +56,8 @@ void LookAtSet(const std::string& path, const std::vector<TleRecord>& sets, cons
     if (TleSatelliteInit(set, satellite) != Sgp4Error::None) return;
     Sgp4Error failure = Sgp4Error::None;
     SatelliteSource source;
-    TleSource(satellite, site, satellite.epoch, 0.0, failure, source);
+    TlePropagator propagator = TlePropagatorFor(satellite);
+    TleSource(propagator, site, satellite.epoch, 0.0, failure, source);
     for (const double t : kLookSeconds) {
         LookAngleResult look;
         LookAngles(source, t, look);

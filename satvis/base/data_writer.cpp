@@ -122,10 +122,33 @@ bool JsonRow(TableData& data, const nlohmann::ordered_json& row) {
 
 const char* TableName(int table) { return Columns(table).name; }
 
+std::string AzimuthHeader(const std::string& header, AzimuthConvention convention) {
+    if (convention != AzimuthConvention::NorthWest) return header;
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = header.find(',', start);
+        const std::string name =
+            header.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (start > 0) out += ',';
+        out += name;
+        if (name.find("azimuth") != std::string::npos) out += "_nw";
+        if (comma == std::string::npos) return out;
+        start = comma + 1;
+    }
+}
+
 bool TableDataBegin(TableData& data) {
     const TableColumns& c = Columns(data.table);
     data.rows = 0;
-    if (data.format == DataFormat::Csv) return CsvLine(data, c.columns, c.count);
+    if (data.format == DataFormat::Csv) {
+        std::string header;
+        for (int k = 0; k < c.count; ++k) {
+            if (k > 0) header += ',';
+            header += c.columns[k];
+        }
+        return DataWrite(data.file, AzimuthHeader(header, data.azimuth) + "\n");
+    }
     // The document's head through the JSON writer; the rows follow one by
     // one as the table is computed, so a long table is never held whole.
     nlohmann::ordered_json head = nlohmann::ordered_json::object();

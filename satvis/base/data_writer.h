@@ -15,6 +15,12 @@ enum class DataFormat { Report, Text, Csv, Json };
 // from north (the compass convention).
 enum class AzimuthConvention { NorthWest, NorthEast };
 
+// A CSV header line (without its line end) with the names of the azimuth
+// columns (every name holding "azimuth") suffixed "_nw" under the north-west
+// convention, so that a reader can never take those numbers for compass
+// azimuths; under the north-east convention the header as it is.
+std::string AzimuthHeader(const std::string& header, AzimuthConvention convention);
+
 // The shortest decimal text of the float that reads back as the same float
 // (at most 9 significant digits); "nan", "inf", "-inf" when not finite.
 int FloatText(float value, char (&out)[32]);

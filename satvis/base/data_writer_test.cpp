@@ -77,7 +77,9 @@ std::string Rows(DataFormat format, AzimuthConvention azimuth, int table) {
 
 TEST(TableData, RowsOutOfViewKeepTheirTimeAndTheAzimuthTurnsOnRequest) {
     EXPECT_EQ(Rows(DataFormat::Csv, AzimuthConvention::NorthWest, 3),
-              "time_s,azimuth_deg,elevation_deg,visible\n10,90,45.5,1\n20,,,0\n");
+              "time_s,azimuth_deg_nw,elevation_deg,visible\n10,90,45.5,1\n20,,,0\n");
+    EXPECT_EQ(Rows(DataFormat::Csv, AzimuthConvention::NorthWest, 4),
+              "time_s,azimuth_rate_deg_s_nw,elevation_rate_deg_s,visible\n10,90,45.5,1\n20,,,0\n");
     EXPECT_EQ(Rows(DataFormat::Csv, AzimuthConvention::NorthEast, 3),
               "time_s,azimuth_deg,elevation_deg,visible\n10,270,45.5,1\n20,,,0\n");
     EXPECT_EQ(Rows(DataFormat::Csv, AzimuthConvention::NorthEast, 4),
@@ -93,6 +95,35 @@ TEST(TableData, RowsOutOfViewKeepTheirTimeAndTheAzimuthTurnsOnRequest) {
               R"({"time_s":10.0,"eccentric_anomaly_rad":90.0,"range_km":45.5,"range_rate_km_s":0.0,"visible":1})");
     EXPECT_EQ(document["rows"][1].dump(),
               R"({"time_s":20.0,"eccentric_anomaly_rad":null,"range_km":null,"range_rate_km_s":null,"visible":0})");
+}
+
+// The JSON keys stay as they are under either convention: the document's
+// "azimuth" field names it.
+TEST(TableData, JsonNamesTheConventionAndKeepsItsKeys) {
+    for (const AzimuthConvention azimuth : {AzimuthConvention::NorthWest, AzimuthConvention::NorthEast}) {
+        const auto document = nlohmann::ordered_json::parse(Rows(DataFormat::Json, azimuth, 3));
+        EXPECT_EQ(document["azimuth"], azimuth == AzimuthConvention::NorthWest ? "north-west" : "north-east");
+        EXPECT_EQ(document["columns"][1], "azimuth_deg");
+        EXPECT_TRUE(document["rows"][0].contains("azimuth_deg"));
+    }
+}
+
+TEST(AzimuthHeader, NorthWestMarksEveryAzimuthColumn) {
+    struct Case {
+        const char* header;
+        AzimuthConvention azimuth;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"time,azimuth_deg,elevation_deg", AzimuthConvention::NorthWest, "time,azimuth_deg_nw,elevation_deg"},
+        {"time,azimuth_deg,elevation_deg", AzimuthConvention::NorthEast, "time,azimuth_deg,elevation_deg"},
+        {"number,entry_azimuth,culmination_azimuth_deg,exit_azimuth", AzimuthConvention::NorthWest,
+         "number,entry_azimuth_nw,culmination_azimuth_deg_nw,exit_azimuth_nw"},
+        {"azimuth", AzimuthConvention::NorthWest, "azimuth_nw"},
+        {"a,,b", AzimuthConvention::NorthWest, "a,,b"},
+        {"", AzimuthConvention::NorthWest, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AzimuthHeader(c.header, c.azimuth), c.expected) << c.header;
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     app.add_option("--format", format,
                    "report (the menu's code page 866 report, default), csv or json");
     app.add_option("--azimuth", azimuth,
-                   "azimuths of csv and json: north-west (the report's, counted from north towards "
-                   "west; default) or north-east (clockwise from north)");
+                   "azimuths of csv and json: north-east (clockwise from north; default) or "
+                   "north-west (the report's, counted from north towards west)");
     app.add_flag("--progress", options.progress,
                  "a progress line on standard error while the table is computed (on a terminal)");
 
@@ -83,7 +83,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     passes->add_option("--to", to, "end of the window, s (default: end of the zone search); "
                                    "with --tle UTC as --from (or --for)");
     passes->add_option("--format", pass_format, "text (default), csv or json");
-    passes->add_option("--azimuth", pass_azimuth, "north-west (default; with --tle north-east) or north-east");
+    passes->add_option("--azimuth", pass_azimuth,
+                       "north-east (clockwise from north; the default but for the text of "
+                       "--orbit) or north-west (the report's)");
     passes->add_option("--out", pass_out, "output file, - for standard output (default -)");
 
     CLI::App* plot = app.add_subcommand(
@@ -130,6 +132,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     std::vector<std::string> sites;
     bool strict = false;
     bool any_epoch = false;
+    int threads = 0;
     for (CLI::App* command : {passes, plot, track, next}) {
         command->add_option("--tle", tle_path,
                             "element set file (two- or three-line sets, or orbit mean-element "
@@ -157,6 +160,10 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         command->add_flag("--strict", strict,
                           "refuse the element set file when any set in it is damaged (by default "
                           "a damaged set is left out with a warning)");
+        command->add_option("--threads", threads,
+                            "threads over the satellites and sites (default: every core the "
+                            "process may use; 1: one thread); the output is the same for any")
+            ->check(CLI::Range(1, 1024));
         // The time taken as "now", for reproducible runs; documented, not listed.
         command->add_option("--now", now_utc, "the time taken as now (UTC)")->group("");
         command->add_flag("--any-epoch", any_epoch,
@@ -233,9 +240,10 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         const std::string name = command->get_name();
         if (tle_path.empty()) {
             if (!satellite.empty() || !sites.empty() || !min_elevation.empty() ||
-                !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty() || any_epoch)
+                !sites_path.empty() || !for_text.empty() || strict || !now_utc.empty() || any_epoch ||
+                command->count("--threads") != 0)
                 return Bad(name + ": --satellite, --site, --sites, --min-elevation, --for, "
-                                  "--strict, --now and --any-epoch need --tle");
+                                  "--strict, --threads, --now and --any-epoch need --tle");
             return -1;
         }
         if (command != track && command != next && command->count("--orbit") != 0)
@@ -257,6 +265,7 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
         options.for_text = for_text;
         options.now_utc = now_utc;
         options.strict = strict;
+        options.threads = threads;
         options.from_utc = f;
         options.to_utc = t;
         options.any_epoch = any_epoch;
@@ -301,12 +310,16 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                                                  options.radio);
             status >= 0)
             return status;
-        // Azimuths of real satellites are clockwise from north unless asked otherwise.
-        if (!options.tle_path.empty() && passes->count("--azimuth") == 0) pass_azimuth = "north-east";
         options.orbit_path = pass_orbit;
         options.out = pass_out;
         if (!ParseFormat(pass_format, "text", DataFormat::Text, options.format))
             return Bad("--format: '" + pass_format + "' is not text, csv or json");
+        // Machine outputs count azimuths clockwise from north unless asked
+        // otherwise; the text of an orbit file's passes keeps the report's
+        // convention, as the real satellites' text keeps the compass one.
+        if (passes->count("--azimuth") == 0 &&
+            (!options.tle_path.empty() || options.format != DataFormat::Text))
+            pass_azimuth = "north-east";
         if (const int status = parse_azimuth(pass_azimuth); status >= 0) return status;
         if (!options.tle_path.empty()) return -1;
         return parse_window(from, to);
@@ -314,16 +327,20 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
     if (plot->parsed()) {
         options.kind = CommandKind::Plot;
         if (const int status = parse_tle(plot, plot_from, plot_to); status >= 0) return status;
-        if (!options.tle_path.empty() &&
-            (SelectsSeveral(options.satellite) || options.sites.size() > 1 || !options.sites_path.empty()))
-            return Bad("plot: one satellite over one site is drawn; give one --satellite and one --site");
+        const bool chart = !options.tle_path.empty() && (SelectsSeveral(options.satellite) ||
+                                                         options.sites.size() > 1 ||
+                                                         !options.sites_path.empty());
         options.orbit_path = plot_orbit;
         options.pass = pass_number;
         options.out = plot_out;
         options.all_passes_folder = all_passes;
         options.image = image;
-        if (all_passes.empty() == (plot->count("--pass") == 0) ||
-            all_passes.empty() == plot_out.empty())
+        // Several satellites or sites: one chart of all their passes.
+        if (chart && (plot->count("--pass") != 0 || !all_passes.empty() || plot_out.empty()))
+            return Bad("plot: several satellites or sites are drawn as one schedule chart; give "
+                       "--out FILE.svg|FILE.png without --pass or --all-passes");
+        if (!chart && (all_passes.empty() == (plot->count("--pass") == 0) ||
+                       all_passes.empty() == plot_out.empty()))
             return Bad("plot: give either --pass N with --out FILE.svg|FILE.png, or --all-passes DIR");
         if (plot->count("--pass") != 0 && pass_number < 1)
             return Bad("--pass: " + std::to_string(pass_number) + " is not a pass number (1, 2, ...)");
@@ -353,6 +370,9 @@ int ParseCommandLine(int argc, char** argv, CommandOptions& options) {
                    "' (zones, range, azel, rates, range-diff, rate-diff, or 1 to 6)");
     if (!ParseFormat(format, "report", DataFormat::Report, options.format))
         return Bad("--format: '" + format + "' is not report, csv or json");
+    // CSV and JSON count azimuths clockwise from north unless asked otherwise;
+    // the report keeps its own convention.
+    if (app.count("--azimuth") == 0 && options.format != DataFormat::Report) azimuth = "north-east";
     if (const int status = parse_azimuth(azimuth); status >= 0) return status;
     if (options.format == DataFormat::Report && options.azimuth == AzimuthConvention::NorthEast)
         return Bad("--azimuth north-east needs --format csv or json; the report counts azimuths "

@@ -68,6 +68,9 @@ struct CommandOptions {
     RadioRequest radio;
     // Propagate however far the window lies from the set's epoch.
     bool any_epoch = false;
+    // Passes, Track, Next with --tle: threads over the satellites and sites
+    // (0: every core the process may use).
+    int threads = 0;
 };
 
 // Reads the arguments. Returns -1 when the program goes on with options;

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
 
 #include "console/batch.h"
+#include "console/work_threads.h"
 #include "tracking/omm_file.h"
 #include "base/output_file.h"
+#include "files/pass_plot.h"
 #include "files/schedule_writer.h"
 #include "files/sites_file.h"
 #include "base/termination.h"
@@ -143,11 +146,32 @@ int ReadSites(const CommandOptions& options, TleJob& job) {
     return 0;
 }
 
+// An output must never replace one of the run's inputs: a path that names
+// the same file (device and inode, through any link) as the element set
+// file or the sites file is refused. 0, or 2 after the message.
+int RefuseInputAsOutput(const CommandOptions& options, const std::string& option,
+                        const std::string& path) {
+    if (path.empty() || path == "-") return 0;
+    struct stat out;
+    if (::stat(path.c_str(), &out) != 0) return 0;  // a new file is no input
+    const std::pair<const char*, const std::string*> inputs[] = {{"--tle", &options.tle_path},
+                                                                 {"--sites", &options.sites_path}};
+    for (const auto& [name, input] : inputs) {
+        struct stat in;
+        if (input->empty() || ::stat(input->c_str(), &in) != 0) continue;
+        if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+            return Bad(option + ": '" + path + "' is the " + name + " file " + *input +
+                       " of this run; an output never replaces an input");
+    }
+    return 0;
+}
+
 // Reads and checks the inputs; 0, or the exit status after the message. A
 // damaged set, or a satellite that cannot be propagated at its epoch, is
 // left out with a warning when several satellites are asked for and the
 // reading is not strict.
 int Prepare(const CommandOptions& options, TleJob& job) {
+    if (const int status = RefuseInputAsOutput(options, "--out", options.out); status != 0) return status;
     if (const int status = ReadWindow(options, job); status != 0) return status;
     if (const int status = ReadSites(options, job); status != 0) return status;
     job.several = SelectsSeveral(options.satellite) || job.sites.size() > 1 || !options.sites_path.empty();
@@ -248,12 +272,13 @@ struct PassResult {
 // The passes of the window over one site; source and error are the pass
 // search's (the plot draws from the source).
 PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevation,
-                      SatelliteSource& source, Sgp4Error& error) {
+                      TlePropagator& propagator, SatelliteSource& source, Sgp4Error& error) {
     PassResult result;
     const TleSatellite& satellite = job.satellites[item.satellite];
     const std::string& label = job.labels[item.satellite];
     const double step = ScanStep(satellite);
-    TleSource(satellite, job.sites[item.site].site, job.from, min_elevation, error, source);
+    propagator = TlePropagatorFor(satellite);
+    TleSource(propagator, job.sites[item.site].site, job.from, min_elevation, error, source);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(step);
     settings.zone_tolerance = source.zone_tolerance;
@@ -298,9 +323,10 @@ PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevat
 int CheckWindows(const CommandOptions& options, TleJob& job) {
     std::vector<std::string> messages(job.satellites.size());
     std::vector<int> status(job.satellites.size(), 0);
-    for (std::size_t k = 0; k < job.satellites.size(); ++k)
+    ForEachItem(WorkThreads(options.threads), job.satellites.size(), [&](std::size_t k) {
         status[k] = CheckWindow(job.satellites[k], job.labels[k], job.from, job.to,
                                 ScanStep(job.satellites[k]), messages[k]);
+    });
     std::vector<TleSatellite> kept;
     std::vector<std::string> labels;
     for (std::size_t k = 0; k < job.satellites.size(); ++k) {
@@ -338,11 +364,12 @@ int AllPasses(const CommandOptions& options, TleJob& job, std::vector<WorkItem>&
     if (const int status = CheckWindows(options, job); status != 0) return status;
     items = Items(job);
     results.assign(items.size(), PassResult{});
-    for (std::size_t k = 0; k < items.size(); ++k) {
+    ForEachItem(WorkThreads(options.threads), items.size(), [&](std::size_t k) {
+        TlePropagator propagator{};
         SatelliteSource source;
         Sgp4Error error = Sgp4Error::None;
-        results[k] = FindPasses(job, items[k], options.min_elevation, source, error);
-    }
+        results[k] = FindPasses(job, items[k], options.min_elevation, propagator, source, error);
+    });
     for (const PassResult& r : results)
         if (r.status != 0) {
             std::fprintf(stderr, "satvis: %s\n", r.message.c_str());
@@ -463,17 +490,18 @@ int RunTleTrackCommand(const CommandOptions& options) {
     const std::vector<WorkItem> items = Items(job);
     std::vector<std::vector<TrackRow>> tracks(items.size());
     std::vector<std::string> messages(items.size());
-    SunCache sun{};
-    for (std::size_t k = 0; k < items.size(); ++k) {
+    ForEachItem(WorkThreads(options.threads), items.size(), [&](std::size_t k) {
+        SunCache sun{};  // each item its own: the cache is written as it goes
         const TleSatellite& satellite = job.satellites[items[k].satellite];
         const GroundSite& site = job.sites[items[k].site].site;
+        TlePropagator propagator = TlePropagatorFor(satellite);
         for (long n = 0;; ++n) {
             if (TerminationSignal() != 0) EndByTermination();
             double s = n * options.step;
             if (s > job.span) s = job.span;
             TrackRow row{};
             row.time = s;
-            const Sgp4Error error = TleLookAt(satellite, site, AddSeconds(job.from, s), row.look);
+            const Sgp4Error error = TleLookAt(propagator, site, AddSeconds(job.from, s), row.look);
             if (error != Sgp4Error::None) {
                 char line[512];
                 std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
@@ -486,23 +514,29 @@ int RunTleTrackCommand(const CommandOptions& options) {
             }
             if (!std::isfinite(row.look.azimuth) || !std::isfinite(row.look.elevation) ||
                 !std::isfinite(row.look.range) || !std::isfinite(row.look.range_rate)) {
-                std::fprintf(stderr, "satvis: %s: the track cannot go on: its row at %s gives a value "
-                                     "that is not a finite number\n",
-                             job.labels[items[k].satellite].c_str(),
-                             FormatUtc(AddSeconds(job.from, s), 0).c_str());
-                return 1;
+                messages[k] = job.labels[items[k].satellite] + ": the track cannot go on: its row at " +
+                              FormatUtc(AddSeconds(job.from, s), 0) +
+                              " gives a value that is not a finite number";
+                tracks[k].clear();
+                break;
             }
             row.visible = row.look.elevation >= options.min_elevation;
             if (RadioAsked(options.radio)) {
                 const Sgp4Error radio_error =
                     TleRadioAt(satellite, site, AddSeconds(job.from, s), options.radio, sun, row.radio);
-                if (radio_error != Sgp4Error::None)
-                    return PropagationFailed(job.labels[items[k].satellite], radio_error);
+                if (radio_error != Sgp4Error::None) {
+                    messages[k] = job.labels[items[k].satellite] +
+                                  ": the propagator fails inside the window: " +
+                                  Sgp4ErrorText(radio_error) + " (error " +
+                                  std::to_string(static_cast<int>(radio_error)) + ")";
+                    tracks[k].clear();
+                    break;
+                }
             }
             tracks[k].push_back(row);
             if (s >= job.span) break;
         }
-    }
+    });
     // A satellite that fails is left out of a schedule (once, for all its sites).
     std::vector<bool> failed(job.satellites.size(), false);
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -526,6 +560,47 @@ int RunTleTrackCommand(const CommandOptions& options) {
     return WriteOutput(options, ScheduleTrackText(Schedule(job, options), rows_out, options.format));
 }
 
+namespace {
+
+// The schedule chart of several satellites or sites: one row for each
+// satellite and site with a pass, in the order of the work items.
+int DrawScheduleChart(const CommandOptions& options, TleJob& job) {
+    std::vector<WorkItem> items;
+    std::vector<PassResult> results;
+    if (const int status = AllPasses(options, job, items, results); status != 0) return status;
+    ScheduleChart chart{job.from, job.span, {}, {}, options.image == "png"};
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (results[k].passes.empty()) continue;
+        const TleRecord& r = job.satellites[items[k].satellite].record;
+        chart.rows.push_back(std::to_string(r.elements.catalogue_number) + (r.name.empty() ? "" : " " + r.name) +
+                             " / " + job.sites[items[k].site].name);
+        for (const Pass& pass : results[k].passes)
+            chart.bars.push_back(ScheduleBar{chart.rows.size() - 1, PassStart(pass),
+                                             pass.exit.known ? pass.exit.look.time : job.span});
+    }
+    if (chart.rows.empty())
+        return Bad("no pass of the satellites asked for from " + job.from_text + " to " + job.to_text +
+                   ": nothing to draw");
+    constexpr std::size_t CHART_ROWS = 500;
+    if (chart.rows.size() > CHART_ROWS)
+        return Bad("plot: " + std::to_string(chart.rows.size()) + " satellites and sites have passes; a chart "
+                   "shows at most " + std::to_string(CHART_ROWS) + ", ask for fewer");
+    OutputFile out;
+    std::vector<std::string> inputs{options.tle_path};
+    if (!options.sites_path.empty()) inputs.push_back(options.sites_path);
+    if (!OutputOpen(out, options.out, inputs)) return OutputFailure("cannot create the picture", out);
+    std::string reason;
+    if (!RunGnuplot(ScheduleChartScript(chart), out.fd, reason)) {
+        OutputDiscard(out);
+        std::fprintf(stderr, "satvis: %s\n", reason.c_str());
+        return 2;
+    }
+    if (!OutputCommit(out)) return OutputFailure("cannot write the picture", out);
+    return 0;
+}
+
+}  // namespace
+
 int RunTlePlotCommand(const CommandOptions& options) {
     if (!options.all_passes_folder.empty()) {
         struct stat folder;
@@ -534,10 +609,12 @@ int RunTlePlotCommand(const CommandOptions& options) {
     }
     TleJob job;
     if (const int status = Prepare(options, job); status != 0) return status;
+    if (job.several) return DrawScheduleChart(options, job);
     if (const int status = CheckWindows(options, job); status != 0) return status;
+    TlePropagator propagator{};
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
-    PassResult result = FindPasses(job, WorkItem{0, 0}, options.min_elevation, source, error);
+    PassResult result = FindPasses(job, WorkItem{0, 0}, options.min_elevation, propagator, source, error);
     if (result.status != 0) {
         std::fprintf(stderr, "satvis: %s\n", result.message.c_str());
         return result.status;
@@ -560,6 +637,7 @@ int RunTlePlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" + std::to_string(pass.number) +
                                  (png ? ".png" : ".svg");
+        if (const int status = RefuseInputAsOutput(options, "--all-passes", path); status != 0) return status;
         if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path, {options.tle_path});
             drawn != 0)
             return drawn;

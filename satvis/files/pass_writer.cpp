@@ -69,7 +69,7 @@ std::string JsonList(const PassListHeader& header, const std::vector<Pass>& pass
 std::string CsvList(const PassListHeader& header, const std::vector<Pass>& passes) {
     std::string text = "number";
     for (const char* name : FIELD_NAMES) text += std::string(",") + name;
-    text += "\n";
+    text = AzimuthHeader(text, header.azimuth) + "\n";
     for (const Pass& pass : passes) {
         float f[PASS_FIELDS];
         Fields(header, pass, f);

@@ -268,7 +268,7 @@ std::string SchedulePassText(const ScheduleHeader& h, const std::vector<Schedule
         return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     }
     if (format == DataFormat::Csv) {
-        std::string t = std::string(PASS_CSV_HEADER) + "\n";
+        std::string t = AzimuthHeader(PASS_CSV_HEADER, h.azimuth) + "\n";
         for (const SchedulePass& sp : passes) t += PassCsvRow(h, sp) + "\n";
         return t;
     }
@@ -300,7 +300,7 @@ std::string NextPassText(const ScheduleHeader& h, const std::vector<SchedulePass
         return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     }
     if (format == DataFormat::Csv) {
-        std::string t = std::string(PASS_CSV_HEADER) + ",rise_in_s\n";
+        std::string t = AzimuthHeader(PASS_CSV_HEADER, h.azimuth) + ",rise_in_s\n";
         for (const SchedulePass& sp : passes)
             t += PassCsvRow(h, sp) + "," + Number(PassStart(sp.pass), 3) + "\n";
         return t;
@@ -342,8 +342,10 @@ std::string ScheduleTrackText(const ScheduleHeader& h, const std::vector<Schedul
         return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     }
     if (format == DataFormat::Csv) {
-        std::string t = "time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible,satellite,"
-                        "satellite_name,site,element_set_age_days\n";
+        std::string t = AzimuthHeader("time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible,"
+                                      "satellite,satellite_name,site,element_set_age_days",
+                                      h.azimuth) +
+                        "\n";
         for (const ScheduleRow& sr : rows) {
             const TrackRow& r = sr.row;
             const TleSatellite& s = Satellite(h, sr.satellite);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/pass_writer.h"
+#include "tracking/element_age.h"
 
 namespace {
 
@@ -43,12 +44,16 @@ std::string Clock(const TleOutputHeader& h, double seconds) {
     return t;
 }
 
+// Days from the element set's epoch to the window's start, to 0.001 day.
+double AgeDays(const TleOutputHeader& h) { return Rounded(ElementSetAgeDays(*h.satellite, h.from), 3); }
+
 Json Common(const TleOutputHeader& h) {
     Json d = Json::object();
     const TleRecord& r = h.satellite->record;
     d["satellite"] = {{"name", r.name},
                       {"catalogue_number", r.elements.catalogue_number},
-                      {"epoch", FormatUtc(h.satellite->epoch, TIME_DECIMALS)}};
+                      {"epoch", FormatUtc(h.satellite->epoch, TIME_DECIMALS)},
+                      {"element_set_age_days", AgeDays(h)}};
     d["site"] = {{"latitude", h.site->latitude},
                  {"longitude", h.site->longitude},
                  {"height_m", h.site->height}};
@@ -131,15 +136,17 @@ std::string Number(double value, int decimals) {
 }
 
 std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
-    std::string t =
-        "number,entry_time,entry_azimuth_deg,culmination_time,max_elevation_deg,"
-        "culmination_azimuth_deg,culmination_range_km,exit_time,exit_azimuth_deg,duration_s,"
-        "never_leaves_view";
+    std::string t = AzimuthHeader(
+                        "number,entry_time,entry_azimuth_deg,culmination_time,max_elevation_deg,"
+                        "culmination_azimuth_deg,culmination_range_km,exit_time,exit_azimuth_deg,"
+                        "duration_s,never_leaves_view,element_set_age_days",
+                        h.azimuth);
     const RadioRequest& radio = Radio(h);
     if (RadioAsked(radio))
         t += RadioCsvNames(radio, "entry_") + RadioCsvNames(radio, "culmination_") +
              RadioCsvNames(radio, "exit_");
     t += "\n";
+    const std::string age = Number(AgeDays(h), 3);
     for (size_t k = 0; k < passes.size(); ++k) {
         const Pass& p = passes[k];
         const PassValues v = Values(h, p);
@@ -153,7 +160,8 @@ std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
         t += (v.exit ? Iso(h, p.exit.look.time) : "") + ",";
         t += (v.exit ? Number(v.exit_azimuth, 6) : "") + ",";
         t += Number(p.duration, 3) + ",";
-        t += p.never_leaves_view ? "1" : "0";
+        t += p.never_leaves_view ? "1," : "0,";
+        t += age;
         if (RadioAsked(radio)) {
             const PassRadio* r = RadioOfPass(h, k);  // empty cells where none are given
             t += RadioCsvCells(radio, r && v.entry ? &r->entry : nullptr) +
@@ -281,13 +289,16 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
 
 std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows) {
     const RadioRequest& radio = Radio(h);
-    std::string t = "time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible" +
-                    RadioCsvNames(radio, "") + "\n";
+    std::string t =
+        AzimuthHeader("time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible,element_set_age_days",
+                      h.azimuth) +
+        RadioCsvNames(radio, "") + "\n";
+    const std::string age = Number(AgeDays(h), 3);
     for (const TrackRow& r : rows) {
         t += Iso(h, r.time) + "," + Number(CompassOutput(h, r.look.azimuth), 6) + "," +
              Number(r.look.elevation, 6) + "," + Number(r.look.range, 6) + "," +
-             Number(r.look.range_rate, 9) + (r.visible ? ",1" : ",0") + RadioCsvCells(radio, &r.radio) +
-             "\n";
+             Number(r.look.range_rate, 9) + (r.visible ? ",1," : ",0,") + age +
+             RadioCsvCells(radio, &r.radio) + "\n";
     }
     return t;
 }

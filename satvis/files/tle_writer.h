@@ -5,7 +5,8 @@
 // range rates km/s; azimuths clockwise from north unless the north-west
 // convention of the orbita.dat reports is asked for.
 //
-// Pass list JSON: {"satellite": {"name", "catalogue_number", "epoch"},
+// Pass list JSON: {"satellite": {"name", "catalogue_number", "epoch",
+// "element_set_age_days"},
 // "site": {"latitude", "longitude", "height_m"}, "from", "to",
 // "min_elevation", "azimuth", "never_rises", "passes": [{"number",
 // "entry_time", "entry_azimuth", "culmination_time", "max_elevation",
@@ -14,8 +15,10 @@
 // list; a value a pass lacks (a rise before the window, a set after it) is
 // null. Track JSON: the same "satellite", "site", "from", "to", "step",
 // "min_elevation", "azimuth", then "rows": [{"time", "azimuth",
-// "elevation", "range", "range_rate", "visible"}, ...]. The radio columns
-// (radio_columns.h) follow where they are asked for.
+// "elevation", "range", "range_rate", "visible"}, ...]. The CSV rows of both
+// go on with element_set_age_days: days from the set's epoch to the window's
+// start, negative when the window starts before the epoch; the radio
+// columns (radio_columns.h) follow where they are asked for.
 #pragma once
 
 #include <string>

@@ -41,7 +41,7 @@ void ElementsLookAngles(const SatelliteSource& source, const double& t, LookAngl
 void TleLookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result) {
     Topocentric look{};
     const Sgp4Error error =
-        TleLookAt(*source.tle, *source.ground, AddSeconds(source.origin, t), look);
+        TleLookAt(*source.propagator, *source.ground, AddSeconds(source.origin, t), look);
     result.time = t;
     if (error != Sgp4Error::None) {
         if (*source.propagation_error == Sgp4Error::None) *source.propagation_error = error;
@@ -59,13 +59,14 @@ void TleLookAngles(const SatelliteSource& source, const double& t, LookAngleResu
 
 }  // namespace
 
-void TleSource(const TleSatellite& tle, const GroundSite& ground, const TimePoint& origin,
+void TleSource(TlePropagator& propagator, const GroundSite& ground, const TimePoint& origin,
                double min_elevation, Sgp4Error& error, SatelliteSource& source) {
     source = SatelliteSource{};
     source.model = SatelliteModel::Tle;
     source.min_elevation = static_cast<float>(min_elevation * (M_PI / 180.0));
     source.zone_tolerance = 1.0e-3f;
-    source.tle = &tle;
+    source.tle = propagator.satellite;
+    source.propagator = &propagator;
     source.ground = &ground;
     source.origin = origin;
     source.horizon_deg = min_elevation;
@@ -82,6 +83,7 @@ void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const A
     source.min_elevation = settings.min_elevation;
     source.zone_tolerance = settings.zone_tolerance;
     source.tle = nullptr;
+    source.propagator = nullptr;
     source.ground = nullptr;
     source.origin = TimePoint{0.0, 0.0};
     source.horizon_deg = 0.0;

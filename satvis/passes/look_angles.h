@@ -26,6 +26,7 @@ struct SatelliteSource {
     // time 0 (times are seconds from it), the lowest elevation in degrees,
     // and where the first propagator error met is recorded (None until one is).
     const TleSatellite* tle;
+    TlePropagator* propagator;  // of tle, advanced by every look
     const GroundSite* ground;
     TimePoint origin;
     double horizon_deg;
@@ -53,9 +54,10 @@ struct LookAngleResult {
 void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const AntennaPair& pair,
                     const RunSettings& settings, SatelliteSource& source);
 
-// Fills the source for an element set seen from a site; min_elevation in
-// degrees; error must outlive the source.
-void TleSource(const TleSatellite& tle, const GroundSite& ground, const TimePoint& origin,
+// Fills the source for an element set seen from a site through its
+// propagator (of one source at a time); min_elevation in degrees;
+// propagator and error must outlive the source.
+void TleSource(TlePropagator& propagator, const GroundSite& ground, const TimePoint& origin,
                double min_elevation, Sgp4Error& error, SatelliteSource& source);
 
 void LookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result);

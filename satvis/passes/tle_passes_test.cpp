@@ -79,7 +79,8 @@ double Elevation(const View& v, double t) {
 std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool sampled = false) {
     Sgp4Error error = Sgp4Error::None;
     SatelliteSource source;
-    TleSource(v.satellite, v.site, v.from, min_elevation, error, source);
+    TlePropagator propagator = TlePropagatorFor(v.satellite);
+    TleSource(propagator, v.site, v.from, min_elevation, error, source);
     double step = 86400.0 / v.satellite.record.revolutions_per_day / 200.0;
     step = step < 5.0 ? 5.0 : step > 120.0 ? 120.0 : step;
     RunSettings settings{};
@@ -232,7 +233,8 @@ TEST(TlePassSearch, WithNoUsefulRateBoundTheWorkStaysBounded) {
     Prepare(low_dragged, v);
     Sgp4Error error = Sgp4Error::None;
     SatelliteSource source;
-    TleSource(v.satellite, v.site, v.from, 5.0, error, source);
+    TlePropagator propagator = TlePropagatorFor(v.satellite);
+    TleSource(propagator, v.site, v.from, 5.0, error, source);
     RunSettings settings{};
     settings.zone_step = 28.0f;
     settings.zone_tolerance = source.zone_tolerance;

@@ -84,6 +84,10 @@ bool ParseSite(const std::string& text, GroundSite& site, std::string& error) {
 void TemeToEarthFixed(const Sgp4State& teme, const TimePoint& t, EarthFixedState& fixed) {
     double ut11 = 0.0, ut12 = 0.0;
     Ut1JulianDate(t, ut11, ut12);
+    TemeToEarthFixedUt1(teme, ut11, ut12, fixed);
+}
+
+void TemeToEarthFixedUt1(const Sgp4State& teme, double ut11, double ut12, EarthFixedState& fixed) {
     const double theta = eraGmst82(ut11, ut12);
     const double omega = SiderealRate(ut11, ut12);
     const double c = std::cos(theta), s = std::sin(theta);

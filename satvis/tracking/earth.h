@@ -35,6 +35,8 @@ struct EarthFixedState {
     double velocity[3];  // km/s, relative to the turning Earth
 };
 void TemeToEarthFixed(const Sgp4State& teme, const TimePoint& t, EarthFixedState& fixed);
+// The same with UT1 given as a two-part Julian date.
+void TemeToEarthFixedUt1(const Sgp4State& teme, double ut11, double ut12, EarthFixedState& fixed);
 
 // Direction and distance from the site: azimuth clockwise from north in
 // [0, 360), elevation above the ellipsoid's horizon plane (no refraction),

@@ -62,6 +62,23 @@ Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const
     return Sgp4Error::None;
 }
 
+TlePropagator TlePropagatorFor(const TleSatellite& satellite) {
+    return TlePropagator{&satellite, satellite.model, Ut1Day{}};
+}
+
+Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const TimePoint& t,
+                    Topocentric& look) {
+    Sgp4State teme{};
+    const Sgp4Error error = PropagateChecked(*propagator.satellite, propagator.model, t, teme);
+    if (error != Sgp4Error::None) return error;
+    double ut11 = 0.0, ut12 = 0.0;
+    Ut1JulianDate(propagator.day, t, ut11, ut12);
+    EarthFixedState fixed{};
+    TemeToEarthFixedUt1(teme, ut11, ut12, fixed);
+    LookFromSite(site, fixed, look);
+    return Sgp4Error::None;
+}
+
 bool FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
                             const TimePoint& to, double step, TimePoint& when, Sgp4Error& error) {
     Sgp4Model model = satellite.model;

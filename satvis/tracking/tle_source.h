@@ -51,6 +51,24 @@ double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t);
 Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
                     Topocentric& look);
 
+// The propagator of one line of work (a satellite over a site, or a track):
+// the model copied once, whose deep-space resonance integrator goes on from
+// the point it reached at the last call instead of integrating from the
+// epoch again at every call. The integrator steps 720 minutes at a time
+// from the epoch whichever point it starts from, so every result is bit for
+// bit that of a fresh copy of the model. One propagator serves one thread;
+// the satellite is only read.
+// The propagator also keeps the UTC day of the last look, so that UT1 is
+// found without a round trip through ERFA at every look (utc_time.h).
+struct TlePropagator {
+    const TleSatellite* satellite;
+    Sgp4Model model;
+    Ut1Day day;
+};
+TlePropagator TlePropagatorFor(const TleSatellite& satellite);
+Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const TimePoint& t,
+                    Topocentric& look);
+
 // The first time in [from, to] (scanned in steps of step seconds, then
 // bisected to a second) at which the propagator fails or gives a state that
 // PlausibleState refuses; false when it

@@ -31,6 +31,34 @@ TEST(UtcTime, ReadsAndWritesTheIsoForms) {
               "2026-12-24T20:14:03.125Z");
 }
 
+// UT1 from the day's one offset agrees with the round trip through ERFA's
+// UTC; a day ending in a leap second and a day of 1968 (UTC at another rate)
+// are not taken as days of one offset.
+TEST(UtcTime, Ut1OfADayAgreesWithTheRoundTrip) {
+    struct Case {
+        const char* start;
+        bool one_offset;
+    };
+    const Case cases[] = {{"2026-06-26T00:00:00Z", true},
+                          {"2016-12-31T00:00:00Z", false},
+                          {"2017-01-01T00:00:00Z", true},
+                          {"1968-03-01T00:00:00Z", false}};
+    for (const Case& c : cases) {
+        Ut1Day day{};
+        for (double s = 0.0; s <= 86400.0; s += 997.3) {
+            const TimePoint t = AddSeconds(Utc(c.start), s);
+            double a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0;
+            Ut1JulianDate(t, a1, a2);
+            Ut1JulianDate(day, t, b1, b2);
+            EXPECT_NEAR((b1 - a1) + (b2 - a2), 0.0, 1e-15) << c.start << " + " << s << " s";
+        }
+        Ut1Day first{};
+        double u1 = 0.0, u2 = 0.0;
+        Ut1JulianDate(first, AddSeconds(Utc(c.start), 3600.0), u1, u2);
+        EXPECT_EQ(first.known, c.one_offset) << c.start;
+    }
+}
+
 TEST(UtcTime, CountsTheLeapSecondOfTheTable) {
     const TimePoint before = Utc("2016-12-31T23:59:59Z");
     const TimePoint leap = Utc("2016-12-31T23:59:60Z");
@@ -311,6 +339,51 @@ TEST(LookAngles, RangeRateIsTheRateOfTheRange) {
         ASSERT_EQ(TleLookAt(sat, site, AddSeconds(t, 0.5), b), Sgp4Error::None);
         ASSERT_EQ(TleLookAt(sat, site, t, m), Sgp4Error::None);
         EXPECT_NEAR(m.range_rate, b.range - a.range, 1e-3) << hours << " h";
+    }
+}
+
+// A propagator kept for a line of work carries its resonance integrator on
+// from the point it reached; its looks are bit for bit those of a fresh copy
+// of the model at every call, forward, backward, across the epoch and far
+// from it, for a half-day (Molniya) and a one-day (geostationary) resonance
+// and for a low orbit.
+TEST(TlePropagator, GivesTheBitsOfAFreshModelAtEveryCall) {
+    struct Case {
+        const char* line1;
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813",
+         "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656"},
+        {"1 24208U 96044A   06177.04061740 -.00000094  00000-0  10000-3 0  1600",
+         "2 24208   3.8536  80.0121 0026640 311.0977  48.3000  1.00778054 36119"},
+        {"1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
+         "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550"},
+    };
+    // Hours from the epoch: onwards in small and large steps, back, across.
+    const double hours[] = {0.0, 0.01, 3.0, 11.9, 12.0, 12.1, 30.0, 29.0, 29.5, 400.0, 2000.0,
+                            2000.001, 1999.0, -5.0, -50.0, -49.0, 6.0, -300.0, 9000.0};
+    GroundSite site{};
+    MakeSite(-33.9, 151.2, 50.0, site);
+    for (const Case& c : cases) {
+        TleRecord rec;
+        std::string error;
+        ASSERT_TRUE(ParseTle("set", 1, c.line1, c.line2, TleReadOptions{}, rec, error)) << error;
+        TleSatellite sat;
+        ASSERT_EQ(TleSatelliteInit(rec, sat), Sgp4Error::None);
+        TlePropagator kept = TlePropagatorFor(sat);
+        for (const double h : hours) {
+            const TimePoint t = AddSeconds(sat.epoch, h * 3600.0);
+            Topocentric fresh{}, carried{};
+            const Sgp4Error e1 = TleLookAt(sat, site, t, fresh);
+            const Sgp4Error e2 = TleLookAt(kept, site, t, carried);
+            ASSERT_EQ(e1, e2) << c.line1 << " at " << h << " h";
+            if (e1 != Sgp4Error::None) continue;
+            EXPECT_EQ(fresh.azimuth, carried.azimuth) << c.line1 << " at " << h << " h";
+            EXPECT_EQ(fresh.elevation, carried.elevation) << c.line1 << " at " << h << " h";
+            EXPECT_EQ(fresh.range, carried.range) << c.line1 << " at " << h << " h";
+            EXPECT_EQ(fresh.range_rate, carried.range_rate) << c.line1 << " at " << h << " h";
+        }
     }
 }
 

@@ -185,6 +185,35 @@ void Ut1JulianDate(const TimePoint& t, double& ut11, double& ut12) {
     }
 }
 
+void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12) {
+    if (day.known && SecondsBetween(day.start, t) >= 0.0 && SecondsBetween(t, day.end) > 0.0) {
+        ut11 = t.tai1;
+        ut12 = t.tai2 - day.tai_minus_utc / DAY;
+        return;
+    }
+    Ut1JulianDate(t, ut11, ut12);
+    day.known = false;
+    double utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(t, utc1, utc2);
+    int year = 0, month = 0, date = 0, next_year = 0, next_month = 0, next_date = 0;
+    double fraction = 0.0, next_fraction = 0.0;
+    if (eraJd2cal(utc1, utc2, &year, &month, &date, &fraction) != 0 ||
+        eraJd2cal(utc1, utc2 + 1.0, &next_year, &next_month, &next_date, &next_fraction) != 0)
+        return;
+    double at_start = 0.0, at_noon = 0.0, next_day = 0.0;
+    if (eraDat(year, month, date, 0.0, &at_start) < 0 || eraDat(year, month, date, 0.5, &at_noon) < 0 ||
+        eraDat(next_year, next_month, next_date, 0.0, &next_day) < 0)
+        return;
+    // A leap second at the day's end, or a rate of its own: no one offset.
+    if (at_noon != at_start || next_day != at_start) return;
+    double day1 = 0.0, day2 = 0.0;
+    if (eraCal2jd(year, month, date, &day1, &day2) != 0) return;
+    day.start = FromUtcJulianDate(day1, day2);
+    day.end = FromUtcJulianDate(day1, day2 + 1.0);
+    day.tai_minus_utc = at_start;
+    day.known = true;
+}
+
 std::string FormatUtc(const TimePoint& t, int decimals) {
     double utc1 = 0.0, utc2 = 0.0;
     UtcJulianDate(t, utc1, utc2);

@@ -50,6 +50,20 @@ TimePoint FromUtcJulianDate(double utc1, double utc2);
 // UT1 as a two-part Julian date, with UT1 - UTC = 0.
 void Ut1JulianDate(const TimePoint& t, double& ut11, double& ut12);
 
+// UT1 for many instants of a few days, as the look angles of a pass search
+// or a track ask for it: TAI - UTC is found once for a UTC day and used for
+// every instant of that day, instead of a round trip through ERFA's UTC at
+// each. A day that ends in a leap second, or one of the years before 1972
+// when UTC ran at another rate, takes the round trip at every instant. The
+// result agrees with Ut1JulianDate to the rounding of the round trip
+// (1e-16 of a day).
+struct Ut1Day {
+    bool known;            // false until a day is found
+    TimePoint start, end;  // the UTC day, on the TAI scale
+    double tai_minus_utc;  // s, over the whole day
+};
+void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12);
+
 TimePoint AddSeconds(const TimePoint& t, double seconds);
 double SecondsBetween(const TimePoint& from, const TimePoint& to);  // to - from
 // Seconds since 1970-01-01T00:00:00Z on the UTC scale (leap seconds not

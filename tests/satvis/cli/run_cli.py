@@ -133,14 +133,24 @@ def check_data_formats(satvis, tables_dir, work):
         for k, name in enumerate(TABLES, 1):
             with open(os.path.join(tables_dir, case, 'expected', 'table%d.txt' % k), 'rb') as f:
                 report = f.read()
-            s1, out_csv, _ = run(satvis, ['--orbit', orbita, '--table', name, '--format', 'csv'], work)
-            s2, out_json, _ = run(satvis, ['--orbit', orbita, '--table', name, '--format', 'json'], work)
+            # the report's convention, to compare with its digits
+            s1, out_csv, _ = run(satvis, ['--orbit', orbita, '--table', name, '--format', 'csv',
+                                          '--azimuth', 'north-west'], work)
+            s2, out_json, _ = run(satvis, ['--orbit', orbita, '--table', name, '--format', 'json',
+                                           '--azimuth', 'north-west'], work)
             if s1 != 0 or s2 != 0:
                 fail(group, '%s %s: status %d, %d' % (case, name, s1, s2))
                 continue
             rows = list(csv.reader(io.StringIO(out_csv.decode('utf-8'))))
             header, rows = rows[0], rows[1:]
+            # CSV marks the azimuth columns of the north-west convention
+            marked = [c for c in header if c.endswith('_nw')]
+            if marked != [c for c in header if 'azimuth' in c]:
+                fail(group, '%s %s: north-west CSV header %r' % (case, name, header))
+            header = [c[:-3] if c.endswith('_nw') else c for c in header]
             document = json.loads(out_json.decode('utf-8'))
+            if document['azimuth'] != 'north-west':
+                fail(group, '%s %s: JSON azimuth %r' % (case, name, document['azimuth']))
             if document['columns'] != header or document['number'] != k or document['table'] != name:
                 fail(group, '%s %s: JSON head %r against CSV header %r' % (case, name, document, header))
             objects = document['rows']
@@ -179,11 +189,21 @@ def check_data_formats(satvis, tables_dir, work):
                     bad += 1
                     if bad <= 3:
                         fail(group, '%s %s: row %r, report %r %r' % (case, name, row, t, values))
-            # north-east: the azimuth turned, the azimuth rate of the other sign
+            # north-east (the default, and asked for): the azimuth turned,
+            # the azimuth rate of the other sign, the column names plain
             if k in (3, 4):
                 s3, out_ne, _ = run(satvis, ['--orbit', orbita, '--table', name, '--format', 'csv',
                                              '--azimuth', 'north-east'], work)
-                ne = list(csv.reader(io.StringIO(out_ne.decode('utf-8'))))[1:]
+                s4, out_default, _ = run(satvis, ['--orbit', orbita, '--table', name, '--format', 'csv'], work)
+                if s4 != 0 or out_default != out_ne:
+                    fail(group, '%s %s: the default CSV is not the north-east one' % (case, name))
+                s5, json_default, _ = run(satvis, ['--orbit', orbita, '--table', name, '--format', 'json'], work)
+                if s5 != 0 or json.loads(json_default.decode('utf-8'))['azimuth'] != 'north-east':
+                    fail(group, '%s %s: the default JSON is not north-east' % (case, name))
+                ne = list(csv.reader(io.StringIO(out_ne.decode('utf-8'))))
+                if ne[0] != header:
+                    fail(group, '%s %s: north-east CSV header %r' % (case, name, ne[0]))
+                ne = ne[1:]
                 for row, turned in zip(rows, ne):
                     if row[-1] != '1':
                         continue
@@ -199,11 +219,14 @@ def check_passes(satvis, tables_dir, work):
     for case in ['low', 'elliptic']:
         orbita = os.path.join(tables_dir, case, 'orbita.dat')
         o = physics.read_orbita(orbita)
-        status, out, err = run(satvis, ['passes', '--orbit', orbita, '--format', 'json'], work)
+        status, out, err = run(satvis, ['passes', '--orbit', orbita, '--format', 'json',
+                                        '--azimuth', 'north-west'], work)
         if status != 0:
             fail(group, '%s: status %d %r' % (case, status, err))
             continue
         document = json.loads(out.decode('utf-8'))
+        if document['azimuth'] != 'north-west':
+            fail(group, '%s: JSON azimuth %r' % (case, document['azimuth']))
         passes = document['passes']
         with open(os.path.join(tables_dir, case, 'expected', 'table1.txt'), 'rb') as f:
             zones = [line.split() for line in f.read().decode('cp866').split('\r\n')[3:-1]]
@@ -259,10 +282,21 @@ def check_passes(satvis, tables_dir, work):
             if abs(p['duration'] - expected_duration) > 1e-3 * max(1.0, expected_duration):
                 fail(group, '%s pass %d: duration %r' % (case, p['number'], p['duration']))
         # CSV: the same values; north-east: azimuths turned
-        s1, out_csv, _ = run(satvis, ['passes', '--orbit', orbita, '--format', 'csv'], work)
-        s2, out_ne, _ = run(satvis, ['passes', '--orbit', orbita, '--format', 'json', '--azimuth',
-                                     'north-east'], work)
+        s1, out_csv, _ = run(satvis, ['passes', '--orbit', orbita, '--format', 'csv',
+                                      '--azimuth', 'north-west'], work)
+        s2, out_ne, _ = run(satvis, ['passes', '--orbit', orbita, '--format', 'json'], work)
+        s3, csv_ne, _ = run(satvis, ['passes', '--orbit', orbita, '--format', 'csv'], work)
         rows = list(csv.DictReader(io.StringIO(out_csv.decode('utf-8'))))
+        # north-west CSV: the azimuth columns marked; the default north-east
+        # CSV with the plain names, the JSON naming its convention
+        rows = [{(k[:-3] if k.endswith('_nw') else k): v for k, v in row.items()} for row in rows]
+        wanted = 'number,entry_time,entry_azimuth%s,culmination_time,max_elevation,culmination_azimuth%s,' \
+                 'culmination_range,exit_time,exit_azimuth%s,duration,never_leaves_view'
+        if out_csv.decode('utf-8').split('\n')[0] != wanted % ('_nw', '_nw', '_nw') or s3 != 0 \
+                or csv_ne.decode('utf-8').split('\n')[0] != wanted % ('', '', ''):
+            fail(group, '%s: CSV headers %r %r' % (case, out_csv[:200], csv_ne[:200]))
+        if json.loads(out_ne.decode('utf-8'))['azimuth'] != 'north-east':
+            fail(group, '%s: the default JSON is not north-east' % case)
         turned = json.loads(out_ne.decode('utf-8'))['passes']
         if s1 != 0 or s2 != 0 or len(rows) != len(passes):
             fail(group, '%s: csv status %d, %d rows' % (case, s1, len(rows)))

@@ -18,6 +18,7 @@ the short time forms, against the one-satellite outputs of expected/):
 Prints one line per case and "N passed, N failed" at the end."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -57,6 +58,9 @@ def main():
          os.path.join(planner, "two-passes.txt")),
         ("the schedule as CSV", two + ["--format", "csv"], 0, [], os.path.join(planner, "two-passes.csv")),
         ("the schedule as JSON", two + ["--format", "json"], 0, [], os.path.join(planner, "two-passes.json")),
+        ("the schedule as CSV, azimuths north-west: the azimuth columns say so",
+         two + ["--format", "csv", "--azimuth", "north-west"], 0, [],
+         os.path.join(planner, "two-passes-north-west.csv")),
         ("every sound set of a damaged file over the sites of a file",
          ["passes", "--tle", mixed, "--satellite", "all", "--sites", sites, "--from", "2006-06-26",
           "--for", "1d", "--min-elevation", "10", "--format", "csv"], 0, mixed_warnings,
@@ -85,6 +89,11 @@ def main():
          ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT + SYDNEY +
          ["--from", "2006-06-26T10:59:00Z", "--for", "2m", "--step", "60", "--format", "csv"], 0, [],
          os.path.join(planner, "two-track.csv")),
+        ("the long track as CSV, azimuths north-west",
+         ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT +
+         ["--from", "2006-06-26T10:59:00Z", "--for", "1m", "--step", "60", "--format", "csv",
+          "--azimuth", "north-west"], 0, [],
+         os.path.join(planner, "two-track-north-west.csv")),
         ("the long track as text",
          ["track", "--tle", sample, "--satellite", "28057,MOLNIYA 2-14"] + DELFT +
          ["--from", "2006-06-26T10:59:00Z", "--for", "1m", "--step", "60"], 0, [],
@@ -138,9 +147,12 @@ def main():
          ["satvis: nowhere.txt: cannot open the sites file: No such file or directory"], None),
         ("an unknown satellite in a list", ["passes", "--tle", sample, "--satellite", "28057,25544"] + DELFT +
          HALF_DAY, 2, ["satvis: %s: no satellite with the catalogue number or name \"25544\"" % sample], None),
+        ("--threads 0", two + ["--threads", "0"], 2, ["satvis: --threads: Value 0 not in range 1 to 1024"], None),
+        ("--threads without --tle", ["next", "--threads", "2"], 2, ["satvis: next: --tle FILE is needed"], None),
         ("plot of several satellites", ["plot", "--tle", sample, "--satellite", "all"] + DELFT + HALF_DAY +
          ["--pass", "1"], 2,
-         ["satvis: plot: one satellite over one site is drawn; give one --satellite and one --site"], None),
+         ["satvis: plot: several satellites or sites are drawn as one schedule chart; give --out "
+          "FILE.svg|FILE.png without --pass or --all-passes"], None),
     ]
     passed, failed = 0, 0
     with tempfile.TemporaryDirectory(prefix="satvis_planner_") as scratch:
@@ -207,8 +219,151 @@ def main():
             else:
                 passed += 1
                 print("ok   %s" % name)
+        p, f = check_inputs_never_replaced(satvis, sample, sites, scratch)
+        passed, failed = passed + p, failed + f
+        p, f = check_schedule_chart(satvis, sample, scratch)
+        passed, failed = passed + p, failed + f
+        p, f = check_same_bytes_for_any_threads(satvis, verification, sites, scratch)
+        passed, failed = passed + p, failed + f
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
+
+
+def check_schedule_chart(satvis, sample, scratch):
+    """plot of several satellites and sites draws one chart of all passes,
+    with names that would be gnuplot commands, markup or a shell's words
+    drawn as inert text."""
+    folder = os.path.join(scratch, "chart")
+    os.mkdir(folder)
+    hostile = os.path.join(folder, "hostile.tle")
+    with open(sample) as f:
+        lines = f.read().splitlines()
+    # the name line of CBERS 2 replaced by one that tries to end the data
+    # block, run a command and use text markup
+    k = lines.index(next(l for l in lines if l.startswith("1 28057")))
+    lines[k - 1] = '"!touch p" ^{x} @EOD #'
+    with open(hostile, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    sites = os.path.join(folder, "sites.txt")
+    with open(sites, "w") as f:
+        f.write('A "q"\\#^{u}_@`id`;system(\'touch p\'), 52, 4.5, 10\nSydney, -33.9, 151.2, 50\n')
+    problems = []
+    r = subprocess.run([satvis, "plot", "--tle", hostile, "--satellite", "28057,24208", "--sites", sites,
+                        "--from", "2006-06-26", "--for", "1d", "--min-elevation", "5", "--out", "chart.svg"],
+                       cwd=folder, capture_output=True, timeout=120)
+    chart = os.path.join(folder, "chart.svg")
+    if r.returncode != 0 or r.stderr:
+        problems.append("status %d, %r" % (r.returncode, r.stderr))
+    elif not os.path.exists(chart):
+        problems.append("no chart")
+    else:
+        with open(chart, "rb") as f:
+            svg = f.read()
+        for text in [b"24208 ITALSAT 2 / Sydney", b"28057 ?!touch p? ^{x} @EOD # / Sydney",
+                     b"/ A ?q??#^{u}_@`id`;system('touch p')"]:
+            if text.replace(b"'", b"&#39;") not in svg and text not in svg.replace(b"&apos;", b"'").replace(b"&#39;", b"'"):
+                problems.append("the chart lacks %r" % text)
+        if b"00:00 to 2006-06-27 00:00:00 UTC" not in svg:
+            problems.append("the chart lacks its window")
+    if os.path.exists(os.path.join(folder, "p")):
+        problems.append("a name was run")
+    r = subprocess.run([satvis, "plot", "--tle", sample, "--satellite", "24208", "--site", "52,4.5,10",
+                        "--site", "-33.9,151.2,50", "--from", "2006-06-26", "--for", "1d", "--out", "c.png"],
+                       cwd=folder, capture_output=True, timeout=120)
+    with open(os.path.join(folder, "c.png"), "rb") as f:
+        if r.returncode != 0 or f.read(8) != b"\x89PNG\r\n\x1a\n":
+            problems.append("no PNG chart: %d %r" % (r.returncode, r.stderr))
+    name = "plot of several satellites and sites: one schedule chart, names as inert text"
+    if problems:
+        for p in problems:
+            print("FAIL %s: %s" % (name, p))
+        return 0, 1
+    print("ok   %s" % name)
+    return 1, 0
+
+
+def check_same_bytes_for_any_threads(satvis, verification, sites, scratch):
+    """Every satellite of the verification file over the sites of a file:
+    the same output, warnings and status for 1, 2 and 7 threads and the
+    default (every core)."""
+    passed, failed = 0, 0
+    window = ["--from", "2006-06-26", "--for", "12h"]
+    every = ["--tle", verification, "--satellite", "all", "--sites", sites]
+    commands = [
+        ("passes", ["passes"] + every + window + ["--min-elevation", "5"]),
+        ("passes as JSON", ["passes"] + every + window + ["--format", "json"]),
+        ("track", ["track"] + every + window + ["--step", "900", "--format", "csv"]),
+        ("next", ["next"] + every + ["--now", "2006-06-26T06:00:00Z", "--for", "1d"]),
+    ]
+    for name, args in commands:
+        runs = []
+        for threads in (["--threads", "1"], ["--threads", "2"], ["--threads", "7"], []):
+            r = subprocess.run([satvis] + args + threads, cwd=scratch, capture_output=True, timeout=300)
+            runs.append((r.returncode, r.stdout, r.stderr))
+        problems = []
+        if runs[0][0] != 0 or len(runs[0][1]) < 1000:
+            problems.append("status %d, %d bytes" % (runs[0][0], len(runs[0][1])))
+        for k, label in enumerate(["2 threads", "7 threads", "the default"], 1):
+            if runs[k] != runs[0]:
+                problems.append("%s differ from 1 thread" % label)
+        name = "the same bytes for any threads: " + name
+        if problems:
+            failed += 1
+            for p in problems:
+                print("FAIL %s: %s" % (name, p))
+        else:
+            passed += 1
+            print("ok   %s" % name)
+    return passed, failed
+
+
+def check_inputs_never_replaced(satvis, sample, sites, scratch):
+    """An --out that is the --tle or the --sites file of the run, by its
+    name or through another link to it, is refused with status 2 and one
+    line, and the input keeps its bytes."""
+    passed, failed = 0, 0
+    folder = os.path.join(scratch, "inputs")
+    os.mkdir(folder)
+    tle, site_file = os.path.join(folder, "sets.tle"), os.path.join(folder, "sites.txt")
+    shutil.copy(sample, tle)
+    shutil.copy(sites, site_file)
+    os.link(site_file, os.path.join(folder, "other-name.txt"))
+    run = ["--sites", site_file, "--from", "2006-06-26", "--for", "6h"]
+    cases = [
+        ("--out the --sites file", ["passes", "--tle", tle, "--satellite", "all"] + run, site_file, "--sites"),
+        ("--out a hard link to the --sites file", ["track", "--tle", tle, "--satellite", "all", "--step", "600"] + run,
+         os.path.join(folder, "other-name.txt"), "--sites"),
+        ("--out the --tle file", ["next", "--tle", tle, "--now", "2006-06-26T00:00:00Z"] + run[:2], tle, "--tle"),
+        ("--out the --tle file of one satellite",
+         ["passes", "--tle", tle, "--satellite", "28057", "--site", "52,4.5,10"] + run[2:], tle, "--tle"),
+    ]
+    for name, args, out, option in cases:
+        with open(tle, "rb") as f1, open(site_file, "rb") as f2:
+            before = (f1.read(), f2.read())
+        r = subprocess.run([satvis] + args + ["--out", out], cwd=folder, capture_output=True, timeout=120)
+        with open(tle, "rb") as f1, open(site_file, "rb") as f2:
+            after = (f1.read(), f2.read())
+        input_path = tle if option == "--tle" else site_file
+        want = ["satvis: --out: '%s' is the %s file %s of this run; an output never replaces an input"
+                % (out, option, input_path)]
+        got = r.stderr.decode(errors="replace").splitlines()
+        problems = []
+        if r.returncode != 2:
+            problems.append("status %d, expected 2" % r.returncode)
+        if got != want:
+            problems.append("stderr %r" % got)
+        if before != after:
+            problems.append("an input was changed")
+        if sorted(os.listdir(folder)) != ["other-name.txt", "sets.tle", "sites.txt"]:
+            problems.append("files left: %s" % os.listdir(folder))
+        if problems:
+            failed += 1
+            for p in problems:
+                print("FAIL %s: %s" % (name, p))
+        else:
+            passed += 1
+            print("ok   %s" % name)
+    return passed, failed
 
 
 if __name__ == "__main__":

@@ -39,6 +39,13 @@ def main():
         ("passes of a deep-space set by name, azimuths north-west",
          ["passes", "--tle", sample, "--satellite", "MOLNIYA 2-14"] + SOUTH + DAY +
          ["--format", "json", "--azimuth", "north-west"], "molniya-passes-north-west.json"),
+        ("passes csv, azimuths north-west: the azimuth columns say so",
+         ["passes"] + cbers + ["--min-elevation", "5"] + DAY + ["--format", "csv", "--azimuth", "north-west"],
+         "cbers-passes-north-west.csv"),
+        ("track csv, azimuths north-west: the azimuth column says so",
+         ["track"] + cbers + ["--from", "2006-06-26T10:57:00Z", "--to", "2006-06-26T11:00:00Z", "--step",
+                              "60", "--format", "csv", "--azimuth", "north-west"],
+         "cbers-track-north-west.csv"),
         ("a geostationary satellite never leaves view",
          ["passes", "--tle", sample, "--satellite", "24208"] + SOUTH + ["--min-elevation", "5"] + DAY,
          "italsat-passes.txt"),
@@ -144,8 +151,8 @@ def main():
          "satellite 28057 (CBERS 2): the propagator fails at 9999-12-30T00:00:00Z, inside the "
          "window: position and speed inconsistent with the set's mean motion (error 7)"),
         ("--any-epoch without --tle", ["passes", "--any-epoch"], 2,
-         "passes: --satellite, --site, --sites, --min-elevation, --for, --strict, --now and "
-         "--any-epoch need --tle"),
+         "passes: --satellite, --site, --sites, --min-elevation, --for, --strict, --threads, --now "
+         "and --any-epoch need --tle"),
     ]
     passed, failed = 0, 0
 
@@ -218,8 +225,9 @@ def main():
                 head = b"\x89PNG" if image == "png" else b"<?xml"
                 if not data.startswith(head):
                     problems.append("not a %s picture" % image)
-                if image == "svg" and b"2006-06-26 11:05:16 UTC" not in data:
-                    problems.append("the title lacks the culmination time")
+                title = "Pass 2: 2006-06-26, rise 10:59:11, highest 55.9\u00b0 at 11:05:16, set 11:11:19 UTC"
+                if image == "svg" and title.encode("utf-8") not in data:
+                    problems.append("the title lacks the rise, culmination and set times")
             if r.returncode == 0 and os.listdir(work) != ["pass-2." + image]:
                 problems.append("files left: %s" % os.listdir(work))
         report("plot of a pass as " + image, problems)
