@@ -4,7 +4,7 @@
 #include "app/sweep_table.h"
 
 #include "engine/config.h"
-#include "app/run_record.h"
+#include "engine/run_record.h"
 
 namespace {
 

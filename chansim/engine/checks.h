@@ -1,6 +1,8 @@
 // The code-dimension checks before the run and the result report after it.
 #pragma once
 
+#include <string>
+
 #include "base/parameters.h"
 #include "base/stops.h"
 
@@ -22,6 +24,8 @@ void AdjustCodeDimensions(ParameterStore& P);
 void WriteReport(const ParameterStore& P);
 // The three lines of the report without the line break before them.
 void WriteReportLines(const ParameterStore& P);
+// Those three lines as UTF-8 text, each ending in a line break.
+std::string ReportLinesText(const ParameterStore& P);
 
 // Fixed-point text of x with 7 decimals, right-aligned in 15 characters
 // (longer when the number needs it), rounded half away from zero on the
