@@ -109,7 +109,8 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
     // and fresh block storage.
     auto state = std::make_unique<RunState>();
     state->params = link.params();
-    const int64_t last = run.last == LinkRun::kToM ? state->params.M : run.last;
+    int64_t last = run.last == LinkRun::kToM ? state->params.M : run.last;
+    if (run.max_blocks > 0 && last - run.first + 1 > run.max_blocks) last = run.first + run.max_blocks - 1;
     std::atomic<int64_t> blocks_done{0};
     std::atomic<int64_t> word_errors_done{0};
     RunControl control;
@@ -122,16 +123,32 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
     const auto start = std::chrono::steady_clock::now();
     {
         ProgressWatch watch(run.progress, blocks_done, word_errors_done);
-        result.stop = RunBlockRange(state->params, state->trials, run.first, last, control,
-                                    result.counts);
+        RunRules rules;
+        rules.stop_errors = run.stop_errors;
+        rules.symbol_errors = CountsSymbolErrors(state->params);
+        rules.time_limit = run.time_limit;
+        result.stop = RunBlocksUnderRules(state->params, state->trials, run.first, last, rules,
+                                          control, result.counts, result.ended);
     }
     result.seconds =
         std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
     result.cancelled = run.cancel != nullptr && run.cancel->load();
     const int64_t asked = last >= run.first ? last - run.first + 1 : 0;
     result.complete = !result.stop && result.counts.blocks == asked;
+    if (result.cancelled && result.ended == RunEnd::kBlocks && !result.complete)
+        result.ended = RunEnd::kCancelled;
     if (run.progress && !result.stop) run.progress(result.counts.blocks, result.counts.word_errors);
     return result;
+}
+
+const char* RunEndName(RunEnd end) {
+    switch (end) {
+        case RunEnd::kCancelled: return "cancel";
+        case RunEnd::kErrors: return "errors";
+        case RunEnd::kTime: return "time";
+        case RunEnd::kBlocks: break;
+    }
+    return "blocks";
 }
 
 bool LinkSplits(const Link& link, std::string& reason) {

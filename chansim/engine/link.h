@@ -23,6 +23,7 @@
 #include "base/stops.h"
 #include "engine/run_counts.h"
 #include "engine/run_record.h"
+#include "engine/run_rules.h"
 
 // Where a link's configuration comes from, and the records read after it.
 struct LinkSource {
@@ -81,6 +82,12 @@ struct LinkRun {
     int64_t first = 1;         // 1-based, in the configured run of M blocks
     int64_t last = kToM;       // kToM: block M
     int threads = 1;           // 0: every core the process may use; the counts do not change
+    // Rules tested between chunks of blocks (engine/run_rules.h); with
+    // neither the blocks run as one range.
+    int64_t stop_errors = 0;   // end at this many word errors (symbol errors for a symbol
+                               // source); 0: no such rule
+    long double time_limit = 0.0L;  // end after this many seconds; 0: no such rule
+    int64_t max_blocks = 0;    // run at most this many blocks from `first`; 0: to `last`
     // Set by the caller at any time: the run ends after whole blocks and
     // returns the counts so far, marked incomplete.
     const std::atomic<bool>* cancel = nullptr;
@@ -95,12 +102,17 @@ struct LinkResult {
     RunStop stop;          // a run-time stop (its block is the first in block order), or
                            // status 2 for a range the configuration cannot run
     bool complete = false;   // every block asked for was run
+    RunEnd ended = RunEnd::kBlocks;  // what ended the run (its last block, a rule, the cancel flag)
     bool cancelled = false;  // the cancel flag was up when the run returned
     long double seconds = 0.0L;
 };
 
 // Runs blocks first..last of the link on a fresh copy of its records.
 LinkResult RunLink(const Link& link, const LinkRun& run);
+
+// "blocks", "errors", "time" or "cancel": what ended a run, as a sweep's
+// table names it.
+const char* RunEndName(RunEnd end);
 
 // Whether the link's blocks can be run apart (by jump-ahead) and on several
 // threads with the same counts; `reason` says why not.

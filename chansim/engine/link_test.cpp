@@ -318,3 +318,46 @@ TEST(Link, PlaceholderSummaryFromCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rules end a run between chunks that depend only on the blocks
+// counted: the same counts on one thread and on three, the counts of the
+// blocks 1..n that a plain run of n blocks counts.
+TEST(Link, RulesEndARunBetweenChunks) {
+    LinkSource source = SourceOf(Cases()[2]);
+    source.sets.push_back("M=200000");
+    LinkBuild build = BuildLink(source);
+    ASSERT_TRUE(build.link);
+    LinkRun ruled;
+    ruled.stop_errors = 10;
+    std::vector<LinkResult> results;
+    for (int threads : {1, 3}) {
+        ruled.threads = threads;
+        results.push_back(RunLink(*build.link, ruled));
+    }
+    const LinkResult& r = results[0];
+    EXPECT_EQ(r.stop.status, 0);
+    EXPECT_EQ(r.ended, RunEnd::kErrors);
+    EXPECT_STREQ(RunEndName(r.ended), "errors");
+    EXPECT_FALSE(r.complete);
+    EXPECT_GE(r.counts.word_errors, 10);
+    EXPECT_EQ(r.counts.blocks % kRuleChunk, 0);
+    ExpectSameCounts(r.counts, results[1].counts, "one thread and three");
+    LinkRun plain;
+    plain.last = r.counts.blocks;
+    ExpectSameCounts(RunLink(*build.link, plain).counts, r.counts, "the rule and its blocks");
+
+    // max_blocks caps the range; a rule that never holds ends at the cap.
+    LinkRun capped;
+    capped.stop_errors = INT64_MAX;
+    capped.max_blocks = 20000;
+    const LinkResult c = RunLink(*build.link, capped);
+    EXPECT_EQ(c.ended, RunEnd::kBlocks);
+    EXPECT_TRUE(c.complete);
+    EXPECT_EQ(c.counts.blocks, 20000);
+    plain.last = 20000;
+    ExpectSameCounts(RunLink(*build.link, plain).counts, c.counts, "the cap and its blocks");
+}
+
+}  // namespace
