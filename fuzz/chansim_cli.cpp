@@ -22,7 +22,7 @@
 #include "engine/config.h"
 #include "app/merge_command.h"
 #include "base/parameters.h"
-#include "app/sweep_values.h"
+#include "engine/sweep_values.h"
 #include "fuzz_support.h"
 
 namespace {

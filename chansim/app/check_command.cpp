@@ -15,7 +15,7 @@
 #include "engine/config.h"
 #include "engine/link_plan.h"
 #include "engine/stop_causes.h"
-#include "app/sweep_values.h"
+#include "engine/sweep_values.h"
 
 namespace {
 

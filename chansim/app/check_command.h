@@ -2,7 +2,7 @@
 // running it, and lists what the run would do with it.
 #pragma once
 
-#include "app/command_line.h"
+#include "app/options.h"
 
 namespace CLI {
 class App;

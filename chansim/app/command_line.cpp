@@ -12,7 +12,7 @@
 #include "app/merge_command.h"
 #include "app/plot_command.h"
 #include "app/record_names.h"
-#include "app/run_record.h"
+#include "engine/run_record.h"
 
 #ifndef CHANSIM_VERSION
 #define CHANSIM_VERSION "unknown"

@@ -2,40 +2,11 @@
 // as it always has: "diplom.ini" in the working directory, one report.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "app/options.h"
 
 namespace CLI {
 class App;
 }
-
-enum class OutputFormat { kText, kJson, kCsv };
-enum class NoiseForm { kSum12, kNormal };
-
-#include "app/sweep_command.h"
-
-struct RunOptions {
-    std::string config_path = "diplom.ini";  // the configuration file
-    int threads = 0;                          // 0: every core the process may use
-    std::string command;                      // the subcommand given ("" for a run)
-    std::vector<std::string> sets;            // "NAME=VALUE" records read after the file
-    bool quiet = false;                       // only the result
-    OutputFormat format = OutputFormat::kText;
-    NoiseForm noise = NoiseForm::kSum12;      // how every Gaussian number is drawn
-    bool any_argument = false;                // the program was given arguments
-    int64_t seed = INT64_MIN;                 // --seed N (INT64_MIN: not given)
-    std::string blocks;                       // --blocks FROM:TO ("": the whole run)
-    std::string counts_path;                  // --counts FILE.json of a block range
-    std::vector<std::string> merge_files;     // chansim merge FILE.json...
-    std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
-    std::string merge_refused;                // what a refused merge option was given
-    SweepRequest sweep;                       // "chansim sweep ..."
-    std::string command_line;                 // the arguments as one line, for the records
-    std::string plot_table;                   // chansim plot TABLE
-    std::string plot_out;                     // chansim plot --out FILE
-};
-inline constexpr int64_t kNoSeed = INT64_MIN;
 
 // Parses the arguments into the options. On --help or --version it prints
 // and ends the program with status 0; on a bad argument it writes one line

@@ -4,6 +4,7 @@
 // of machines add up to the whole run's counts, and the report is rebuilt
 // from those.
 #include "app/merge_command.h"
+#include "app/command_line.h"
 
 #include <climits>
 #include <cmath>
@@ -12,26 +13,21 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <unistd.h>
 
-#include "random/random.h"
 #include "engine/checks.h"
-#include "engine/config.h"
 #include "base/console.h"
 #include "base/output_file.h"
 #include "base/placeholders.h"
+#include "engine/link.h"
 #include "engine/run_counts.h"
-#include "app/run_record.h"
+#include "engine/run_record.h"
 #include "app/shard_counts.h"
-#include "engine/stop_causes.h"
 #include "app/program_exit.h"
 #include "base/stops.h"
-#include "engine/trials.h"
 
 namespace {
 
@@ -101,18 +97,17 @@ void RunShardCommand(const RunOptions& options) {
     // Standard output stays free: the counts go to the file.
     ConsoleToStandardError();
     ShowPlaceholderLines(false);
-    auto run = std::make_unique<RunState>();
-    ParameterStore& params = run->params;
-    ConfigInput input;
-    input.path = options.config_path.c_str();
-    input.extra = &options.sets;
-    input.show_reading = false;
-    input.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
-                                                         : GaussianForm::kSum12;
-    ExitOnStop(ReadConfiguration(params, input));
-    ExitOnStop(CheckParameters(params));
+    LinkSource source;
+    source.path = options.config_path;
+    source.sets = options.sets;
+    source.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
+                                                          : GaussianForm::kSum12;
+    LinkBuild build = BuildLink(source);
+    ExitOnStop(build.stop);
+    const Link& link = *build.link;
+    const ParameterStore& params = link.params();
     std::string reason;
-    if (!CanSplitRun(params, reason))
+    if (!LinkSplits(link, reason))
         Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
     if (last > params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +
@@ -146,16 +141,17 @@ void RunShardCommand(const RunOptions& options) {
     record.first = first;
     record.last = last;
 
-    RunControl control;
-    control.threads = options.threads;
-    control.stop = &shard_interrupted;
+    LinkRun run;
+    run.first = first;
+    run.last = last;
+    run.threads = options.threads;
+    run.cancel = &shard_interrupted;
     signal(SIGINT, OnShardInterrupt);
-    TrialStorage* storage = &run->trials;
-    const auto start = std::chrono::steady_clock::now();
-    ExitOnStop(RunBlockRange(params, *storage, first, last, control, record.counts));
-    record.seconds =
-        std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
-    if (shard_interrupted.load()) {
+    const LinkResult result = RunLink(link, run);
+    ExitOnStop(result.stop);
+    record.counts = result.counts;
+    record.seconds = result.seconds;
+    if (result.cancelled) {
         ConsoleFlush();
         std::fprintf(stderr, "chansim: stopped by Ctrl-C after %lld of %lld blocks; no counts file\n",
                      static_cast<long long>(record.counts.blocks),
@@ -189,17 +185,17 @@ void RunMergeCommand(const RunOptions& options) {
     const std::string config = options.merge_config.empty() ? made.config : options.merge_config;
     if (machine) ConsoleToStandardError();  // standard output carries the record alone
     ShowPlaceholderLines(!quiet);
-    auto run = std::make_unique<RunState>();
-    ParameterStore& params = run->params;
     // Read as the run reads it; a file that is not the one the counts were
     // made from is refused after the reading.
-    ConfigInput input;
-    input.path = config.c_str();
-    input.extra = &made.sets;
-    input.show_reading = !quiet;
-    input.gaussian = made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
-    ExitOnStop(ReadConfiguration(params, input));
-    ExitOnStop(CheckParameters(params));
+    LinkSource source;
+    source.path = config;
+    source.sets = made.sets;
+    source.show_reading = !quiet;
+    source.gaussian = made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
+    LinkBuild build = BuildLink(source);
+    ExitOnStop(build.stop);
+    const Link& link = *build.link;
+    const ParameterStore& params = link.params();
     if (ConfigurationHash(params, made.noise) != made.config_hash)
         Refuse("merge: " + config + " (with the recorded --set records) is not the "
                "configuration the counts were made from");
@@ -211,34 +207,30 @@ void RunMergeCommand(const RunOptions& options) {
             Refuse("merge: " + options.merge_files[i] + " " + error + " (" + config + ")");
     ConsoleFlush();
 
-    RunRecord record;
-    RecordConfiguration(record, params, config, made.noise);
-    record.command_line = options.command_line;
-    record.set_records = made.sets;  // the records the counts were made with
     // The start of the run (code table, first codeword) writes what it
     // writes in the whole run; the blocks are in the counts.
-    TrialStorage* storage = &run->trials;
-    RunControl control;
-    RunCounts none;
-    ExitOnStop(RunBlockRange(params, *storage, 1, 0, control, none));
-    ResultsFromCounts(params, total);
+    LinkRun start;
+    start.first = 1;
+    start.last = 0;
+    ExitOnStop(RunLink(link, start).stop);
     long double seconds = 0.0L;
     for (const ShardRecord& s : shards) seconds += s.seconds;
     if (!std::isfinite(seconds)) Refuse("merge: the times taken add up beyond any number");
-    RecordPlainResults(record, params, total, seconds, true);
     std::vector<PlaceholderCount> reached;
     PlaceholderCounts(reached);
-    for (const PlaceholderCount& p : reached) record.placeholders.push_back({p.name, p.calls});
+    RunRecord record = LinkRecord(link, total, seconds, true, reached);
+    record.command_line = options.command_line;
+    record.set_records = made.sets;  // the records the counts were made with
+    const ParameterStore results = LinkResults(link, total);
     if (!machine) {
         if (quiet)
-            WriteReportLines(params);
+            WriteReportLines(results);
         else
-            WriteReport(params);
+            WriteReport(results);
         ConsoleFlush();
     } else {
-        const nlohmann::ordered_json j = RunRecordJson(record);
-        const std::string text = options.format == OutputFormat::kJson ? j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"
-                                                                      : CsvHeader(j) + CsvRow(j);
+        const std::string text = options.format == OutputFormat::kJson ? JsonRecordText(record)
+                                                                      : CsvRecordText(record);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
             std::fflush(stdout) != 0) {
             std::fprintf(stderr, "chansim: cannot write the record to standard output: %s\n",

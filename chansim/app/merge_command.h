@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/command_line.h"
+#include "app/options.h"
 
 namespace CLI {
 class App;

@@ -16,12 +16,7 @@ const char* StopReasonName(StopReason reason) {
     return "blocks";
 }
 
-int64_t SweepChunk(int64_t done, int64_t limit) {
-    int64_t chunk = done / 4;
-    if (chunk < kSweepChunk) chunk = kSweepChunk;
-    if (chunk > limit - done) chunk = limit - done;
-    return chunk;
-}
+int64_t SweepChunk(int64_t done, int64_t limit) { return RuleChunk(done, limit); }
 
 int64_t RuleErrors(const SweepPlan& plan, const RunCounts& counts) {
     return plan.symbol_source ? counts.symbol_errors : counts.word_errors;
@@ -89,45 +84,23 @@ void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
                    SweepPoint& point, const SweepWatch& watch) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    auto elapsed = [&] {
-        return std::chrono::duration<long double>(Clock::now() - start).count();
-    };
     point.counts = RunCounts{};
     RunControl control;
     control.threads = plan.rules.threads;
     control.blocks_done = watch.blocks_done;
     control.word_errors_done = watch.word_errors_done;
     control.stop = watch.stop;
-    const int64_t limit = P.M;
-    for (;;) {
-        if (watch.stop != nullptr && watch.stop->load()) {
-            point.complete = false;
-            break;
-        }
-        const int64_t done = point.counts.blocks;
-        if (plan.rules.stop_errors > 0 && RuleErrors(plan, point.counts) >= plan.rules.stop_errors) {
-            point.stopped_by = StopReason::kErrors;
-            break;
-        }
-        if (plan.rules.stop_bit_errors > 0 && point.counts.bit_errors >= plan.rules.stop_bit_errors) {
-            point.stopped_by = StopReason::kBitErrors;
-            break;
-        }
-        if (done >= limit) {
-            point.stopped_by = StopReason::kBlocks;
-            break;
-        }
-        if (plan.rules.time_limit > 0.0L && elapsed() >= plan.rules.time_limit) {
-            point.stopped_by = StopReason::kTime;
-            break;
-        }
-        // Without an error or time rule nothing is tested between chunks:
-        // the point runs as one range (the same counts, one join of the
-        // threads).
-        const bool rules = plan.rules.stop_errors > 0 || plan.rules.stop_bit_errors > 0 ||
-                           plan.rules.time_limit > 0.0L;
-        const int64_t chunk = rules ? SweepChunk(done, limit) : limit - done;
-        ExitOnStop(RunBlockRange(P, T, done + 1, done + chunk, control, point.counts));
-    }
-    point.seconds = elapsed();
+    RunRules rules;
+    rules.stop_errors = plan.rules.stop_errors;
+    rules.symbol_errors = plan.symbol_source;
+    rules.stop_bit_errors = plan.rules.stop_bit_errors;
+    rules.time_limit = plan.rules.time_limit;
+    RunEnd end = RunEnd::kBlocks;
+    ExitOnStop(RunBlocksUnderRules(P, T, 1, P.M, rules, control, point.counts, end));
+    if (end == RunEnd::kCancelled) point.complete = false;
+    if (end == RunEnd::kErrors) point.stopped_by = StopReason::kErrors;
+    if (end == RunEnd::kBitErrors) point.stopped_by = StopReason::kBitErrors;
+    if (end == RunEnd::kBlocks) point.stopped_by = StopReason::kBlocks;
+    if (end == RunEnd::kTime) point.stopped_by = StopReason::kTime;
+    point.seconds = std::chrono::duration<long double>(Clock::now() - start).count();
 }

@@ -10,7 +10,8 @@
 #include "base/blocks.h"
 #include "base/parameters.h"
 #include "engine/run_counts.h"
-#include "app/sweep_values.h"
+#include "engine/run_rules.h"
+#include "engine/sweep_values.h"
 
 // The stopping rules of every point.
 struct SweepRules {
@@ -64,7 +65,7 @@ struct SweepPoint {
 // (or one first chunk), while a long point meets few of the joins of its
 // threads; never beyond `limit`. It depends on nothing but its arguments,
 // so a point's result does not depend on the threads.
-inline constexpr int64_t kSweepChunk = 16384;
+inline constexpr int64_t kSweepChunk = kRuleChunk;  // the chunks of engine/run_rules.h
 int64_t SweepChunk(int64_t done, int64_t limit);
 
 // The events the error rule counts: word errors, or symbol errors for a

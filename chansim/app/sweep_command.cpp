@@ -24,20 +24,20 @@
 
 #include "engine/checks.h"
 #include "app/program_exit.h"
-#include "app/command_line.h"
 #include "engine/config.h"
 #include "random/random.h"
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "app/progress.h"
 #include "base/stops.h"
+#include "engine/link.h"
 #include "engine/run_counts.h"
 #include "app/sweep.h"
 #include "app/sweep_jobs.h"
 #include "app/sweep_plot.h"
 #include "app/sweep_table.h"
-#include "app/sweep_values.h"
-#include "app/run_record.h"
+#include "engine/sweep_values.h"
+#include "engine/run_record.h"
 #include "base/input_file.h"
 
 namespace {
@@ -281,17 +281,16 @@ int RunSweepCommand(const RunOptions& options) {
 
     FILE* table = stdout;
     ParameterStore base;
-    ConfigInput input;
-    input.path = r.config.c_str();
-    input.extra = &options.sets;  // --set and --seed apply to every point
-    input.show_reading = false;
-    input.gaussian = normal ? GaussianForm::kNormal : GaussianForm::kSum12;
-    ExitOnStop(ReadConfiguration(base, input));
+    LinkSource source;
+    source.path = r.config;
+    source.sets = options.sets;  // --set and --seed apply to every point
+    source.gaussian = normal ? GaussianForm::kNormal : GaussianForm::kSum12;
+    ExitOnStop(ReadLink(source, base));
     ParameterStore checked = base;
     if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
-    plan.symbol_source = checked.V[1] == 5 || checked.V[1] == 6;
+    plan.symbol_source = CountsSymbolErrors(checked);
     // Information bits are counted for a message source of 2^k messages.
     if (r.stop_bit_errors > 0 && (plan.symbol_source || (checked.JU & (checked.JU - 1)) != 0))
         return Fail(r.config + ": --stop-bit-errors: this link has no information bits (" +

@@ -3,31 +3,11 @@
 // results collected.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "app/options.h"
 
 namespace CLI {
 class App;
 }
-struct RunOptions;
-
-struct SweepRequest {
-    bool given = false;        // the sweep subcommand was on the command line
-    std::string config;        // configuration file
-    std::string param;         // --param NAME
-    std::string values;        // --values LIST
-    std::string ebn0;          // --ebn0 LIST
-    int64_t stop_errors = 0;   // --stop-errors N
-    int64_t stop_bit_errors = 0;  // --stop-bit-errors N
-    bool early_stop = false;   // --early-stop
-    int64_t max_blocks = 0;    // --max-blocks M
-    std::string time_limit;    // --time-limit S (text, read as long double)
-    std::string format;        // --format csv|json ("": csv, or json after a top-level --format json)
-    std::string plot;          // --plot FILE.svg|FILE.png
-    std::string jobs;          // --jobs DIR
-    int shards = 1;            // --shards K
-    std::string collect;       // --collect DIR
-};
 
 // Registers the subcommand and its options on the top-level app.
 void AddSweepCommand(CLI::App& app, RunOptions& options);

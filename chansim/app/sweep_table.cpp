@@ -7,7 +7,7 @@
 
 #include "engine/config.h"
 #include "engine/intervals.h"
-#include "app/run_record.h"
+#include "engine/run_record.h"
 
 namespace {
 

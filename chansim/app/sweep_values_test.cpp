@@ -1,4 +1,4 @@
-#include "app/sweep_values.h"
+#include "engine/sweep_values.h"
 
 #include <gtest/gtest.h>
 

@@ -136,22 +136,8 @@ void PutUtf8CodePoint(unsigned cp) {
 }
 
 void PutCp866FromUtf8(const char* s) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        unsigned cp = *p;
-        int len = 1;
-        if (cp >= 0xC0 && cp < 0xE0 && p[1]) {
-            cp = ((cp & 0x1F) << 6) | (p[1] & 0x3F);
-            len = 2;
-        } else if (cp >= 0xE0 && cp < 0xF0 && p[1] && p[2]) {
-            cp = ((cp & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-            len = 3;
-        } else if (cp >= 0x80) {
-            cp = '?';
-        }
-        PutByte(static_cast<char>(Cp866Byte(cp)));
-        p += len;
-    }
+    const std::string bytes = Cp866FromUtf8(s);
+    Put(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void PutDecimal(int64_t value) {
@@ -276,4 +262,25 @@ void ConsoleWaitKey() {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGHUP, &old_hup, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+}
+
+std::string Cp866FromUtf8(const char* utf8) {
+    std::string out;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        unsigned cp = *p;
+        int len = 1;
+        if (cp >= 0xC0 && cp < 0xE0 && p[1]) {
+            cp = ((cp & 0x1F) << 6) | (p[1] & 0x3F);
+            len = 2;
+        } else if (cp >= 0xE0 && cp < 0xF0 && p[1] && p[2]) {
+            cp = ((cp & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            len = 3;
+        } else if (cp >= 0x80) {
+            cp = '?';
+        }
+        out += static_cast<char>(Cp866Byte(cp));
+        p += len;
+    }
+    return out;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 void ConsoleClear();
 void ConsoleGoto(int column, int row);
@@ -14,6 +15,9 @@ void ConsoleWrite(const char* utf8);
 // configuration file): passed through unchanged in the fixed form,
 // converted to UTF-8 on a terminal.
 void ConsoleWriteCp866(const char* bytes, int length);
+// The code page 866 bytes of UTF-8 text, as the fixed form writes them
+// ('?' for a character the page lacks).
+std::string Cp866FromUtf8(const char* utf8);
 void ConsoleWriteInt(int64_t value);  // decimal, no leading spaces
 void ConsoleLineBreak();
 // Writes out what is buffered; safe to call from a signal handler.

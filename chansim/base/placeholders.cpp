@@ -82,10 +82,8 @@ void PlaceholderCounts(std::vector<PlaceholderCount>& counts) {
         counts.push_back(PlaceholderCount{slots[i].name.load(), slots[i].calls.load()});
 }
 
-void WritePlaceholderSummary() {
-    std::vector<PlaceholderCount> counts;
-    PlaceholderCounts(counts);
-    if (counts.empty()) return;
+std::string PlaceholderSummaryText(const std::vector<PlaceholderCount>& counts) {
+    if (counts.empty()) return std::string();
     std::string line = "chansim: the run reached reserved models that do not exist: ";
     for (size_t i = 0; i < counts.size(); ++i) {
         if (i > 0) line += ", ";
@@ -93,5 +91,13 @@ void WritePlaceholderSummary() {
                 (counts[i].calls == 1 ? " time" : " times");
     }
     line += "; the printed rates do not describe a real model\n";
+    return line;
+}
+
+void WritePlaceholderSummary() {
+    std::vector<PlaceholderCount> counts;
+    PlaceholderCounts(counts);
+    const std::string line = PlaceholderSummaryText(counts);
+    if (line.empty()) return;
     (void)!write(STDERR_FILENO, line.data(), line.size());
 }

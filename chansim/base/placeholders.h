@@ -44,6 +44,10 @@ struct PlaceholderCount {
 // The placeholders reached so far and how often, in the order first reached.
 void PlaceholderCounts(std::vector<PlaceholderCount>& counts);
 
+// The line of WritePlaceholderSummary for these counts (with its line
+// break); empty when there are none.
+std::string PlaceholderSummaryText(const std::vector<PlaceholderCount>& counts);
+
 // When the run reached placeholders: one line on standard error naming them
 // and how often, saying that the printed rates describe no real model.
 void WritePlaceholderSummary();

@@ -194,14 +194,40 @@ void WriteReport(const ParameterStore& P) {
     WriteReportLines(P);
 }
 
-void WriteReportLines(const ParameterStore& P) {
-    // After a run the three values are shares of M blocks; the rounding of
-    // the 40-bit additions can carry one a few units past 1 for large M.
-    long double values[3] = {P.B[1], P.B[3], P.B[4]};
+namespace {
+
+// The three values the report prints: after a run they are shares of M
+// blocks, and the rounding of the 40-bit additions can carry one a few
+// units past 1 for large M.
+void ReportValues(const ParameterStore& P, long double (&values)[3]) {
+    values[0] = P.B[1];
+    values[1] = P.B[3];
+    values[2] = P.B[4];
     if (P.M >= 1)
         for (long double& v : values)
             if (v > 1.0L) v = 1.0L;
-    WriteResultLine(kSymbolLabel, values[0]);
-    WriteResultLine(kWordLabel, values[1]);
-    WriteResultLine(kRefusalLabel, values[2]);
+}
+
+const char* const kReportLabels[3] = {kSymbolLabel, kWordLabel, kRefusalLabel};
+
+}  // namespace
+
+void WriteReportLines(const ParameterStore& P) {
+    long double values[3];
+    ReportValues(P, values);
+    for (int i = 0; i < 3; ++i) WriteResultLine(kReportLabels[i], values[i]);
+}
+
+std::string ReportLinesText(const ParameterStore& P) {
+    long double values[3];
+    ReportValues(P, values);
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        char number[kFixedTextSize];
+        FormatFixed15_7(values[i], number);
+        text += kReportLabels[i];
+        text += number;
+        text += '\n';
+    }
+    return text;
 }

@@ -30,6 +30,8 @@ int CodeCheckStop(const ParameterStore& P, std::string& text);
 void WriteReport(const ParameterStore& P);
 // The three lines of the report without the line break before them.
 void WriteReportLines(const ParameterStore& P);
+// Those three lines as UTF-8 text, each ending in a line break.
+std::string ReportLinesText(const ParameterStore& P);
 
 // Fixed-point text of x with 7 decimals, right-aligned in 15 characters
 // (longer when the number needs it), rounded half away from zero on the

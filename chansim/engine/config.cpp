@@ -33,6 +33,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Byte-wise reading of the file through a small buffer.
 struct ByteReader {
     int fd;
+    const std::string* text = nullptr;  // read instead of fd when given
+    size_t text_pos = 0;
     unsigned char buffer[1 << 14];
     int length;
     int pos;
@@ -40,6 +42,10 @@ struct ByteReader {
 
 // The next byte, or -1 at the end of the file (a read error ends it too).
 int NextByte(ByteReader& r) {
+    if (r.text != nullptr) {
+        if (r.text_pos == r.text->size()) return -1;
+        return static_cast<unsigned char>((*r.text)[r.text_pos++]);
+    }
     if (r.pos == r.length) {
         ssize_t n;
         do {
@@ -398,8 +404,10 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     OpenFile file;
     char reason[kInputReasonSize];
     bool missing = false;
-    file.fd = reader->fd = OpenInputFile(input.path, reason, missing);
-    if (reader->fd < 0) {
+    reader->text = input.text;
+    reader->fd = -1;
+    if (input.text == nullptr) file.fd = reader->fd = OpenInputFile(input.path, reason, missing);
+    if (input.text == nullptr && reader->fd < 0) {
         ConsoleWrite(kFileMissingStart);
         ConsoleWrite(input.path);
         ConsoleWrite(kFileMissingEnd);

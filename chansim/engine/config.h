@@ -15,7 +15,8 @@ constexpr int kConfigTextLength = 255;
 
 // Where the configuration comes from and how the reading shows itself.
 struct ConfigInput {
-    const char* path = "diplom.ini";              // the configuration file
+    const char* path = "diplom.ini";              // the configuration file (its name in messages)
+    const std::string* text = nullptr;             // the configuration's bytes, read instead of the file
     const std::vector<std::string>* extra = nullptr;  // "NAME=VALUE" records read after the file
     bool show_reading = true;                      // the reading line on row 1 of the screen
     bool warn_near_names = true;                   // warn of ignored names close to a known one

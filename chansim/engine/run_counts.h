@@ -27,7 +27,8 @@ struct RunControl {             // read by the workers, written by the caller
     int threads = 1;            // worker threads (1: one thread; 0: every core of the CPU affinity mask)
     std::atomic<int64_t>* blocks_done = nullptr;       // progress (optional), updated a few times a second
     std::atomic<int64_t>* word_errors_done = nullptr;  // running word error count (optional)
-    std::atomic<bool>* stop = nullptr;  // set from a signal handler: stop soon, counts stay whole blocks
+    const std::atomic<bool>* stop = nullptr;  // set by the caller (a signal handler, another thread):
+                                              // stop soon, counts stay whole blocks
 };
 
 // Adds the events of b to a.

@@ -1,4 +1,4 @@
-#include "app/run_record.h"
+#include "engine/run_record.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "engine/checks.h"
 #include "engine/intervals.h"
-#include "app/sweep_values.h"
+#include "engine/sweep_values.h"
 
 #ifndef CHANSIM_VERSION
 #define CHANSIM_VERSION "unknown"

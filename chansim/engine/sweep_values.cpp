@@ -1,5 +1,5 @@
 // Value lists, point records and the Eb/N0 conversion of the sweeps.
-#include "app/sweep_values.h"
+#include "engine/sweep_values.h"
 
 #include <cmath>
 #include <cstdio>

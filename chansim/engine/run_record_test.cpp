@@ -1,4 +1,4 @@
-#include "app/run_record.h"
+#include "engine/run_record.h"
 
 #include <gtest/gtest.h>
 

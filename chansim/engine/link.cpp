@@ -1,0 +1,206 @@
+#include "engine/link.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "base/console.h"
+#include "engine/checks.h"
+#include "engine/config.h"
+#include "engine/trials.h"
+
+struct LinkBuilder {
+    static std::shared_ptr<Link> Make(const LinkSource& source) {
+        auto link = std::make_shared<Link>();
+        link->source_ = source;
+        link->records_ = source.sets;
+        if (source.seed != LinkSource::kLinkNoSeed)
+            link->records_.push_back("IX=" + std::to_string(source.seed));
+        link->params_ = std::make_unique<ParameterStore>();
+        return link;
+    }
+    static ParameterStore& Params(Link& link) { return *link.params_; }
+};
+
+namespace {
+
+ConfigInput InputOf(const LinkSource& source, const std::vector<std::string>& records) {
+    ConfigInput input;
+    input.path = source.path.c_str();
+    input.text = source.from_text ? &source.text : nullptr;
+    input.extra = &records;
+    input.show_reading = source.show_reading;
+    input.warn_near_names = source.warn_near_names;
+    input.name_missing_file = source.name_missing_file;
+    input.gaussian = source.gaussian;
+    return input;
+}
+
+// Hands the run's progress to the caller's callback a few times a second
+// from a thread of its own, until the run ends.
+class ProgressWatch {
+public:
+    ProgressWatch(const std::function<void(int64_t, int64_t)>& callback,
+                  const std::atomic<int64_t>& blocks, const std::atomic<int64_t>& errors)
+        : callback_(callback), blocks_(blocks), errors_(errors) {
+        if (callback_) worker_ = std::thread([this] { Watch(); });
+    }
+    ~ProgressWatch() {
+        if (!worker_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_one();
+        worker_.join();
+    }
+
+private:
+    void Watch() {
+        int64_t shown_blocks = -1, shown_errors = -1;
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return ended_; })) {
+            const int64_t b = blocks_.load(std::memory_order_relaxed);
+            const int64_t e = errors_.load(std::memory_order_relaxed);
+            if (b == shown_blocks && e == shown_errors) continue;
+            shown_blocks = b;
+            shown_errors = e;
+            lock.unlock();
+            callback_(b, e);
+            lock.lock();
+        }
+    }
+
+    const std::function<void(int64_t, int64_t)>& callback_;
+    const std::atomic<int64_t>& blocks_;
+    const std::atomic<int64_t>& errors_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool ended_ = false;
+    std::thread worker_;
+};
+
+}  // namespace
+
+const char* GaussianFormName(GaussianForm form) {
+    return form == GaussianForm::kNormal ? "normal" : "sum12";
+}
+
+RunStop ReadLink(const LinkSource& source, ParameterStore& P) {
+    std::vector<std::string> records = source.sets;
+    if (source.seed != LinkSource::kLinkNoSeed) records.push_back("IX=" + std::to_string(source.seed));
+    return ReadConfiguration(P, InputOf(source, records));
+}
+
+LinkBuild BuildLink(const LinkSource& source) {
+    LinkBuild build;
+    std::shared_ptr<Link> link = LinkBuilder::Make(source);
+    ParameterStore& P = LinkBuilder::Params(*link);
+    build.stop = ReadConfiguration(P, InputOf(link->source(), link->records()));
+    if (!build.stop) {
+        build.stop = CheckParameters(P);
+        // A stop in the code checks names the entry that makes it.
+        std::string where;
+        if (build.stop && source.name_code_check_entry && CodeCheckStop(P, where) == build.stop.status)
+            build.stop.cause = std::string(build.stop.status == 200 ? "division by zero "
+                                                                    : "invalid floating-point operation ") +
+                               where;
+    }
+    if (!build.stop) build.link = std::move(link);
+    return build;
+}
+
+LinkResult RunLink(const Link& link, const LinkRun& run) {
+    LinkResult result;
+    // The run's own records, outside the stack: a copy of the link's store
+    // and fresh block storage.
+    auto state = std::make_unique<RunState>();
+    state->params = link.params();
+    int64_t last = run.last == LinkRun::kToM ? state->params.M : run.last;
+    if (run.max_blocks > 0 && last - run.first + 1 > run.max_blocks) last = run.first + run.max_blocks - 1;
+    std::atomic<int64_t> blocks_done{0};
+    std::atomic<int64_t> word_errors_done{0};
+    RunControl control;
+    control.threads = run.threads;
+    control.stop = run.cancel;
+    if (run.progress) {
+        control.blocks_done = &blocks_done;
+        control.word_errors_done = &word_errors_done;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    {
+        ProgressWatch watch(run.progress, blocks_done, word_errors_done);
+        RunRules rules;
+        rules.stop_errors = run.stop_errors;
+        rules.symbol_errors = CountsSymbolErrors(state->params);
+        rules.time_limit = run.time_limit;
+        result.stop = RunBlocksUnderRules(state->params, state->trials, run.first, last, rules,
+                                          control, result.counts, result.ended);
+    }
+    result.seconds =
+        std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
+    result.cancelled = run.cancel != nullptr && run.cancel->load();
+    const int64_t asked = last >= run.first ? last - run.first + 1 : 0;
+    result.complete = !result.stop && result.counts.blocks == asked;
+    if (result.cancelled && result.ended == RunEnd::kBlocks && !result.complete)
+        result.ended = RunEnd::kCancelled;
+    if (run.progress && !result.stop) run.progress(result.counts.blocks, result.counts.word_errors);
+    return result;
+}
+
+const char* RunEndName(RunEnd end) {
+    switch (end) {
+        case RunEnd::kCancelled: return "cancel";
+        case RunEnd::kErrors: return "errors";
+        case RunEnd::kTime: return "time";
+        case RunEnd::kBlocks: break;
+    }
+    return "blocks";
+}
+
+bool LinkSplits(const Link& link, std::string& reason) {
+    return CanSplitRun(link.params(), reason);
+}
+
+ParameterStore LinkResults(const Link& link, const RunCounts& counts) {
+    ParameterStore P = link.params();
+    ResultsFromCounts(P, counts);
+    return P;
+}
+
+std::string ReportText(const Link& link, const RunCounts& counts, bool quiet) {
+    const std::string lines = ReportLinesText(LinkResults(link, counts));
+    return (quiet ? std::string() : std::string("\n")) + Cp866FromUtf8(lines.c_str());
+}
+
+RunRecord LinkRecord(const Link& link, const RunCounts& counts, long double seconds,
+                     bool complete, const std::vector<PlaceholderCount>& placeholders) {
+    RunRecord record;
+    RecordConfiguration(record, link.params(), link.source().path,
+                        GaussianFormName(link.source().gaussian));
+    // What was run: the records given after the file (the seed among them
+    // as IX=N); the command line is the program's to add.
+    record.set_records = link.source().sets;
+    if (link.source().seed != LinkSource::kLinkNoSeed)
+        record.set_records.push_back("IX=" + std::to_string(link.source().seed));
+    if (complete) {
+        RecordPlainResults(record, LinkResults(link, counts), counts, seconds, true);
+    } else {
+        // The printed shares are of M blocks; a stopped run has fewer, so
+        // its rates are the ratios of what was counted.
+        RecordCountedResults(record, counts, seconds, false);
+    }
+    for (const PlaceholderCount& p : placeholders) record.placeholders.push_back({p.name, p.calls});
+    return record;
+}
+
+std::string JsonRecordText(const RunRecord& record) {
+    return RunRecordJson(record).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+           "\n";
+}
+
+std::string CsvRecordText(const RunRecord& record) {
+    const nlohmann::ordered_json j = RunRecordJson(record);
+    return CsvHeader(j) + CsvRow(j);
+}

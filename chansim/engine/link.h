@@ -1,0 +1,139 @@
+// A link as a value: a configuration read and checked once, then run over
+// any range of its blocks, on any number of threads, as often as a caller
+// likes. Nothing here ends the process, installs a signal handler or jumps:
+// every outcome is a returned value. A link is never changed by a run (each
+// run works on a copy of its records), so one link may be run by several
+// threads at once, and two links live side by side in one process; each run
+// counts exactly what a separate process counts.
+//
+// What stays process-wide: the console (the reading line, the messages of
+// a bad record, placeholder lines go to the program's one screen) and the
+// tally of placeholder calls (base/placeholders.h). Neither changes a count.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/parameters.h"
+#include "base/placeholders.h"
+#include "base/stops.h"
+#include "engine/run_counts.h"
+#include "engine/run_record.h"
+#include "engine/run_rules.h"
+
+// Where a link's configuration comes from, and the records read after it.
+struct LinkSource {
+    std::string path = "diplom.ini";  // the configuration file; with text, its name in messages
+    bool from_text = false;           // read `text` instead of the file
+    std::string text;                 // the configuration's bytes
+    std::vector<std::string> sets;    // "NAME=VALUE" records read after the file, in order
+    int64_t seed = kLinkNoSeed;       // the record IX=seed after the sets, when given
+    GaussianForm gaussian = GaussianForm::kSum12;  // how every Gaussian number is drawn
+    bool show_reading = false;        // the reading line on row 1 of the console
+    bool warn_near_names = true;      // a warning for an ignored name close to a known one
+    bool name_missing_file = true;    // a missing file's stop names the reason (the plain
+                                      // program keeps its bare line)
+    bool name_code_check_entry = true;  // a stop of the code checks names JU and V[2] (the
+                                        // plain program keeps its bare line)
+    static constexpr int64_t kLinkNoSeed = INT64_MIN;
+};
+
+// "sum12" or "normal": the name of the Gaussian form in records and files.
+const char* GaussianFormName(GaussianForm form);
+
+// A read and checked configuration.
+class Link {
+public:
+    // The parameter store after the reading and the code-dimension checks,
+    // before any block.
+    const ParameterStore& params() const { return *params_; }
+    const LinkSource& source() const { return source_; }
+    // The records read after the file: the sets, then IX=seed when given.
+    const std::vector<std::string>& records() const { return records_; }
+
+private:
+    friend struct LinkBuilder;
+    LinkSource source_;
+    std::vector<std::string> records_;
+    std::unique_ptr<ParameterStore> params_;
+};
+
+struct LinkBuild {
+    std::shared_ptr<const Link> link;  // null when stop is set
+    // The reading's or the checks' stop: status 1 with the message and the
+    // file line of the record, 100 or 103 from the reading, 200, 205, 207
+    // from a value or a logarithm of the checks.
+    RunStop stop;
+};
+
+// Reads the configuration and its records and makes the code-dimension
+// checks, as the program does before its first block (messages of a bad
+// record or of the checks go to the console as the program shows them).
+LinkBuild BuildLink(const LinkSource& source);
+// The reading alone, with no checks, into a store of the caller's (a sweep
+// varies a parameter before it checks each point).
+[[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P);
+
+// The blocks asked of a run and how it is watched.
+struct LinkRun {
+    static constexpr int64_t kToM = INT64_MIN;
+    int64_t first = 1;         // 1-based, in the configured run of M blocks
+    int64_t last = kToM;       // kToM: block M
+    int threads = 1;           // 0: every core the process may use; the counts do not change
+    // Rules tested between chunks of blocks (engine/run_rules.h); with
+    // neither the blocks run as one range.
+    int64_t stop_errors = 0;   // end at this many word errors (symbol errors for a symbol
+                               // source); 0: no such rule
+    long double time_limit = 0.0L;  // end after this many seconds; 0: no such rule
+    int64_t max_blocks = 0;    // run at most this many blocks from `first`; 0: to `last`
+    // Set by the caller at any time: the run ends after whole blocks and
+    // returns the counts so far, marked incomplete.
+    const std::atomic<bool>* cancel = nullptr;
+    // Called a few times a second while the run goes on, on a thread of its
+    // own, with the blocks done and the word errors so far, and once more
+    // on the calling thread with the final counts. May be empty.
+    std::function<void(int64_t blocks_done, int64_t word_errors)> progress;
+};
+
+struct LinkResult {
+    RunCounts counts;      // the blocks run (none of a stopped range)
+    RunStop stop;          // a run-time stop (its block is the first in block order), or
+                           // status 2 for a range the configuration cannot run
+    bool complete = false;   // every block asked for was run
+    RunEnd ended = RunEnd::kBlocks;  // what ended the run (its last block, a rule, the cancel flag)
+    bool cancelled = false;  // the cancel flag was up when the run returned
+    long double seconds = 0.0L;
+};
+
+// Runs blocks first..last of the link on a fresh copy of its records.
+LinkResult RunLink(const Link& link, const LinkRun& run);
+
+// "blocks", "errors", "time" or "cancel": what ended a run, as a sweep's
+// table names it.
+const char* RunEndName(RunEnd end);
+
+// Whether the link's blocks can be run apart (by jump-ahead) and on several
+// threads with the same counts; `reason` says why not.
+bool LinkSplits(const Link& link, std::string& reason);
+
+// The link's store with the results B[1]..B[4] rebuilt from counts of the
+// whole run, as the report prints them.
+ParameterStore LinkResults(const Link& link, const RunCounts& counts);
+
+// The report of the whole run from its counts, in the code page 866 bytes
+// that the program prints when standard output is not a terminal: a line
+// break and the three result lines, or (quiet) the three lines alone.
+std::string ReportText(const Link& link, const RunCounts& counts, bool quiet);
+
+// The run record of --format json and csv: the link's configuration, the
+// counts, and the printed rates (complete) or the ratios of the counts.
+RunRecord LinkRecord(const Link& link, const RunCounts& counts, long double seconds,
+                     bool complete, const std::vector<PlaceholderCount>& placeholders);
+// The record's JSON text as --format json prints it (with its line break);
+// the CSV header and row as --format csv prints them.
+std::string JsonRecordText(const RunRecord& record);
+std::string CsvRecordText(const RunRecord& record);

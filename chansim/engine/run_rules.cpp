@@ -1,0 +1,69 @@
+#include "engine/run_rules.h"
+
+#include <chrono>
+
+int64_t RuleChunk(int64_t done, int64_t limit) {
+    int64_t chunk = done / 4;
+    if (chunk < kRuleChunk) chunk = kRuleChunk;
+    if (chunk > limit - done) chunk = limit - done;
+    return chunk;
+}
+
+bool CountsSymbolErrors(const ParameterStore& P) { return P.V[1] == 5 || P.V[1] == 6; }
+
+RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
+                            const RunRules& rules, const RunControl& control, RunCounts& counts,
+                            RunEnd& end) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<long double>(Clock::now() - start).count(); };
+    const bool ruled = rules.stop_errors > 0 || rules.stop_bit_errors > 0 || rules.time_limit > 0.0L;
+    const int64_t limit = last >= first ? last - first + 1 : 0;
+    if (!ruled || limit == 0) {
+        if (limit > 0 && control.stop != nullptr && control.stop->load()) {
+            end = RunEnd::kCancelled;
+            return RunStop{};
+        }
+        // Nothing is tested between chunks: one range (the same counts, one
+        // join of the threads).
+        RunCounts range;
+        const RunStop stop = RunBlockRange(P, T, first, last, control, range);
+        if (stop) return stop;
+        AddCounts(counts, range);
+        end = control.stop != nullptr && control.stop->load() ? RunEnd::kCancelled : RunEnd::kBlocks;
+        return stop;
+    }
+    RunCounts run;
+    for (;;) {
+        if (control.stop != nullptr && control.stop->load()) {
+            end = RunEnd::kCancelled;
+            break;
+        }
+        const int64_t done = run.blocks;
+        const int64_t errors = rules.symbol_errors ? run.symbol_errors : run.word_errors;
+        if (rules.stop_errors > 0 && errors >= rules.stop_errors) {
+            end = RunEnd::kErrors;
+            break;
+        }
+        if (rules.stop_bit_errors > 0 && run.bit_errors >= rules.stop_bit_errors) {
+            end = RunEnd::kBitErrors;
+            break;
+        }
+        if (done >= limit) {
+            end = RunEnd::kBlocks;
+            break;
+        }
+        if (rules.time_limit > 0.0L && elapsed() >= rules.time_limit) {
+            end = RunEnd::kTime;
+            break;
+        }
+        const RunStop stop = RunBlockRange(P, T, first + done, first + done + RuleChunk(done, limit) - 1,
+                                           control, run);
+        if (stop) {
+            AddCounts(counts, run);
+            return stop;
+        }
+    }
+    AddCounts(counts, run);
+    return RunStop{};
+}
