@@ -80,7 +80,7 @@ TEST(AzimuthElevation, ZeroTiltElevationAgreesWithTheVisibilityTriangle) {
             const float E = EccentricAnomaly(t, o);
             float az, el;
             AzimuthElevation(t, E, o, s, az, el);
-            const bool visible = IsVisible(t, E, o, s.latitude, s.longitude, min_el);
+            const bool visible = IsVisible(t, E, o, ObserverAt(s, min_el));
             if (el > min_el + 1e-5f) {
                 EXPECT_TRUE(visible) << t;
                 ++above;

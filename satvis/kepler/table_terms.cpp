@@ -61,8 +61,8 @@ void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
                      const AntennaSite& site, const TableTerms& terms, RowTerms& row) {
     PrepareRowAnomaly(t, E, row);
     row.plane = OrbitPlane(orbit, terms.orbit, row.sinE, row.cosE);
-    GeocentricSeparation(t, orbit, terms.orbit, terms.site_latitude, site.longitude, row.plane,
-                         row.separation);
+    row.separation =
+        GeocentricSeparation(t, terms.orbit, terms.site_latitude, site.longitude, row.plane);
 }
 
 bool IsVisibleAt(const float& t, const OrbitElements& orbit, const AntennaSite& site,

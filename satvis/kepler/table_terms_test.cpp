@@ -137,7 +137,7 @@ TEST(TableTerms, EveryRowIsTheOneTheFormulasGiveAfresh) {
                 m.first = "IsVisibleAt";
             // The one-call routines of geometry.h.
             m.Compare(EccentricAnomaly(t, c.orbit), E, "EccentricAnomaly", c, t);
-            if (IsVisible(t, E, c.orbit, c.site.latitude, c.site.longitude, c.min_elevation) !=
+            if (IsVisible(t, E, c.orbit, ObserverAt(c.site, c.min_elevation)) !=
                     visible &&
                 m.count++ == 0)
                 m.first = "IsVisible";

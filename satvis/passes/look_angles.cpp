@@ -26,8 +26,8 @@ void ElementsLookAngles(const SatelliteSource& source, const double& t, LookAngl
     const float time = static_cast<float>(t);
     const float e_anomaly = EccentricAnomaly(time, source.orbit);
     result.time = time;
-    result.visible = IsVisible(time, e_anomaly, source.orbit, source.site.latitude,
-                               source.site.longitude, source.min_elevation);
+    result.visible =
+        IsVisible(time, e_anomaly, source.orbit, ObserverAt(source.site, source.min_elevation));
     AntennaSite tilted = source.site;
     tilted.radius = source.vertical_tilt;  // read as the tilt of the horizon
     float azimuth = 0.0f, elevation = 0.0f;
