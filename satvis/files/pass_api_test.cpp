@@ -1,7 +1,8 @@
 // The pass search and track as values give what the command line prints:
 // the passes of CBERS 2 from 52 N, 4.5 E written by the pass-list writer
 // are the shipped example's bytes (text and JSON) and the program's own
-// output; its track equals the program's track; a satellite that decays in
+// output; its track equals the program's track; the passes of the shipped
+// orbit file are its pass list; a satellite that decays in
 // the window gives the command line's status and message as a value.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/orbit_file.h"
+#include "files/pass_writer.h"
 #include "files/tle_writer.h"
 #include "passes/pass_api.h"
 #include "tracking/omm_file.h"
@@ -142,4 +145,23 @@ TEST(PassApi, FailuresComeBackAsValues) {
         EXPECT_EQ(failure.status, c.status) << c.what;
         EXPECT_EQ(failure.message, c.message) << c.what;
     }
+}
+
+TEST(PassApi, OrbitFilePassesAreTheShippedPassList) {
+    OrbitElements orbit;
+    AntennaSite site;
+    AntennaPair pair;
+    RunSettings settings;
+    char error[ORBIT_ERROR_SIZE];
+    ASSERT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", orbit, site, pair, settings, error))
+        << error;
+    SatelliteSource source;
+    ElementsSource(orbit, site, pair, settings, source);
+    const PassWindow window{settings.zone_start, settings.zone_end, settings};
+    const PassesOutcome found = SourcePasses(source, window, "orbita.dat");
+    ASSERT_EQ(found.failure.status, 0) << found.failure.message;
+    const PassListHeader header{window.from, window.to, settings.min_elevation,
+                                AzimuthConvention::NorthWest};
+    EXPECT_EQ(PassListText(header, found.passes, DataFormat::Text),
+              FileText("../examples/satvis/expected/passes.txt"));
 }
