@@ -33,8 +33,7 @@ void Tables(const float t, const OrbitElements& orbit, const AntennaSite& site,
     // The direction tables read the third field of the site as the tilt.
     AntennaSite tilted = site;
     tilted.radius = pair.vertical_tilt;
-    float azimuth = 0.0f, elevation = 0.0f;
-    AzimuthElevation(t, e_anomaly, orbit, tilted, azimuth, elevation);
+    const auto [azimuth, elevation] = AzimuthElevation(t, e_anomaly, orbit, tilted);
     if (std::isfinite(azimuth)) FUZZ_CHECK(azimuth >= 0.0f && azimuth < kTwoPi, azimuth);
     if (std::isfinite(elevation))
         FUZZ_CHECK(elevation >= -kHalfPi && elevation <= kHalfPi, elevation);

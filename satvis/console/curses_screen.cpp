@@ -188,7 +188,8 @@ void CursesRelayout(CursesScreen& c, const ConsolePen& pen) {
     for (int r = 1; r <= CONSOLE_ROWS; ++r) ShowCells(c, r, 1, CONSOLE_COLUMNS);
     curs_set(pen.cursor_visible ? 1 : 0);
     if (pen.cursor_visible)
-        move(c.top + (pen.row > 0 ? pen.row - 1 : 0), c.left + (pen.column > 0 ? pen.column - 1 : 0));
+        move(c.top + (pen.row > 0 ? pen.row - 1 : 0),
+             c.left + (pen.column > 0 ? pen.column - 1 : 0));
     refresh();
 }
 

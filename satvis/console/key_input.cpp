@@ -63,7 +63,8 @@ void ReadTerminalBytes(KeyInput& c, TerminationCheck stop) {
         }
         KeyInputPush(c, KeyCodes{{0x1B, 0}, 1});
         if (second >= 0)
-            KeyInputPush(c, DecodeTerminalKey(false, static_cast<unsigned long>(second), c.decoder));
+            KeyInputPush(c,
+                         DecodeTerminalKey(false, static_cast<unsigned long>(second), c.decoder));
         return;
     }
     unsigned long u = static_cast<unsigned long>(b);

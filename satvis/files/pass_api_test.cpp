@@ -105,7 +105,8 @@ TEST(PassApi, CbersTrackIsTheCommandLinesTrack) {
     ASSERT_EQ(track.failure.status, 0) << track.failure.message;
     ASSERT_GE(track.rows.size(), 21u);  // every minute, and the end of the window
     std::vector<TrackRow> rows;
-    for (const ElementSetRow& r : track.rows) rows.push_back(TrackRow{r.time, r.look, r.visible, {}});
+    for (const ElementSetRow& r : track.rows)
+        rows.push_back(TrackRow{r.time, r.look, r.visible, {}});
     const std::string json = TleTrackText(Header(e, 60.0), rows, DataFormat::Json);
     std::string out;
     if (!ProgramOutput(std::string("track --tle ") + kExample +

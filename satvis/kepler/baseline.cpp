@@ -21,8 +21,8 @@ struct BaselineState {
 BaselineState Baseline(const RowTerms& row, const OrbitElements& o, const AntennaPair& pair,
                        const TableTerms& terms, const float* e_dot) {
     BaselineState b;
-    const HorizonVectors v =
-        HorizonState(AnomalyAt{row.t, row.sinE, row.cosE}, o, terms.orbit, terms.pair_horizon, e_dot);
+    const HorizonVectors v = HorizonState(AnomalyAt{row.t, row.sinE, row.cosE}, o, terms.orbit,
+                                          terms.pair_horizon, e_dot);
     b.Y = v.Y;
     b.Ydot = v.Ydot;
     const LD L = pair.baseline_length;
@@ -111,11 +111,13 @@ float RangeRateDifference(const RowTerms& row, const OrbitElements& orbit,
 namespace {
 
 // The terms of one call of the routines below, worked out afresh.
-void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                 const AntennaPair& pair, TableTerms& terms, RowTerms& row) {
+RowTerms PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                     const AntennaPair& pair, TableTerms& terms) {
+    RowTerms row{};
     PrepareOrbitTerms(orbit, terms.orbit);
     PrepareBaselineTerms(pair, terms);
     PrepareRowAnomaly(t, e_anomaly, row);
+    return row;
 }
 
 }  // namespace
@@ -124,8 +126,7 @@ float RangeDifference(const float& t, const float& e_anomaly, const OrbitElement
                       const AntennaPair& pair) {
     if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, pair, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, pair, terms);
     return RangeDifference(row, orbit, pair, terms);
 }
 
@@ -133,8 +134,7 @@ float RangeRateDifference(const float& t, const float& e_anomaly, const OrbitEle
                           const AntennaPair& pair) {
     if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, pair, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, pair, terms);
     terms.sqrt_mu_over_a = SqrtMuOverA(orbit);
     return RangeRateDifference(row, orbit, pair, terms);
 }

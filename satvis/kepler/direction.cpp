@@ -53,28 +53,30 @@ namespace {
 
 // The terms of one call of the routines below, worked out afresh; the third
 // value of the site record is the vertical tilt here.
-void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                 const AntennaSite& site, TableTerms& terms, RowTerms& row) {
+RowTerms PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                     const AntennaSite& site, TableTerms& terms) {
+    RowTerms row{};
     PrepareOrbitTerms(orbit, terms.orbit);
     PrepareHorizonTerms(site.latitude, site.longitude, site.radius, terms.site_horizon);
     PrepareRowAnomaly(t, e_anomaly, row);
+    return row;
 }
 
 }  // namespace
 
-void AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                      const AntennaSite& site, float& azimuth, float& elevation) {
+Direction AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                           const AntennaSite& site) {
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, site, terms, row);
-    AzimuthElevation(row, orbit, terms, azimuth, elevation);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, site, terms);
+    Direction direction{0.0f, 0.0f};
+    AzimuthElevation(row, orbit, terms, direction.azimuth, direction.elevation);
+    return direction;
 }
 
 void AngularRates(const float& t, const float& e_anomaly, const OrbitElements& orbit,
                   const AntennaSite& site, float (&rates)[2]) {
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, site, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, site, terms);
     terms.mean_motion_div = MeanMotionDiv(orbit);
     AngularRates(row, orbit, terms, rates);
 }

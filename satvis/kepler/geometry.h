@@ -158,8 +158,11 @@ void FormatExponentField(const float& x, char (&field)[16]);
 // north towards west, elevation in [-pi/2, pi/2], radians. Zenith or nadir
 // (north and west components both 0): azimuth 0, elevation +-pi/2 by the
 // sign of the up component (0 if that is 0 too). No visibility test inside.
-void AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                      const AntennaSite& site, float& azimuth, float& elevation);
+struct Direction {
+    float azimuth, elevation;
+};
+Direction AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                           const AntennaSite& site);
 
 // Range (km) and radial velocity (km/s, positive moving away) from the
 // antenna at its own distance site.radius from the Earth's centre (no tilt).

@@ -63,7 +63,9 @@ std::vector<Zone> ScanZones(const OrbitElements& o, const AntennaSite& s, const 
         const float& entry = zone.entry_time;
         const float& exit = zone.exit_time;
         R2cadaDiagnostic diagnostic;
-        const ZoneSearchStatus status = R2CADA({t, rs.probe_step, rs.zone_tolerance, ObserverAt(s, rs.min_elevation)}, o, zone, diagnostic);
+        const ZoneSearch search{t, rs.probe_step, rs.zone_tolerance,
+                                ObserverAt(s, rs.min_elevation)};
+        const ZoneSearchStatus status = R2CADA(search, o, zone, diagnostic);
         EXPECT_EQ(status, ZoneSearchStatus::Found) << "t=" << t;
         if (status != ZoneSearchStatus::Found) break;
         zones.push_back({entry, exit});
@@ -176,7 +178,8 @@ TEST(R2CADA, CoarseToleranceStopsAtTheFirstProbePointOutsideTheZone) {
         EXPECT_GT(found[k].entry, exact[k].entry - 61);
         EXPECT_GT(found[k].exit, exact[k].exit);
         EXPECT_LT(found[k].exit, exact[k].exit + 61);
-        EXPECT_FALSE(IsVisible(found[k].entry, EccentricAnomaly(found[k].entry, o), o, ObserverAt(s, rs.min_elevation)));
+        EXPECT_FALSE(IsVisible(found[k].entry, EccentricAnomaly(found[k].entry, o), o,
+                               ObserverAt(s, rs.min_elevation)));
     }
 }
 
@@ -198,8 +201,6 @@ TEST(R2CADA, EndlessWalksEndWithAFailure) {
     const AntennaSite s = Site();
     const float min_el = Rad(5.0);
     ZoneBoundaries zone;
-    const float& entry = zone.entry_time;
-    const float& exit = zone.exit_time;
     R2cadaDiagnostic diagnostic;
     // probe step 0: no anomaly step at all
     const OrbitElements low = LowOrbit();
@@ -213,7 +214,8 @@ TEST(R2CADA, EndlessWalksEndWithAFailure) {
     const float a = static_cast<float>(std::cbrt(static_cast<double>(EARTH_MU) /
                                                  (static_cast<double>(EARTH_RATE) * EARTH_RATE)));
     const OrbitElements stationary{s.longitude, 0.0f, 0.0f, 0.0f, 0.0f, a};
-    ASSERT_TRUE(IsVisible(0.0f, EccentricAnomaly(0.0f, stationary), stationary, ObserverAt(s, min_el)));
+    ASSERT_TRUE(
+        IsVisible(0.0f, EccentricAnomaly(0.0f, stationary), stationary, ObserverAt(s, min_el)));
     EXPECT_EQ(R2CADA({0.0f, 600.0f, 1.0f, ObserverAt(s, min_el)}, stationary, zone, diagnostic),
               ZoneSearchStatus::PassLimit);
 }

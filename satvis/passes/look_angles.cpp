@@ -30,10 +30,9 @@ void ElementsLookAngles(const SatelliteSource& source, const double& t, LookAngl
         IsVisible(time, e_anomaly, source.orbit, ObserverAt(source.site, source.min_elevation));
     AntennaSite tilted = source.site;
     tilted.radius = source.vertical_tilt;  // read as the tilt of the horizon
-    float azimuth = 0.0f, elevation = 0.0f;
-    AzimuthElevation(time, e_anomaly, source.orbit, tilted, azimuth, elevation);
-    result.azimuth = RadToDeg(azimuth);
-    result.elevation = RadToDeg(elevation);
+    const Direction direction = AzimuthElevation(time, e_anomaly, source.orbit, tilted);
+    result.azimuth = RadToDeg(direction.azimuth);
+    result.elevation = RadToDeg(direction.elevation);
     result.range = SlantRange(time, e_anomaly, source.orbit, source.site);
 }
 

@@ -21,8 +21,8 @@ std::string PropagatorFails(const std::string& label, Sgp4Error error) {
 
 std::string PropagatorFailsAt(const std::string& label, const TimePoint& when, Sgp4Error error) {
     char line[512];
-    std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
-                  label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
+    std::snprintf(line, sizeof line,
+                  "%s: the propagator fails at %s, inside the window: %s (error %d)", label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
                   static_cast<int>(error));
     return line;
 }
@@ -138,7 +138,8 @@ ElementSetTrackOutcome ElementSetTrack(const ElementSetView& view, const double&
     ElementSetTrackOutcome out;
     const double span = SecondsBetween(view.from, view.to);
     if (!(span > 0.0) || !(step > 0.0) || !std::isfinite(step)) {
-        out.failure = Failed(2, view.label + ": a track needs a window that runs forward and a step above 0");
+        out.failure = Failed(
+            2, view.label + ": a track needs a window that runs forward and a step above 0");
         return out;
     }
     if (span / step + 1.0 > TRACK_ROWS_AT_MOST) {
