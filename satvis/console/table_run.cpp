@@ -136,7 +136,7 @@ void ShowTableProgress(TableProgress& progress, const float& current, const floa
                        const float& end, bool done) {
     switch (progress.kind) {
         case ProgressKind::Screen:
-            ShowProgress(current, start, end, progress.column, progress.row, progress.state);
+            ShowProgress(current, start, end, {progress.column, progress.row}, progress.state);
             return;
         case ProgressKind::StandardError: {
             const int percent = ProgressPercent(ProgressFraction(current, start, end));

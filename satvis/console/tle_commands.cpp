@@ -221,9 +221,10 @@ double ScanStep(const TleSatellite& satellite) {
 // message (without the program's name).
 int CheckWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
                 const TimePoint& to, double step, std::string& message) {
-    TimePoint when{};
-    Sgp4Error error = Sgp4Error::None;
-    if (!FirstPropagatorFailure(satellite, from, to, step, when, error)) return 0;
+    const PropagatorFailure failure = FirstPropagatorFailure(satellite, from, to, step);
+    if (!failure.failed) return 0;
+    const TimePoint& when = failure.when;
+    const Sgp4Error error = failure.error;
     char line[512];
     std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
                   label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
@@ -551,7 +552,8 @@ int RunTlePlotCommand(const CommandOptions& options) {
                        " has " + std::to_string(passes.size()) + " pass" +
                        (passes.size() == 1 ? "" : "es") + " from " + job.from_text + " to " +
                        job.to_text);
-        return DrawOne(source, passes[static_cast<size_t>(options.pass - 1)], 0.0, job.span, png,
+        return DrawOne(PassPlot{&source, &passes[static_cast<size_t>(options.pass - 1)], 0.0,
+                                job.span, png},
                        options.out, {options.tle_path});
     }
     if (passes.empty())
@@ -560,7 +562,8 @@ int RunTlePlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" + std::to_string(pass.number) +
                                  (png ? ".png" : ".svg");
-        if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path, {options.tle_path});
+        if (const int drawn =
+                DrawOne(PassPlot{&source, &pass, 0.0, job.span, png}, path, {options.tle_path});
             drawn != 0)
             return drawn;
     }

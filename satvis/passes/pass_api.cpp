@@ -119,13 +119,12 @@ PassesOutcome ElementSetPasses(const ElementSetView& view) {
         return out;
     }
     const double step = ElementSetScanStep(satellite);
-    TimePoint when{};
-    Sgp4Error error = Sgp4Error::None;
-    if (FirstPropagatorFailure(satellite, view.from, view.to, step, when, error)) {
-        out.failure = Failed(1, PropagatorFailsAt(view.label, when, error));
+    const PropagatorFailure check = FirstPropagatorFailure(satellite, view.from, view.to, step);
+    if (check.failed) {
+        out.failure = Failed(1, PropagatorFailsAt(view.label, check.when, check.error));
         return out;
     }
-    error = Sgp4Error::None;  // where the search records a failure of the propagator
+    Sgp4Error error = Sgp4Error::None;  // where the search records a failure of the propagator
     SatelliteSource source;
     TleSource(satellite, view.site, view.from, view.min_elevation, error, source);
     PassWindow window{0.0, span, RunSettings{}};
