@@ -66,8 +66,7 @@ void PassesOfADay(benchmark::State& state, const Case& c, bool sampled) {
     TimePoint from{};
     ParseUtc(c.from, from, error);
     Sgp4Error propagation = Sgp4Error::None;
-    SatelliteSource source;
-    TleSource(satellite, site, from, c.min_elevation, propagation, source);
+    const SatelliteSource source = TleSource(satellite, site, from, c.min_elevation, propagation);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(ScanStep(record));
     settings.zone_tolerance = source.zone_tolerance;

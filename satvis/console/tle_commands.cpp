@@ -254,7 +254,7 @@ PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevat
     const TleSatellite& satellite = job.satellites[item.satellite];
     const std::string& label = job.labels[item.satellite];
     const double step = ScanStep(satellite);
-    TleSource(satellite, job.sites[item.site].site, job.from, min_elevation, error, source);
+    source = TleSource(satellite, job.sites[item.site].site, job.from, min_elevation, error);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(step);
     settings.zone_tolerance = source.zone_tolerance;

@@ -58,9 +58,9 @@ void TleLookAngles(const SatelliteSource& source, const double& t, LookAngleResu
 
 }  // namespace
 
-void TleSource(const TleSatellite& tle, const GroundSite& ground, const TimePoint& origin,
-               double min_elevation, Sgp4Error& error, SatelliteSource& source) {
-    source = SatelliteSource{};
+SatelliteSource TleSource(const TleSatellite& tle, const GroundSite& ground,
+                          const TimePoint& origin, double min_elevation, Sgp4Error& error) {
+    SatelliteSource source{};
     source.model = SatelliteModel::Tle;
     source.min_elevation = static_cast<float>(min_elevation * (M_PI / 180.0));
     source.zone_tolerance = 1.0e-3f;
@@ -70,6 +70,7 @@ void TleSource(const TleSatellite& tle, const GroundSite& ground, const TimePoin
     source.horizon_deg = min_elevation;
     error = Sgp4Error::None;
     source.propagation_error = &error;
+    return source;
 }
 
 void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const AntennaPair& pair,

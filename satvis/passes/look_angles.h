@@ -53,10 +53,10 @@ struct LookAngleResult {
 void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const AntennaPair& pair,
                     const RunSettings& settings, SatelliteSource& source);
 
-// Fills the source for an element set seen from a site; min_elevation in
+// The source of an element set seen from a site; min_elevation in
 // degrees; error must outlive the source.
-void TleSource(const TleSatellite& tle, const GroundSite& ground, const TimePoint& origin,
-               double min_elevation, Sgp4Error& error, SatelliteSource& source);
+SatelliteSource TleSource(const TleSatellite& tle, const GroundSite& ground,
+                          const TimePoint& origin, double min_elevation, Sgp4Error& error);
 
 void LookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result);
 

@@ -125,8 +125,7 @@ PassesOutcome ElementSetPasses(const ElementSetView& view) {
         return out;
     }
     Sgp4Error error = Sgp4Error::None;  // where the search records a failure of the propagator
-    SatelliteSource source;
-    TleSource(satellite, view.site, view.from, view.min_elevation, error, source);
+    const SatelliteSource source = TleSource(satellite, view.site, view.from, view.min_elevation, error);
     PassWindow window{0.0, span, RunSettings{}};
     window.settings.zone_step = static_cast<float>(step);
     window.settings.zone_tolerance = source.zone_tolerance;
