@@ -102,6 +102,24 @@ void AppendValues(char* line, const float* values, int count) {
     }
 }
 
+// The texts of the diagnostic stop: the call's values in the order of its
+// parameters.
+void WriteDiagnostic(const ZoneSearch& search, const OrbitElements& orbit,
+                     R2cadaDiagnostic& diagnostic) {
+    std::memset(&diagnostic, 0, sizeof diagnostic);
+    AppendText(diagnostic.lines[0], kDiagnosticHead);
+    const Observer& antenna = search.antenna;
+    const float first[3] = {search.t, search.probe_step, search.zone_tolerance};
+    const float second[6] = {orbit.node_longitude, orbit.perigee_argument, orbit.inclination,
+                             orbit.eccentricity,   orbit.perigee_time,     orbit.semi_major_axis};
+    const float third[3] = {antenna.latitude, antenna.longitude, antenna.min_elevation};
+    AppendValues(diagnostic.lines[1], first, 3);
+    AppendValues(diagnostic.lines[2], second, 6);
+    AppendValues(diagnostic.lines[3], third, 3);
+    AppendText(diagnostic.lines[4], kDiagnosticTail);
+    AppendText(diagnostic.lines[5], kStopLine);
+}
+
 }  // namespace
 
 bool IsVisible(const float& t, const float& e_anomaly, const OrbitElements& orbit,
@@ -161,16 +179,13 @@ void FormatExponentField(const float& x, char (&field)[16]) {
 ZoneSearchStatus R2CADA(const ZoneSearch& search, const OrbitElements& orbit,
                         ZoneBoundaries& zone, R2cadaDiagnostic& diagnostic) {
     const float& t = search.t;
-    const float& probe_step = search.probe_step;
     const float& zone_tolerance = search.zone_tolerance;
     const Observer& antenna = search.antenna;
-    float& entry_time = zone.entry_time;
-    float& exit_time = zone.exit_time;
     const LD e = orbit.eccentricity;
     const float n = MeanMotionPow(orbit);
-    const float h = std::fabs(probe_step);
-    entry_time = t;
-    exit_time = t;
+    const float h = std::fabs(search.probe_step);
+    zone.entry_time = t;
+    zone.exit_time = t;
 
     // Start: t itself, then one probe step earlier, then one later, must be
     // judged visible by the search's own Kepler solution.
@@ -186,18 +201,7 @@ ZoneSearchStatus R2CADA(const ZoneSearch& search, const OrbitElements& orbit,
             T = static_cast<float>(static_cast<LD>(t) + h);
             attempt = 3;
         } else {
-            std::memset(&diagnostic, 0, sizeof diagnostic);
-            AppendText(diagnostic.lines[0], kDiagnosticHead);
-            const float first[3] = {t, probe_step, zone_tolerance};
-            const float second[6] = {orbit.node_longitude, orbit.perigee_argument,
-                                     orbit.inclination,    orbit.eccentricity,
-                                     orbit.perigee_time,   orbit.semi_major_axis};
-            const float third[3] = {antenna.latitude, antenna.longitude, antenna.min_elevation};
-            AppendValues(diagnostic.lines[1], first, 3);
-            AppendValues(diagnostic.lines[2], second, 6);
-            AppendValues(diagnostic.lines[3], third, 3);
-            AppendText(diagnostic.lines[4], kDiagnosticTail);
-            AppendText(diagnostic.lines[5], kStopLine);
+            WriteDiagnostic(search, orbit, diagnostic);
             return ZoneSearchStatus::DiagnosticStop;
         }
         E = Solve(T, orbit, n);
@@ -232,7 +236,7 @@ ZoneSearchStatus R2CADA(const ZoneSearch& search, const OrbitElements& orbit,
                 std::fabs(static_cast<LD>(dE)) <=
                     std::fabs(static_cast<LD>(RELATIVE_TOLERANCE) * static_cast<LD>(E));
             if (accept && seeking_entry) {
-                entry_time = cur.T;
+                zone.entry_time = cur.T;
                 dE = static_cast<float>(-static_cast<LD>(dE0));
                 sinE_prev = sinE_ref;
                 V_prev = V_ref;
@@ -242,7 +246,7 @@ ZoneSearchStatus R2CADA(const ZoneSearch& search, const OrbitElements& orbit,
                 continue;
             }
             if (accept) {
-                exit_time = cur.T;
+                zone.exit_time = cur.T;
                 return ZoneSearchStatus::Found;
             }
             dE = static_cast<float>(-static_cast<LD>(dE) / 10.0L);
