@@ -3,8 +3,11 @@
 // it is seen from (the source's antenna, or a ground site) and a window
 // give the passes, or the rows of a track, as values. Nothing is printed
 // and nothing ends the program: a search that cannot give its answer
-// returns a failure record with the exit status and the one-line message
-// (without the program's name) that the command line gives for it.
+// returns a failure record with an exit status and a one-line message
+// (without the program's name). For element sets they are the command
+// line's; for the orbit-file model the search's step (and the diagnostic
+// of the boundary search) says which of its stops it met, as the menu's
+// and the command line's own texts name them.
 #pragma once
 
 #include <string>
