@@ -2,10 +2,13 @@
 // the passes of CBERS 2 from 52 N, 4.5 E written by the pass-list writer
 // are the shipped example's bytes (text and JSON) and the program's own
 // output; its track equals the program's track; the passes of the shipped
-// orbit file are its pass list; a satellite that decays in
+// orbit file are its pass list, and its track is in view just inside them;
+// a cancel flag stops the work; a satellite that decays in
 // the window gives the command line's status and message as a value.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -165,4 +168,57 @@ TEST(PassApi, OrbitFilePassesAreTheShippedPassList) {
                                 AzimuthConvention::NorthWest};
     EXPECT_EQ(PassListText(header, found.passes, DataFormat::Text),
               FileText("../examples/satvis/expected/passes.txt"));
+}
+
+TEST(PassApi, OrbitFileTrackIsInViewExactlyWithinItsPasses) {
+    OrbitElements orbit;
+    AntennaSite site;
+    AntennaPair pair;
+    RunSettings settings;
+    char error[ORBIT_ERROR_SIZE];
+    ASSERT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", orbit, site, pair, settings, error))
+        << error;
+    SatelliteSource source;
+    ElementsSource(orbit, site, pair, settings, source);
+    const PassWindow window{settings.zone_start, settings.zone_end, settings};
+    const PassesOutcome found = SourcePasses(source, window, "orbita.dat");
+    ASSERT_EQ(found.failure.status, 0) << found.failure.message;
+    ASSERT_FALSE(found.passes.empty());
+    const SourceTrackOutcome track = SourceTrack(source, window, 30.0);
+    ASSERT_EQ(track.failure.status, 0) << track.failure.message;
+    ASSERT_GT(track.rows.size(), 2u);
+    EXPECT_EQ(track.rows.back().time, static_cast<double>(static_cast<float>(window.to)));
+    // A sample farther than the zone tolerance from every boundary is in
+    // view exactly when it lies inside a pass.
+    const double margin = 2.0 * settings.zone_tolerance + 1.0;
+    int inside = 0;
+    for (const LookAngleResult& row : track.rows) {
+        bool in_pass = false, near_boundary = false;
+        for (const Pass& pass : found.passes) {
+            const double entry = pass.entry.known ? pass.entry.look.time : window.from;
+            const double exit = pass.exit.known ? pass.exit.look.time : window.to;
+            in_pass = in_pass || (row.time > entry && row.time < exit);
+            near_boundary = near_boundary || std::fabs(row.time - entry) < margin ||
+                            std::fabs(row.time - exit) < margin;
+        }
+        if (near_boundary) continue;
+        EXPECT_EQ(row.visible, in_pass) << row.time;
+        inside += in_pass;
+    }
+    EXPECT_GT(inside, 0);
+}
+
+TEST(PassApi, ACancelFlagStopsTheWorkWithAValue) {
+    Example e;
+    Load(kExample, "28057", "2006-06-26T00:00:00Z", "2006-06-27T00:00:00Z", e);
+    const std::atomic<bool> stop{true};
+    e.view.cancel = &stop;
+    const PassesOutcome passes = ElementSetPasses(e.view);
+    EXPECT_TRUE(passes.failure.cancelled);
+    EXPECT_EQ(passes.failure.status, 1);
+    EXPECT_TRUE(passes.passes.empty());
+    const ElementSetTrackOutcome track = ElementSetTrack(e.view, 60.0);
+    EXPECT_TRUE(track.failure.cancelled);
+    EXPECT_EQ(track.failure.status, 1);
+    EXPECT_TRUE(track.rows.empty());
 }

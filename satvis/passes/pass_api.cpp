@@ -27,6 +27,14 @@ std::string PropagatorFailsAt(const std::string& label, const TimePoint& when, S
     return line;
 }
 
+bool Cancelled(const std::atomic<bool>* cancel, PassFailure& failure) {
+    if (cancel == nullptr || !cancel->load()) return false;
+    failure.status = 1;
+    failure.cancelled = true;
+    failure.message = "cancelled";
+    return true;
+}
+
 bool ForwardWindow(const double& from, const double& to) {
     return std::isfinite(from) && std::isfinite(to) && from < to;
 }
@@ -56,6 +64,7 @@ PassesOutcome SourcePasses(const SatelliteSource& source, const PassWindow& wind
     PassSearch search;
     PassSearchStart(search, source, window.settings, window.from, window.to);
     for (;;) {
+        if (Cancelled(window.cancel, out.failure)) return out;
         Pass pass;
         const PassStep next = PassSearchNext(search, pass, out.failure.diagnostic);
         if (next == PassStep::Pass) {
@@ -88,9 +97,10 @@ PassesOutcome SourcePasses(const SatelliteSource& source, const PassWindow& wind
     }
 }
 
-SourceTrackOutcome SourceTrack(const SatelliteSource& source, const double& from, const double& to,
+SourceTrackOutcome SourceTrack(const SatelliteSource& source, const PassWindow& window,
                                const double& step) {
     SourceTrackOutcome out;
+    const double from = window.from, to = window.to;
     if (!ForwardWindow(from, to) || !(step > 0.0) || !std::isfinite(step)) {
         out.failure = Failed(2, "a track needs a window that runs forward and a step above 0");
         return out;
@@ -100,6 +110,7 @@ SourceTrackOutcome SourceTrack(const SatelliteSource& source, const double& from
         return out;
     }
     for (long n = 0;; ++n) {
+        if (Cancelled(window.cancel, out.failure)) return out;
         double t = from + n * step;
         if (t > to) t = to;
         LookAngleResult row;
@@ -126,7 +137,7 @@ PassesOutcome ElementSetPasses(const ElementSetView& view) {
     }
     Sgp4Error error = Sgp4Error::None;  // where the search records a failure of the propagator
     const SatelliteSource source = TleSource(satellite, view.site, view.from, view.min_elevation, error);
-    PassWindow window{0.0, span, RunSettings{}};
+    PassWindow window{0.0, span, RunSettings{}, view.cancel};
     window.settings.zone_step = static_cast<float>(step);
     window.settings.zone_tolerance = source.zone_tolerance;
     return SourcePasses(source, window, view.label);
@@ -145,6 +156,7 @@ ElementSetTrackOutcome ElementSetTrack(const ElementSetView& view, const double&
         return out;
     }
     for (long n = 0;; ++n) {
+        if (Cancelled(view.cancel, out.failure)) return out;
         double s = n * step;
         if (s > span) s = span;
         ElementSetRow row{};

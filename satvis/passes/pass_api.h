@@ -10,6 +10,7 @@
 // and the command line's own texts name them.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 struct PassFailure {
     int status = 0;
     std::string message;
+    bool cancelled = false;  // the caller's cancel flag stopped it (status 1)
     // The search's last step when it stopped (PassStep::Finished otherwise),
     // and for DiagnosticStop the texts of the orbit-file model's boundary
     // search.
@@ -41,6 +43,9 @@ struct PassFailure {
 struct PassWindow {
     double from, to;  // from < to
     RunSettings settings;
+    // Set by the caller (from any thread) to stop the work between two
+    // passes or rows; none when null.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct PassesOutcome {
@@ -53,13 +58,13 @@ struct PassesOutcome {
 PassesOutcome SourcePasses(const SatelliteSource& source, const PassWindow& window,
                            const std::string& label);
 
-// The look angles of the source from from to to in steps of step (the last
-// row at to).
+// The look angles of the source from window.from to window.to in steps of
+// step (the last row at window.to; window.settings is not read).
 struct SourceTrackOutcome {
     PassFailure failure;
     std::vector<LookAngleResult> rows;
 };
-SourceTrackOutcome SourceTrack(const SatelliteSource& source, const double& from, const double& to,
+SourceTrackOutcome SourceTrack(const SatelliteSource& source, const PassWindow& window,
                                const double& step);
 
 // One satellite of a published element set over one ground site through a
@@ -71,6 +76,7 @@ struct ElementSetView {
     GroundSite site;
     TimePoint from, to;
     double min_elevation;  // deg
+    const std::atomic<bool>* cancel = nullptr;  // as in PassWindow
 };
 
 // How a satellite is named in messages: "satellite 5 (NAME)".
