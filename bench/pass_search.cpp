@@ -66,9 +66,8 @@ void PassesOfADay(benchmark::State& state, const Case& c, bool sampled) {
     TimePoint from{};
     ParseUtc(c.from, from, error);
     Sgp4Error propagation = Sgp4Error::None;
-    SatelliteSource source;
     TlePropagator propagator = TlePropagatorFor(satellite);
-    TleSource(propagator, site, from, c.min_elevation, propagation, source);
+    const SatelliteSource source = TleSource(propagator, site, from, c.min_elevation, propagation);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(ScanStep(record));
     settings.zone_tolerance = source.zone_tolerance;

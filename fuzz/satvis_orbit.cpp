@@ -27,14 +27,13 @@ constexpr float kHalfPi = 1.5707964f;
 void Tables(const float t, const OrbitElements& orbit, const AntennaSite& site,
             const AntennaPair& pair, const RunSettings& settings) {
     const float e_anomaly = EccentricAnomaly(t, orbit);
-    (void)IsVisible(t, e_anomaly, orbit, site.latitude, site.longitude, settings.min_elevation);
+    (void)IsVisible(t, e_anomaly, orbit, ObserverAt(site, settings.min_elevation));
     (void)SlantRange(t, e_anomaly, orbit, site);
     (void)RangeRate(t, e_anomaly, orbit, site);
     // The direction tables read the third field of the site as the tilt.
     AntennaSite tilted = site;
     tilted.radius = pair.vertical_tilt;
-    float azimuth = 0.0f, elevation = 0.0f;
-    AzimuthElevation(t, e_anomaly, orbit, tilted, azimuth, elevation);
+    const auto [azimuth, elevation] = AzimuthElevation(t, e_anomaly, orbit, tilted);
     if (std::isfinite(azimuth)) FUZZ_CHECK(azimuth >= 0.0f && azimuth < kTwoPi, azimuth);
     if (std::isfinite(elevation))
         FUZZ_CHECK(elevation >= -kHalfPi && elevation <= kHalfPi, elevation);
@@ -85,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int in_view = 0;
     for (int k = 0; k < 8; ++k) {
         const float probe = static_cast<float>(settings.zone_start + period * k / 8.0L);
-        in_view += IsVisible(probe, EccentricAnomaly(probe, orbit), orbit, site.latitude,
-                             site.longitude, settings.min_elevation);
+        in_view += IsVisible(probe, EccentricAnomaly(probe, orbit), orbit,
+                             ObserverAt(site, settings.min_elevation));
     }
     if (in_view == 8) return 0;
     ZoneScan scan;

@@ -57,7 +57,7 @@ void LookAtSet(const std::string& path, const std::vector<TleRecord>& sets, cons
     Sgp4Error failure = Sgp4Error::None;
     SatelliteSource source;
     TlePropagator propagator = TlePropagatorFor(satellite);
-    TleSource(propagator, site, satellite.epoch, 0.0, failure, source);
+    source = TleSource(propagator, site, satellite.epoch, 0.0, failure);
     for (const double t : kLookSeconds) {
         LookAngleResult look;
         LookAngles(source, t, look);

@@ -111,8 +111,18 @@ TableOutcome PassOutcome(PassStep step) {
 
 // The pass list of the window; false (with the status in status) when the
 // zone search cannot go on.
-bool ListPasses(const Records& r, const CommandOptions& options, SatelliteSource& source,
-                double& from, double& to, std::vector<Pass>& passes, int& status) {
+struct PassListRun {
+    SatelliteSource source;
+    double from = 0.0, to = 0.0;
+    std::vector<Pass> passes;
+    int status = 0;
+};
+bool ListPasses(const Records& r, const CommandOptions& options, PassListRun& run) {
+    SatelliteSource& source = run.source;
+    double& from = run.from;
+    double& to = run.to;
+    std::vector<Pass>& passes = run.passes;
+    int& status = run.status;
     ElementsSource(r.orbit, r.site, r.pair, r.settings, source);
     from = options.from_given ? options.from : r.settings.zone_start;
     to = options.to_given ? options.to : r.settings.zone_end;
@@ -170,11 +180,9 @@ bool WriteAll(int fd, const std::string& text, int& error_number) {
 }
 
 // One picture into its file (temporary name, renamed when gnuplot is done).
-int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double to, bool png,
-            const std::string& path, const std::vector<std::string>& inputs) {
+int DrawOne(const PassPlot& plot, const std::string& path, const std::vector<std::string>& inputs) {
     OutputFile out;
     if (!OutputOpen(out, path, inputs)) return OutputFailure("cannot create the picture", out);
-    const PassPlot plot = {&source, &pass, from, to, png};
     std::string reason;
     if (!RunGnuplot(PassPlotScript(plot), out.fd, reason)) {
         OutputDiscard(out);
@@ -268,14 +276,13 @@ int RunPassesCommand(const CommandOptions& options) {
     OutputFile out;
     if (!OutputOpen(out, options.out, {options.orbit_path}))
         return OutputFailure("cannot create the output file", out);
-    SatelliteSource source;
-    double from = 0.0, to = 0.0;
-    std::vector<Pass> passes;
-    int status = 0;
-    if (!ListPasses(r, options, source, from, to, passes, status)) {
+    PassListRun run;
+    if (!ListPasses(r, options, run)) {
         OutputDiscard(out);
-        return status;
+        return run.status;
     }
+    const double from = run.from, to = run.to;
+    const std::vector<Pass>& passes = run.passes;
     const PassListHeader header = {from, to, r.settings.min_elevation, options.azimuth};
     if (!WriteAll(out.fd, PassListText(header, passes, options.format), out.error_number)) {
         OutputDiscard(out);
@@ -296,11 +303,11 @@ int RunPlotCommand(const CommandOptions& options) {
             return 2;
         }
     }
-    SatelliteSource source;
-    double from = 0.0, to = 0.0;
-    std::vector<Pass> passes;
-    int status = 0;
-    if (!ListPasses(r, options, source, from, to, passes, status)) return status;
+    PassListRun run;
+    if (!ListPasses(r, options, run)) return run.status;
+    const SatelliteSource& source = run.source;
+    const double from = run.from, to = run.to;
+    const std::vector<Pass>& passes = run.passes;
     const bool png = options.image == "png";
     if (options.all_passes_folder.empty()) {
         if (options.pass > static_cast<int>(passes.size())) {
@@ -311,7 +318,8 @@ int RunPlotCommand(const CommandOptions& options) {
                          passes.size() == 1 ? "" : "es");
             return 2;
         }
-        return DrawOne(source, passes[static_cast<std::size_t>(options.pass - 1)], from, to, png,
+        return DrawOne(PassPlot{&source, &passes[static_cast<std::size_t>(options.pass - 1)],
+                                from, to, png},
                        options.out, {options.orbit_path});
     }
     if (passes.empty()) {
@@ -321,7 +329,8 @@ int RunPlotCommand(const CommandOptions& options) {
     for (const Pass& pass : passes) {
         const std::string path = options.all_passes_folder + "/pass-" +
                                  std::to_string(pass.number) + (png ? ".png" : ".svg");
-        if (const int drawn = DrawOne(source, pass, from, to, png, path, {options.orbit_path});
+        if (const int drawn =
+                DrawOne(PassPlot{&source, &pass, from, to, png}, path, {options.orbit_path});
             drawn != 0)
             return drawn;
     }

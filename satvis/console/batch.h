@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/command_line.h"
+#include "files/pass_plot.h"
 
 int RunTableCommand(const CommandOptions& options);
 int RunPassesCommand(const CommandOptions& options);
@@ -21,9 +22,6 @@ int RunPlotCommand(const CommandOptions& options);
 // pass picture into its file (0, or 2 after one line on standard error),
 // which may be none of the run's input files.
 struct OutputFile;
-struct SatelliteSource;
-struct Pass;
 int OutputFailure(const char* what, const OutputFile& out);
 bool WriteAll(int fd, const std::string& text, int& error_number);
-int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double to, bool png,
-            const std::string& path, const std::vector<std::string>& inputs);
+int DrawOne(const PassPlot& plot, const std::string& path, const std::vector<std::string>& inputs);

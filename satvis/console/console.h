@@ -19,7 +19,7 @@
 // The terminal is given back in the state it was found (modes, cursor,
 // colours) by ConsoleRestore, which every way out calls; Ctrl-C and the
 // termination signals restore it too before the program ends: their
-// handler only records them (files/termination.h), and ReadKey, which is
+// handler only records them (base/termination.h), and ReadKey, which is
 // where the program waits, gives the terminal back and ends the process by
 // the signal.
 #pragma once

@@ -291,13 +291,13 @@ int RunSatvis(const char* orbit_file) {
         p.report.fd = out.fd;
         p.progress.started = 0;
         p.progress.filled = 0;
-        ShowProgress(0.0f, 0.0f, 1.0f, BAR_COLUMN, BAR_ROW, p.progress);
+        ShowProgress(0.0f, 0.0f, 1.0f, {BAR_COLUMN, BAR_ROW}, p.progress);
         const Outcome outcome = Calculate(p, out, choice);
         p.report.fd = -1;
         if (!OutputCommit(out))
             ReportFailure(p, out, "cannot close the report file", OutputFailureReason(out));
         if (outcome == Outcome::Complete) {
-            ShowProgress(1.0f, 0.0f, 1.0f, BAR_COLUMN, BAR_ROW, p.progress);
+            ShowProgress(1.0f, 0.0f, 1.0f, {BAR_COLUMN, BAR_ROW}, p.progress);
             ConsoleBell();
         }
     }

@@ -38,8 +38,10 @@ int ProgressPercent(const float& fraction) {
     return static_cast<int>(static_cast<long double>(fraction) * 100.0L);
 }
 
-void ShowProgress(const float& current, const float& start, const float& end, int column, int row,
-                  ProgressState& state) {
+void ShowProgress(const float& current, const float& start, const float& end,
+                  const ProgressPlace& place, ProgressState& state) {
+    const int column = place.column;
+    const int row = place.row;
     ConsoleShowCursor(false);
     ConsoleSetTextColor(7);
     ConsoleSetBackground(1);

@@ -27,5 +27,8 @@ int ProgressPercent(const float& fraction);
 // written on every call; the screen is brought up to date only when the
 // percentage or the bar has changed, so that a table of a million rows
 // does not redraw the terminal (or flush standard output) on every row.
-void ShowProgress(const float& current, const float& start, const float& end, int column, int row,
-                  ProgressState& state);
+struct ProgressPlace {
+    int column, row;  // the bar's first cell
+};
+void ShowProgress(const float& current, const float& start, const float& end,
+                  const ProgressPlace& place, ProgressState& state);

@@ -89,8 +89,7 @@ TableOutcome GridTable(const TableInputs& in, int table, TableSink& sink,
     PrepareTableTerms(orbit, site, *in.pair, s.min_elevation, terms);
     while (n > 0) {
         if (TerminationSignal() != 0) return TableOutcome::Terminated;
-        TableRow row;
-        ComputeTableRow(table, t, orbit, site, *in.pair, terms, row);
+        const TableRow row = ComputeTableRow(table, t, TableModel{&orbit, &site, in.pair, &terms});
         const bool visible = row.visible;
         float values[3] = {row.values[0], row.values[1], row.values[2]};
         if (table == 3 || table == 4) {
@@ -137,7 +136,7 @@ void ShowTableProgress(TableProgress& progress, const float& current, const floa
                        const float& end, bool done) {
     switch (progress.kind) {
         case ProgressKind::Screen:
-            ShowProgress(current, start, end, progress.column, progress.row, progress.state);
+            ShowProgress(current, start, end, {progress.column, progress.row}, progress.state);
             return;
         case ProgressKind::StandardError: {
             const int percent = ProgressPercent(ProgressFraction(current, start, end));

@@ -245,9 +245,10 @@ double ScanStep(const TleSatellite& satellite) {
 // message (without the program's name).
 int CheckWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
                 const TimePoint& to, double step, std::string& message) {
-    TimePoint when{};
-    Sgp4Error error = Sgp4Error::None;
-    if (!FirstPropagatorFailure(satellite, from, to, step, when, error)) return 0;
+    const PropagatorFailure failure = FirstPropagatorFailure(satellite, from, to, step);
+    if (!failure.failed) return 0;
+    const TimePoint& when = failure.when;
+    const Sgp4Error error = failure.error;
     char line[512];
     std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
                   label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
@@ -278,7 +279,7 @@ PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevat
     const std::string& label = job.labels[item.satellite];
     const double step = ScanStep(satellite);
     propagator = TlePropagatorFor(satellite);
-    TleSource(propagator, job.sites[item.site].site, job.from, min_elevation, error, source);
+    source = TleSource(propagator, job.sites[item.site].site, job.from, min_elevation, error);
     RunSettings settings{};
     settings.zone_step = static_cast<float>(step);
     settings.zone_tolerance = source.zone_tolerance;
@@ -628,7 +629,8 @@ int RunTlePlotCommand(const CommandOptions& options) {
                        " has " + std::to_string(passes.size()) + " pass" +
                        (passes.size() == 1 ? "" : "es") + " from " + job.from_text + " to " +
                        job.to_text);
-        return DrawOne(source, passes[static_cast<size_t>(options.pass - 1)], 0.0, job.span, png,
+        return DrawOne(PassPlot{&source, &passes[static_cast<size_t>(options.pass - 1)], 0.0,
+                                job.span, png},
                        options.out, {options.tle_path});
     }
     if (passes.empty())
@@ -638,7 +640,8 @@ int RunTlePlotCommand(const CommandOptions& options) {
         const std::string path = options.all_passes_folder + "/pass-" + std::to_string(pass.number) +
                                  (png ? ".png" : ".svg");
         if (const int status = RefuseInputAsOutput(options, "--all-passes", path); status != 0) return status;
-        if (const int drawn = DrawOne(source, pass, 0.0, job.span, png, path, {options.tle_path});
+        if (const int drawn =
+                DrawOne(PassPlot{&source, &pass, 0.0, job.span, png}, path, {options.tle_path});
             drawn != 0)
             return drawn;
     }

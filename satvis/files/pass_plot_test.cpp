@@ -46,7 +46,7 @@ std::string Script(Picture& p, double span, double top_deg, bool with_entry = tr
     TimePoint origin{};
     EXPECT_TRUE(ParseUtc("2006-06-26T09:20:00Z", origin, error));
     p.propagator = TlePropagatorFor(p.satellite);
-    TleSource(p.propagator, p.site, origin, 5.0, p.error, p.source);
+    p.source = TleSource(p.propagator, p.site, origin, 5.0, p.error);
     Pass pass{};
     pass.number = 3;
     pass.entry = PassEvent{with_entry, LookAngleResult{0.0, 30.0, 5.0, 2000.0, true}};

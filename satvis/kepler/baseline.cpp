@@ -17,10 +17,14 @@ struct BaselineState {
     Vec3 Y, Ydot, B;
     float rho1, rho2, cos_alpha, cos_psi;
 };
-void Baseline(const RowTerms& row, const OrbitElements& o, const AntennaPair& pair,
-              const TableTerms& terms, bool with_rate, const float& e_dot, BaselineState& b) {
-    HorizonState(row.t, row.sinE, row.cosE, o, terms.orbit, terms.pair_horizon, with_rate, e_dot,
-                 b.Y, b.Ydot);
+// e_dot: the rate of E when the velocity is wanted, else nullptr.
+BaselineState Baseline(const RowTerms& row, const OrbitElements& o, const AntennaPair& pair,
+                       const TableTerms& terms, const float* e_dot) {
+    BaselineState b;
+    const HorizonVectors v = HorizonState(AnomalyAt{row.t, row.sinE, row.cosE}, o, terms.orbit,
+                                          terms.pair_horizon, e_dot);
+    b.Y = v.Y;
+    b.Ydot = v.Ydot;
     const LD L = pair.baseline_length;
     b.B = terms.baseline;
     const LD y1 = b.Y.v[0], y2 = b.Y.v[1], y3 = b.Y.v[2];
@@ -35,6 +39,7 @@ void Baseline(const RowTerms& row, const OrbitElements& o, const AntennaPair& pa
     b.cos_psi = static_cast<float>(-(y1 * (b1 - y1) + y2 * (b2 - y2) + y3 * (b3 - y3)) /
                                    (static_cast<LD>(b.rho1) * b.rho2));
     if (b.cos_psi > 1.0f) b.cos_psi = 1.0f;
+    return b;
 }
 
 // The near-field term is kept unless cos(psi) > PARALLAX_LIMIT is decided
@@ -46,9 +51,7 @@ bool NearField(float cos_psi) { return !(cos_psi > PARALLAX_LIMIT); }
 float RangeDifference(const RowTerms& row, const OrbitElements& orbit, const AntennaPair& pair,
                       const TableTerms& terms) {
     if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
-    BaselineState b;
-    const float no_rate = 0.0f;
-    Baseline(row, orbit, pair, terms, false, no_rate, b);
+    const BaselineState b = Baseline(row, orbit, pair, terms, nullptr);
     const LD L = pair.baseline_length;
     // Law of sines: rho1 - rho2 = L cos(alpha) - L sin(alpha) (1 - cos(psi)) / sin(psi).
     float result = static_cast<float>(L * b.cos_alpha);
@@ -69,8 +72,7 @@ float RangeRateDifference(const RowTerms& row, const OrbitElements& orbit,
     const LD a = orbit.semi_major_axis;
     const float e_dot = static_cast<float>(
         terms.sqrt_mu_over_a / (a * (1.0L - static_cast<LD>(orbit.eccentricity) * row.cosE)));
-    BaselineState b;
-    Baseline(row, orbit, pair, terms, true, e_dot, b);
+    const BaselineState b = Baseline(row, orbit, pair, terms, &e_dot);
     const LD L = pair.baseline_length;
     const LD y1 = b.Y.v[0], y2 = b.Y.v[1], y3 = b.Y.v[2];
     const LD d1 = b.Ydot.v[0], d2 = b.Ydot.v[1], d3 = b.Ydot.v[2];
@@ -109,11 +111,13 @@ float RangeRateDifference(const RowTerms& row, const OrbitElements& orbit,
 namespace {
 
 // The terms of one call of the routines below, worked out afresh.
-void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                 const AntennaPair& pair, TableTerms& terms, RowTerms& row) {
+RowTerms PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                     const AntennaPair& pair, TableTerms& terms) {
+    RowTerms row{};
     PrepareOrbitTerms(orbit, terms.orbit);
     PrepareBaselineTerms(pair, terms);
     PrepareRowAnomaly(t, e_anomaly, row);
+    return row;
 }
 
 }  // namespace
@@ -122,8 +126,7 @@ float RangeDifference(const float& t, const float& e_anomaly, const OrbitElement
                       const AntennaPair& pair) {
     if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, pair, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, pair, terms);
     return RangeDifference(row, orbit, pair, terms);
 }
 
@@ -131,8 +134,7 @@ float RangeRateDifference(const float& t, const float& e_anomaly, const OrbitEle
                           const AntennaPair& pair) {
     if (pair.baseline_length == 0.0f) return 0.0f;  // one antenna: no difference
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, pair, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, pair, terms);
     terms.sqrt_mu_over_a = SqrtMuOverA(orbit);
     return RangeRateDifference(row, orbit, pair, terms);
 }

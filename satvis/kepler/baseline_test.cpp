@@ -134,8 +134,7 @@ TEST(RangeDifference, BaselineDirectionsFollowTheHorizonFrame) {
     s.radius = 0.0f;  // tilt 0 for AzimuthElevation
     for (float t = 0.0f; t < 20000.0f; t += 997.0f) {
         const float E = EccentricAnomaly(t, o);
-        float az, el;
-        AzimuthElevation(t, E, o, s, az, el);
+        const auto [az, el] = AzimuthElevation(t, E, o, s);
         EXPECT_NEAR(RangeDifference(t, E, o, up), 0.1 * std::sin(el), 1e-6) << t;
     }
     // satellite due west of an antenna on the equator
@@ -143,8 +142,7 @@ TEST(RangeDifference, BaselineDirectionsFollowTheHorizonFrame) {
     const AntennaPair towards_west{0.0f, Rad(20.0), 0.0f, Rad(90.0), 0.0f, 0.1f};
     const AntennaPair towards_east{0.0f, Rad(20.0), 0.0f, Rad(270.0), 0.0f, 0.1f};
     const AntennaSite ws{0.0f, Rad(20.0), 0.0f};
-    float az, el;
-    AzimuthElevation(0.0f, 0.0f, west, ws, az, el);
+    const auto [az, el] = AzimuthElevation(0.0f, 0.0f, west, ws);
     EXPECT_NEAR(RangeDifference(0.0f, 0.0f, west, towards_west), 0.1 * std::cos(el), 1e-6);
     EXPECT_NEAR(RangeDifference(0.0f, 0.0f, west, towards_east), -0.1 * std::cos(el), 1e-6);
 }
@@ -161,8 +159,7 @@ TEST(RangeDifference, DegenerateBaselinesGiveFiniteValues) {
     // can round past 1): the difference is the length, the rate finite
     AntennaSite s = Site();
     s.radius = 0.0f;
-    float az, el;
-    AzimuthElevation(t, E, o, s, az, el);
+    const auto [az, el] = AzimuthElevation(t, E, o, s);
     for (float L : {0.05f, 20.0f}) {
         AntennaPair along{s.latitude, s.longitude, 0.0f, az, el, L};
         const float d = RangeDifference(t, E, o, along);

@@ -11,10 +11,9 @@ using namespace orbit_model;
 void AzimuthElevation(const RowTerms& row, const OrbitElements& orbit, const TableTerms& terms,
                       float& azimuth, float& elevation) {
     constexpr float TWO_PI = 6.283185f;  // just below 2pi, keeps the azimuth below 2pi
-    Vec3 Y, unused;
-    const float no_rate = 0.0f;
-    HorizonState(row.t, row.sinE, row.cosE, orbit, terms.orbit, terms.site_horizon, false, no_rate,
-                 Y, unused);
+    const Vec3 Y =
+        HorizonState(AnomalyAt{row.t, row.sinE, row.cosE}, orbit, terms.orbit, terms.site_horizon,
+                     nullptr).Y;
     if (Y.v[0] == 0.0f && Y.v[1] == 0.0f) {
         // Zenith or nadir: no azimuth; elevation +-pi/2 by the up component.
         azimuth = 0.0f;
@@ -33,9 +32,10 @@ void AngularRates(const RowTerms& row, const OrbitElements& orbit, const TableTe
     const float n = terms.mean_motion_div;
     const float e_dot = static_cast<float>(
         static_cast<LD>(n) / (1.0L - static_cast<LD>(orbit.eccentricity) * row.cosE));
-    Vec3 Y, Yd;
-    HorizonState(row.t, row.sinE, row.cosE, orbit, terms.orbit, terms.site_horizon, true, e_dot,
-                 Y, Yd);
+    const HorizonVectors v = HorizonState(AnomalyAt{row.t, row.sinE, row.cosE}, orbit, terms.orbit,
+                                          terms.site_horizon, &e_dot);
+    const Vec3& Y = v.Y;
+    const Vec3& Yd = v.Ydot;
     const LD y1 = Y.v[0], y2 = Y.v[1], y3 = Y.v[2];
     const LD d1 = Yd.v[0], d2 = Yd.v[1], d3 = Yd.v[2];
     const float H = static_cast<float>(y1 * y1 + y2 * y2);
@@ -53,28 +53,30 @@ namespace {
 
 // The terms of one call of the routines below, worked out afresh; the third
 // value of the site record is the vertical tilt here.
-void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                 const AntennaSite& site, TableTerms& terms, RowTerms& row) {
+RowTerms PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                     const AntennaSite& site, TableTerms& terms) {
+    RowTerms row{};
     PrepareOrbitTerms(orbit, terms.orbit);
     PrepareHorizonTerms(site.latitude, site.longitude, site.radius, terms.site_horizon);
     PrepareRowAnomaly(t, e_anomaly, row);
+    return row;
 }
 
 }  // namespace
 
-void AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                      const AntennaSite& site, float& azimuth, float& elevation) {
+Direction AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                           const AntennaSite& site) {
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, site, terms, row);
-    AzimuthElevation(row, orbit, terms, azimuth, elevation);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, site, terms);
+    Direction direction{0.0f, 0.0f};
+    AzimuthElevation(row, orbit, terms, direction.azimuth, direction.elevation);
+    return direction;
 }
 
 void AngularRates(const float& t, const float& e_anomaly, const OrbitElements& orbit,
                   const AntennaSite& site, float (&rates)[2]) {
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, site, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, site, terms);
     terms.mean_motion_div = MeanMotionDiv(orbit);
     AngularRates(row, orbit, terms, rates);
 }

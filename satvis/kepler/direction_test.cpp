@@ -45,8 +45,7 @@ TEST(AzimuthElevation, CardinalDirectionsCountFromNorthTowardsWest) {
         const OrbitElements o = Over(c.sat_lat, c.sat_lon);
         const AntennaSite s{Rad(c.ant_lat), Rad(c.ant_lon), 0.0f};
         const float t = 0.0f;
-        float az = -1, el = -1;
-        AzimuthElevation(t, EccentricAnomaly(t, o), o, s, az, el);
+        const auto [az, el] = AzimuthElevation(t, EccentricAnomaly(t, o), o, s);
         EXPECT_NEAR(Turn(az, c.azimuth), 0.0, 1e-5) << c.sat_lat << " " << c.sat_lon;
         EXPECT_GE(az, 0.0f);
         EXPECT_LT(az, 6.2831855f);
@@ -58,8 +57,7 @@ TEST(AzimuthElevation, AgreesWithTheReferenceOrbitWithAndWithoutTilt) {
         for (float tilt : {0.0f, 0.02f, -0.3f}) {
             const AntennaSite s = Tilted(tilt);
             for (float t = 0.0f; t < 86400.0f; t += 457.0f) {
-                float az, el;
-                AzimuthElevation(t, EccentricAnomaly(t, o), o, s, az, el);
+                const auto [az, el] = AzimuthElevation(t, EccentricAnomaly(t, o), o, s);
                 const double ref_el = ref::Elevation(o, t, s.latitude, s.longitude, tilt);
                 EXPECT_NEAR(el, ref_el, 2e-5) << "t=" << t << " tilt=" << tilt;
                 if (std::fabs(ref_el) < 1.4) {
@@ -78,9 +76,8 @@ TEST(AzimuthElevation, ZeroTiltElevationAgreesWithTheVisibilityTriangle) {
     for (const OrbitElements& o : {LowOrbit(), EllipticOrbit()}) {
         for (float t = 0.0f; t < 86400.0f; t += 20.0f) {
             const float E = EccentricAnomaly(t, o);
-            float az, el;
-            AzimuthElevation(t, E, o, s, az, el);
-            const bool visible = IsVisible(t, E, o, s.latitude, s.longitude, min_el);
+            const auto [az, el] = AzimuthElevation(t, E, o, s);
+            const bool visible = IsVisible(t, E, o, ObserverAt(s, min_el));
             if (el > min_el + 1e-5f) {
                 EXPECT_TRUE(visible) << t;
                 ++above;
@@ -101,8 +98,7 @@ TEST(AzimuthElevation, ZenithAndNadir) {
     const float t = 0.0f;
     for (float a : {7000.0f, 3000.0f}) {
         const OrbitElements o{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, a};
-        float az = -1, el = 0;
-        AzimuthElevation(t, EccentricAnomaly(t, o), o, s, az, el);
+        const auto [az, el] = AzimuthElevation(t, EccentricAnomaly(t, o), o, s);
         EXPECT_EQ(az, 0.0f);
         EXPECT_NEAR(el, a > 6371 ? ref::PI / 2 : -ref::PI / 2, 1e-7);
         float rates[2] = {-1, -1};
@@ -119,13 +115,12 @@ TEST(AngularRates, StationarySatelliteKeepsAFixedDirection) {
     const OrbitElements o{Rad(20.0), Rad(0.0), 0.0f, 0.0f, 0.0f, a};
     for (float tilt : {0.0f, 0.05f}) {
         const AntennaSite s{Rad(40.0), Rad(10.0), tilt};
-        float az0, el0;
-        AzimuthElevation(0.0f, EccentricAnomaly(0.0f, o), o, s, az0, el0);
+        const auto [az0, el0] = AzimuthElevation(0.0f, EccentricAnomaly(0.0f, o), o, s);
         EXPECT_GT(el0, 0.3f);
         for (float t = 0.0f; t <= 86400.0f; t += 3600.0f) {
             const float E = EccentricAnomaly(t, o);
-            float az, el, rates[2];
-            AzimuthElevation(t, E, o, s, az, el);
+            const auto [az, el] = AzimuthElevation(t, E, o, s);
+            float rates[2];
             AngularRates(t, E, o, s, rates);
             EXPECT_NEAR(Turn(az, az0), 0.0, 2e-5) << t;
             EXPECT_NEAR(el, el0, 2e-5) << t;
@@ -146,12 +141,12 @@ TEST(AngularRates, AreTheTimeDerivativesOfAzimuthAndElevation) {
         for (float tilt : {0.0f, 0.02f}) {
             const AntennaSite s = Tilted(tilt);
             for (float t = 2.0f; t < 86400.0f; t += 37.0f) {
-                float az_m, el_m, az_p, el_p, az, el, rates[2];
+                float rates[2];
                 const float tm = t - 1.0f, tp = t + 1.0f;
                 const float E = EccentricAnomaly(t, o);
-                AzimuthElevation(tm, EccentricAnomaly(tm, o), o, s, az_m, el_m);
-                AzimuthElevation(tp, EccentricAnomaly(tp, o), o, s, az_p, el_p);
-                AzimuthElevation(t, E, o, s, az, el);
+                const auto [az_m, el_m] = AzimuthElevation(tm, EccentricAnomaly(tm, o), o, s);
+                const auto [az_p, el_p] = AzimuthElevation(tp, EccentricAnomaly(tp, o), o, s);
+                const auto [az, el] = AzimuthElevation(t, E, o, s);
                 if (std::fabs(el) > 1.4f) continue;
                 AngularRates(t, E, o, s, rates);
                 const double own_az = Turn(az_p, az_m) / 2.0;
@@ -185,8 +180,7 @@ TEST(AngularRates, AzimuthRateStaysContinuousWhereTheAzimuthWrapsAtNorth) {
     int wraps = 0;
     float prev_az = -1;
     for (float t = 0.0f; t < 86400.0f; t += 1.0f) {
-        float az, el;
-        AzimuthElevation(t, EccentricAnomaly(t, o), o, s, az, el);
+        const auto [az, el] = AzimuthElevation(t, EccentricAnomaly(t, o), o, s);
         if (prev_az >= 0 && std::fabs(az - prev_az) > 3.0f && el > 0.0f) {
             ++wraps;
             float before[2], after[2];
@@ -207,8 +201,7 @@ TEST(AngularRates, ElevationRisesBeforeTheHighestPointOfAPassAndFallsAfter) {
     const AntennaSite s = Tilted(0.0f);
     float best_t = 0, best = -10;
     for (float t = 0.0f; t < 86400.0f; t += 5.0f) {
-        float az, el;
-        AzimuthElevation(t, EccentricAnomaly(t, o), o, s, az, el);
+        const auto [az, el] = AzimuthElevation(t, EccentricAnomaly(t, o), o, s);
         if (el > best) { best = el; best_t = t; }
     }
     ASSERT_GT(best, 0.3f);

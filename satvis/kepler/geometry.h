@@ -17,6 +17,7 @@
 #pragma once
 
 #include "base/records.h"
+#include "kepler/observer.h"
 
 // Model constants (single precision). EARTH_MU is deliberately 396428.8
 // (stored as 396428.8125), not the textbook 398600.4: the tables are
@@ -87,17 +88,32 @@ float EccentricAnomaly(const float& t, const OrbitElements& orbit);
 float EccentricAnomaly(const float& t, const OrbitElements& orbit, const float& mean_motion);
 
 // ---------------------------------------------------------------------------
-// True when the satellite is at or above min_elevation seen from (latitude,
-// longitude) on the sphere of radius EARTH_RADIUS (the antenna's own radius
-// is not used). An undecidable comparison (NaN) gives false.
+// True when the satellite is at or above antenna.min_elevation seen from
+// (antenna.latitude, antenna.longitude) on the sphere of radius EARTH_RADIUS
+// (the antenna's own radius and tilt are not used). An undecidable
+// comparison (NaN) gives false.
 bool IsVisible(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-               const float& latitude, const float& longitude, const float& min_elevation);
+               const Observer& antenna);
 
 // Zone boundaries around a time t at which IsVisible was true: the entry
 // (found first, walking back from t) and the exit (walking forward), each
 // within about zone_tolerance of the elevation crossing min_elevation. The
 // entry may lie before the scan start (a zone in progress); the exit may
 // lie just inside the zone, so the caller steps on while it is still visible.
+//
+// What one search starts from: the time, the walk's two steps and the
+// antenna (its latitude, longitude and min_elevation are read).
+struct ZoneSearch {
+    float t;               // a time at which IsVisible was true, s
+    float probe_step;      // walking step; its magnitude is used, s
+    float zone_tolerance;  // time tolerance of a boundary, s
+    Observer antenna;
+};
+// The boundaries found.
+struct ZoneBoundaries {
+    float entry_time;  // s
+    float exit_time;   // s
+};
 enum class ZoneSearchStatus {
     Found,          // entry_time and exit_time set: write the zone line
     ZeroStep,       // walk failure: the probe step gives an anomaly step of 0
@@ -127,10 +143,8 @@ constexpr int R2CADA_DIAGNOSTIC_LINE_SIZE = 192;
 struct R2cadaDiagnostic {
     char lines[R2CADA_DIAGNOSTIC_LINES][R2CADA_DIAGNOSTIC_LINE_SIZE];
 };
-ZoneSearchStatus R2CADA(const float& t, const float& probe_step, const float& zone_tolerance,
-                        const OrbitElements& orbit, const float& latitude,
-                        const float& longitude, const float& min_elevation,
-                        float& entry_time, float& exit_time, R2cadaDiagnostic& diagnostic);
+ZoneSearchStatus R2CADA(const ZoneSearch& search, const OrbitElements& orbit,
+                        ZoneBoundaries& zone, R2cadaDiagnostic& diagnostic);
 
 // The value format of the diagnostic: x right-justified in 15 characters as
 // "0.dddddddE+dd" (7 digits, signed two-digit exponent), rounded half away
@@ -144,8 +158,11 @@ void FormatExponentField(const float& x, char (&field)[16]);
 // north towards west, elevation in [-pi/2, pi/2], radians. Zenith or nadir
 // (north and west components both 0): azimuth 0, elevation +-pi/2 by the
 // sign of the up component (0 if that is 0 too). No visibility test inside.
-void AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                      const AntennaSite& site, float& azimuth, float& elevation);
+struct Direction {
+    float azimuth, elevation;
+};
+Direction AzimuthElevation(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                           const AntennaSite& site);
 
 // Range (km) and radial velocity (km/s, positive moving away) from the
 // antenna at its own distance site.radius from the Earth's centre (no tilt).

@@ -25,6 +25,7 @@ LD SqrtMuOverA(const OrbitElements& o) {
 void PrepareOrbitTerms(const OrbitElements& o, OrbitTerms& k) {
     const LD a = o.semi_major_axis;
     const LD e = o.eccentricity;
+    k.node_longitude = o.node_longitude;
     k.sw = std::sin(static_cast<LD>(o.perigee_argument));
     k.cw = std::cos(static_cast<LD>(o.perigee_argument));
     k.si = std::sin(static_cast<LD>(o.inclination));
@@ -59,10 +60,10 @@ void PrepareLatitudeTerms(const float& lat, const OrbitTerms& k, LatitudeTerms& 
     l.sphi_si = l.sphi * k.si;
 }
 
-void GeocentricSeparation(const float& t, const OrbitElements& o, const OrbitTerms& k,
-                          const LatitudeTerms& l, const float& lon, const PlaneState& s,
-                          Separation& g) {
-    g.u = static_cast<float>(static_cast<LD>(o.node_longitude) -
+Separation GeocentricSeparation(const float& t, const OrbitTerms& k, const LatitudeTerms& l,
+                                const float& lon, const PlaneState& s) {
+    Separation g;
+    g.u = static_cast<float>(static_cast<LD>(k.node_longitude) -
                              static_cast<LD>(EARTH_RATE) * t - static_cast<LD>(lon));
     // sin and cos of the argument of latitude (perigee argument + true anomaly)
     const float sin_wnu = static_cast<float>(k.sw * s.cos_nu + k.cw * s.sin_nu);
@@ -70,6 +71,7 @@ void GeocentricSeparation(const float& t, const OrbitElements& o, const OrbitTer
     g.su = std::sin(static_cast<LD>(g.u));
     g.cu = std::cos(static_cast<LD>(g.u));
     g.D = static_cast<float>((l.cphi_ci * g.su - l.sphi_si) * sin_wnu - cos_wnu * l.cphi * g.cu);
+    return g;
 }
 
 float SlantDistance(const float& R, const PlaneState& s, const float& D) {
@@ -78,15 +80,14 @@ float SlantDistance(const float& R, const PlaneState& s, const float& D) {
     return static_cast<float>(std::sqrt((2.0L * RR * D + r) * r + RR * RR));
 }
 
-RangeState GeocentricRange(const float& t, const OrbitElements& o, const float& lat,
-                           const float& lon, const float& R, const PlaneState& s) {
+RangeState GeocentricRange(const float& t, const OrbitElements& o, const Observer& antenna,
+                           const PlaneState& s) {
     OrbitTerms k;
     PrepareOrbitTerms(o, k);
     LatitudeTerms l;
-    PrepareLatitudeTerms(lat, k, l);
-    Separation g;
-    GeocentricSeparation(t, o, k, l, lon, s, g);
-    return RangeState{g.u, g.D, SlantDistance(R, s, g.D)};
+    PrepareLatitudeTerms(antenna.latitude, k, l);
+    const Separation g = GeocentricSeparation(t, k, l, antenna.longitude, s);
+    return RangeState{g.u, g.D, SlantDistance(antenna.radius, s, g.D)};
 }
 
 void PrepareHorizonTerms(const float& lat, const float& lon, const float& tilt, HorizonTerms& h) {
@@ -112,8 +113,13 @@ void PrepareHorizonTerms(const float& lat, const float& lon, const float& tilt, 
     h.P[2] = static_cast<float>(-RE * std::cos(static_cast<LD>(tilt)));
 }
 
-void HorizonState(const float& t, LD sinE, LD cosE, const OrbitElements& o, const OrbitTerms& k,
-                  const HorizonTerms& h, bool with_rate, const float& e_dot, Vec3& Y, Vec3& Ydot) {
+HorizonVectors HorizonState(const AnomalyAt& at, const OrbitElements& o, const OrbitTerms& k,
+                            const HorizonTerms& h, const float* e_dot) {
+    const float& t = at.t;
+    const LD sinE = at.sinE, cosE = at.cosE;
+    HorizonVectors out{};
+    Vec3& Y = out.Y;
+    Vec3& Ydot = out.Ydot;
     const LD a = o.semi_major_axis;
     const LD e = o.eccentricity;
     // Position in the orbit plane (towards perigee, 90 deg ahead, normal).
@@ -144,9 +150,9 @@ void HorizonState(const float& t, LD sinE, LD cosE, const OrbitElements& o, cons
         Y.v[j] = static_cast<float>(static_cast<LD>(h.S[j][0]) * X[0] +
                                     static_cast<LD>(h.S[j][1]) * X[1] +
                                     static_cast<LD>(h.S[j][2]) * X[2] + h.P[j]);
-    if (!with_rate) return;
+    if (e_dot == nullptr) return out;
     // Orbit-plane velocity with the routine's rate of E.
-    const LD ed = e_dot;
+    const LD ed = *e_dot;
     const float pd1 = static_cast<float>(-a * ed * sinE);
     const float pd2 = static_cast<float>(a * ed * k.root * cosE);
     // Time derivative of the rotation. The node longitude falls at
@@ -171,17 +177,17 @@ void HorizonState(const float& t, LD sinE, LD cosE, const OrbitElements& o, cons
         Ydot.v[j] = static_cast<float>(static_cast<LD>(h.S[j][0]) * Xd[0] +
                                        static_cast<LD>(h.S[j][1]) * Xd[1] +
                                        static_cast<LD>(h.S[j][2]) * Xd[2]);
+    return out;
 }
 
-void HorizonState(const float& t, const float& E, const OrbitElements& o, const float& lat,
-                  const float& lon, const float& tilt, bool with_rate, const float& e_dot,
-                  Vec3& Y, Vec3& Ydot) {
+HorizonVectors HorizonState(const float& t, const float& E, const OrbitElements& o,
+                            const Observer& antenna, const float* e_dot) {
     OrbitTerms k;
     PrepareOrbitTerms(o, k);
     HorizonTerms h;
-    PrepareHorizonTerms(lat, lon, tilt, h);
-    HorizonState(t, std::sin(static_cast<LD>(E)), std::cos(static_cast<LD>(E)), o, k, h, with_rate,
-                 e_dot, Y, Ydot);
+    PrepareHorizonTerms(antenna.latitude, antenna.longitude, antenna.vertical_tilt, h);
+    const AnomalyAt at{t, std::sin(static_cast<LD>(E)), std::cos(static_cast<LD>(E))};
+    return HorizonState(at, o, k, h, e_dot);
 }
 
 }  // namespace orbit_model

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/records.h"
+#include "kepler/observer.h"
 
 namespace orbit_model {
 
@@ -30,6 +31,7 @@ LD SqrtMuOverA(const OrbitElements& o);
 // same stored input, or the same product taken in the same order), so the
 // results do not depend on whether a term was prepared or recomputed.
 struct OrbitTerms {
+    float node_longitude;  // the element, as stored
     LD sw, cw;     // perigee argument
     LD si, ci;     // inclination
     LD root;       // sqrt(1 - e^2)
@@ -47,15 +49,15 @@ struct PlaneState {
 PlaneState OrbitPlane(const OrbitElements& o, LD sinE, LD cosE);
 PlaneState OrbitPlane(const OrbitElements& o, const OrbitTerms& k, LD sinE, LD cosE);
 
-// Geocentric separation and slant range for an antenna at (lat, lon) on a
-// sphere of radius R: u = node longitude relative to the antenna's
+// Geocentric separation and slant range for an antenna at (latitude,
+// longitude) on a sphere of its radius R: u = node longitude relative to the antenna's
 // meridian at t, D = -cos(angle at the Earth's centre), rho by the law of
 // cosines.
 struct RangeState {
     float u, D, rho;
 };
-RangeState GeocentricRange(const float& t, const OrbitElements& o, const float& lat,
-                           const float& lon, const float& R, const PlaneState& s);
+RangeState GeocentricRange(const float& t, const OrbitElements& o, const Observer& antenna,
+                           const PlaneState& s);
 
 // The same in two steps, with the antenna's latitude terms prepared: the
 // separation (u with its sine and cosine, and D), which does not depend on
@@ -71,22 +73,24 @@ struct Separation {
     LD su, cu;  // sine and cosine of u
     float D;
 };
-void GeocentricSeparation(const float& t, const OrbitElements& o, const OrbitTerms& k,
-                          const LatitudeTerms& l, const float& lon, const PlaneState& s,
-                          Separation& g);
+Separation GeocentricSeparation(const float& t, const OrbitTerms& k, const LatitudeTerms& l,
+                                const float& lon, const PlaneState& s);
 float SlantDistance(const float& R, const PlaneState& s, const float& D);
 
 // The satellite relative to an antenna on the sphere of radius
-// EARTH_RADIUS at (lat, lon) with its vertical tilted northwards by `tilt`,
-// in the antenna's horizon frame (north, west, up): Y, and when with_rate
-// its velocity relative to the turning Earth Ydot, with e_dot the rate of
-// E as the calling routine computes it.
+// EARTH_RADIUS at (latitude, longitude) with its vertical tilted northwards
+// by vertical_tilt, in the antenna's horizon frame (north, west, up): Y,
+// and when e_dot is given its velocity relative to the turning Earth Ydot,
+// with *e_dot the rate of E as the calling routine computes it (without
+// it Ydot is left zero).
 struct Vec3 {
     float v[3];
 };
-void HorizonState(const float& t, const float& E, const OrbitElements& o, const float& lat,
-                  const float& lon, const float& tilt, bool with_rate, const float& e_dot,
-                  Vec3& Y, Vec3& Ydot);
+struct HorizonVectors {
+    Vec3 Y, Ydot;
+};
+HorizonVectors HorizonState(const float& t, const float& E, const OrbitElements& o,
+                            const Observer& antenna, const float* e_dot);
 
 // The same with the orbit terms and the antenna's horizon frame prepared
 // and E given by its sine and cosine: S the rotation from the Earth-fixed
@@ -97,7 +101,12 @@ struct HorizonTerms {
     float P[3];
 };
 void PrepareHorizonTerms(const float& lat, const float& lon, const float& tilt, HorizonTerms& h);
-void HorizonState(const float& t, LD sinE, LD cosE, const OrbitElements& o, const OrbitTerms& k,
-                  const HorizonTerms& h, bool with_rate, const float& e_dot, Vec3& Y, Vec3& Ydot);
+// A time t with its eccentric anomaly given by its sine and cosine.
+struct AnomalyAt {
+    float t;
+    LD sinE, cosE;
+};
+HorizonVectors HorizonState(const AnomalyAt& at, const OrbitElements& o, const OrbitTerms& k,
+                            const HorizonTerms& h, const float* e_dot);
 
 }  // namespace orbit_model

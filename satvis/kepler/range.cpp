@@ -60,10 +60,10 @@ float RangeRate(const RowTerms& row, const OrbitElements& orbit, const AntennaSi
 namespace {
 
 // The terms of one call of the routines below, worked out afresh.
-void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-                 const AntennaSite& site, TableTerms& terms, RowTerms& row) {
+RowTerms PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& orbit,
+                     const AntennaSite& site, TableTerms& terms) {
     PrepareSiteTerms(orbit, site.latitude, terms);
-    PrepareRowTerms(t, e_anomaly, orbit, site, terms, row);
+    return PrepareRowTerms(t, e_anomaly, orbit, site, terms);
 }
 
 }  // namespace
@@ -71,16 +71,14 @@ void PrepareCall(const float& t, const float& e_anomaly, const OrbitElements& or
 float SlantRange(const float& t, const float& e_anomaly, const OrbitElements& orbit,
                  const AntennaSite& site) {
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, site, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, site, terms);
     return SlantRange(row, site);
 }
 
 float RangeRate(const float& t, const float& e_anomaly, const OrbitElements& orbit,
                 const AntennaSite& site) {
     TableTerms terms;
-    RowTerms row;
-    PrepareCall(t, e_anomaly, orbit, site, terms, row);
+    const RowTerms row = PrepareCall(t, e_anomaly, orbit, site, terms);
     terms.mean_motion_pow = MeanMotionPow(orbit);
     return RangeRate(row, orbit, site, terms);
 }

@@ -57,28 +57,30 @@ void PrepareRowAnomaly(const float& t, const float& E, RowTerms& row) {
     row.cosE = std::cos(static_cast<LD>(E));
 }
 
-void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
-                     const AntennaSite& site, const TableTerms& terms, RowTerms& row) {
+RowTerms PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
+                         const AntennaSite& site, const TableTerms& terms) {
+    RowTerms row;
     PrepareRowAnomaly(t, E, row);
     row.plane = OrbitPlane(orbit, terms.orbit, row.sinE, row.cosE);
-    GeocentricSeparation(t, orbit, terms.orbit, terms.site_latitude, site.longitude, row.plane,
-                         row.separation);
+    row.separation =
+        GeocentricSeparation(t, terms.orbit, terms.site_latitude, site.longitude, row.plane);
+    return row;
 }
 
 bool IsVisibleAt(const float& t, const OrbitElements& orbit, const AntennaSite& site,
                  const TableTerms& terms) {
     const float e_anomaly = EccentricAnomaly(t, orbit, terms.mean_motion_pow);
-    RowTerms r;
-    PrepareRowTerms(t, e_anomaly, orbit, site, terms, r);
-    return IsVisible(r, terms);
+    return IsVisible(PrepareRowTerms(t, e_anomaly, orbit, site, terms), terms);
 }
 
-void ComputeTableRow(int line, const float& t, const OrbitElements& orbit,
-                     const AntennaSite& site, const AntennaPair& pair, const TableTerms& terms,
-                     TableRow& row) {
+TableRow ComputeTableRow(int line, const float& t, const TableModel& model) {
+    const OrbitElements& orbit = *model.orbit;
+    const AntennaSite& site = *model.site;
+    const AntennaPair& pair = *model.pair;
+    const TableTerms& terms = *model.terms;
+    TableRow row;
     row.e_anomaly = EccentricAnomaly(t, orbit, terms.mean_motion_pow);
-    RowTerms r;
-    PrepareRowTerms(t, row.e_anomaly, orbit, site, terms, r);
+    const RowTerms r = PrepareRowTerms(t, row.e_anomaly, orbit, site, terms);
     row.visible = IsVisible(r, terms);
     row.values[0] = row.values[1] = row.values[2] = 0.0f;
     switch (line) {
@@ -99,4 +101,5 @@ void ComputeTableRow(int line, const float& t, const OrbitElements& orbit,
         case 6: row.values[0] = RangeRateDifference(r, orbit, pair, terms); break;
         default: break;
     }
+    return row;
 }

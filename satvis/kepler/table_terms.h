@@ -59,8 +59,8 @@ struct RowTerms {
     orbit_model::PlaneState plane;
     orbit_model::Separation separation;
 };
-void PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
-                     const AntennaSite& site, const TableTerms& terms, RowTerms& row);
+RowTerms PrepareRowTerms(const float& t, const float& E, const OrbitElements& orbit,
+                         const AntennaSite& site, const TableTerms& terms);
 // Only t, E, sinE and cosE: what the horizon-frame routines (direction,
 // baseline) read of a row.
 void PrepareRowAnomaly(const float& t, const float& E, RowTerms& row);
@@ -97,6 +97,13 @@ struct TableRow {
     bool visible;
     float values[3];
 };
-void ComputeTableRow(int line, const float& t, const OrbitElements& orbit,
-                     const AntennaSite& site, const AntennaPair& pair, const TableTerms& terms,
-                     TableRow& row);
+// What the rows of a table are computed from: the records (the site's
+// third field read as the tilt for lines 3 and 4, as above) and the terms
+// prepared from them.
+struct TableModel {
+    const OrbitElements* orbit;
+    const AntennaSite* site;
+    const AntennaPair* pair;
+    const TableTerms* terms;
+};
+TableRow ComputeTableRow(int line, const float& t, const TableModel& model);

@@ -123,9 +123,9 @@ TEST(TableTerms, EveryRowIsTheOneTheFormulasGiveAfresh) {
             };
             for (int line = 1; line <= 6; ++line) {
                 const bool tilt = line == 3 || line == 4;
-                TableRow row;
-                ComputeTableRow(line, t, c.orbit, tilt ? tilted : c.site, c.pair,
-                                tilt ? direction : plain, row);
+                const TableRow row = ComputeTableRow(
+                    line, t, TableModel{&c.orbit, tilt ? &tilted : &c.site, &c.pair,
+                                        tilt ? &direction : &plain});
                 m.Compare(row.e_anomaly, E, "E", c, t);
                 if (row.visible != visible && m.count++ == 0) m.first = "visibility";
                 const int count = line == 2 ? 3 : line <= 4 ? 2 : 1;
@@ -137,14 +137,14 @@ TEST(TableTerms, EveryRowIsTheOneTheFormulasGiveAfresh) {
                 m.first = "IsVisibleAt";
             // The one-call routines of geometry.h.
             m.Compare(EccentricAnomaly(t, c.orbit), E, "EccentricAnomaly", c, t);
-            if (IsVisible(t, E, c.orbit, c.site.latitude, c.site.longitude, c.min_elevation) !=
+            if (IsVisible(t, E, c.orbit, ObserverAt(c.site, c.min_elevation)) !=
                     visible &&
                 m.count++ == 0)
                 m.first = "IsVisible";
             m.Compare(SlantRange(t, E, c.orbit, c.site), want[2][1], "SlantRange", c, t);
             m.Compare(RangeRate(t, E, c.orbit, c.site), want[2][2], "RangeRate", c, t);
-            float az1 = 0, el1 = 0, rates1[2] = {0, 0};
-            AzimuthElevation(t, E, c.orbit, tilted, az1, el1);
+            const auto [az1, el1] = AzimuthElevation(t, E, c.orbit, tilted);
+            float rates1[2] = {0, 0};
             AngularRates(t, E, c.orbit, tilted, rates1);
             m.Compare(az1, az, "azimuth", c, t);
             m.Compare(el1, el, "elevation", c, t);

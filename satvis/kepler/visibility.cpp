@@ -28,16 +28,14 @@ bool AboveMinElevation(const PlaneState& s, const Separation& g, LD minus_sin_mi
 }
 
 // The visibility test for time t and anomaly E given by its sine and cosine.
-bool VisibleAt(const float& t, LD sinE, LD cosE, const OrbitElements& o, const float& lat,
-               const float& lon, const float& min_elevation) {
+bool VisibleAt(const float& t, LD sinE, LD cosE, const OrbitElements& o, const Observer& antenna) {
     OrbitTerms k;
     PrepareOrbitTerms(o, k);
     LatitudeTerms l;
-    PrepareLatitudeTerms(lat, k, l);
+    PrepareLatitudeTerms(antenna.latitude, k, l);
     const PlaneState s = OrbitPlane(o, k, sinE, cosE);
-    Separation g;
-    GeocentricSeparation(t, o, k, l, lon, s, g);
-    return AboveMinElevation(s, g, -std::sin(static_cast<LD>(min_elevation)));
+    const Separation g = GeocentricSeparation(t, k, l, antenna.longitude, s);
+    return AboveMinElevation(s, g, -std::sin(static_cast<LD>(antenna.min_elevation)));
 }
 
 // Kepler's equation for the zone search: the mean anomaly is not reduced
@@ -64,15 +62,15 @@ struct SearchPoint {
     float sinE, cosE, T;
     bool V;
 };
-SearchPoint Evaluate(const float& E, const OrbitElements& o, const float& n, const float& lat,
-                     const float& lon, const float& min_elevation) {
+SearchPoint Evaluate(const float& E, const OrbitElements& o, const float& n,
+                     const Observer& antenna) {
     SearchPoint p;
     const LD x = E;
     p.sinE = static_cast<float>(std::sin(x));
     p.cosE = static_cast<float>(std::cos(x));
     p.T = static_cast<float>((x - static_cast<LD>(o.eccentricity) * p.sinE) / n +
                              static_cast<LD>(o.perigee_time));
-    p.V = VisibleAt(p.T, p.sinE, p.cosE, o, lat, lon, min_elevation);
+    p.V = VisibleAt(p.T, p.sinE, p.cosE, o, antenna);
     return p;
 }
 
@@ -104,12 +102,30 @@ void AppendValues(char* line, const float* values, int count) {
     }
 }
 
+// The texts of the diagnostic stop: the call's values in the order of its
+// parameters.
+void WriteDiagnostic(const ZoneSearch& search, const OrbitElements& orbit,
+                     R2cadaDiagnostic& diagnostic) {
+    std::memset(&diagnostic, 0, sizeof diagnostic);
+    AppendText(diagnostic.lines[0], kDiagnosticHead);
+    const Observer& antenna = search.antenna;
+    const float first[3] = {search.t, search.probe_step, search.zone_tolerance};
+    const float second[6] = {orbit.node_longitude, orbit.perigee_argument, orbit.inclination,
+                             orbit.eccentricity,   orbit.perigee_time,     orbit.semi_major_axis};
+    const float third[3] = {antenna.latitude, antenna.longitude, antenna.min_elevation};
+    AppendValues(diagnostic.lines[1], first, 3);
+    AppendValues(diagnostic.lines[2], second, 6);
+    AppendValues(diagnostic.lines[3], third, 3);
+    AppendText(diagnostic.lines[4], kDiagnosticTail);
+    AppendText(diagnostic.lines[5], kStopLine);
+}
+
 }  // namespace
 
 bool IsVisible(const float& t, const float& e_anomaly, const OrbitElements& orbit,
-               const float& latitude, const float& longitude, const float& min_elevation) {
+               const Observer& antenna) {
     const LD E = e_anomaly;
-    return VisibleAt(t, std::sin(E), std::cos(E), orbit, latitude, longitude, min_elevation);
+    return VisibleAt(t, std::sin(E), std::cos(E), orbit, antenna);
 }
 
 bool IsVisible(const RowTerms& row, const TableTerms& terms) {
@@ -160,21 +176,22 @@ void FormatExponentField(const float& x, char (&field)[16]) {
     field[15] = '\0';
 }
 
-ZoneSearchStatus R2CADA(const float& t, const float& probe_step, const float& zone_tolerance,
-                        const OrbitElements& orbit, const float& latitude,
-                        const float& longitude, const float& min_elevation,
-                        float& entry_time, float& exit_time, R2cadaDiagnostic& diagnostic) {
+ZoneSearchStatus R2CADA(const ZoneSearch& search, const OrbitElements& orbit,
+                        ZoneBoundaries& zone, R2cadaDiagnostic& diagnostic) {
+    const float& t = search.t;
+    const float& zone_tolerance = search.zone_tolerance;
+    const Observer& antenna = search.antenna;
     const LD e = orbit.eccentricity;
     const float n = MeanMotionPow(orbit);
-    const float h = std::fabs(probe_step);
-    entry_time = t;
-    exit_time = t;
+    const float h = std::fabs(search.probe_step);
+    zone.entry_time = t;
+    zone.exit_time = t;
 
     // Start: t itself, then one probe step earlier, then one later, must be
     // judged visible by the search's own Kepler solution.
     float T = t;
     float E = Solve(T, orbit, n);
-    SearchPoint cur = Evaluate(E, orbit, n, latitude, longitude, min_elevation);
+    SearchPoint cur = Evaluate(E, orbit, n, antenna);
     int attempt = 1;
     while (!cur.V) {
         if (attempt == 1) {
@@ -184,22 +201,11 @@ ZoneSearchStatus R2CADA(const float& t, const float& probe_step, const float& zo
             T = static_cast<float>(static_cast<LD>(t) + h);
             attempt = 3;
         } else {
-            std::memset(&diagnostic, 0, sizeof diagnostic);
-            AppendText(diagnostic.lines[0], kDiagnosticHead);
-            const float first[3] = {t, probe_step, zone_tolerance};
-            const float second[6] = {orbit.node_longitude, orbit.perigee_argument,
-                                     orbit.inclination,    orbit.eccentricity,
-                                     orbit.perigee_time,   orbit.semi_major_axis};
-            const float third[3] = {latitude, longitude, min_elevation};
-            AppendValues(diagnostic.lines[1], first, 3);
-            AppendValues(diagnostic.lines[2], second, 6);
-            AppendValues(diagnostic.lines[3], third, 3);
-            AppendText(diagnostic.lines[4], kDiagnosticTail);
-            AppendText(diagnostic.lines[5], kStopLine);
+            WriteDiagnostic(search, orbit, diagnostic);
             return ZoneSearchStatus::DiagnosticStop;
         }
         E = Solve(T, orbit, n);
-        cur = Evaluate(E, orbit, n, latitude, longitude, min_elevation);
+        cur = Evaluate(E, orbit, n, antenna);
     }
 
     // The anchor, and the anomaly covered by one probe step back in time:
@@ -211,7 +217,7 @@ ZoneSearchStatus R2CADA(const float& t, const float& probe_step, const float& zo
     float sinE_prev = cur.sinE;
     T = static_cast<float>(static_cast<LD>(T) - h);
     E = Solve(T, orbit, n);
-    cur = Evaluate(E, orbit, n, latitude, longitude, min_elevation);
+    cur = Evaluate(E, orbit, n, antenna);
     const float dE0 = static_cast<float>(static_cast<LD>(E) - E_ref);
     float dE = dE0;
     if (dE0 == 0.0f) return ZoneSearchStatus::ZeroStep;
@@ -230,17 +236,17 @@ ZoneSearchStatus R2CADA(const float& t, const float& probe_step, const float& zo
                 std::fabs(static_cast<LD>(dE)) <=
                     std::fabs(static_cast<LD>(RELATIVE_TOLERANCE) * static_cast<LD>(E));
             if (accept && seeking_entry) {
-                entry_time = cur.T;
+                zone.entry_time = cur.T;
                 dE = static_cast<float>(-static_cast<LD>(dE0));
                 sinE_prev = sinE_ref;
                 V_prev = V_ref;
                 E = static_cast<float>(static_cast<LD>(E_ref) + dE);
                 seeking_entry = false;
-                cur = Evaluate(E, orbit, n, latitude, longitude, min_elevation);
+                cur = Evaluate(E, orbit, n, antenna);
                 continue;
             }
             if (accept) {
-                exit_time = cur.T;
+                zone.exit_time = cur.T;
                 return ZoneSearchStatus::Found;
             }
             dE = static_cast<float>(-static_cast<LD>(dE) / 10.0L);
@@ -248,7 +254,7 @@ ZoneSearchStatus R2CADA(const float& t, const float& probe_step, const float& zo
         V_prev = cur.V;
         sinE_prev = cur.sinE;
         E = static_cast<float>(static_cast<LD>(E) + dE);
-        cur = Evaluate(E, orbit, n, latitude, longitude, min_elevation);
+        cur = Evaluate(E, orbit, n, antenna);
     }
     return ZoneSearchStatus::PassLimit;
 }

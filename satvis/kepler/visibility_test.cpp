@@ -55,20 +55,23 @@ std::vector<Zone> ScanZones(const OrbitElements& o, const AntennaSite& s, const 
     float t = rs.zone_start;
     while (t < rs.zone_end) {
         const float E = EccentricAnomaly(t, o);
-        if (!IsVisible(t, E, o, s.latitude, s.longitude, rs.min_elevation)) {
+        if (!IsVisible(t, E, o, ObserverAt(s, rs.min_elevation))) {
             t = t + rs.zone_step;
             continue;
         }
-        float entry = 0, exit = 0;
+        ZoneBoundaries zone{0, 0};
+        const float& entry = zone.entry_time;
+        const float& exit = zone.exit_time;
         R2cadaDiagnostic diagnostic;
-        const ZoneSearchStatus status = R2CADA(t, rs.probe_step, rs.zone_tolerance, o, s.latitude,
-                                               s.longitude, rs.min_elevation, entry, exit, diagnostic);
+        const ZoneSearch search{t, rs.probe_step, rs.zone_tolerance,
+                                ObserverAt(s, rs.min_elevation)};
+        const ZoneSearchStatus status = R2CADA(search, o, zone, diagnostic);
         EXPECT_EQ(status, ZoneSearchStatus::Found) << "t=" << t;
         if (status != ZoneSearchStatus::Found) break;
         zones.push_back({entry, exit});
         if (exit > t) t = exit;
         while (t < rs.zone_end &&
-               IsVisible(t, EccentricAnomaly(t, o), o, s.latitude, s.longitude, rs.min_elevation))
+               IsVisible(t, EccentricAnomaly(t, o), o, ObserverAt(s, rs.min_elevation)))
             t = t + rs.zone_step;
     }
     return zones;
@@ -104,7 +107,7 @@ TEST(IsVisible, MatchesTheElevationOfTheReferenceOrbit) {
                 const double el = ref::Elevation(o, ref::TimeOfAnomaly(o, t, E), s.latitude,
                                                  s.longitude, 0.0);
                 if (std::fabs(el - min_el) < 1e-5) continue;
-                EXPECT_EQ(IsVisible(t, E, o, s.latitude, s.longitude, min_el), el > min_el)
+                EXPECT_EQ(IsVisible(t, E, o, ObserverAt(s, min_el)), el > min_el)
                     << "t=" << t;
             }
         }
@@ -114,8 +117,8 @@ TEST(IsVisible, MatchesTheElevationOfTheReferenceOrbit) {
 TEST(IsVisible, UndecidableGivesFalse) {
     OrbitElements o = LowOrbit();
     const AntennaSite s = Site();
-    EXPECT_FALSE(IsVisible(0.0f, NAN, o, s.latitude, s.longitude, 0.0f));
-    EXPECT_FALSE(IsVisible(0.0f, 0.0f, o, s.latitude, s.longitude, NAN));
+    EXPECT_FALSE(IsVisible(0.0f, NAN, o, ObserverAt(s, 0.0f)));
+    EXPECT_FALSE(IsVisible(0.0f, 0.0f, o, ObserverAt(s, NAN)));
 }
 
 TEST(R2CADA, FindsEveryPassWithinTheTolerance) {
@@ -175,8 +178,8 @@ TEST(R2CADA, CoarseToleranceStopsAtTheFirstProbePointOutsideTheZone) {
         EXPECT_GT(found[k].entry, exact[k].entry - 61);
         EXPECT_GT(found[k].exit, exact[k].exit);
         EXPECT_LT(found[k].exit, exact[k].exit + 61);
-        EXPECT_FALSE(IsVisible(found[k].entry, EccentricAnomaly(found[k].entry, o), o, s.latitude,
-                               s.longitude, rs.min_elevation));
+        EXPECT_FALSE(IsVisible(found[k].entry, EccentricAnomaly(found[k].entry, o), o,
+                               ObserverAt(s, rs.min_elevation)));
     }
 }
 
@@ -197,24 +200,23 @@ TEST(R2CADA, NegativeProbeStepActsAsItsMagnitude) {
 TEST(R2CADA, EndlessWalksEndWithAFailure) {
     const AntennaSite s = Site();
     const float min_el = Rad(5.0);
-    float entry, exit;
+    ZoneBoundaries zone;
     R2cadaDiagnostic diagnostic;
     // probe step 0: no anomaly step at all
     const OrbitElements low = LowOrbit();
     const std::vector<Zone> exact = ReferenceZones(low, s, min_el, 0, 86400);
     ASSERT_FALSE(exact.empty());
     const float inside = static_cast<float>(std::round((exact[0].entry + exact[0].exit) / 2));
-    ASSERT_TRUE(IsVisible(inside, EccentricAnomaly(inside, low), low, s.latitude, s.longitude, min_el));
-    EXPECT_EQ(R2CADA(inside, 0.0f, 1.0f, low, s.latitude, s.longitude, min_el, entry, exit, diagnostic),
+    ASSERT_TRUE(IsVisible(inside, EccentricAnomaly(inside, low), low, ObserverAt(s, min_el)));
+    EXPECT_EQ(R2CADA({inside, 0.0f, 1.0f, ObserverAt(s, min_el)}, low, zone, diagnostic),
               ZoneSearchStatus::ZeroStep);
     // a stationary satellite in view never sets
     const float a = static_cast<float>(std::cbrt(static_cast<double>(EARTH_MU) /
                                                  (static_cast<double>(EARTH_RATE) * EARTH_RATE)));
     const OrbitElements stationary{s.longitude, 0.0f, 0.0f, 0.0f, 0.0f, a};
-    ASSERT_TRUE(IsVisible(0.0f, EccentricAnomaly(0.0f, stationary), stationary, s.latitude,
-                          s.longitude, min_el));
-    EXPECT_EQ(R2CADA(0.0f, 600.0f, 1.0f, stationary, s.latitude, s.longitude, min_el, entry, exit,
-                     diagnostic),
+    ASSERT_TRUE(
+        IsVisible(0.0f, EccentricAnomaly(0.0f, stationary), stationary, ObserverAt(s, min_el)));
+    EXPECT_EQ(R2CADA({0.0f, 600.0f, 1.0f, ObserverAt(s, min_el)}, stationary, zone, diagnostic),
               ZoneSearchStatus::PassLimit);
 }
 
@@ -241,11 +243,11 @@ TEST(R2CADA, StartJudgedOutOfViewGivesTheDiagnosticTexts) {
     const OrbitElements o = LowOrbit();
     const AntennaSite s = Site();
     const float t = 1000.0f, h = 60.0f, tol = 1.0f, min_el = Rad(5.0);
-    ASSERT_FALSE(IsVisible(t, EccentricAnomaly(t, o), o, s.latitude, s.longitude, min_el));
-    float entry = -1, exit = -1;
+    ASSERT_FALSE(IsVisible(t, EccentricAnomaly(t, o), o, ObserverAt(s, min_el)));
+    ZoneBoundaries zone{-1, -1};
     R2cadaDiagnostic d;
     std::memset(&d, 'x', sizeof d);
-    ASSERT_EQ(R2CADA(t, h, tol, o, s.latitude, s.longitude, min_el, entry, exit, d),
+    ASSERT_EQ(R2CADA({t, h, tol, ObserverAt(s, min_el)}, o, zone, d),
               ZoneSearchStatus::DiagnosticStop);
     // values worked out in exact decimal arithmetic from the floats of 40,
     // 30, 65 deg and 55.75, 37.6, 5 deg in radians
@@ -275,14 +277,16 @@ TEST(R2CADA, EdgeOfAZoneFarFromPerigeeCanReachTheDiagnosticStop) {
     const OrbitElements o = LowOrbit();
     const AntennaSite s = Site();
     const float t = 273788.21875f, min_el = Rad(5.0);
-    ASSERT_TRUE(IsVisible(t, EccentricAnomaly(t, o), o, s.latitude, s.longitude, min_el));
-    float entry, exit;
+    ASSERT_TRUE(IsVisible(t, EccentricAnomaly(t, o), o, ObserverAt(s, min_el)));
+    ZoneBoundaries zone;
+    const float& entry = zone.entry_time;
+    const float& exit = zone.exit_time;
     R2cadaDiagnostic d;
-    EXPECT_EQ(R2CADA(t, 0.001f, 1.0f, o, s.latitude, s.longitude, min_el, entry, exit, d),
+    EXPECT_EQ(R2CADA({t, 0.001f, 1.0f, ObserverAt(s, min_el)}, o, zone, d),
               ZoneSearchStatus::DiagnosticStop);
     EXPECT_STREQ(d.lines[1], "            0.2737882E+06  0.1000000E-02  0.1000000E+01");
     // one probe step of a second is enough to start from a point in view
-    EXPECT_EQ(R2CADA(t, 1.0f, 1.0f, o, s.latitude, s.longitude, min_el, entry, exit, d),
+    EXPECT_EQ(R2CADA({t, 1.0f, 1.0f, ObserverAt(s, min_el)}, o, zone, d),
               ZoneSearchStatus::Found);
     EXPECT_LT(entry, t - 600.0f);  // the whole pass lies before
     EXPECT_NEAR(exit, t, 1.1f);

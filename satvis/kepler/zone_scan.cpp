@@ -36,10 +36,12 @@ ZoneScanStep ZoneScanNext(ZoneScan& scan, FoundZone& zone, R2cadaDiagnostic& dia
         scan.t = next;
         return ZoneScanStep::Stepped;
     }
-    float entry_time = 0.0f, exit_time = 0.0f;
-    const ZoneSearchStatus status =
-        R2CADA(scan.t, s.probe_step, s.zone_tolerance, *scan.orbit, scan.site->latitude,
-               scan.site->longitude, s.min_elevation, entry_time, exit_time, diagnostic);
+    const ZoneSearch search{scan.t, s.probe_step, s.zone_tolerance,
+                            ObserverAt(*scan.site, s.min_elevation)};
+    ZoneBoundaries found{0.0f, 0.0f};
+    const ZoneSearchStatus status = R2CADA(search, *scan.orbit, found, diagnostic);
+    const float entry_time = found.entry_time;
+    const float exit_time = found.exit_time;
     switch (status) {
         case ZoneSearchStatus::Found: break;
         case ZoneSearchStatus::DiagnosticStop: return ZoneScanStep::DiagnosticStop;

@@ -26,14 +26,13 @@ void ElementsLookAngles(const SatelliteSource& source, const double& t, LookAngl
     const float time = static_cast<float>(t);
     const float e_anomaly = EccentricAnomaly(time, source.orbit);
     result.time = time;
-    result.visible = IsVisible(time, e_anomaly, source.orbit, source.site.latitude,
-                               source.site.longitude, source.min_elevation);
+    result.visible =
+        IsVisible(time, e_anomaly, source.orbit, ObserverAt(source.site, source.min_elevation));
     AntennaSite tilted = source.site;
     tilted.radius = source.vertical_tilt;  // read as the tilt of the horizon
-    float azimuth = 0.0f, elevation = 0.0f;
-    AzimuthElevation(time, e_anomaly, source.orbit, tilted, azimuth, elevation);
-    result.azimuth = RadToDeg(azimuth);
-    result.elevation = RadToDeg(elevation);
+    const Direction direction = AzimuthElevation(time, e_anomaly, source.orbit, tilted);
+    result.azimuth = RadToDeg(direction.azimuth);
+    result.elevation = RadToDeg(direction.elevation);
     result.range = SlantRange(time, e_anomaly, source.orbit, source.site);
 }
 
@@ -59,9 +58,9 @@ void TleLookAngles(const SatelliteSource& source, const double& t, LookAngleResu
 
 }  // namespace
 
-void TleSource(TlePropagator& propagator, const GroundSite& ground, const TimePoint& origin,
-               double min_elevation, Sgp4Error& error, SatelliteSource& source) {
-    source = SatelliteSource{};
+SatelliteSource TleSource(TlePropagator& propagator, const GroundSite& ground,
+                          const TimePoint& origin, double min_elevation, Sgp4Error& error) {
+    SatelliteSource source{};
     source.model = SatelliteModel::Tle;
     source.min_elevation = static_cast<float>(min_elevation * (M_PI / 180.0));
     source.zone_tolerance = 1.0e-3f;
@@ -72,6 +71,7 @@ void TleSource(TlePropagator& propagator, const GroundSite& ground, const TimePo
     source.horizon_deg = min_elevation;
     error = Sgp4Error::None;
     source.propagation_error = &error;
+    return source;
 }
 
 void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const AntennaPair& pair,

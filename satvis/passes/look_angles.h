@@ -54,11 +54,11 @@ struct LookAngleResult {
 void ElementsSource(const OrbitElements& orbit, const AntennaSite& site, const AntennaPair& pair,
                     const RunSettings& settings, SatelliteSource& source);
 
-// Fills the source for an element set seen from a site through its
-// propagator (of one source at a time); min_elevation in degrees;
-// propagator and error must outlive the source.
-void TleSource(TlePropagator& propagator, const GroundSite& ground, const TimePoint& origin,
-               double min_elevation, Sgp4Error& error, SatelliteSource& source);
+// The source of an element set seen from a site through its propagator
+// (of one source at a time); min_elevation in degrees; propagator and error
+// must outlive the source.
+SatelliteSource TleSource(TlePropagator& propagator, const GroundSite& ground,
+                          const TimePoint& origin, double min_elevation, Sgp4Error& error);
 
 void LookAngles(const SatelliteSource& source, const double& t, LookAngleResult& result);
 

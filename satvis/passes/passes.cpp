@@ -179,8 +179,16 @@ bool NothingFits(const PassSearch& search, const Sample& a, const Sample& b, boo
 // two ends are on the old side is split again only while the rate bound
 // leaves room in it for a pass or a dip past the margin, the earlier half
 // first. False when there is no change down to that room or to tolerance.
-bool FirstChange(const PassSearch& search, const Sample& lo, const Sample& hi, bool was_visible,
-                 double tolerance, int depth, Sample& change) {
+struct ChangeSought {
+    const PassSearch* search;
+    bool was_visible;  // the side lo is on
+    double tolerance;  // s
+};
+bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi, int depth,
+                 Sample& change) {
+    const PassSearch& search = *sought.search;
+    const bool was_visible = sought.was_visible;
+    const double tolerance = sought.tolerance;
     const bool hi_changed = hi.look.visible != was_visible;
     if (!hi_changed &&
         (NothingFits(search, lo, hi, was_visible) || !(hi.t - lo.t > search.split_floor)))
@@ -191,8 +199,8 @@ bool FirstChange(const PassSearch& search, const Sample& lo, const Sample& hi, b
         return hi_changed;
     }
     const Sample middle = At(search.source, mid);
-    return FirstChange(search, lo, middle, was_visible, tolerance, depth + 1, change) ||
-           FirstChange(search, middle, hi, was_visible, tolerance, depth + 1, change);
+    return FirstChange(sought, lo, middle, depth + 1, change) ||
+           FirstChange(sought, middle, hi, depth + 1, change);
 }
 
 // The zone finder of Tle: the lattice of ScanNextZone, each cell searched by
@@ -216,7 +224,7 @@ PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone) {
             const double next = a.t + search.step < search.to ? a.t + search.step : search.to;
             if (next <= a.t) return PassStep::ScanStepTooSmall;
             const Sample b = At(source, next);
-            if (FirstChange(search, a, b, false, tolerance, 0, entry)) {
+            if (FirstChange(ChangeSought{&search, false, tolerance}, a, b, 0, entry)) {
                 zone.entry = entry.t;
                 zone.entry_known = true;
                 break;
@@ -234,7 +242,7 @@ PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone) {
         if (next <= a.t) return PassStep::ScanStepTooSmall;
         const Sample b = At(source, next);
         Sample exit{};
-        if (FirstChange(search, a, b, true, tolerance, 0, exit)) {
+        if (FirstChange(ChangeSought{&search, true, tolerance}, a, b, 0, exit)) {
             zone.exit = exit.t;
             zone.exit_known = true;
             search.t = zone.exit;

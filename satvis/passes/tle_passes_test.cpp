@@ -78,9 +78,8 @@ double Elevation(const View& v, double t) {
 // element-set commands' settings (scan step of a few hundred an orbit).
 std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool sampled = false) {
     Sgp4Error error = Sgp4Error::None;
-    SatelliteSource source;
     TlePropagator propagator = TlePropagatorFor(v.satellite);
-    TleSource(propagator, v.site, v.from, min_elevation, error, source);
+    const SatelliteSource source = TleSource(propagator, v.site, v.from, min_elevation, error);
     double step = 86400.0 / v.satellite.record.revolutions_per_day / 200.0;
     step = step < 5.0 ? 5.0 : step > 120.0 ? 120.0 : step;
     RunSettings settings{};
@@ -232,9 +231,8 @@ TEST(TlePassSearch, WithNoUsefulRateBoundTheWorkStaysBounded) {
     View v;
     Prepare(low_dragged, v);
     Sgp4Error error = Sgp4Error::None;
-    SatelliteSource source;
     TlePropagator propagator = TlePropagatorFor(v.satellite);
-    TleSource(propagator, v.site, v.from, 5.0, error, source);
+    const SatelliteSource source = TleSource(propagator, v.site, v.from, 5.0, error);
     RunSettings settings{};
     settings.zone_step = 28.0f;
     settings.zone_tolerance = source.zone_tolerance;

@@ -160,10 +160,12 @@ struct FieldColumns {
 
 }  // namespace
 
-bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
-              const std::string& raw2, const TleReadOptions& options, TleRecord& rec,
-              std::string& error) {
-    std::string lines[2] = {raw1, raw2};
+namespace {
+
+// Both lines: the line number in column 1, the length, the blank column 2
+// and the checksum; trailing blanks and line ends are cut off first.
+bool CheckLines(const std::string& file, int line_number, const TleReadOptions& options,
+                std::string (&lines)[2], std::string& error) {
     for (int k = 0; k < 2; ++k) {
         std::string& l = lines[k];
         while (!l.empty() && (l.back() == '\r' || l.back() == '\n' || l.back() == ' ' || l.back() == '\t'))
@@ -186,11 +188,12 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
                                    ", column 69 says " + stated);
         }
     }
-    const std::string& l1 = lines[0];
-    const std::string& l2 = lines[1];
-    LineContext c1{file, line_number, error};
-    LineContext c2{file, line_number + 1, error};
+    return true;
+}
 
+// The catalogue number, the same on both lines.
+bool ParseCatalogues(const std::string& l1, const std::string& l2, const LineContext& c1,
+                     const LineContext& c2, long& catalogue) {
     long catalogue1 = 0, catalogue2 = 0;
     if (!ParseCatalogue(Columns(l1, 3, 7), catalogue1))
         return Fail(c1, "catalogue number \"" + Columns(l1, 3, 7) + "\" is not a number");
@@ -199,13 +202,25 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
     if (catalogue1 != catalogue2)
         return Fail(c2, "catalogue number " + std::to_string(catalogue2) + " differs from line 1's " +
                             std::to_string(catalogue1));
+    catalogue = catalogue1;
+    return true;
+}
 
+// The values of line 1 after the catalogue number.
+struct Line1Values {
+    int year;
+    double day;
+    double ndot, nddot, bstar;
+};
+bool ParseLine1(const std::string& l1, const LineContext& c1, Line1Values& v) {
     // Epoch: two-digit year and day of the year with its fraction.
     long yy = 0;
-    double day = 0.0;
+    double& day = v.day;
+    day = 0.0;
     if (!ParseUnsigned(Columns(l1, 19, 20), yy) || Columns(l1, 19, 20).find(' ') != std::string::npos)
         return Fail(c1, "epoch year \"" + Columns(l1, 19, 20) + "\" is not two digits");
     const int year = yy < 57 ? 2000 + static_cast<int>(yy) : 1900 + static_cast<int>(yy);
+    v.year = year;
     if (!ParseDecimal(Columns(l1, 21, 32), day) || Columns(l1, 21, 32).find('-') != std::string::npos)
         return Fail(c1, "epoch day \"" + Trim(Columns(l1, 21, 32)) + "\" is not a number");
     const double year_days = IsLeap(year) ? 366.0 : 365.0;
@@ -214,22 +229,31 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
                             std::to_string(static_cast<int>(year_days)) + ".99999999 of " +
                             std::to_string(year));
 
-    double ndot = 0.0, nddot = 0.0, bstar = 0.0;
-    if (!ParseDecimal(Columns(l1, 34, 43), ndot))
+    v.ndot = v.nddot = v.bstar = 0.0;
+    if (!ParseDecimal(Columns(l1, 34, 43), v.ndot))
         return Fail(c1, "first derivative of the mean motion \"" + Trim(Columns(l1, 34, 43)) +
                             "\" is not a number");
-    if (!ParsePackedExponent(Columns(l1, 45, 52), nddot))
+    if (!ParsePackedExponent(Columns(l1, 45, 52), v.nddot))
         return Fail(c1, "second derivative of the mean motion \"" + Columns(l1, 45, 52) +
                             "\" is not of the form " + PACKED_FORM);
-    if (!ParsePackedExponent(Columns(l1, 54, 61), bstar))
+    if (!ParsePackedExponent(Columns(l1, 54, 61), v.bstar))
         return Fail(c1, "drag term (B*) \"" + Columns(l1, 54, 61) + "\" is not of the form " + PACKED_FORM);
+    return true;
+}
 
-    // Line 2: angles, eccentricity with its point assumed, mean motion.
+// The values of line 2 after the catalogue number: angles, eccentricity
+// with its point assumed, mean motion.
+struct Line2Values {
+    double angle[4];  // inclination, node, perigee, mean anomaly, deg
+    long ecc_digits;
+    double motion;    // revolutions a day
+};
+bool ParseLine2(const std::string& l2, const LineContext& c2, Line2Values& v) {
     const FieldColumns angles[] = {{"inclination", 9, 16},
                                 {"right ascension of the node", 18, 25},
                                 {"argument of perigee", 35, 42},
                                 {"mean anomaly", 44, 51}};
-    double angle[4];
+    double* angle = v.angle;
     for (int k = 0; k < 4; ++k) {
         const FieldColumns& f = angles[k];
         const std::string text = Columns(l2, f.first, f.last);
@@ -241,10 +265,11 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
                                 (k == 0 ? "180" : "360") + " degrees");
     }
     const std::string ecc_text = Columns(l2, 27, 33);
-    long ecc_digits = 0;
-    if (!ParseUnsigned(ecc_text, ecc_digits) || Trim(ecc_text).size() != ecc_text.size())
+    v.ecc_digits = 0;
+    if (!ParseUnsigned(ecc_text, v.ecc_digits) || Trim(ecc_text).size() != ecc_text.size())
         return Fail(c2, "eccentricity \"" + ecc_text + "\" is not seven digits");
-    double motion = 0.0;
+    double& motion = v.motion;
+    motion = 0.0;
     const std::string motion_text = Columns(l2, 53, 63);
     if (!ParseDecimal(motion_text, motion))
         return Fail(c2, "mean motion \"" + Trim(motion_text) + "\" is not a number");
@@ -255,6 +280,30 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
     const std::string revs_text = Columns(l2, 64, 68);
     if (!Trim(revs_text).empty() && !ParseUnsigned(revs_text, revolutions))
         return Fail(c2, "revolution number \"" + revs_text + "\" is not a number");
+    return true;
+}
+
+}  // namespace
+
+bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
+              const std::string& raw2, const TleReadOptions& options, TleRecord& rec,
+              std::string& error) {
+    std::string lines[2] = {raw1, raw2};
+    if (!CheckLines(file, line_number, options, lines, error)) return false;
+    const std::string& l1 = lines[0];
+    const std::string& l2 = lines[1];
+    LineContext c1{file, line_number, error};
+    LineContext c2{file, line_number + 1, error};
+    long catalogue1 = 0;
+    Line1Values v1{};
+    Line2Values v2{};
+    if (!ParseCatalogues(l1, l2, c1, c2, catalogue1) || !ParseLine1(l1, c1, v1) ||
+        !ParseLine2(l2, c2, v2))
+        return false;
+    const int year = v1.year;
+    const double day = v1.day;
+    const double motion = v2.motion;
+    const double* angle = v2.angle;
 
     rec.designator = Trim(Columns(l1, 10, 17));
     rec.first_line = line_number;
@@ -275,12 +324,12 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
     e.epoch_days = (rec.epoch_jd_day + rec.epoch_jd_fraction) - 2433281.5;
     const double per_minute = 2.0 * M_PI / MINUTES_PER_DAY;  // rev/day -> rad/min
     e.mean_motion = motion * per_minute;
-    e.ndot = ndot * per_minute / MINUTES_PER_DAY;
-    e.nddot = nddot * per_minute / (MINUTES_PER_DAY * MINUTES_PER_DAY);
-    e.bstar = bstar;
+    e.ndot = v1.ndot * per_minute / MINUTES_PER_DAY;
+    e.nddot = v1.nddot * per_minute / (MINUTES_PER_DAY * MINUTES_PER_DAY);
+    e.bstar = v1.bstar;
     e.inclination = angle[0] * DEG;
     e.node = angle[1] * DEG;
-    e.eccentricity = ecc_digits * 1.0e-7;
+    e.eccentricity = v2.ecc_digits * 1.0e-7;
     e.perigee = angle[2] * DEG;
     e.mean_anomaly = angle[3] * DEG;
     return true;

@@ -79,8 +79,10 @@ Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const Tim
     return Sgp4Error::None;
 }
 
-bool FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
-                            const TimePoint& to, double step, TimePoint& when, Sgp4Error& error) {
+PropagatorFailure FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
+                                         const TimePoint& to, double step) {
+    PropagatorFailure failure{false, TimePoint{}, Sgp4Error::None};
+    Sgp4Error& error = failure.error;
     Sgp4Model model = satellite.model;
     Sgp4State state{};
     const double span = SecondsBetween(from, to);
@@ -102,10 +104,11 @@ bool FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from
                     error = m;
                 }
             }
-            when = AddSeconds(from, hi);
-            return true;
+            failure.when = AddSeconds(from, hi);
+            failure.failed = true;
+            return failure;
         }
         good = s;
-        if (s >= span) return false;
+        if (s >= span) return failure;
     }
 }

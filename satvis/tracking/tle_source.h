@@ -71,7 +71,12 @@ Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const Tim
 
 // The first time in [from, to] (scanned in steps of step seconds, then
 // bisected to a second) at which the propagator fails or gives a state that
-// PlausibleState refuses; false when it
+// PlausibleState refuses, with its error; failed is false when it
 // propagates at every sample and at to.
-bool FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
-                            const TimePoint& to, double step, TimePoint& when, Sgp4Error& error);
+struct PropagatorFailure {
+    bool failed;
+    TimePoint when;
+    Sgp4Error error;
+};
+PropagatorFailure FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
+                                         const TimePoint& to, double step);

@@ -400,18 +400,18 @@ TEST(PropagatorFailure, FoundToTheSecondInsideTheWindow) {
         << error;
     TleSatellite sat;
     ASSERT_EQ(TleSatelliteInit(rec, sat), Sgp4Error::None);
-    TimePoint when{};
-    Sgp4Error e = Sgp4Error::None;
-    ASSERT_TRUE(FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 86400.0), 60.0, when, e));
-    EXPECT_EQ(e, Sgp4Error::Decayed);
-    const double minutes = MinutesFromEpoch(sat, when);
+    const PropagatorFailure failure =
+        FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 86400.0), 60.0);
+    ASSERT_TRUE(failure.failed);
+    EXPECT_EQ(failure.error, Sgp4Error::Decayed);
+    const double minutes = MinutesFromEpoch(sat, failure.when);
     EXPECT_GT(minutes, 420.0);
     EXPECT_LT(minutes, 440.0);
     Sgp4Model m = sat.model;
     Sgp4State st{};
     EXPECT_NE(Sgp4Propagate(m, minutes, st), Sgp4Error::None);
     EXPECT_EQ(Sgp4Propagate(m, minutes - 1.0 / 60.0, st), Sgp4Error::None);
-    EXPECT_FALSE(FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 3600.0), 60.0, when, e));
+    EXPECT_FALSE(FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 3600.0), 60.0).failed);
 }
 
 TleSatellite Satellite(const char* line1, const char* line2) {
@@ -464,10 +464,9 @@ TEST(EpochDistance, StatesFarFromEveryOrbitOfTheSetAreRefused) {
     std::string error;
     ASSERT_TRUE(ParseSite("52,4.5,10", site, error)) << error;
     EXPECT_EQ(TleLookAt(low, site, far, look), Sgp4Error::Implausible);
-    TimePoint when{};
-    Sgp4Error e = Sgp4Error::None;
-    ASSERT_TRUE(FirstPropagatorFailure(low, AddSeconds(far, -86400.0), far, 600.0, when, e));
-    EXPECT_EQ(e, Sgp4Error::Implausible);
+    const PropagatorFailure failure = FirstPropagatorFailure(low, AddSeconds(far, -86400.0), far, 600.0);
+    ASSERT_TRUE(failure.failed);
+    EXPECT_EQ(failure.error, Sgp4Error::Implausible);
     // Made-up states: twice the apogee away, and the right radius with
     // escape speed.
     const double a = low.model.ao * wgs72::RADIUS;
