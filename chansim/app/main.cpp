@@ -15,6 +15,7 @@
 
 #include "random/random.h"
 #include "app/check_command.h"
+#include "channel/channel_tables.h"
 #include "engine/checks.h"
 #include "app/command_line.h"
 #include "engine/config.h"
@@ -59,18 +60,17 @@ long double SamplesPerSecond(const ParameterStore& P) {
 // channels, NS * N for the limiter (N = A[171] / A[174] + 1, halves to
 // even). 0 when not known.
 long double SamplesPerBlock(const ParameterStore& P) {
-    if (P.V[7] != 5 && P.V[7] != 7) return static_cast<long double>(P.NS);
-    if (P.A[174] == 0.0L) return 0.0L;
-    const long double n = std::nearbyintl(P.A[171] / P.A[174] + 1.0L);
-    // A count beyond 32 bits stops the limiter at its first symbol.
-    if (!(n >= -2147483648.0L && n <= 2147483647.0L)) return 0.0L;
-    return n < 1.0L ? 0.0L : n * P.NS;
+    if (!SamplesManyInstants(P.V[selector::kChannel])) return static_cast<long double>(P.NS);
+    // A count the limiter cannot round stops it at its first symbol.
+    int64_t n = 0;
+    if (!LimiterSamples(P.A, n)) return 0.0L;
+    return static_cast<long double>(n) * P.NS;
 }
 
 // Before a limiter run expected to take more than about a minute: the
 // number of interference samples it will draw, on standard error.
 void NoteLongRun(const ParameterStore& P) {
-    if ((P.V[7] != 5 && P.V[7] != 7) || P.M < 1) return;
+    if (!SamplesManyInstants(P.V[selector::kChannel]) || P.M < 1) return;
     const long double total = SamplesPerBlock(P) * P.M;
     const long double seconds = total / SamplesPerSecond(P);
     if (seconds < kLongRunSeconds) return;

@@ -16,6 +16,7 @@
 
 #include "base/cpu_dispatch.h"
 #include "base/placeholders.h"
+#include "coding/coding_tables.h"
 #include "base/real6_avx512.h"
 #include "base/real6_double.h"
 
@@ -43,7 +44,7 @@ void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
                  int32_t JU, const CodeTableArray& CodeTable, WorkArray&,
                  const RealBlock& Received, RealBlock& Reliability, Word& Decided,
                  int32_t& DecodedMessage) {
-    switch (V[8]) {
+    switch (V[selector::kDecoder]) {
         case 1:
             HardDecisions(A, NS, Received, Reliability, Decided);
             MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
@@ -63,12 +64,11 @@ void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
             HardDecisions(A, NS, Received, Reliability, Decided);
             MaximumCorrelation(NS, JU, CodeTable, Received, DecodedMessage);
             break;
-        case 6: ReservedDecoder("R08BS", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 7: ReservedDecoder("R08BT", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 8: ReservedDecoder("R08BU", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 9: ReservedDecoder("R08BV", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 10: ReservedDecoder("R08BW", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        default: SelectorError(" Неверно задан тип декодирующего устройства V[8]= ", V[8]);
+        default:
+            if (const char* name = DecoderFamily().PlaceholderOf(V[selector::kDecoder]))
+                ReservedDecoder(name, A, NS, Received, Reliability, Decided, DecodedMessage);
+            else
+                SelectorError(DecoderFamily().selector_message.data(), V[selector::kDecoder]);
     }
 }
 

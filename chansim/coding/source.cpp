@@ -7,6 +7,7 @@
 #include "random/random.h"
 #include "random/uniform_sums.h"
 #include "base/placeholders.h"
+#include "coding/coding_tables.h"
 #include "base/real6_double.h"
 
 namespace {
@@ -60,12 +61,11 @@ void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& 
         case 5: IndependentSymbols(A, IX, Out); break;
         case 6: MarkovSymbols(n, A, IX, Out); break;
         case 7: Out = RoundToInt32(A[1]); break;
-        case 8: Placeholder("R08BN"); break;
-        case 9: Placeholder("R08BO"); break;
-        case 10: Placeholder("R08BP"); break;
-        case 11: Placeholder("R08BQ"); break;
-        case 12: Placeholder("R08BR"); break;
-        default: SelectorError(" Неверно задан тип генератора сообщений  ISTINF= ", V[1]);
+        default:
+            if (const char* name = SourceFamily().PlaceholderOf(V[selector::kSource]))
+                Placeholder(name);
+            else
+                SelectorError(SourceFamily().selector_message.data(), V[selector::kSource]);
     }
 }
 

@@ -22,6 +22,9 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/channel_tables.h"
+#include "coding/coding_tables.h"
+#include "modem/modem_tables.h"
 #include "random/jump_ahead.h"
 #include "random/random.h"
 
@@ -29,19 +32,6 @@ namespace {
 
 std::string SelectorText(const char* what, int index, int32_t value) {
     return std::string(what) + " V[" + std::to_string(index) + "] = " + std::to_string(value);
-}
-
-// The sample count of the limiter channel, as the channel rounds it; false
-// when that rounding would stop the run.
-bool LimiterSamples(const RealParams& A, int64_t& samples) {
-    if (A[174].v == 0.0L) return false;
-    const long double ratio = A[171] / A[174];
-    const long double x = ratio + 1.0L;
-    if (!(x >= -2147483648.5L && x <= 2147483647.5L)) return false;
-    const long double r = std::nearbyintl(x);
-    if (r < -2147483648.0L || r > 2147483647.0L) return false;
-    samples = r > 0.0L ? static_cast<int64_t>(r) : 0;  // no samples below 1
-    return true;
 }
 
 // The largest cumulative probability that the given-probabilities source
@@ -92,10 +82,10 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
             return Refuse(plan, SelectorText("the source", 1, V[1]) +
                                     " keeps state from block to block or writes while running");
     }
-    if (V[6] != 1 && V[6] != 3)
+    if (!FadingFamily().Splits(V[selector::kFading]))
         return Refuse(plan, SelectorText("the fading", 6, V[6]) +
                                 " keeps random state or writes while running");
-    if (V[4] != 0 && V[4] != 1)
+    if (!DetectorFamily().Splits(V[selector::kDetector]))
         return Refuse(plan, SelectorText("the synchronous detector", 4, V[4]) +
                                 " keeps random state or writes while running");
     // Twelve uniform draws per Gaussian number, two in the normal form.
@@ -109,39 +99,33 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
         plan.offset_from_first_symbol = true;
         plan.first_symbol_draws = per_gaussian * (V[3] == 2 ? 2 : 4);
     }
-    if (V[8] < 1 || V[8] > 5)
+    if (!DecoderFamily().Splits(V[selector::kDecoder]))
         return Refuse(plan, SelectorText("the decoder", 8, V[8]) + " writes while running");
     if (V[9] != 1 && V[9] != 2)
         return Refuse(plan, SelectorText("the signal type", 9, V[9]) + " writes while running");
     if (V[10] != 0)
         return Refuse(plan, SelectorText("the extra statistics", 10, V[10]) +
                                 " write while running");
-    if (A[152] > 0.0L) return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
-    if (A[156] > 0.0L) return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
-    if (A[201] > 0.0L) return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
-    if (A[206] > 0.0L) return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
-    if (A[158] > 0.0L || A[159] > 0.0L)
+    if (A[entry::kHarmonicAmplitude] > 0.0L) return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
+    if (A[entry::kPulseAmplitude] > 0.0L) return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
+    if (A[entry::kTrainAmplitude] > 0.0L) return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
+    if (A[entry::kCorrelatedDeviation] > 0.0L) return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
+    if (A[entry::kReservedB1] > 0.0L || A[entry::kReservedB2] > 0.0L)
         return Refuse(plan, "a reserved interference component (A[158], A[159]) writes while running");
     uint64_t channels = 0;  // receiver channels of one sample
     uint64_t samples = 1;   // samples of one symbol
-    switch (V[7]) {
-        case 1:
-        case 2: channels = 1; break;
-        case 3: channels = 2; break;
-        case 4: channels = 4; break;
-        case 5: {
-            int64_t n = 0;
-            if (!LimiterSamples(A, n))
-                return Refuse(plan, "the limiter's sample count A[171] / A[174] stops the run");
-            channels = 2;
-            samples = static_cast<uint64_t>(n);
-            break;
-        }
-        default:
-            return Refuse(plan, SelectorText("the radio channel", 7, V[7]) +
-                                    " keeps state from symbol to symbol or writes while running");
+    const int32_t channel = V[selector::kChannel];
+    if (!ChannelFamily().Splits(channel))
+        return Refuse(plan, SelectorText("the radio channel", 7, channel) +
+                                " keeps state from symbol to symbol or writes while running");
+    channels = static_cast<uint64_t>(ReceiverChannels(channel));
+    if (SamplesManyInstants(channel)) {
+        int64_t n = 0;
+        if (!LimiterSamples(A, n))
+            return Refuse(plan, "the limiter's sample count A[171] / A[174] stops the run");
+        samples = static_cast<uint64_t>(n);
     }
-    const uint64_t per_sample = A[151] > 0.0L ? per_gaussian * channels : 0;
+    const uint64_t per_sample = A[entry::kNoiseDeviation] > 0.0L ? per_gaussian * channels : 0;
     // Reduced as it goes: the product can pass 64 bits.
     const unsigned __int128 per_block = static_cast<unsigned __int128>(per_sample) * samples * NS;
     plan.transmit_draws = static_cast<uint64_t>(per_block % kGeneratorPeriod);

@@ -6,6 +6,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/modem_tables.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
 
 void SyncDetector(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
                   Real6& cos_phi, Real6& sin_phi, int32_t& IX, Real6 fading) {
-    switch (V[4]) {
+    switch (V[selector::kDetector]) {
         case 0:
         case 1:
             break;
@@ -28,12 +29,11 @@ void SyncDetector(int32_t n, const RealParams& A, const Selectors& V, ModelState
         case 3:
             LockDetector(n, A, S, cos_phi, sin_phi, IX, fading);
             return;
-        case 4: Placeholder("R08DC"); break;
-        case 5: Placeholder("R08DD"); break;
-        case 6: Placeholder("R08DE"); break;
-        case 7: Placeholder("R08DF"); break;
         default:
-            SelectorError(" Неверно задана модель синхронного детектора V[4]= ", V[4]);
+            if (const char* name = DetectorFamily().PlaceholderOf(V[selector::kDetector]))
+                Placeholder(name);
+            else
+                SelectorError(DetectorFamily().selector_message.data(), V[selector::kDetector]);
     }
     // The ideal reference; a reserved detector type works as the ideal one.
     cos_phi = Store6(1.0L);

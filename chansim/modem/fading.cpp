@@ -5,6 +5,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/modem_tables.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude);
 
 void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
             Real6& amplitude, int32_t& IX) {
-    switch (V[6]) {
+    switch (V[selector::kFading]) {
         case 1:
             amplitude = Store6(1.0L);
             return;
@@ -24,13 +25,11 @@ void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
         case 3:
             PeriodicFade(n, A, amplitude);
             return;
-        case 4: Placeholder("R08B6"); break;
-        case 5: Placeholder("R08B7"); break;
-        case 6: Placeholder("R08B8"); break;
-        case 7: Placeholder("R08B9"); break;
-        case 8: Placeholder("R08CA"); break;
         default:
-            SelectorError(" Неверно задан тип Фединг V[6]= ", V[6]);
+            if (const char* name = FadingFamily().PlaceholderOf(V[selector::kFading]))
+                Placeholder(name);
+            else
+                SelectorError(FadingFamily().selector_message.data(), V[selector::kFading]);
     }
     // A reserved fading type leaves the path unfaded.
     amplitude = Store6(1.0L);

@@ -5,6 +5,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/modem_tables.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading);
 
 void SyncErrors(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
                 Real6& tau, int32_t& IX, Real6 fading) {
-    switch (V[3]) {
+    switch (V[selector::kTiming]) {
         case 1:
             tau = A[131];
             return;
@@ -40,14 +41,11 @@ void SyncErrors(int32_t n, const RealParams& A, const Selectors& V, ModelState& 
                 ReferencePhase(n, A, S, 0.0L, Store6(1.0L), tau, IX);
             }
             return;
-        case 5: Placeholder("R08C4"); break;
-        case 6: Placeholder("R08C5"); break;
-        case 7: Placeholder("R08C6"); break;
-        case 8: Placeholder("R08C7"); break;
-        case 9: Placeholder("R08C8"); break;
-        case 10: Placeholder("R08C9"); break;
         default:
-            SelectorError(" Неверно заданы ошибки синхронизации V[3]= ", V[3]);
+            if (const char* name = TimingFamily().PlaceholderOf(V[selector::kTiming]))
+                Placeholder(name);
+            else
+                SelectorError(TimingFamily().selector_message.data(), V[selector::kTiming]);
     }
     // A reserved synchronisation type samples on time.
     tau = Store6(0.0L);
