@@ -113,6 +113,8 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
         case RecordKind::kA: name = "A[" + std::to_string(m.index) + "]"; previous = &line_of[1][m.index]; break;
         default: name = "B[" + std::to_string(m.index) + "]"; previous = &line_of[2][m.index]; break;
     }
+    // A record given by an entry's name shows the name beside the entry.
+    if (r.named != nullptr) name += " (" + std::string(r.named->name) + ")";
     if (integer && !FitsInt32(x)) {
         out.Line(where + name + " = " + ValueText(r) +
                  " does not fit a 32-bit integer; the reading stops here (status 207)");

@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     RunRecord record;
     RecordConfiguration(record, params, options.config_path,
                         options.noise == NoiseForm::kNormal ? "normal" : "sum12");
+    RecordNamedValues(record, params, options.sets);
     NoteLongRun(params);
 
     std::atomic<int64_t> blocks_done{0};

@@ -213,6 +213,7 @@ void RunMergeCommand(const RunOptions& options) {
 
     RunRecord record;
     RecordConfiguration(record, params, config, made.noise);
+    RecordNamedValues(record, params, made.sets);
     // The start of the run (code table, first codeword) writes what it
     // writes in the whole run; the blocks are in the counts.
     TrialStorage* storage = &run->trials;

@@ -35,12 +35,23 @@ struct RunRecord {
         int64_t calls;
     };
     std::vector<Reached> placeholders;  // reserved models the run reached
+    // The entries given by name on the command line (--set noise_deviation=0.3),
+    // each with the value the run uses, in the order first given.
+    struct Named {
+        std::string name;
+        long double value;
+    };
+    std::vector<Named> named;
 };
 
 // The configuration part, taken before the run (the seed is the IX the run
 // starts from).
 void RecordConfiguration(RunRecord& r, const ParameterStore& P, const std::string& config,
                          const std::string& noise);
+// The entries that the extra records ("NAME=VALUE", --set) give by an
+// entry's name, with the values the store holds for them after reading.
+void RecordNamedValues(RunRecord& r, const ParameterStore& P,
+                       const std::vector<std::string>& extra_records);
 // The results of a plain run: counts, the printed values of B[1], B[3],
 // B[4] (after ResultsFromCounts) and the time.
 void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& counts,
@@ -56,7 +67,8 @@ void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double sec
 // word_error_rate, refusal_rate, symbol_error_rate_ci, word_error_rate_ci,
 // refusal_rate_ci ([low, high]), bit_errors, bits, bit_error_rate,
 // bit_error_rate_ci (information bits; null rate where not defined),
-// interval, seconds, blocks_per_second, complete, placeholders.
+// interval, seconds, blocks_per_second, complete, placeholders, and, only
+// when an entry was given by name, named ({"noise_deviation": 0.3}).
 nlohmann::ordered_json RunRecordJson(const RunRecord& r);
 
 // CSV of flat objects like the one above: arrays of two become _low and

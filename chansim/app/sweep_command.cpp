@@ -37,6 +37,7 @@
 #include "app/sweep_plot.h"
 #include "app/sweep_table.h"
 #include "app/sweep_values.h"
+#include "modem/parameter_names.h"
 #include "app/run_record.h"
 #include "base/input_file.h"
 
@@ -219,6 +220,8 @@ int RunSweepCommand(const RunOptions& options) {
         return Collect(r);
     }
     if (r.config.empty()) return Fail("no configuration file given");
+    // A parameter given by its name is swept as its entry.
+    if (const ParameterName* named = FindParameterName(r.param)) r.param = EntryText(*named);
     if (!r.ebn0.empty() && !r.values.empty()) return Fail("give --values or --ebn0, not both");
     if (r.ebn0.empty() && r.values.empty()) return Fail("give --values (with --param) or --ebn0");
     if (!r.values.empty() && r.param.empty()) return Fail("--values needs --param NAME");
@@ -238,6 +241,7 @@ int RunSweepCommand(const RunOptions& options) {
     plan.rules.max_blocks = r.max_blocks;
     plan.rules.threads = options.threads;
     plan.noise = normal ? "normal" : "sum12";
+    plan.extra_records = options.sets;
     if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
     if (!IsSweepableName(plan.param, error)) return Fail(error);
     std::vector<long double> list;

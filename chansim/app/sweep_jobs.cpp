@@ -591,7 +591,10 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         // The original bytes, then the point's records: a later record wins.
         const std::string point_file = PointName(i) + ".ini";
         std::string config = request.config_bytes + "\r\n";
-        for (const std::string& record : request.extra_records) config += "@" + record + ";\r\n";
+        // A record given by an entry's name goes into the file in its array form:
+        // the file knows no names.
+        for (const std::string& record : request.extra_records)
+            config += "@" + ArrayFormOfAssignment(record) + ";\r\n";
         config += "@" + plan.param + "=" + plan.values[i] + ";\r\n@M=" + std::to_string(P.M) +
                   ";\r\n";
         files.push_back({"points/" + point_file, config, 0644});

@@ -48,6 +48,7 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
     if (plan.ebn0) row["ebn0_db"] = p.ebn0_db;
     RunRecord record;
     RecordConfiguration(record, p.store, plan.config_path, plan.noise);
+    RecordNamedValues(record, p.store, plan.extra_records);
     RecordCountedResults(record, p.counts, p.seconds, p.complete);
     const Json run = RunRecordJson(record);
     for (auto it = run.begin(); it != run.end(); ++it) row[it.key()] = it.value();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/config.h"
+#include "modem/parameter_names.h"
 
 namespace {
 
@@ -94,13 +95,14 @@ std::string SweepValueText(long double value) {
 bool IsSweepableName(const std::string& name, std::string& error) {
     int index;
     if (name == "JU" || name == "NS" || name == "M" || name == "IX" ||
-        ParseIndexedName(name, 'V', 20, index) || ParseIndexedName(name, 'A', 250, index))
+        ParseIndexedName(name, 'V', 20, index) || ParseIndexedName(name, 'A', 250, index) ||
+        FindParameterName(name) != nullptr)
         return true;
     if (ParseIndexedName(name, 'B', 20, index))
         error = "parameter " + name + " is a result entry, not a model parameter";
     else
         error = "parameter \"" + name +
-                "\" is not one the configuration stores (JU, NS, M, IX, V[1..20], A[1..250])";
+                "\" is not one the configuration stores (JU, NS, M, IX, V[1..20], A[1..250] or an entry's name)";
     return false;
 }
 
