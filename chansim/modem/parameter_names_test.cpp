@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "channel/channel_tables.h"
@@ -84,4 +86,42 @@ TEST(ChannelTable, LimiterInstants) {
     A[174] = Store6(1.0L);
     ASSERT_TRUE(LimiterSamples(A, n));
     EXPECT_EQ(n, 0);
+}
+
+namespace {
+
+// The rows of the names table in docs/parameters.md, as the tables give them.
+std::string NamesSection() {
+    std::string text = "| Name | Entry | Unit | Read by | Meaning |\n|---|---|---|---|---|\n";
+    for (const ParameterName& entry : AllParameterNames())
+        text += "| `" + std::string(entry.name) + "` | `" + EntryText(entry) + "` | " +
+                std::string(entry.unit) + " | " + std::string(entry.read_by) + " | " +
+                std::string(entry.meaning) + " |\n";
+    return text;
+}
+
+}  // namespace
+
+// The reference page lists every named entry with its unit and the models
+// that read it, exactly as the tables hold them, and describes every entry
+// that has a name in its own section.
+TEST(ParameterNames, ReferencePageAgrees) {
+    std::ifstream file("../docs/parameters.md");
+    ASSERT_TRUE(file) << "run from chansim/ in the source tree";
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    const std::string page = buffer.str();
+    const std::string heading = "## Names of the entries\n";
+    const size_t start = page.find(heading);
+    ASSERT_NE(start, std::string::npos);
+    const size_t table = page.find("| Name |", start);
+    ASSERT_NE(table, std::string::npos);
+    size_t end = page.find("\n\n", table);
+    if (end == std::string::npos) end = page.size();
+    EXPECT_EQ(page.substr(table, end + 1 - table), NamesSection())
+        << "the section should read:\n" << NamesSection();
+    const size_t described = page.find("## Real parameters");
+    ASSERT_NE(described, std::string::npos);
+    for (const ParameterName& entry : AllParameterNames())
+        EXPECT_NE(page.find("`" + EntryText(entry) + "`"), std::string::npos) << entry.name;
 }
