@@ -17,6 +17,7 @@
 #include "engine/stop_causes.h"
 #include "app/sweep_values.h"
 #include "modem/parameter_names.h"
+#include "base/model_table.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
 // The selectors: the model each value reaches, the reserved ones reached,
 // and the values that stop the run.
 void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::string>& reserved) {
-    const bool symbol_source = P.V[1] == 5 || P.V[1] == 6;
+    const bool symbol_source = P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6;
     for (const ModelFamily* family : AllModelFamilies()) {
         if (family->selector == 0) continue;  // the interference components, below
         const int index = family->selector;
@@ -173,11 +174,11 @@ void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::strin
                  " the program has; the run stops with the selector message (status 1)");
         out.would_start = false;
     }
-    if (P.V[9] != 1 && P.V[9] != 2)
-        out.Line("selector V[9] = " + std::to_string(P.V[9]) + (P.V[9] == 0 ? " (not set)" : "") +
+    if (P.V[selector::kSignal] != 1 && P.V[selector::kSignal] != 2)
+        out.Line("selector V[9] = " + std::to_string(P.V[selector::kSignal]) + (P.V[selector::kSignal] == 0 ? " (not set)" : "") +
                  ": not a signal type; two message lines per symbol, then the run goes on as type 1");
-    if (P.V[10] != 0)
-        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[10]) + ", once per block)");
+    if (P.V[selector::kExtraStatistics] != 0)
+        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[selector::kExtraStatistics]) + ", once per block)");
     const bool channel_model = ChannelFamily().IsModel(P.V[selector::kChannel]);
     const ModelFamily& interference = InterferenceFamily();
     for (const SelectorValue& row : interference.values) {
@@ -196,24 +197,24 @@ long double SamplesPerSymbol(const ParameterStore& P) {
 }
 
 void ListDerived(Listing& out, const ParameterStore& P) {
-    const bool symbol_source = P.V[1] == 5 || P.V[1] == 6;
+    const bool symbol_source = P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6;
     if (!symbol_source && P.JU >= 1 && P.NS >= 1)
         out.Line("code rate log2(JU)/NS = " + Real(std::log2(static_cast<long double>(P.JU)) / P.NS) +
                  " information bits per channel symbol");
-    if (P.A[151] > 0.0L) {
-        std::string line = "noise deviation A[151] = " + Real(P.A[151]);
+    if (P.A[entry::kNoiseDeviation] > 0.0L) {
+        std::string line = "noise deviation A[151] = " + Real(P.A[entry::kNoiseDeviation]);
         EbN0Meaning meaning;
         std::string error;
         if (DescribeEbN0(P, meaning, error))
-            line += ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[151])) + " dB";
+            line += ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[entry::kNoiseDeviation])) + " dB";
         else
             line += " (" + error + ")";
         out.Line(line);
     } else {
         out.Line("Gaussian noise off (A[151] <= 0)");
     }
-    if (P.V[7] == 5 || P.V[7] == 7) {
-        if (P.A[174] == 0.0L) return;  // listed among the stops
+    if (P.V[selector::kChannel] == 5 || P.V[selector::kChannel] == 7) {
+        if (P.A[entry::kSamplingStep] == 0.0L) return;  // listed among the stops
         const long double per_symbol = SamplesPerSymbol(P);
         const long double total = per_symbol * P.NS * (P.M > 0 ? P.M : 0);
         out.Line("limiter: " + Real(per_symbol) + " interference samples per symbol, " + Real(total) +
@@ -300,7 +301,7 @@ int RunCheckCommand(const RunOptions& options) {
             out.Line("warning: " + entry + " is set; nothing reads it");
     }
     const std::string dims = "NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
-                             ", code type V[2] = " + std::to_string(P.V[2]);
+                             ", code type V[2] = " + std::to_string(P.V[selector::kCode]);
     if (!CodeDimensionsAccepted(P)) {
         out.Line("code dimensions " + dims +
                  ": refused by the checks (the parameter-error report, status 1)");
@@ -308,7 +309,7 @@ int RunCheckCommand(const RunOptions& options) {
     }
     AdjustCodeDimensions(P);
     out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
-             ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[2]));
+             ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[selector::kCode]));
     if (P.IX == 0 || P.IX == 2147483647)
         out.Line("warning: seed IX = " + std::to_string(P.IX) +
                  " gives no randomness (every uniform number is 0)");

@@ -40,6 +40,7 @@
 #include "modem/parameter_names.h"
 #include "app/run_record.h"
 #include "base/input_file.h"
+#include "base/model_table.h"
 
 namespace {
 
@@ -265,7 +266,7 @@ int RunSweepCommand(const RunOptions& options) {
     if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
-    plan.symbol_source = checked.V[1] == 5 || checked.V[1] == 6;
+    plan.symbol_source = checked.V[selector::kSource] == 5 || checked.V[selector::kSource] == 6;
     if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
     for (long double v : list) {
         if (plan.ebn0) {

@@ -31,13 +31,13 @@ ChannelSymbol Encode(const ChannelSymbol& sym, ModelState& S) {
         encoded.prev = 1;
         encoded.cur = sym.cur;
     } else {
-        const int32_t p = RoundToInt32(S[11]);
+        const int32_t p = RoundToInt32(S[slot::kDifferentialCurrent]);
         encoded.prev = p;
         encoded.cur = SymbolProduct(p, sym.cur);
     }
     encoded.next = SymbolProduct(sym.next, encoded.cur);
-    S[11] = Store6(encoded.cur);
-    S[12] = Store6(encoded.next);
+    S[slot::kDifferentialCurrent] = Store6(encoded.cur);
+    S[slot::kDifferentialNext] = Store6(encoded.next);
     return encoded;
 }
 
@@ -46,11 +46,11 @@ ChannelSymbol Encode(const ChannelSymbol& sym, ModelState& S) {
 void Decide(int32_t n, Real6 inner, Real6& y, ModelState& S) {
     Real6 out = inner;
     if (n != 1) {
-        const long double product = inner * S[13];
+        const long double product = inner * S[slot::kDifferentialOutput];
         const long double magnitude = fabsl(inner);
         out = Store6(product <= 0.0L ? -magnitude : magnitude);
     }
-    S[13] = inner;
+    S[slot::kDifferentialOutput] = inner;
     y = out;
 }
 

@@ -17,6 +17,7 @@
 #include "channel/channel_models.h"
 #include "channel/interference.h"
 #include "base/stops.h"
+#include "channel/channel_tables.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ long double Envelope(long double x, long double inphase_noise, long double quadr
 
 void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
                      int32_t& IX, Real6& y, ModelState& S) {
-    const int32_t m = RoundToInt32(A[171]);
+    const int32_t m = RoundToInt32(A[entry::kModulationParameter]);
     const long double F = sym.fading;
     const long double before = KeyedLevel(m, sym.prev, F);
     const long double current = KeyedLevel(m, sym.cur, F);
@@ -70,9 +71,9 @@ void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Select
     const long double envelope = Envelope(x, z.z1, z.z2);
 
     // Gain stage that follows the fading down to the amplitude A[172].
-    const long double followed = F > A[172] ? F : static_cast<long double>(A[172]);
-    const long double raised = envelope * (A[173] + 1.0L);
-    const long double gain_divisor = A[173] * followed + 1.0L;
+    const long double followed = F > A[entry::kGainFloorEnvelope] ? F : static_cast<long double>(A[entry::kGainFloorEnvelope]);
+    const long double raised = envelope * (A[entry::kGainEnvelope] + 1.0L);
+    const long double gain_divisor = A[entry::kGainEnvelope] * followed + 1.0L;
     y = Store6(raised / gain_divisor);
 }
 
@@ -113,7 +114,7 @@ void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, con
     const long double r2 = Envelope(e2, z.z3, z.z4);
 
     long double out = r1 - r2;
-    const long double c = A[171];
+    const long double c = A[entry::kLimiterLevel];
     if (out > c) out = c;
     if (out < -c) out = -c;
     y = Store6(out);

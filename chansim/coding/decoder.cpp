@@ -102,7 +102,7 @@ namespace {
 // A[191] the decision threshold.
 void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
                    RealBlock& Reliability, Word& Decided) {
-    if (A[191].v == 0.0) {
+    if (A[entry::kDecisionThreshold].v == 0.0) {
         // Threshold 0: r - 0 and 0 - r are exact, so the reliability is the
         // stored |r| itself (+0 for r = 0) and the decision its sign.
         // Without branches (the signs are random): |r| by clearing the sign
@@ -114,7 +114,7 @@ void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
         }
         return;
     }
-    for (int32_t k = 1; k <= NS; ++k) HardDecision(Received[k], A[191], Decided[k], Reliability[k]);
+    for (int32_t k = 1; k <= NS; ++k) HardDecision(Received[k], A[entry::kDecisionThreshold], Decided[k], Reliability[k]);
 }
 
 // The first codeword equal to the decisions, or 0.
@@ -307,8 +307,8 @@ void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& 
               int32_t& DecodedMessage) {
     for (int32_t k = 1; k <= NS; ++k) {
         Decided[k] = 0;
-        if (Received[k] > A[192]) Decided[k] = 1;
-        if (Received[k] < A[193]) Decided[k] = -1;
+        if (Received[k] > A[entry::kErasureTop]) Decided[k] = 1;
+        if (Received[k] < A[entry::kErasureBottom]) Decided[k] = -1;
     }
     DecodedMessage = 0;
 }

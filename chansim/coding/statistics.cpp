@@ -4,6 +4,7 @@
 
 #include "base/placeholders.h"
 #include "base/real6_double.h"
+#include "base/model_table.h"
 
 void AddWeight(Real6& counter, Real6 weight) {
     uint64_t doubt = 0;
@@ -28,5 +29,5 @@ void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams&,
     }
     if (DecodedMessage == 0) AddWeight(B[4], StatWeights[2]);  // refused
     if (DecodedMessage != MessageCopy && DecodedMessage != 0) AddWeight(B[3], StatWeights[2]);
-    if (V[10] != 0) Placeholder("R08CS");
+    if (V[selector::kExtraStatistics] != 0) Placeholder("R08CS");
 }

@@ -27,6 +27,7 @@
 #include "modem/modem_tables.h"
 #include "random/jump_ahead.h"
 #include "random/random.h"
+#include "base/model_table.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
     const Selectors& V = P.V;
     const RealParams& A = P.A;
     const uint64_t NS = static_cast<uint64_t>(P.NS);
-    switch (V[1]) {
+    switch (V[selector::kSource]) {
         case 4:
             if (P.JU > 250) return Refuse(plan, "the message probabilities reach past A[250]");
             // A draw beyond every cumulative probability keeps the message of
@@ -79,32 +80,32 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
         case 5: plan.source_draws = NS; break;
         case 7: plan.source_draws = 0; break;
         default:
-            return Refuse(plan, SelectorText("the source", 1, V[1]) +
+            return Refuse(plan, SelectorText("the source", 1, V[selector::kSource]) +
                                     " keeps state from block to block or writes while running");
     }
     if (!FadingFamily().Splits(V[selector::kFading]))
-        return Refuse(plan, SelectorText("the fading", 6, V[6]) +
+        return Refuse(plan, SelectorText("the fading", 6, V[selector::kFading]) +
                                 " keeps random state or writes while running");
     if (!DetectorFamily().Splits(V[selector::kDetector]))
-        return Refuse(plan, SelectorText("the synchronous detector", 4, V[4]) +
+        return Refuse(plan, SelectorText("the synchronous detector", 4, V[selector::kDetector]) +
                                 " keeps random state or writes while running");
     // Twelve uniform draws per Gaussian number, two in the normal form.
     const uint64_t per_gaussian = P.A.gaussian == GaussianForm::kNormal ? 2 : 12;
-    if (V[3] != 1) {
-        if (V[8] != 5 || V[3] < 2 || V[3] > 4)
-            return Refuse(plan, SelectorText("the synchronisation errors", 3, V[3]) +
+    if (V[selector::kTiming] != 1) {
+        if (V[selector::kDecoder] != 5 || V[selector::kTiming] < 2 || V[selector::kTiming] > 4)
+            return Refuse(plan, SelectorText("the synchronisation errors", 3, V[selector::kTiming]) +
                                     " keep random state or write while running");
         // Held from the first symbol on: one Gauss-Markov start (two
         // Gaussian numbers) for type 2, two of them for types 3 and 4.
         plan.offset_from_first_symbol = true;
-        plan.first_symbol_draws = per_gaussian * (V[3] == 2 ? 2 : 4);
+        plan.first_symbol_draws = per_gaussian * (V[selector::kTiming] == 2 ? 2 : 4);
     }
     if (!DecoderFamily().Splits(V[selector::kDecoder]))
-        return Refuse(plan, SelectorText("the decoder", 8, V[8]) + " writes while running");
-    if (V[9] != 1 && V[9] != 2)
-        return Refuse(plan, SelectorText("the signal type", 9, V[9]) + " writes while running");
-    if (V[10] != 0)
-        return Refuse(plan, SelectorText("the extra statistics", 10, V[10]) +
+        return Refuse(plan, SelectorText("the decoder", 8, V[selector::kDecoder]) + " writes while running");
+    if (V[selector::kSignal] != 1 && V[selector::kSignal] != 2)
+        return Refuse(plan, SelectorText("the signal type", 9, V[selector::kSignal]) + " writes while running");
+    if (V[selector::kExtraStatistics] != 0)
+        return Refuse(plan, SelectorText("the extra statistics", 10, V[selector::kExtraStatistics]) +
                                 " write while running");
     if (A[entry::kHarmonicAmplitude] > 0.0L) return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
     if (A[entry::kPulseAmplitude] > 0.0L) return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
@@ -140,7 +141,7 @@ void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
     Plan(P, plan);
     BuildSymbolChain(P.V, plan.chain);
-    if (P.V[1] != 5 && P.V[1] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
+    if (P.V[selector::kSource] != 5 && P.V[selector::kSource] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
         int bits = 0;
         while ((int32_t{1} << bits) < P.JU) ++bits;
         plan.information_bits = bits;

@@ -11,6 +11,8 @@
 #include "modem/detector.h"
 #include "modem/fading.h"
 #include "modem/sync_errors.h"
+#include "base/model_table.h"
+#include "modem/modem_tables.h"
 
 void TransmitBlock(int32_t t, const Selectors& V, const RealParams& A, ModelState& S,
                    int32_t& IX, const Word& SentWord, int32_t NS, RealBlock& Received,
@@ -34,15 +36,15 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
     SyncDetector(n, A, V, S, cos_phi, sin_phi, IX, fading);
     // With decoder type 5 one timing offset, found at the first symbol of
     // the run, holds for the whole run.
-    Real6& tau = S[17];
-    if (V[8] != 5 || n == 1) {
+    Real6& tau = S[slot::kHeldOffset];
+    if (V[selector::kDecoder] != 5 || n == 1) {
         Real6 offset = tau;
         SyncErrors(n, A, V, S, offset, IX, fading);
         tau = offset;
     }
 
     ChannelSymbol sym{n, prev, cur, next, tau, cos_phi, sin_phi, fading};
-    switch (V[9]) {
+    switch (V[selector::kSignal]) {
         case 1:
             break;
         case 2:
@@ -56,10 +58,10 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
             StopOnArithmeticFault();
             NoteModelText();
             ConsoleWrite(" K= ");
-            ConsoleWriteInt(V[9]);
+            ConsoleWriteInt(V[selector::kSignal]);
             ConsoleLineBreak();
             ConsoleWrite(" Неверно задан тип сигнала V[9]= ");
-            ConsoleWriteInt(V[9]);
+            ConsoleWriteInt(V[selector::kSignal]);
             ConsoleLineBreak();
             break;
     }
@@ -68,10 +70,10 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
 
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
     chain = SymbolChain{};
-    chain.constant_modem = V[6] == 1 && (V[4] == 0 || V[4] == 1) && V[3] == 1;
-    chain.silent_neighbours = V[9] == 2;
-    chain.announced_signal = V[9] != 1 && V[9] != 2;
-    switch (V[7]) {
+    chain.constant_modem = V[selector::kFading] == 1 && (V[selector::kDetector] == 0 || V[selector::kDetector] == 1) && V[selector::kTiming] == 1;
+    chain.silent_neighbours = V[selector::kSignal] == 2;
+    chain.announced_signal = V[selector::kSignal] != 1 && V[selector::kSignal] != 2;
+    switch (V[selector::kChannel]) {
         case 1: chain.channel = CoherentWindowChannel; break;
         case 2: chain.channel = AmplitudeWindowChannel; break;
         case 3: chain.channel = EnvelopeChannel; break;
@@ -95,7 +97,7 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     // A[131], held in S[17] as the chain holds it.
     const Real6 one = Store6(1.0L);
     const Real6 zero = Store6(0.0L);
-    T.S[17] = P.A[131];
+    T.S[slot::kHeldOffset] = P.A[entry::kTimingOffset];
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
     ChannelSymbol block[20];
     for (int32_t k = 1; k <= NS; ++k) {
@@ -108,7 +110,7 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
             sym.prev = 0;
             sym.next = 0;
         }
-        sym.tau = T.S[17];
+        sym.tau = T.S[slot::kHeldOffset];
         sym.cos_phi = one;
         sym.sin_phi = zero;
         sym.fading = one;
