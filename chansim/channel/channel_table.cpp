@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "channel/channel_tables.h"
+#include "channel/channel_models.h"
 
 namespace {
 
@@ -99,6 +100,16 @@ constexpr ModelFamily kFamily{
 }  // namespace
 
 const ModelFamily& ChannelFamily() { return kFamily; }
+
+ChannelModel ChannelModelOf(int32_t channel_type) {
+    // In the order of the values 1..7 of the table.
+    static constexpr ChannelModel kModels[] = {
+        CoherentWindowChannel, AmplitudeWindowChannel, EnvelopeChannel, TwoBranchEnvelopeChannel,
+        LimiterChannel, DifferentialCoherentChannel, DifferentialLimiterChannel,
+    };
+    if (!kFamily.IsModel(channel_type)) return nullptr;
+    return kModels[channel_type - 1];
+}
 
 int ReceiverChannels(int32_t channel_type) {
     switch (channel_type) {

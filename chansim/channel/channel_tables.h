@@ -6,6 +6,7 @@
 
 #include "base/model_table.h"
 #include "base/parameters.h"
+#include "channel/radio_channel.h"
 
 // The A[] entries of the radio channels. A[171]..A[174] mean different
 // things in different channel types; each name below is one meaning.
@@ -48,6 +49,11 @@ const ModelFamily& ChannelFamily();
 // The interference components; a row's value is the A[] entry that
 // switches the component on when above 0.
 const ModelFamily& InterferenceFamily();
+
+// The model function of a channel type, or null for a value that runs no
+// model (a placeholder or a value outside the list).
+using ChannelModel = void (*)(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);
+ChannelModel ChannelModelOf(int32_t channel_type);
 
 // The receiver channels (interference samples per instant) of a channel
 // type: 1, 2 or 4; 0 for a value that runs no channel model.

@@ -56,12 +56,11 @@ void Decide(int32_t n, Real6 inner, Real6& y, ModelState& S) {
 
 }  // namespace
 
-void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                                 int32_t& IX, Real6& y, ModelState& S) {
-    const ChannelSymbol encoded = Encode(sym, S);
+void DifferentialCoherentChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const ChannelSymbol encoded = Encode(sym, context.S);
     Real6 inner;
-    CoherentWindowChannel(encoded, A, V, IX, inner, S);
-    Decide(sym.n, inner, y, S);
+    CoherentWindowChannel(encoded, context, inner);
+    Decide(sym.n, inner, y, context.S);
 }
 
 // The encoded current symbol is worked out as in type 6 (the previous
@@ -70,10 +69,9 @@ void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, 
 // symbol is passed as 0, and that would turn every encoded symbol from the
 // second on into 0. With a consistent symbol stream both give the same
 // sequence.
-void DifferentialLimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                                int32_t& IX, Real6& y, ModelState& S) {
-    const ChannelSymbol encoded = Encode(sym, S);
+void DifferentialLimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const ChannelSymbol encoded = Encode(sym, context.S);
     Real6 inner;
-    LimiterChannel(encoded, A, V, IX, inner, S);
-    Decide(sym.n, inner, y, S);
+    LimiterChannel(encoded, context, inner);
+    Decide(sym.n, inner, y, context.S);
 }

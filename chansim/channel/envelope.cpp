@@ -46,8 +46,10 @@ long double Envelope(long double x, long double inphase_noise, long double quadr
 
 }  // namespace
 
-void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                     int32_t& IX, Real6& y, ModelState& S) {
+void EnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     const int32_t m = RoundToInt32(A[entry::kModulationParameter]);
     const long double F = sym.fading;
     const long double before = KeyedLevel(m, sym.prev, F);
@@ -77,8 +79,10 @@ void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Select
     y = Store6(raised / gain_divisor);
 }
 
-void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                              int32_t& IX, Real6& y, ModelState& S) {
+void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     const long double F = sym.fading;
     const long double tau = sym.tau;
     // Branch 1 carries (s + 1) / 2 of the fading amplitude, branch 2

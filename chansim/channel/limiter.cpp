@@ -20,8 +20,10 @@
 #include "channel/interference.h"
 #include "channel/channel_tables.h"
 
-void LimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                    int32_t& IX, Real6& y, ModelState& S) {
+void LimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     Real6 sum = Store6(0.0L);
     const long double span = A[entry::kSamplingSpan];
     const long double spacing = A[entry::kSamplingStep];

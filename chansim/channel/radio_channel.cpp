@@ -6,18 +6,11 @@
 #include "channel/channel_tables.h"
 #include "base/placeholders.h"
 
-void RadioChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                  int32_t& IX, Real6& y, ModelState& S) {
-    const int32_t type = V[selector::kChannel];
-    switch (type) {
-        case 1: CoherentWindowChannel(sym, A, V, IX, y, S); return;
-        case 2: AmplitudeWindowChannel(sym, A, V, IX, y, S); return;
-        case 3: EnvelopeChannel(sym, A, V, IX, y, S); return;
-        case 4: TwoBranchEnvelopeChannel(sym, A, V, IX, y, S); return;
-        case 5: LimiterChannel(sym, A, V, IX, y, S); return;
-        case 6: DifferentialCoherentChannel(sym, A, V, IX, y, S); return;
-        case 7: DifferentialLimiterChannel(sym, A, V, IX, y, S); return;
-        default: break;
+void RadioChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const int32_t type = context.V[selector::kChannel];
+    if (const ChannelModel model = ChannelModelOf(type)) {
+        model(sym, context, y);
+        return;
     }
     const ModelFamily& family = ChannelFamily();
     if (const char* name = family.PlaceholderOf(type)) {

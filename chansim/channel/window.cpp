@@ -159,14 +159,15 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     return true;
 }
 
-void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                           int32_t& IX, Real6& y, ModelState& S) {
-    if (CoherentSampleDouble(sym, A, IX, y, S)) return;
-    CoherentWindowChannelReference(sym, A, V, IX, y, S);
+void CoherentWindowChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    if (CoherentSampleDouble(sym, context.A, context.IX, y, context.S)) return;
+    CoherentWindowChannelReference(sym, context, y);
 }
 
-void CoherentWindowChannelReference(const ChannelSymbol& sym, const RealParams& A,
-                                    const Selectors&, int32_t& IX, Real6& y, ModelState& S) {
+void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     const long double F = sym.fading;
     const long double q = A[entry::kQuadrature];
     const Real6 before = CoherentLevel(sym.prev, F, q, sym);
@@ -178,8 +179,10 @@ void CoherentWindowChannelReference(const ChannelSymbol& sym, const RealParams& 
     y = Store6(mean + z.z1);
 }
 
-void AmplitudeWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                            int32_t& IX, Real6& y, ModelState& S) {
+void AmplitudeWindowChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     const long double F = sym.fading;
     const long double m = A[entry::kModulationDepth];
     const Real6 before = AmplitudeLevel(sym.prev, F, m, sym);

@@ -65,7 +65,7 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
             ConsoleLineBreak();
             break;
     }
-    RadioChannel(sym, A, V, IX, received, S);
+    RadioChannel(sym, ChannelContext{A, V, IX, S}, received);
 }
 
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
@@ -73,16 +73,7 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
     chain.constant_modem = V[selector::kFading] == 1 && (V[selector::kDetector] == 0 || V[selector::kDetector] == 1) && V[selector::kTiming] == 1;
     chain.silent_neighbours = V[selector::kSignal] == 2;
     chain.announced_signal = V[selector::kSignal] != 1 && V[selector::kSignal] != 2;
-    switch (V[selector::kChannel]) {
-        case 1: chain.channel = CoherentWindowChannel; break;
-        case 2: chain.channel = AmplitudeWindowChannel; break;
-        case 3: chain.channel = EnvelopeChannel; break;
-        case 4: chain.channel = TwoBranchEnvelopeChannel; break;
-        case 5: chain.channel = LimiterChannel; break;
-        case 6: chain.channel = DifferentialCoherentChannel; break;
-        case 7: chain.channel = DifferentialLimiterChannel; break;
-        default: chain.channel = nullptr; break;
-    }
+    chain.channel = ChannelModelOf(V[selector::kChannel]);
 }
 
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {
@@ -125,5 +116,5 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
             return;
         }
     }
-    for (int32_t k = 1; k <= NS; ++k) chain.channel(block[k - 1], P.A, P.V, P.IX, T.Received[k], T.S);
+    for (int32_t k = 1; k <= NS; ++k) chain.channel(block[k - 1], ChannelContext{P.A, P.V, P.IX, T.S}, T.Received[k]);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "channel/channel_tables.h"
 #include "channel/radio_channel.h"
 #include "base/blocks.h"
 
@@ -21,8 +22,6 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
                     int32_t& IX, int32_t prev, int32_t cur, int32_t next, Real6& received);
 
 // The symbol chain of a run, chosen once from the selectors.
-using ChannelModel = void (*)(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                              int32_t& IX, Real6& y, ModelState& S);
 struct SymbolChain {
     // No fading (V[6] = 1), an ideal detector (V[4] = 0 or 1) and a
     // constant timing offset (V[3] = 1): amplitude 1, reference (1, 0) and
