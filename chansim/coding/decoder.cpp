@@ -40,10 +40,16 @@ void ReservedDecoder(const char* name, const RealParams& A, int32_t NS,
 
 }  // namespace
 
-void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
-                 int32_t JU, const CodeTableArray& CodeTable, WorkArray&,
-                 const RealBlock& Received, RealBlock& Reliability, Word& Decided,
-                 int32_t& DecodedMessage) {
+void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
+    const Selectors& V = P.V;
+    const RealParams& A = P.A;
+    const int32_t NS = P.NS;
+    const int32_t JU = P.JU;
+    const CodeTableArray& CodeTable = T.CodeTable;
+    const RealBlock& Received = T.Received;
+    RealBlock& Reliability = T.Reliability;
+    Word& Decided = T.Decided;
+    int32_t& DecodedMessage = T.DecodedMessage;
     switch (V[selector::kDecoder]) {
         case 1:
             HardDecisions(A, NS, Received, Reliability, Decided);

@@ -26,10 +26,17 @@ void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol)
 
 }  // namespace
 
-void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
-               const Selectors& V, const RealParams& A, Real6& SourceSample,
-               int32_t& MessageNumber, Word& NextWord, int32_t& IX,
-               SourceStateArray& SourceState) {
+void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
+    const int32_t JU = P.JU;
+    const int32_t NS = P.NS;
+    const Selectors& V = P.V;
+    const RealParams& A = P.A;
+    int32_t& IX = P.IX;
+    CodeTableArray& CodeTable = T.CodeTable;
+    Real6& SourceSample = T.SourceSample;
+    int32_t& MessageNumber = T.MessageNumber;
+    Word& NextWord = T.NextWord;
+    SourceStateArray& SourceState = T.SourceState;
     if (V[selector::kSource] == 5 && IndependentSymbolsBlock(A, NS, IX, NextWord)) return;
     if (V[selector::kSource] == 5 || V[selector::kSource] == 6) {
         // Symbol sources: each symbol follows on the one before it in the

@@ -5,12 +5,11 @@
 
 #include "base/blocks.h"
 
-// Produces block t into NextWord (and SourceSample, MessageNumber for the
-// message sources); builds the code table at block 1.
-void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
-               const Selectors& V, const RealParams& A, Real6& SourceSample,
-               int32_t& MessageNumber, Word& NextWord, int32_t& IX,
-               SourceStateArray& SourceState);
+// Produces block t into T.NextWord (and T.SourceSample, T.MessageNumber for
+// the message sources), drawing from P.IX; builds T.CodeTable at block 1.
+// Reads the dimensions NS, JU, the selectors and the parameters of P, and
+// changes only its generator state.
+void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T);
 
 // One draw of the source selected by V[1] (ISTINF). For the message
 // sources n is the block number and Out the message number; for the symbol

@@ -2,6 +2,7 @@
 // the running sum of extended stores.
 #include <gtest/gtest.h>
 
+#include "coding/block_stages_test.h"
 #include "random/random.h"
 #include "coding/source.h"
 

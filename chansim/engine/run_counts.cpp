@@ -52,8 +52,7 @@ constexpr int64_t kProgressStep = 256;
 void StartRun(ParameterStore& P, TrialStorage& T) {
     std::memset(&T, 0, sizeof T);
     T.Seed = P.IX;
-    MakeBlock(1, P.JU, P.NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber, T.NextWord,
-              P.IX, T.SourceState);
+    MakeBlock(1, P, T);
     T.SentWord[P.NS] = 1;
     T.NextBlock = 1;
     T.FirstMessage = T.MessageNumber;
@@ -137,11 +136,9 @@ struct CleanPoint {
     T.MessageCopy = T.MessageNumber;
     T.PrevSymbol = T.SentWord[NS];
     for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
-    MakeBlock(following, P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
-              T.NextWord, P.IX, T.SourceState);
+    MakeBlock(following, P, T);
     SendBlock(plan.chain, t, P, T);
-    DecodeBlock(t, P.V, P.A, NS, P.JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
-                T.Decided, T.DecodedMessage);
+    DecodeBlock(t, P, T);
 }
 
 // The first block from the clean point to `last` whose end shows a fault
@@ -284,13 +281,11 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
     } else {
         if (P.V[selector::kSource] == 4) T.MessageNumber = MessageOfBlock(P, T, plan, b - 2);
         P.IX = JumpState(T.Seed, SourcePosition(plan, b - 1));
-        MakeBlock(static_cast<int32_t>(b - 1), P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample,
-                  T.MessageNumber, T.NextWord, P.IX, T.SourceState);
+        MakeBlock(static_cast<int32_t>(b - 1), P, T);
     }
     for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
     P.IX = JumpState(T.Seed, SourcePosition(plan, b));
-    MakeBlock(static_cast<int32_t>(b), P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample,
-              T.MessageNumber, T.NextWord, P.IX, T.SourceState);
+    MakeBlock(static_cast<int32_t>(b), P, T);
     P.IX = JumpState(T.Seed, SourcePosition(plan, b + 1));
     // The constant synchronisation model's offset, which symbol 1 set (and
     // every symbol sets again unless the decoder is of type 5). An offset

@@ -1,3 +1,4 @@
+#include "coding/block_stages_test.h"
 #include "engine/run_counts.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "coding/block_stages_test.h"
 #include "channel/channel_models.h"
 #include "channel/interference.h"
 #include "coding/decoder.h"
