@@ -69,7 +69,7 @@ void EnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Re
     }
 
     InterferenceSample z;
-    AdditiveInterference(sym.n, 2, A, S, Store6(1.0L), IX, z, sym.tau);
+    AdditiveInterference({sym.n, 2, Store6(1.0L), sym.tau}, {A, IX, S}, z);
     const long double envelope = Envelope(x, z.z1, z.z2);
 
     // Gain stage that follows the fading down to the amplitude A[172].
@@ -113,7 +113,7 @@ void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& co
     }
 
     InterferenceSample z;
-    AdditiveInterference(sym.n, 4, A, S, Store6(1.0L), IX, z, sym.tau);
+    AdditiveInterference({sym.n, 4, Store6(1.0L), sym.tau}, {A, IX, S}, z);
     const long double r1 = Envelope(e1, z.z1, z.z2);
     const long double r2 = Envelope(e2, z.z3, z.z4);
 

@@ -26,8 +26,13 @@ long double Uniform(int32_t& IX) {
 // A[155], at a random position and with a random phase. The part of a pulse
 // that falls into the next symbol's window is kept in S[8], S[9] and handed
 // out, without a new draw, at the next symbol.
-void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelState& S,
-                  Real6& p1, Real6& p2) {
+void RandomPulses(const InterferenceInstant& at, const InterferenceContext& context, Real6& p1,
+                  Real6& p2) {
+    const int32_t n = at.n;
+    const Real6 W = at.W;
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     if (n == 1) {
         S[slot::kPulseRemainder1] = kZero;
         S[slot::kPulseRemainder2] = kZero;
@@ -83,8 +88,13 @@ void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelSta
 // spaced uniformly between A[204] and A[205], each with a Gaussian phasor.
 // One new pulse is set up per call once the sampling instant has passed the
 // current one.
-void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real6 t,
-                Real6& z1, Real6& z2) {
+void PulseTrain(const InterferenceInstant& at, const InterferenceContext& context, Real6& z1,
+                Real6& z2) {
+    const int32_t n = at.n;
+    const Real6 t = at.t;
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     PulseTrainState& p = S.pulse_train;
     if (n == 1) {
         S[slot::kTrainCentre] = kZero;

@@ -26,8 +26,14 @@ const Real6 kPhaseWrap = Store6(62.83186L);
 
 }  // namespace
 
-void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 W,
-                          int32_t& IX, InterferenceSample& z, Real6 t) {
+void AdditiveInterference(const InterferenceInstant& at, const InterferenceContext& context,
+                          InterferenceSample& z) {
+    const int32_t n = at.n;
+    const int32_t K = at.K;
+    const Real6 t = at.t;
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     if (K != 1 && K != 2 && K != 4)
         SelectorError(" Неверно задано количество каналов аддитивной помехи K= ", K);
     z.z1 = kZero;
@@ -40,11 +46,11 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
     if (A[entry::kHarmonicAmplitude].v > 0.0) HarmonicInterferer(n, K, A, S, t, z);
     if (A[entry::kPulseAmplitude].v > 0.0) {
         Real6 p1, p2;
-        RandomPulses(n, A, W, IX, S, p1, p2);
+        RandomPulses(at, context, p1, p2);
         z.z1 = Store6(z.z1 + p1);
         if (K >= 2) z.z2 = Store6(z.z2 + p2);
     }
-    if (A[entry::kTrainAmplitude].v > 0.0) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
+    if (A[entry::kTrainAmplitude].v > 0.0) PulseTrain(at, context, z.z1, z.z2);
     if (A[entry::kCorrelatedDeviation].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
     if (A[entry::kReservedB1].v > 0.0) Placeholder("R08B1");
     if (A[entry::kReservedB2].v > 0.0) Placeholder("R08B2");

@@ -39,7 +39,7 @@ void LimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Rea
         const long double tm = sym.tau + spacing * step;
 
         InterferenceSample z;
-        AdditiveInterference(sym.n, 2, A, S, A[entry::kSamplingStep], IX, z, Store6(tm));
+        AdditiveInterference({sym.n, 2, A[entry::kSamplingStep], Store6(tm)}, {A, IX, S}, z);
 
         int32_t s;
         if (tm < 0.0L) s = sym.prev;

@@ -105,7 +105,7 @@ bool CoherentSampleDouble(const ChannelSymbol& sym, const RealParams& A, int32_t
     if (doubt != 0) return false;
     const double mean = place == WindowPlace::kCurrent ? current : before;
     InterferenceSample z;
-    AdditiveInterference(sym.n, 1, A, S, A[entry::kWindowWidth], IX, z, sym.tau);
+    AdditiveInterference({sym.n, 1, A[entry::kWindowWidth], sym.tau}, {A, IX, S}, z);
     const double sum = StoredSum(mean, z.z1.v, doubt);
     y = doubt == 0 ? Real6{sum} : Store6(static_cast<long double>(mean) + z.z1);
     return true;
@@ -175,7 +175,7 @@ void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelConte
     const Real6 after = CoherentLevel(sym.next, F, q, sym);
     const long double mean = WindowMean(before, current, after, sym.tau, A[entry::kWindowWidth]);
     InterferenceSample z;
-    AdditiveInterference(sym.n, 1, A, S, A[entry::kWindowWidth], IX, z, sym.tau);
+    AdditiveInterference({sym.n, 1, A[entry::kWindowWidth], sym.tau}, {A, IX, S}, z);
     y = Store6(mean + z.z1);
 }
 
@@ -190,7 +190,7 @@ void AmplitudeWindowChannel(const ChannelSymbol& sym, const ChannelContext& cont
     const Real6 after = AmplitudeLevel(sym.next, F, m, sym);
     const long double mean = WindowMean(before, current, after, sym.tau, A[entry::kWindowWidth]);
     InterferenceSample z;
-    AdditiveInterference(sym.n, 1, A, S, A[entry::kWindowWidth], IX, z, sym.tau);
+    AdditiveInterference({sym.n, 1, A[entry::kWindowWidth], sym.tau}, {A, IX, S}, z);
     const long double noisy = mean + z.z1;
     // Gain stage that follows the fading down to the amplitude A[173].
     const long double followed = F > A[entry::kGainFloor] ? F : static_cast<long double>(A[entry::kGainFloor]);
