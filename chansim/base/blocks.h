@@ -59,6 +59,16 @@ struct ModelState {
     const Real6& operator[](int i) const { return slot[i]; }
 };
 
+// What a model of the symbol chain reads and changes besides its inputs:
+// the run's parameters and selectors, the generator state, and the state
+// the models carry from symbol to symbol.
+struct ModelContext {
+    const RealParams& A;
+    const Selectors& V;
+    int32_t& IX;
+    ModelState& S;
+};
+
 struct TrialStorage {
     CodeTableArray CodeTable;
     Word SentWord;

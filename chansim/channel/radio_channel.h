@@ -24,12 +24,7 @@ struct ChannelSymbol {
 // parameters and selectors, the generator state, and the model state that
 // it carries from symbol to symbol (the interference's phases, pulses and
 // correlated noise, the differential channel's previous symbol).
-struct ChannelContext {
-    const RealParams& A;
-    const Selectors& V;
-    int32_t& IX;
-    ModelState& S;
-};
+using ChannelContext = ModelContext;
 
 // Dispatches on the channel type V[7]; writes the output sample y.
 void RadioChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);

@@ -17,8 +17,12 @@ void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
 
 }  // namespace
 
-void SyncDetector(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-                  Real6& cos_phi, Real6& sin_phi, int32_t& IX, Real6 fading) {
+void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& cos_phi,
+                  Real6& sin_phi) {
+    const RealParams& A = context.A;
+    const Selectors& V = context.V;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     switch (V[selector::kDetector]) {
         case 0:
         case 1:

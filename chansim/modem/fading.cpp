@@ -13,8 +13,11 @@ void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude);
 
 }  // namespace
 
-void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-            Real6& amplitude, int32_t& IX) {
+void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
+    const RealParams& A = context.A;
+    const Selectors& V = context.V;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     switch (V[selector::kFading]) {
         case 1:
             amplitude = Store6(1.0L);

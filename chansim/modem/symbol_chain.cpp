@@ -29,17 +29,18 @@ void TransmitBlock(int32_t t, const Selectors& V, const RealParams& A, ModelStat
 
 void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelState& S,
                     int32_t& IX, int32_t prev, int32_t cur, int32_t next, Real6& received) {
+    const ModelContext context{A, V, IX, S};
     Real6 fading;
-    Fading(n, A, V, S, fading, IX);
+    Fading(n, context, fading);
     Real6 cos_phi;
     Real6 sin_phi;
-    SyncDetector(n, A, V, S, cos_phi, sin_phi, IX, fading);
+    SyncDetector(n, context, fading, cos_phi, sin_phi);
     // With decoder type 5 one timing offset, found at the first symbol of
     // the run, holds for the whole run.
     Real6& tau = S[slot::kHeldOffset];
     if (V[selector::kDecoder] != 5 || n == 1) {
         Real6 offset = tau;
-        SyncErrors(n, A, V, S, offset, IX, fading);
+        SyncErrors(n, context, fading, offset);
         tau = offset;
     }
 
@@ -65,7 +66,7 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
             ConsoleLineBreak();
             break;
     }
-    RadioChannel(sym, ChannelContext{A, V, IX, S}, received);
+    RadioChannel(sym, context, received);
 }
 
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {

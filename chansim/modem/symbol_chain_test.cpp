@@ -136,9 +136,9 @@ TEST(TransmitSymbol, ModelsRunInTheirFixedOrder) {
         TransmitSymbol(n, p.V, p.A, p.S, p.IX, 1, -1, 1, y);
 
         Real6 fading, cos_phi, sin_phi, tau;
-        Fading(n, q.A, q.V, q.S, fading, q.IX);
-        SyncDetector(n, q.A, q.V, q.S, cos_phi, sin_phi, q.IX, fading);
-        SyncErrors(n, q.A, q.V, q.S, tau, q.IX, fading);
+        Fading(n, ModelContext{q.A, q.V, q.IX, q.S}, fading);
+        SyncDetector(n, ModelContext{q.A, q.V, q.IX, q.S}, fading, cos_phi, sin_phi);
+        SyncErrors(n, ModelContext{q.A, q.V, q.IX, q.S}, fading, tau);
         EXPECT_EQ(p.IX, q.IX) << n;
         for (int i = 1; i <= 16; ++i) EXPECT_EQ(p.S[i].v, q.S[i].v) << n << " S[" << i << "]";
         EXPECT_EQ(p.S[17].v, tau.v) << n;

@@ -18,8 +18,11 @@ void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading);
 
 }  // namespace
 
-void SyncErrors(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-                Real6& tau, int32_t& IX, Real6 fading) {
+void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau) {
+    const RealParams& A = context.A;
+    const Selectors& V = context.V;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     switch (V[selector::kTiming]) {
         case 1:
             tau = A[entry::kTimingOffset];
