@@ -14,22 +14,29 @@
 #include "base/model_table.h"
 #include "modem/modem_tables.h"
 
-void TransmitBlock(int32_t t, const Selectors& V, const RealParams& A, ModelState& S,
-                   int32_t& IX, const Word& SentWord, int32_t NS, RealBlock& Received,
-                   int32_t PrevSymbol, const Word& NextWord) {
+void TransmitBlock(int32_t t, const ModelContext& context, const BlockSymbols& block,
+                   RealBlock& Received) {
+    const Word& SentWord = block.SentWord;
+    const int32_t NS = block.NS;
+    const int32_t PrevSymbol = block.PrevSymbol;
+    const Word& NextWord = block.NextWord;
     // Symbol numbers count on in 32 bits, wrapping like the run's counters.
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
     for (int32_t k = 1; k <= NS; ++k) {
         const int32_t n = static_cast<int32_t>(first + k);
         const int32_t prev = k == 1 ? PrevSymbol : SentWord[k - 1];
         const int32_t next = k == NS ? NextWord[1] : SentWord[k + 1];
-        TransmitSymbol(n, V, A, S, IX, prev, SentWord[k], next, Received[k]);
+        TransmitSymbol(n, context, {prev, SentWord[k], next}, Received[k]);
     }
 }
 
-void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelState& S,
-                    int32_t& IX, int32_t prev, int32_t cur, int32_t next, Real6& received) {
-    const ModelContext context{A, V, IX, S};
+void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols,
+                    Real6& received) {
+    const Selectors& V = context.V;
+    ModelState& S = context.S;
+    const int32_t prev = symbols.prev;
+    const int32_t cur = symbols.cur;
+    const int32_t next = symbols.next;
     Real6 fading;
     Fading(n, context, fading);
     Real6 cos_phi;
@@ -80,8 +87,8 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {
     const int32_t NS = P.NS;
     if (!chain.constant_modem || chain.announced_signal || chain.channel == nullptr) {
-        TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
-                      T.NextWord);
+        TransmitBlock(t, ModelContext{P.A, P.V, P.IX, T.S},
+                      BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, T.Received);
         return;
     }
     // What Fading, SyncDetector and SyncErrors give for every symbol here:
