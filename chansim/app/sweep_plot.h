@@ -19,8 +19,12 @@ bool CheckPlotPath(const std::string& path, std::string& error, const OutputRule
 // antipodal signalling where the configuration is that. `output` is the
 // file gnuplot writes, `png` chooses PNG rather than SVG. false when there
 // is nothing to draw on a log axis.
+struct PlotOutput {
+    std::string output;
+    bool png = false;
+};
 bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
-                const std::string& output, bool png, std::string& script, std::string& error);
+                const PlotOutput& target, std::string& script, std::string& error);
 
 // Draws the plot into `path` through the output rules: gnuplot writes a
 // temporary file renamed at the end (copied into a device or FIFO).

@@ -193,7 +193,7 @@ TEST(SweepPlot, ScriptQuotesNamesAndDrawsTheTextbookCurve) {
     points[1] = points[0];
     points[1].counts.symbol_errors = 0;  // no place on a log axis
     std::string script, error;
-    ASSERT_TRUE(PlotScript(plan, points, "/tmp/a 'b'.svg", false, script, error)) << error;
+    ASSERT_TRUE(PlotScript(plan, points, PlotOutput{"/tmp/a 'b'.svg", false}, script, error)) << error;
     EXPECT_NE(script.find("set output '/tmp/a ''b''.svg'\n"), std::string::npos) << script;
     EXPECT_NE(script.find("'chansim sweep: it''s here.ini'"), std::string::npos);
     EXPECT_NE(script.find("set terminal svg"), std::string::npos);
@@ -203,7 +203,7 @@ TEST(SweepPlot, ScriptQuotesNamesAndDrawsTheTextbookCurve) {
 
     plan.meaning.antipodal_uncoded = false;
     points[0].counts.symbol_errors = 0;
-    EXPECT_FALSE(PlotScript(plan, points, "x.png", true, script, error));
+    EXPECT_FALSE(PlotScript(plan, points, PlotOutput{"x.png", true}, script, error));
     EXPECT_NE(error.find("every rate is 0"), std::string::npos);
 }
 

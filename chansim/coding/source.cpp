@@ -46,12 +46,12 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
         for (int32_t k = 1; k <= NS; ++k) {
             NextWord[k] = NextWord[k == 1 ? NS : k - 1];
             const int32_t n = static_cast<int32_t>(first + k);
-            MessageSource(n, V, JU, A, IX, SourceSample, NextWord[k], SourceState);
+            MessageSource(n, SourceContext{V, JU, A, IX, SourceSample, SourceState}, NextWord[k]);
         }
         return;
     }
     if (t == 1) BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
-    MessageSource(t, V, JU, A, IX, SourceSample, MessageNumber, SourceState);
+    MessageSource(t, SourceContext{V, JU, A, IX, SourceSample, SourceState}, MessageNumber);
     // A number outside 1..JU (a fixed message out of range, probabilities
     // that never reach the draw, a placeholder source) sends the nearest row.
     if (MessageNumber < 1) MessageNumber = 1;
@@ -59,8 +59,13 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
     for (int32_t k = 1; k <= NS; ++k) NextWord[k] = CodeTable[MessageNumber][k];
 }
 
-void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& A, int32_t& IX,
-                   Real6& SourceSample, int32_t& Out, SourceStateArray& SourceState) {
+void MessageSource(int32_t n, const SourceContext& source, int32_t& Out) {
+    const Selectors& V = source.V;
+    const int32_t JU = source.JU;
+    const RealParams& A = source.A;
+    int32_t& IX = source.IX;
+    Real6& SourceSample = source.SourceSample;
+    SourceStateArray& SourceState = source.SourceState;
     switch (V[selector::kSource]) {
         case 1: SineWave(n, JU, A, SourceSample, Out, SourceState); break;
         case 2: GaussMarkovSource(n, JU, A, IX, SourceSample, Out, SourceState); break;
