@@ -163,7 +163,8 @@ void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::strin
         }
         const SelectorValue* row = family->Find(v);
         if (row && row->kind == ModelKind::kModel) continue;
-        if (row && row->kind == ModelKind::kRefused) continue;  // the code-dimension check refuses it
+        if (row && row->kind == ModelKind::kRefused)
+            continue;  // the code-dimension check refuses it
         if (row && row->kind == ModelKind::kPlaceholder) {
             reserved.push_back(std::string(row->placeholder) + " (" + name + ", " +
                                std::string(family->how_often) + ")");
@@ -175,10 +176,13 @@ void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::strin
         out.would_start = false;
     }
     if (P.V[selector::kSignal] != 1 && P.V[selector::kSignal] != 2)
-        out.Line("selector V[9] = " + std::to_string(P.V[selector::kSignal]) + (P.V[selector::kSignal] == 0 ? " (not set)" : "") +
-                 ": not a signal type; two message lines per symbol, then the run goes on as type 1");
+        out.Line(
+            "selector V[9] = " + std::to_string(P.V[selector::kSignal]) +
+            (P.V[selector::kSignal] == 0 ? " (not set)" : "") +
+            ": not a signal type; two message lines per symbol, then the run goes on as type 1");
     if (P.V[selector::kExtraStatistics] != 0)
-        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[selector::kExtraStatistics]) + ", once per block)");
+        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[selector::kExtraStatistics]) +
+                           ", once per block)");
     const bool channel_model = ChannelFamily().IsModel(P.V[selector::kChannel]);
     const ModelFamily& interference = InterferenceFamily();
     for (const SelectorValue& row : interference.values) {
@@ -206,7 +210,9 @@ void ListDerived(Listing& out, const ParameterStore& P) {
         EbN0Meaning meaning;
         std::string error;
         if (DescribeEbN0(P, meaning, error))
-            line += ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[entry::kNoiseDeviation])) + " dB";
+            line +=
+                ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[entry::kNoiseDeviation])) +
+                " dB";
         else
             line += " (" + error + ")";
         out.Line(line);

@@ -53,7 +53,9 @@ constexpr long double kQuietSamplesPerSecond = 1.0e7L;
 constexpr long double kLongRunSeconds = 60.0L;
 
 long double SamplesPerSecond(const ParameterStore& P) {
-    return P.A[entry::kNoiseDeviation] > 0.0L || P.A[entry::kCorrelatedDeviation] > 0.0L ? kNoisySamplesPerSecond : kQuietSamplesPerSecond;
+    return P.A[entry::kNoiseDeviation] > 0.0L || P.A[entry::kCorrelatedDeviation] > 0.0L
+               ? kNoisySamplesPerSecond
+               : kQuietSamplesPerSecond;
 }
 
 // Interference samples of one block: NS for the window and envelope

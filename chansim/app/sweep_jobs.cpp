@@ -524,8 +524,9 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
     ReadConfiguration(P, input);
     // The logarithm of the code checks is taken only of a positive JU.
     if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
-        error = "\"" + path + "\": NS = " + std::to_string(P.NS) + ", JU = " +
-                std::to_string(P.JU) + " make no code of type V[2] = " + std::to_string(P.V[selector::kCode]);
+        error = "\"" + path + "\": NS = " + std::to_string(P.NS) +
+                ", JU = " + std::to_string(P.JU) +
+                " make no code of type V[2] = " + std::to_string(P.V[selector::kCode]);
         return false;
     }
     AdjustCodeDimensions(P);

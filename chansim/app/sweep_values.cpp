@@ -104,7 +104,8 @@ bool IsSweepableName(const std::string& name, std::string& error) {
         error = "parameter " + name + " is a result entry, not a model parameter";
     else
         error = "parameter \"" + name +
-                "\" is not one the configuration stores (JU, NS, M, IX, V[1..20], A[1..250] or an entry's name)";
+                "\" is not one the configuration stores (JU, NS, M, IX, V[1..20], A[1..250] or an "
+                "entry's name)";
     return false;
 }
 

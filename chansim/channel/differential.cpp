@@ -56,7 +56,8 @@ void Decide(int32_t n, Real6 inner, Real6& y, ModelState& S) {
 
 }  // namespace
 
-void DifferentialCoherentChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+void DifferentialCoherentChannel(const ChannelSymbol& sym, const ChannelContext& context,
+                                 Real6& y) {
     const ChannelSymbol encoded = Encode(sym, context.S);
     Real6 inner;
     CoherentWindowChannel(encoded, context, inner);

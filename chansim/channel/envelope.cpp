@@ -73,7 +73,9 @@ void EnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Re
     const long double envelope = Envelope(x, z.z1, z.z2);
 
     // Gain stage that follows the fading down to the amplitude A[172].
-    const long double followed = F > A[entry::kGainFloorEnvelope] ? F : static_cast<long double>(A[entry::kGainFloorEnvelope]);
+    const long double followed = F > A[entry::kGainFloorEnvelope]
+                                     ? F
+                                     : static_cast<long double>(A[entry::kGainFloorEnvelope]);
     const long double raised = envelope * (A[entry::kGainEnvelope] + 1.0L);
     const long double gain_divisor = A[entry::kGainEnvelope] * followed + 1.0L;
     y = Store6(raised / gain_divisor);

@@ -119,8 +119,10 @@ void PulseTrain(const InterferenceInstant& at, const InterferenceContext& contex
     }
     if (T > S[slot::kTrainCentre] + hw) {
         const long double u = Uniform(IX);
-        const long double spacing = u * (A[entry::kTrainLongestSpacing] - A[entry::kTrainShortestSpacing]);
-        S[slot::kTrainCentre] = Store6(S[slot::kTrainCentre] + A[entry::kTrainShortestSpacing] + spacing);
+        const long double spacing =
+            u * (A[entry::kTrainLongestSpacing] - A[entry::kTrainShortestSpacing]);
+        S[slot::kTrainCentre] =
+            Store6(S[slot::kTrainCentre] + A[entry::kTrainShortestSpacing] + spacing);
         GaussRandom(A.gaussian, IX, kOne, kZero, p.a1);
         GaussRandom(A.gaussian, IX, kOne, kZero, p.a2);
         const long double power = p.a1 * p.a1 + p.a2 * p.a2;

@@ -51,7 +51,8 @@ void AdditiveInterference(const InterferenceInstant& at, const InterferenceConte
         if (K >= 2) z.z2 = Store6(z.z2 + p2);
     }
     if (A[entry::kTrainAmplitude].v > 0.0) PulseTrain(at, context, z.z1, z.z2);
-    if (A[entry::kCorrelatedDeviation].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
+    if (A[entry::kCorrelatedDeviation].v > 0.0)
+        CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
     if (A[entry::kReservedB1].v > 0.0) Placeholder("R08B1");
     if (A[entry::kReservedB2].v > 0.0) Placeholder("R08B2");
 }
@@ -82,7 +83,8 @@ void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S
     }
     const long double inphase = A[entry::kHarmonicAmplitude] * cosl(psi);
     z.z1 = Store6(z.z1 + inphase);
-    S[slot::kHarmonicPhase] = RealMod(Store6(S[slot::kHarmonicPhase] + A[entry::kHarmonicStep]), kPhaseWrap);
+    S[slot::kHarmonicPhase] =
+        RealMod(Store6(S[slot::kHarmonicPhase] + A[entry::kHarmonicStep]), kPhaseWrap);
 }
 
 // Gauss-Markov noise on the run's time axis, one process per channel; the

@@ -117,8 +117,10 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
                          int32_t& IX, Real6 y[]) {
     // Gaussian noise alone: the other components (switched on by an entry
     // above 0) would draw or keep state between the noise draws.
-    if (!(A[entry::kNoiseDeviation].v > 0.0) || A[entry::kHarmonicAmplitude].v > 0.0 || A[entry::kPulseAmplitude].v > 0.0 || A[entry::kTrainAmplitude].v > 0.0 ||
-        A[entry::kCorrelatedDeviation].v > 0.0 || A[entry::kReservedB1].v > 0.0 || A[entry::kReservedB2].v > 0.0)
+    if (!(A[entry::kNoiseDeviation].v > 0.0) || A[entry::kHarmonicAmplitude].v > 0.0 ||
+        A[entry::kPulseAmplitude].v > 0.0 || A[entry::kTrainAmplitude].v > 0.0 ||
+        A[entry::kCorrelatedDeviation].v > 0.0 || A[entry::kReservedB1].v > 0.0 ||
+        A[entry::kReservedB2].v > 0.0)
         return false;
     if (count < 1 || count > 20) return false;
     double mean[20];
@@ -164,7 +166,8 @@ void CoherentWindowChannel(const ChannelSymbol& sym, const ChannelContext& conte
     CoherentWindowChannelReference(sym, context, y);
 }
 
-void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelContext& context,
+                                    Real6& y) {
     const RealParams& A = context.A;
     int32_t& IX = context.IX;
     ModelState& S = context.S;
@@ -193,7 +196,8 @@ void AmplitudeWindowChannel(const ChannelSymbol& sym, const ChannelContext& cont
     AdditiveInterference({sym.n, 1, A[entry::kWindowWidth], sym.tau}, {A, IX, S}, z);
     const long double noisy = mean + z.z1;
     // Gain stage that follows the fading down to the amplitude A[173].
-    const long double followed = F > A[entry::kGainFloor] ? F : static_cast<long double>(A[entry::kGainFloor]);
+    const long double followed =
+        F > A[entry::kGainFloor] ? F : static_cast<long double>(A[entry::kGainFloor]);
     const long double raised = noisy * (A[entry::kGain] + 1.0L);
     const long double gain_divisor = A[entry::kGain] * followed + 1.0L;
     y = Store6(raised / gain_divisor);

@@ -120,7 +120,8 @@ void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
         }
         return;
     }
-    for (int32_t k = 1; k <= NS; ++k) HardDecision(Received[k], A[entry::kDecisionThreshold], Decided[k], Reliability[k]);
+    for (int32_t k = 1; k <= NS; ++k)
+        HardDecision(Received[k], A[entry::kDecisionThreshold], Decided[k], Reliability[k]);
 }
 
 // The first codeword equal to the decisions, or 0.

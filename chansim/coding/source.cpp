@@ -114,7 +114,8 @@ void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
 // A[1] mean, A[2] deviation, A[3] correlation between blocks.
 void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
                        Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState) {
-    GaussMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation], SourceState[1], n);
+    GaussMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation],
+                SourceState[1], n);
     SourceSample = Store6(SourceState[1] + A[entry::kProcessMean]);
     Quantize(SourceSample, JU, A[entry::kQuantiserTop], A[entry::kQuantiserBottom], MessageNumber);
 }
@@ -122,7 +123,8 @@ void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
 // A[2] deviation, A[3] correlation, A[4] constant component.
 void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
                 int32_t& MessageNumber, SourceStateArray& SourceState) {
-    RiceMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation], A[entry::kRiceConstant], SourceSample, n, SourceState[1], SourceState[2]);
+    RiceMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation],
+               A[entry::kRiceConstant], SourceSample, n, SourceState[1], SourceState[2]);
     Quantize(SourceSample, JU, A[entry::kQuantiserTop], A[entry::kQuantiserBottom], MessageNumber);
 }
 
@@ -233,7 +235,10 @@ void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol) {
     // Without a branch, since the outcome is random: the stored values
     // compare in double as they do in extended precision.
 #if defined(__x86_64__)
-    symbol = 2 * (_mm_movemask_pd(_mm_cmpge_sd(_mm_set_sd(A[entry::kPlusProbability].v), _mm_set_sd(u.v))) & 1) - 1;
+    symbol = 2 * (_mm_movemask_pd(
+                      _mm_cmpge_sd(_mm_set_sd(A[entry::kPlusProbability].v), _mm_set_sd(u.v))) &
+                  1) -
+             1;
 #else
     symbol = 2 * static_cast<int32_t>(A[entry::kPlusProbability].v >= u.v) - 1;
 #endif

@@ -93,24 +93,32 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
     const uint64_t per_gaussian = P.A.gaussian == GaussianForm::kNormal ? 2 : 12;
     if (V[selector::kTiming] != 1) {
         if (V[selector::kDecoder] != 5 || V[selector::kTiming] < 2 || V[selector::kTiming] > 4)
-            return Refuse(plan, SelectorText("the synchronisation errors", 3, V[selector::kTiming]) +
-                                    " keep random state or write while running");
+            return Refuse(plan,
+                          SelectorText("the synchronisation errors", 3, V[selector::kTiming]) +
+                              " keep random state or write while running");
         // Held from the first symbol on: one Gauss-Markov start (two
         // Gaussian numbers) for type 2, two of them for types 3 and 4.
         plan.offset_from_first_symbol = true;
         plan.first_symbol_draws = per_gaussian * (V[selector::kTiming] == 2 ? 2 : 4);
     }
     if (!DecoderFamily().Splits(V[selector::kDecoder]))
-        return Refuse(plan, SelectorText("the decoder", 8, V[selector::kDecoder]) + " writes while running");
+        return Refuse(
+            plan, SelectorText("the decoder", 8, V[selector::kDecoder]) + " writes while running");
     if (V[selector::kSignal] != 1 && V[selector::kSignal] != 2)
-        return Refuse(plan, SelectorText("the signal type", 9, V[selector::kSignal]) + " writes while running");
+        return Refuse(plan, SelectorText("the signal type", 9, V[selector::kSignal]) +
+                                " writes while running");
     if (V[selector::kExtraStatistics] != 0)
-        return Refuse(plan, SelectorText("the extra statistics", 10, V[selector::kExtraStatistics]) +
-                                " write while running");
-    if (A[entry::kHarmonicAmplitude] > 0.0L) return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
-    if (A[entry::kPulseAmplitude] > 0.0L) return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
-    if (A[entry::kTrainAmplitude] > 0.0L) return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
-    if (A[entry::kCorrelatedDeviation] > 0.0L) return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
+        return Refuse(plan,
+                      SelectorText("the extra statistics", 10, V[selector::kExtraStatistics]) +
+                          " write while running");
+    if (A[entry::kHarmonicAmplitude] > 0.0L)
+        return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
+    if (A[entry::kPulseAmplitude] > 0.0L)
+        return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
+    if (A[entry::kTrainAmplitude] > 0.0L)
+        return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
+    if (A[entry::kCorrelatedDeviation] > 0.0L)
+        return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
     if (A[entry::kReservedB1] > 0.0L || A[entry::kReservedB2] > 0.0L)
         return Refuse(plan, "a reserved interference component (A[158], A[159]) writes while running");
     uint64_t channels = 0;  // receiver channels of one sample
@@ -141,7 +149,8 @@ void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
     Plan(P, plan);
     BuildSymbolChain(P.V, plan.chain);
-    if (P.V[selector::kSource] != 5 && P.V[selector::kSource] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
+    if (P.V[selector::kSource] != 5 && P.V[selector::kSource] != 6 && P.JU >= 1 &&
+        (P.JU & (P.JU - 1)) == 0) {
         int bits = 0;
         while ((int32_t{1} << bits) < P.JU) ++bits;
         plan.information_bits = bits;

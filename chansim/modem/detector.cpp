@@ -30,9 +30,7 @@ void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& c
         case 2:
             RandomInversions(n, A, S, cos_phi, sin_phi, IX);
             return;
-        case 3:
-            LockDetector(n, A, S, cos_phi, sin_phi, IX, fading);
-            return;
+        case 3: LockDetector(n, A, S, cos_phi, sin_phi, IX, fading); return;
         default:
             if (const char* name = DetectorFamily().PlaceholderOf(V[selector::kDetector]))
                 Placeholder(name);
@@ -52,8 +50,10 @@ namespace {
 // division by zero.
 void Reference(int32_t n, const RealParams& A, ModelState& S, long double a, long double b,
                Real6 sigma, Real6 sign, Real6& cos_phi, Real6& sin_phi, int32_t& IX) {
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation], S[slot::kReferenceNoise], n);
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation], S[slot::kReferenceNoiseQuadrature], n);
+    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation], S[slot::kReferenceNoise],
+                n);
+    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation],
+                S[slot::kReferenceNoiseQuadrature], n);
     const long double inphase = a + S[slot::kReferenceNoise];
     const long double quadrature = b + S[slot::kReferenceNoiseQuadrature];
     const Real6 length = Store6(sqrtl(inphase * inphase + quadrature * quadrature));
@@ -74,9 +74,11 @@ void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_
     if (n == 1) S[slot::kReferenceSign] = Store6(1.0L);
     Real6 u;
     Draw(IX, u);
-    if (A[entry::kInversionProbability] > u) S[slot::kReferenceSign] = Store6(-S[slot::kReferenceSign]);
+    if (A[entry::kInversionProbability] > u)
+        S[slot::kReferenceSign] = Store6(-S[slot::kReferenceSign]);
     const Real6 b = A[entry::kReferenceQuadrature];
-    Reference(n, A, S, fabsl(1.0L - b), b, A[entry::kReferenceDeviation], S[slot::kReferenceSign], cos_phi, sin_phi, IX);
+    Reference(n, A, S, fabsl(1.0L - b), b, A[entry::kReferenceDeviation], S[slot::kReferenceSign],
+              cos_phi, sin_phi, IX);
 }
 
 // The lock detector counts weak symbols (fading amplitude below A[145]) in
@@ -113,7 +115,8 @@ void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
     if (counter >= 0.0L) {
         const Real6 b = A[entry::kReferenceQuadrature];
         const Real6 sigma = Store6(A[entry::kReferenceDeviation] / fading);
-        Reference(n, A, S, fabsl(1.0L - b), b, sigma, S[slot::kReferenceSign], cos_phi, sin_phi, IX);
+        Reference(n, A, S, fabsl(1.0L - b), b, sigma, S[slot::kReferenceSign], cos_phi, sin_phi,
+                  IX);
     } else {
         Reference(n, A, S, 0.0L, 0.0L, Store6(1.0L), S[slot::kReferenceSign], cos_phi, sin_phi, IX);
     }

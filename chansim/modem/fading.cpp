@@ -23,11 +23,11 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
             amplitude = Store6(1.0L);
             return;
         case 2:
-            RiceMarkov(A.gaussian, A[entry::kFadingDeviation], IX, A[entry::kFadingCorrelation], A[entry::kFadingConstant], amplitude, n, S[slot::kFadingInphase], S[slot::kFadingQuadrature]);
+            RiceMarkov(A.gaussian, A[entry::kFadingDeviation], IX, A[entry::kFadingCorrelation],
+                       A[entry::kFadingConstant], amplitude, n, S[slot::kFadingInphase],
+                       S[slot::kFadingQuadrature]);
             return;
-        case 3:
-            PeriodicFade(n, A, amplitude);
-            return;
+        case 3: PeriodicFade(n, A, amplitude); return;
         default:
             if (const char* name = FadingFamily().PlaceholderOf(V[selector::kFading]))
                 Placeholder(name);
@@ -50,7 +50,8 @@ void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude) {
     const Real6 offset = Store6(RealMod(shifted, period) - half);
     const long double spread = A[entry::kFadeSharpness] * offset;
     const long double bell = expl(-(spread * spread));
-    const long double ripple = 1.0L + A[entry::kRippleDepth] * cosl(A[entry::kRippleFrequency] * static_cast<long double>(n));
+    const long double ripple = 1.0L + A[entry::kRippleDepth] * cosl(A[entry::kRippleFrequency] *
+                                                                    static_cast<long double>(n));
     amplitude = Store6(bell * ripple);
 }
 

@@ -30,8 +30,7 @@ void TransmitBlock(int32_t t, const ModelContext& context, const BlockSymbols& b
     }
 }
 
-void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols,
-                    Real6& received) {
+void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols, Real6& received) {
     const Selectors& V = context.V;
     ModelState& S = context.S;
     const int32_t prev = symbols.prev;
@@ -78,7 +77,9 @@ void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols
 
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
     chain = SymbolChain{};
-    chain.constant_modem = V[selector::kFading] == 1 && (V[selector::kDetector] == 0 || V[selector::kDetector] == 1) && V[selector::kTiming] == 1;
+    chain.constant_modem = V[selector::kFading] == 1 &&
+                           (V[selector::kDetector] == 0 || V[selector::kDetector] == 1) &&
+                           V[selector::kTiming] == 1;
     chain.silent_neighbours = V[selector::kSignal] == 2;
     chain.announced_signal = V[selector::kSignal] != 1 && V[selector::kSignal] != 2;
     chain.channel = ChannelModelOf(V[selector::kChannel]);
@@ -124,5 +125,6 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
             return;
         }
     }
-    for (int32_t k = 1; k <= NS; ++k) chain.channel(block[k - 1], ChannelContext{P.A, P.V, P.IX, T.S}, T.Received[k]);
+    for (int32_t k = 1; k <= NS; ++k)
+        chain.channel(block[k - 1], ChannelContext{P.A, P.V, P.IX, T.S}, T.Received[k]);
 }
