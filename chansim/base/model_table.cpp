@@ -1,6 +1,10 @@
 // Look-ups in a model family's table.
 #include "base/model_table.h"
 
+void AddStopCause(std::vector<StopCause>& causes, int status, const char* text) {
+    causes.push_back(StopCause{status, text});
+}
+
 const SelectorValue* ModelFamily::Find(int value) const {
     for (const SelectorValue& row : values)
         if (row.value == value) return &row;

@@ -7,7 +7,11 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/parameters.h"
 
 // The model selectors V[1]..V[10] by what they select.
 namespace selector {
@@ -56,6 +60,16 @@ struct SelectorValue {
     bool splits;
 };
 
+// A cause of a run-time stop that the configuration makes certain once a
+// model runs with it: the status (200 or 207) and the words the stop line
+// names it by, "in the window channel (A[171] = 0)".
+struct StopCause {
+    int status;
+    std::string text;
+};
+
+void AddStopCause(std::vector<StopCause>& causes, int status, const char* text);
+
 struct ModelFamily {
     std::string_view name;              // what the selector chooses, e.g. "radio channel type"
     int selector;                       // V[selector]; 0 for the interference components
@@ -63,6 +77,10 @@ struct ModelFamily {
     std::string_view how_often;         // when a placeholder of the family writes its line
     std::span<const SelectorValue> values;
     std::span<const ParameterName> parameters;
+    // Adds the stop causes that the store makes certain for the family's
+    // models, in the order the models meet them; null for a family whose
+    // models cannot be stopped by their entries alone.
+    void (*stop_causes)(const ParameterStore& P, std::vector<StopCause>& causes) = nullptr;
 
     // The row of a selector value, or null for a value outside the list.
     const SelectorValue* Find(int value) const;

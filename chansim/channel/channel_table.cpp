@@ -1,10 +1,51 @@
 // The radio channel types V[7].
+#include "channel/channel_tables.h"
+
 #include <cmath>
 
-#include "channel/channel_tables.h"
+#include "base/stops.h"
 #include "channel/channel_models.h"
 
 namespace {
+
+// The stop causes of the family's models.
+void ChannelStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
+    const auto& A = P.A;
+    const auto& V = P.V;
+    if ((V[selector::kChannel] == 1 || V[selector::kChannel] == 6) &&
+        A[entry::kWindowWidth] == 0.0L) {
+        // A point sample: random pulses divide by the zero width, an offset
+        // beyond one symbol forms 0/0.
+        AddStopCause(causes, kDivisionByZero, "in the window channel (A[171] = 0)");
+        AddStopCause(causes, kInvalidOperation, "in the window channel (A[171] = 0)");
+    }
+    if (V[selector::kChannel] == 2 && A[entry::kWindowWidth] == 0.0L) {
+        AddStopCause(causes, kDivisionByZero, "in the amplitude-keying window channel (A[171] = 0)");
+        AddStopCause(causes, kInvalidOperation, "in the amplitude-keying window channel (A[171] = 0)");
+    }
+    if (V[selector::kChannel] == 2 && A[entry::kModulationDepth] == -1.0L) {
+        AddStopCause(causes, kDivisionByZero, "in the amplitude-keying channel (A[172] = -1)");
+        AddStopCause(causes, kInvalidOperation, "in the amplitude-keying channel (A[172] = -1)");
+    }
+    if (V[selector::kChannel] == 3 &&
+        std::nearbyintl(static_cast<long double>(A[entry::kModulationParameter])) == -1.0L) {
+        AddStopCause(causes, kDivisionByZero, "in the envelope channel (A[171] = -1)");
+        AddStopCause(causes, kInvalidOperation, "in the envelope channel (A[171] = -1)");
+    }
+    if (V[selector::kChannel] == 5 || V[selector::kChannel] == 7) {
+        if (A[entry::kSamplingStep] == 0.0L && A[entry::kSamplingSpan] == 0.0L)
+            AddStopCause(causes, kInvalidOperation, "in the limiter channel (A[171] = 0, A[174] = 0)");
+        else if (A[entry::kSamplingStep] == 0.0L)
+            AddStopCause(causes, kDivisionByZero, "in the limiter channel (A[174] = 0)");
+        if (A[entry::kSamplingStep] != 0.0L) {
+            const long double n =
+                static_cast<long double>(A[entry::kSamplingSpan]) / A[entry::kSamplingStep] + 1.0L;
+            if (!(n >= -2147483648.5L && n <= 2147483647.5L))
+                AddStopCause(causes, kInvalidOperation,
+                             "in the limiter channel (N = A[171] / A[174] + 1 does not fit a 32-bit integer)");
+        }
+    }
+}
 
 constexpr ParameterName kNames[] = {
     {"window_width", 'A', entry::kWindowWidth, "symbol durations",
@@ -94,7 +135,7 @@ constexpr SelectorValue kValues[] = {
 
 constexpr ModelFamily kFamily{
     "radio channel type", selector::kChannel, " Неверно задан тип радиоканала V[7]= ",
-    "once per symbol", kValues, kNames,
+    "once per symbol", kValues, kNames, ChannelStopCauses,
 };
 
 }  // namespace

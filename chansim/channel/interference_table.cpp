@@ -1,7 +1,18 @@
 // The interference components, each switched on by its entry above 0.
 #include "channel/channel_tables.h"
 
+#include "base/stops.h"
+
 namespace {
+
+// The stop causes of the family's models.
+void InterferenceStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
+    const auto& A = P.A;
+    if (A[entry::kPulseAmplitude] > 0.0L && A[entry::kPulseDuration] == 0.0L)
+        AddStopCause(causes, kDivisionByZero, "in the random pulses (A[157] = 0)");
+    if (A[entry::kCorrelatedDeviation] > 0.0L && A[entry::kCorrelationDecay] < 0.0L)
+        AddStopCause(causes, kInvalidOperation, "in the correlated noise (A[160] < 0)");
+}
 
 constexpr ParameterName kNames[] = {
     {"noise_deviation", 'A', entry::kNoiseDeviation, "amplitude",
@@ -68,7 +79,7 @@ constexpr SelectorValue kValues[] = {
 };
 
 constexpr ModelFamily kFamily{
-    "interference component", 0, "", "at every interference sample", kValues, kNames,
+    "interference component", 0, "", "at every interference sample", kValues, kNames, InterferenceStopCauses,
 };
 
 }  // namespace

@@ -1,7 +1,30 @@
 // The message sources V[1].
 #include "coding/coding_tables.h"
 
+#include <cmath>
+
+#include "base/stops.h"
+
 namespace {
+
+bool In(int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
+
+
+// The stop causes of the family's models.
+void SourceStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
+    const auto& A = P.A;
+    const auto& V = P.V;
+    const long double rho_source =
+        std::fabs(static_cast<long double>(A[entry::kProcessCorrelation]));
+    if (In(V[selector::kSource], 1, 3) && P.JU == 1) {
+        if (A[entry::kQuantiserTop] == A[entry::kQuantiserBottom])
+            AddStopCause(causes, kInvalidOperation, "in the message source quantiser (JU = 1, A[5] = A[6])");
+        else
+            AddStopCause(causes, kDivisionByZero, "in the message source quantiser (JU = 1)");
+    }
+    if (In(V[selector::kSource], 2, 3) && rho_source > 1.0L)
+        AddStopCause(causes, kInvalidOperation, "in the message source (|A[3]| > 1)");
+}
 
 constexpr ParameterName kNames[] = {
     {"sine_phase", 'A', entry::kSinePhase, "rad", "initial phase of the sine wave", "V[1] = 1"},
@@ -69,7 +92,7 @@ constexpr SelectorValue kValues[] = {
 
 constexpr ModelFamily kFamily{
     "message source type (ISTINF)", selector::kSource,
-    " Неверно задан тип генератора сообщений  ISTINF= ", "once per block", kValues, kNames,
+    " Неверно задан тип генератора сообщений  ISTINF= ", "once per block", kValues, kNames, SourceStopCauses,
 };
 
 }  // namespace

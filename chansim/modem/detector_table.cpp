@@ -1,7 +1,23 @@
 // The synchronous detector models V[4].
 #include "modem/modem_tables.h"
 
+#include <cmath>
+
+#include "base/stops.h"
+
 namespace {
+
+bool In(int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
+
+
+// The stop causes of the family's models.
+void DetectorStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
+    const auto& A = P.A;
+    const auto& V = P.V;
+    if (In(V[selector::kDetector], 2, 3) &&
+        std::fabs(static_cast<long double>(A[entry::kReferenceCorrelation])) > 1.0L)
+        AddStopCause(causes, kInvalidOperation, "in the synchronous detector (|A[142]| > 1)");
+}
 
 constexpr ParameterName kNames[] = {
     {"inversion_probability", 'A', entry::kInversionProbability, "0..1",
@@ -50,7 +66,7 @@ constexpr SelectorValue kValues[] = {
 
 constexpr ModelFamily kFamily{
     "synchronous detector", selector::kDetector,
-    " Неверно задана модель синхронного детектора V[4]= ", "once per symbol", kValues, kNames,
+    " Неверно задана модель синхронного детектора V[4]= ", "once per symbol", kValues, kNames, DetectorStopCauses,
 };
 
 }  // namespace

@@ -1,7 +1,22 @@
 // The fading models V[6].
 #include "modem/modem_tables.h"
 
+#include <cmath>
+
+#include "base/stops.h"
+
 namespace {
+
+// The stop causes of the family's models.
+void FadingStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
+    const auto& A = P.A;
+    const auto& V = P.V;
+    if (V[selector::kFading] == 2 &&
+        std::fabs(static_cast<long double>(A[entry::kFadingCorrelation])) > 1.0L)
+        AddStopCause(causes, kInvalidOperation, "in the Rician fading (|A[162]| > 1)");
+    if (V[selector::kFading] == 3 && A[entry::kFadePeriod] == 0.0L)
+        AddStopCause(causes, kDivisionByZero, "in the periodic fading (A[161] = 0)");
+}
 
 constexpr ParameterName kNames[] = {
     {"fading_deviation", 'A', entry::kFadingDeviation, "amplitude",
@@ -43,7 +58,7 @@ constexpr SelectorValue kValues[] = {
 
 constexpr ModelFamily kFamily{
     "fading model", selector::kFading, " Неверно задан тип Фединг V[6]= ", "once per symbol",
-    kValues, kNames,
+    kValues, kNames, FadingStopCauses,
 };
 
 }  // namespace

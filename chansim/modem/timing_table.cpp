@@ -1,7 +1,23 @@
 // The synchronisation (timing) error models V[3].
 #include "modem/modem_tables.h"
 
+#include <cmath>
+
+#include "base/stops.h"
+
 namespace {
+
+bool In(int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
+
+
+// The stop causes of the family's models.
+void TimingStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
+    const auto& A = P.A;
+    const auto& V = P.V;
+    if (In(V[selector::kTiming], 2, 4) &&
+        std::fabs(static_cast<long double>(A[entry::kTimingCorrelation])) > 1.0L)
+        AddStopCause(causes, kInvalidOperation, "in the timing-error model (|A[133]| > 1)");
+}
 
 constexpr ParameterName kNames[] = {
     {"timing_offset", 'A', entry::kTimingOffset, "symbol durations",
@@ -54,7 +70,7 @@ constexpr ModelFamily kFamily{
     "timing-error model", selector::kTiming, " Неверно заданы ошибки синхронизации V[3]= ",
     "each time the timing offset is worked out: once per symbol, once in the run with decoder "
     "type 5",
-    kValues, kNames,
+    kValues, kNames, TimingStopCauses,
 };
 
 }  // namespace
