@@ -11,46 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"
 #include "engine/link_plan.h"
 #include "engine/stop_causes.h"
 #include "engine/sweep_values.h"
+#include "modem/parameter_names.h"
+#include "base/model_table.h"
 
 namespace {
-
-// What a selector value does: runs a model, runs a reserved placeholder, or
-// stops the run with the selector message.
-struct SelectorRule {
-    int index;
-    const char* model;                // what the selector chooses
-    int first_model, last_model;      // values with a working model
-    int first_reserved, last_reserved;
-    const char* const* reserved;      // placeholder names of the reserved values
-    const char* how_often;            // when a reserved one writes its line
-};
-
-const char* const kSourceReserved[] = {"R08BN", "R08BO", "R08BP", "R08BQ", "R08BR"};
-const char* const kCodeReserved[] = {"R08BA", "R08BB", "R08BL", "R08BM"};
-const char* const kTimingReserved[] = {"R08C4", "R08C5", "R08C6", "R08C7", "R08C8", "R08C9"};
-const char* const kDetectorReserved[] = {"R08DC", "R08DD", "R08DE", "R08DF"};
-const char* const kFadingReserved[] = {"R08B6", "R08B7", "R08B8", "R08B9", "R08CA"};
-const char* const kChannelReserved[] = {"R08CZ", "R08CB", "R08CC", "R08CD", "R08CE", "R08CF",
-                                        "R08CG", "R08CH", "R08CI", "R08CJ", "R08CK", "R08CL",
-                                        "R08CM", "R08CN", "R08CO", "R08CP", "R08CQ", "R08CR"};
-const char* const kDecoderReserved[] = {"R08BS", "R08BT", "R08BU", "R08BV", "R08BW"};
-
-const SelectorRule kSelectors[] = {
-    {1, "message source type (ISTINF)", 1, 7, 8, 12, kSourceReserved, "once per block"},
-    {2, "code type (KODER)", 1, 6, 7, 10, kCodeReserved, "once, at the first block"},
-    {3, "timing-error model", 1, 4, 5, 10, kTimingReserved,
-     "each time the timing offset is worked out: once per symbol, once in the run with decoder "
-     "type 5"},
-    {4, "synchronous detector", 0, 3, 4, 7, kDetectorReserved, "once per symbol"},
-    {6, "fading model", 1, 3, 4, 8, kFadingReserved, "once per symbol"},
-    {7, "radio channel type", 1, 7, 8, 25, kChannelReserved, "once per symbol"},
-    {8, "decoder type", 1, 5, 6, 10, kDecoderReserved, "once per block"},
-};
 
 struct Listing {
     std::string text;
@@ -172,6 +142,8 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
         case RecordKind::kA: name = "A[" + std::to_string(m.index) + "]"; previous = &line_of[1][m.index]; break;
         default: name = "B[" + std::to_string(m.index) + "]"; previous = &line_of[2][m.index]; break;
     }
+    // A record given by an entry's name shows the name beside the entry.
+    if (r.named != nullptr) name += " (" + std::string(r.named->name) + ")";
     if (integer && !FitsInt32(x)) {
         out.Stop(where + name + " = " + ValueText(r) +
                      " does not fit a 32-bit integer; the reading stops here (status 207)",
@@ -207,65 +179,76 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
 // The selectors: the model each value reaches, the reserved ones reached,
 // and the values that stop the run.
 void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::string>& reserved) {
-    const bool symbol_source = P.V[1] == 5 || P.V[1] == 6;
-    for (const SelectorRule& rule : kSelectors) {
-        const int32_t v = P.V[rule.index];
-        const std::string name = "V[" + std::to_string(rule.index) + "] = " + std::to_string(v);
-        if (rule.index == 2 && symbol_source) {
+    const bool symbol_source = P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6;
+    for (const ModelFamily* family : AllModelFamilies()) {
+        if (family->selector == 0) continue;  // the interference components, below
+        const int index = family->selector;
+        const int32_t v = P.V[index];
+        const std::string name = "V[" + std::to_string(index) + "] = " + std::to_string(v);
+        if (index == selector::kCode && symbol_source) {
             // No code table is built for a symbol source; only code type 3 is
             // still refused by the checks.
             continue;
         }
-        if (v >= rule.first_model && v <= rule.last_model) continue;
-        if (rule.index == 2 && v == 3) continue;  // the code-dimension check refuses it
-        if (v >= rule.first_reserved && v <= rule.last_reserved) {
-            reserved.push_back(std::string(rule.reserved[v - rule.first_reserved]) + " (" + name +
-                               ", " + rule.how_often + ")");
+        const SelectorValue* row = family->Find(v);
+        if (row && row->kind == ModelKind::kModel) continue;
+        if (row && row->kind == ModelKind::kRefused)
+            continue;  // the code-dimension check refuses it
+        if (row && row->kind == ModelKind::kPlaceholder) {
+            reserved.push_back(std::string(row->placeholder) + " (" + name + ", " +
+                               std::string(family->how_often) + ")");
             continue;
         }
-        out.Stop("selector " + name + (v == 0 ? " (not set)" : "") + ": not a " + rule.model +
+        out.Stop("selector " + name + (v == 0 ? " (not set)" : "") + ": not a " + std::string(family->name) +
                      " the program has; the run stops with the selector message (status 1)",
                  1, "the selector " + name);
     }
-    if (P.V[9] != 1 && P.V[9] != 2)
-        out.Line("selector V[9] = " + std::to_string(P.V[9]) + (P.V[9] == 0 ? " (not set)" : "") +
-                 ": not a signal type; two message lines per symbol, then the run goes on as type 1");
-    if (P.V[10] != 0)
-        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[10]) + ", once per block)");
-    const bool channel_model = P.V[7] >= 1 && P.V[7] <= 7;
-    if (channel_model && P.A[158] > 0.0L)
-        reserved.push_back("R08B1 (A[158] > 0, at every interference sample)");
-    if (channel_model && P.A[159] > 0.0L)
-        reserved.push_back("R08B2 (A[159] > 0, at every interference sample)");
+    if (P.V[selector::kSignal] != 1 && P.V[selector::kSignal] != 2)
+        out.Line(
+            "selector V[9] = " + std::to_string(P.V[selector::kSignal]) +
+            (P.V[selector::kSignal] == 0 ? " (not set)" : "") +
+            ": not a signal type; two message lines per symbol, then the run goes on as type 1");
+    if (P.V[selector::kExtraStatistics] != 0)
+        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[selector::kExtraStatistics]) +
+                           ", once per block)");
+    const bool channel_model = ChannelFamily().IsModel(P.V[selector::kChannel]);
+    const ModelFamily& interference = InterferenceFamily();
+    for (const SelectorValue& row : interference.values) {
+        if (row.kind != ModelKind::kPlaceholder || !channel_model || !(P.A[row.value] > 0.0L))
+            continue;
+        reserved.push_back(std::string(row.placeholder) + " (A[" + std::to_string(row.value) +
+                           "] > 0, " + std::string(interference.how_often) + ")");
+    }
 }
 
 // Interference samples per symbol: one for the window and envelope
 // channels, N = A[171] / A[174] + 1 (halves to even) for the limiter.
 long double SamplesPerSymbol(const ParameterStore& P) {
-    if (P.V[7] != 5 && P.V[7] != 7) return 1.0L;
-    const long double n = std::nearbyintl(P.A[171] / P.A[174] + 1.0L);
-    return n < 1.0L ? 0.0L : n;
+    if (!SamplesManyInstants(P.V[selector::kChannel])) return 1.0L;
+    return LimiterInstants(P.A);
 }
 
 void ListDerived(Listing& out, const ParameterStore& P) {
-    const bool symbol_source = P.V[1] == 5 || P.V[1] == 6;
+    const bool symbol_source = P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6;
     if (!symbol_source && P.JU >= 1 && P.NS >= 1)
         out.Line("code rate log2(JU)/NS = " + Real(std::log2(static_cast<long double>(P.JU)) / P.NS) +
                  " information bits per channel symbol");
-    if (P.A[151] > 0.0L) {
-        std::string line = "noise deviation A[151] = " + Real(P.A[151]);
+    if (P.A[entry::kNoiseDeviation] > 0.0L) {
+        std::string line = "noise deviation A[151] = " + Real(P.A[entry::kNoiseDeviation]);
         EbN0Meaning meaning;
         std::string error;
         if (DescribeEbN0(P, meaning, error))
-            line += ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[151])) + " dB";
+            line +=
+                ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[entry::kNoiseDeviation])) +
+                " dB";
         else
             line += " (" + error + ")";
         out.Line(line);
     } else {
         out.Line("Gaussian noise off (A[151] <= 0)");
     }
-    if (P.V[7] == 5 || P.V[7] == 7) {
-        if (P.A[174] == 0.0L) return;  // listed among the stops
+    if (P.V[selector::kChannel] == 5 || P.V[selector::kChannel] == 7) {
+        if (P.A[entry::kSamplingStep] == 0.0L) return;  // listed among the stops
         const long double per_symbol = SamplesPerSymbol(P);
         const long double total = per_symbol * P.NS * (P.M > 0 ? P.M : 0);
         out.Line("limiter: " + Real(per_symbol) + " interference samples per symbol, " + Real(total) +
@@ -364,7 +347,7 @@ int RunCheckCommand(const RunOptions& options) {
             out.Line("warning: " + entry + " is set; nothing reads it");
     }
     const std::string dims = "NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
-                             ", code type V[2] = " + std::to_string(P.V[2]);
+                             ", code type V[2] = " + std::to_string(P.V[selector::kCode]);
     const std::string after = reading_ok ? "" : " (of the records read)";
     std::string log_stop;
     const int log_status = CodeCheckStop(P, log_stop);
@@ -384,7 +367,7 @@ int RunCheckCommand(const RunOptions& options) {
     }
     AdjustCodeDimensions(P);
     out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
-             ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[2]));
+             ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[selector::kCode]));
     if (P.IX == 0 || P.IX == 2147483647)
         out.Line("warning: seed IX = " + std::to_string(P.IX) +
                  " gives no randomness (every uniform number is 0)");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "modem/parameter_names.h"
 #include "engine/config.h"
 
 namespace {
@@ -29,6 +30,8 @@ std::vector<std::string> KnownNames() {
     for (int i = 1; i <= 20; ++i) names.push_back("V[" + std::to_string(i) + "]");
     for (int i = 1; i <= 250; ++i) names.push_back("A[" + std::to_string(i) + "]");
     for (int i = 1; i <= 20; ++i) names.push_back("B[" + std::to_string(i) + "]");
+    // The entries' names of the model tables are known names too.
+    for (const ParameterName& p : AllParameterNames()) names.emplace_back(p.name);
     return names;
 }
 
@@ -62,7 +65,10 @@ std::vector<std::string> NearestRecordNames(const std::string& name, size_t coun
         if (folded == a.word) add(a.name);
     const std::vector<std::string> known = KnownNames();
     std::vector<std::pair<size_t, size_t>> ranked;  // distance, place
-    for (size_t i = 0; i < known.size(); ++i) ranked.push_back({EditDistance(folded, known[i]), i});
+    // Both sides folded alike, so that the tables' lower-case names are near
+    // their own spelling in another case.
+    for (size_t i = 0; i < known.size(); ++i)
+        ranked.push_back({EditDistance(folded, Folded(known[i])), i});
     std::stable_sort(ranked.begin(), ranked.end());
     for (const auto& r : ranked) add(known[r.second]);
     return out;

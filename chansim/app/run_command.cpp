@@ -14,6 +14,7 @@
 #include "app/progress.h"
 #include "base/console.h"
 #include "base/placeholders.h"
+#include "channel/channel_tables.h"
 #include "engine/checks.h"
 #include "engine/link.h"
 
@@ -37,25 +38,26 @@ constexpr long double kQuietSamplesPerSecond = 1.0e7L;
 constexpr long double kLongRunSeconds = 60.0L;
 
 long double SamplesPerSecond(const ParameterStore& P) {
-    return P.A[151] > 0.0L || P.A[206] > 0.0L ? kNoisySamplesPerSecond : kQuietSamplesPerSecond;
+    return P.A[entry::kNoiseDeviation] > 0.0L || P.A[entry::kCorrelatedDeviation] > 0.0L
+               ? kNoisySamplesPerSecond
+               : kQuietSamplesPerSecond;
 }
 
 // Interference samples of one block: NS for the window and envelope
 // channels, NS * N for the limiter (N = A[171] / A[174] + 1, halves to
 // even). 0 when not known.
 long double SamplesPerBlock(const ParameterStore& P) {
-    if (P.V[7] != 5 && P.V[7] != 7) return static_cast<long double>(P.NS);
-    if (P.A[174] == 0.0L) return 0.0L;
-    const long double n = std::nearbyintl(P.A[171] / P.A[174] + 1.0L);
-    // A count beyond 32 bits stops the limiter at its first symbol.
-    if (!(n >= -2147483648.0L && n <= 2147483647.0L)) return 0.0L;
-    return n < 1.0L ? 0.0L : n * P.NS;
+    if (!SamplesManyInstants(P.V[selector::kChannel])) return static_cast<long double>(P.NS);
+    // A count the limiter cannot round stops it at its first symbol.
+    int64_t n = 0;
+    if (!LimiterSamples(P.A, n)) return 0.0L;
+    return static_cast<long double>(n) * P.NS;
 }
 
 // Before a limiter run expected to take more than about a minute: the
 // number of interference samples it will draw, on standard error.
 void NoteLongRun(const ParameterStore& P) {
-    if ((P.V[7] != 5 && P.V[7] != 7) || P.M < 1) return;
+    if (!SamplesManyInstants(P.V[selector::kChannel]) || P.M < 1) return;
     const long double total = SamplesPerBlock(P) * P.M;
     const long double seconds = total / SamplesPerSecond(P);
     if (seconds < kLongRunSeconds) return;

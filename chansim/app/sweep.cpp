@@ -5,6 +5,7 @@
 
 #include "engine/checks.h"
 #include "app/program_exit.h"
+#include "base/model_table.h"
 
 const char* StopReasonName(StopReason reason) {
     switch (reason) {
@@ -49,7 +50,7 @@ bool CheckSweepCode(ParameterStore& P, std::string& error) {
     // The logarithm of the code checks is taken only of a positive JU.
     if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
         error = "NS = " + std::to_string(P.NS) + " and JU = " + std::to_string(P.JU) +
-                " make no code of type V[2] = " + std::to_string(P.V[2]);
+                " make no code of type V[2] = " + std::to_string(P.V[selector::kCode]);
         return false;
     }
     AdjustCodeDimensions(P);

@@ -44,6 +44,7 @@ struct SweepPlan {
     EbN0Meaning meaning;
     bool symbol_source = false;        // errors counted for the rule are symbol errors
     std::string noise = "sum12";       // the Gaussian draw of the run (run record's name)
+    std::vector<std::string> extra_records;  // --set and --seed, as given
     SweepRules rules;
     std::string command_line;              // what was run, for the records
     std::vector<std::string> set_records;  // the --set records of every point

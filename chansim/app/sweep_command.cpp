@@ -38,7 +38,9 @@
 #include "app/sweep_table.h"
 #include "engine/sweep_values.h"
 #include "engine/run_record.h"
+#include "modem/parameter_names.h"
 #include "base/input_file.h"
+#include "base/model_table.h"
 
 namespace {
 
@@ -244,6 +246,8 @@ int RunSweepCommand(const RunOptions& options) {
         return Collect(r);
     }
     if (r.config.empty()) return Fail("no configuration file given");
+    // A parameter given by its name is swept as its entry.
+    if (const ParameterName* named = FindParameterName(r.param)) r.param = EntryText(*named);
     if (!r.ebn0.empty() && !r.values.empty()) return Fail("give --values or --ebn0, not both");
     if (r.ebn0.empty() && r.values.empty()) return Fail("give --values (with --param) or --ebn0");
     if (!r.values.empty() && r.param.empty()) return Fail("--values needs --param NAME");
@@ -268,6 +272,7 @@ int RunSweepCommand(const RunOptions& options) {
     plan.set_records = options.sets;
     plan.rules.threads = options.threads;
     plan.noise = normal ? "normal" : "sum12";
+    plan.extra_records = options.sets;
     if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
     if (!IsSweepableName(plan.param, error)) return Fail(error);
     std::vector<long double> list;

@@ -27,6 +27,7 @@
 #include "engine/run_counts.h"
 #include "app/shard_counts.h"
 #include "app/sweep_table.h"
+#include "base/model_table.h"
 
 namespace {
 
@@ -523,8 +524,9 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
     ReadConfiguration(P, input);
     // The logarithm of the code checks is taken only of a positive JU.
     if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
-        error = "\"" + path + "\": NS = " + std::to_string(P.NS) + ", JU = " +
-                std::to_string(P.JU) + " make no code of type V[2] = " + std::to_string(P.V[2]);
+        error = "\"" + path + "\": NS = " + std::to_string(P.NS) +
+                ", JU = " + std::to_string(P.JU) +
+                " make no code of type V[2] = " + std::to_string(P.V[selector::kCode]);
         return false;
     }
     AdjustCodeDimensions(P);
@@ -591,7 +593,10 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         // The original bytes, then the point's records: a later record wins.
         const std::string point_file = PointName(i) + ".ini";
         std::string config = request.config_bytes + "\r\n";
-        for (const std::string& record : request.extra_records) config += "@" + record + ";\r\n";
+        // A record given by an entry's name goes into the file in its array form:
+        // the file knows no names.
+        for (const std::string& record : request.extra_records)
+            config += "@" + ArrayFormOfAssignment(record) + ";\r\n";
         config += "@" + plan.param + "=" + plan.values[i] + ";\r\n@M=" + std::to_string(P.M) +
                   ";\r\n";
         files.push_back({"points/" + point_file, config, 0644});

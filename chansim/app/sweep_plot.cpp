@@ -142,7 +142,9 @@ bool CheckPlotPath(const std::string& path, std::string& error, const OutputRule
 }
 
 bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
-                const std::string& output, bool png, std::string& script, std::string& error) {
+                const PlotOutput& target, std::string& script, std::string& error) {
+    const std::string& output = target.output;
+    const bool png = target.png;
     bool any_symbol = false, any_word = false, any_refusal = false, any_bit = false;
     for (const SweepPoint& p : points) {
         any_symbol = any_symbol || p.counts.symbol_errors > 0;
@@ -256,7 +258,7 @@ bool DrawPlot(const SweepPlan& plan, const std::vector<SweepPoint>& points,
     }
     const std::string& temporary = output.temporary;
     std::string script;
-    if (!PlotScript(plan, points, temporary, EndsWith(path, ".png"), script, error)) {
+    if (!PlotScript(plan, points, PlotOutput{temporary, EndsWith(path, ".png")}, script, error)) {
         DiscardOutput(output);
         return false;
     }

@@ -24,8 +24,12 @@ bool CheckPlotPath(const std::string& path, std::string& error, const OutputRule
 // --set records; the legend stands below the graph. `output` is the
 // file gnuplot writes, `png` chooses PNG rather than SVG. false when there
 // is nothing to draw on a log axis.
+struct PlotOutput {
+    std::string output;
+    bool png = false;
+};
 bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
-                const std::string& output, bool png, std::string& script, std::string& error);
+                const PlotOutput& target, std::string& script, std::string& error);
 
 // The x-axis label of a parameter sweep: the record's name with what it is
 // and its unit, where the entry has one meaning in every model ("A[131],

@@ -61,6 +61,7 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
     RecordConfiguration(record, p.store, plan.config_path, plan.noise);
     record.command_line = plan.command_line;
     record.set_records = plan.set_records;
+    RecordNamedValues(record, p.store, plan.extra_records);
     RecordCountedResults(record, p.counts, p.seconds, p.complete);
     const Json run = RunRecordJson(record);
     for (auto it = run.begin(); it != run.end(); ++it) row[it.key()] = it.value();

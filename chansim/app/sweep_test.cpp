@@ -193,7 +193,7 @@ TEST(SweepPlot, ScriptQuotesNamesAndDrawsTheTextbookCurve) {
     points[1] = points[0];
     points[1].counts.symbol_errors = 0;  // no place on a log axis
     std::string script, error;
-    ASSERT_TRUE(PlotScript(plan, points, "/tmp/a 'b'.svg", false, script, error)) << error;
+    ASSERT_TRUE(PlotScript(plan, points, PlotOutput{"/tmp/a 'b'.svg", false}, script, error)) << error;
     EXPECT_NE(script.find("set output '/tmp/a ''b''.svg'\n"), std::string::npos) << script;
     EXPECT_NE(script.find("'chansim sweep: it''s here.ini'"), std::string::npos);
     EXPECT_NE(script.find("set terminal svg"), std::string::npos);
@@ -203,7 +203,7 @@ TEST(SweepPlot, ScriptQuotesNamesAndDrawsTheTextbookCurve) {
 
     plan.meaning.antipodal_uncoded = false;
     points[0].counts.symbol_errors = 0;
-    EXPECT_FALSE(PlotScript(plan, points, "x.png", true, script, error));
+    EXPECT_FALSE(PlotScript(plan, points, PlotOutput{"x.png", true}, script, error));
     EXPECT_NE(error.find("every rate is 0"), std::string::npos);
 }
 
@@ -234,7 +234,7 @@ TEST(SweepPlot, ScriptSaysWhatRanAndMarksShortAndEmptyPoints) {
     points[2].stopped_by = StopReason::kBlocks;  // no errors at all
     points[2].counts.symbol_errors = points[2].counts.word_errors = points[2].counts.bit_errors = 0;
     std::string script, error;
-    ASSERT_TRUE(PlotScript(plan, points, "c.svg", false, script, error)) << error;
+    ASSERT_TRUE(PlotScript(plan, points, PlotOutput{"c.svg", false}, script, error)) << error;
     for (const char* says :
          {"set title 'chansim sweep: coded.ini' . \"\\n\" . 'noise: sum of 12 uniforms (tail below "
           "Gaussian theory); --set A[151]=0.4 IX=7' noenhanced\n",
@@ -254,7 +254,7 @@ TEST(SweepPlot, ScriptSaysWhatRanAndMarksShortAndEmptyPoints) {
     EXPECT_NE(row.find("NaN NaN NaN 0.003826758"), std::string::npos) << row;  // of 1000 blocks
     // An uncoded link's bit rate is its symbol rate: not drawn twice.
     plan.meaning.code_rate = 1.0L;
-    ASSERT_TRUE(PlotScript(plan, points, "c.svg", false, script, error)) << error;
+    ASSERT_TRUE(PlotScript(plan, points, PlotOutput{"c.svg", false}, script, error)) << error;
     EXPECT_EQ(script.find("information-bit error rate"), std::string::npos);
 }
 

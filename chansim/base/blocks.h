@@ -31,12 +31,42 @@ struct PulseTrainState {
 // differential encoder and previous output; S[14] pulse-train centre time;
 // S[15] synchronisation lock counter; S[16] detector lock counter; S[17] the
 // timing offset held across symbols.
+namespace slot {
+inline constexpr int kTimingNoise = 1;             // timing offset (type 2) or reference noise, in phase
+inline constexpr int kTimingNoiseQuadrature = 2;   // timing reference noise, quadrature
+inline constexpr int kReferenceNoise = 3;          // detector reference noise, in phase
+inline constexpr int kReferenceNoiseQuadrature = 4;
+inline constexpr int kFadingInphase = 5;           // Rician fading's Gauss-Markov components
+inline constexpr int kFadingQuadrature = 6;
+inline constexpr int kHarmonicPhase = 7;           // harmonic interferer's phase
+inline constexpr int kPulseRemainder1 = 8;         // random pulse reaching into the next window
+inline constexpr int kPulseRemainder2 = 9;
+inline constexpr int kReferenceSign = 10;          // detector reference sign
+inline constexpr int kDifferentialCurrent = 11;    // differential encoder: encoded current symbol
+inline constexpr int kDifferentialNext = 12;       // encoded next symbol
+inline constexpr int kDifferentialOutput = 13;     // previous inner output
+inline constexpr int kTrainCentre = 14;            // pulse train's current centre time
+inline constexpr int kTimingLockCounter = 15;      // timing lock detector's counter
+inline constexpr int kDetectorLockCounter = 16;    // detector lock counter
+inline constexpr int kHeldOffset = 17;             // the timing offset held across symbols
+}  // namespace slot
+
 struct ModelState {
     Real6 slot[21];
     CorrelatedNoiseState correlated_noise;
     PulseTrainState pulse_train;
     Real6& operator[](int i) { return slot[i]; }
     const Real6& operator[](int i) const { return slot[i]; }
+};
+
+// What a model of the symbol chain reads and changes besides its inputs:
+// the run's parameters and selectors, the generator state, and the state
+// the models carry from symbol to symbol.
+struct ModelContext {
+    const RealParams& A;
+    const Selectors& V;
+    int32_t& IX;
+    ModelState& S;
 };
 
 struct TrialStorage {

@@ -1,32 +1,24 @@
-// The channel models selected by V[7]. Each takes the symbol, the
-// parameters, the generator state, writes the output sample y and may
-// update the run state S.
+// The channel models selected by V[7]. Each takes the symbol and its
+// context (the parameters, the generator state, the model state it
+// carries), writes the output sample y and may update the carried state.
 #pragma once
 
 #include <cstdint>
 
 #include "channel/radio_channel.h"
 
-void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                           int32_t& IX, Real6& y, ModelState& S);             // type 1
-void AmplitudeWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                            int32_t& IX, Real6& y, ModelState& S);            // type 2
-void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                     int32_t& IX, Real6& y, ModelState& S);                   // type 3
-void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                              int32_t& IX, Real6& y, ModelState& S);          // type 4
-void LimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                    int32_t& IX, Real6& y, ModelState& S);                    // type 5
-void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                                 int32_t& IX, Real6& y, ModelState& S);       // type 6
-void DifferentialLimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                                int32_t& IX, Real6& y, ModelState& S);        // type 7
+void CoherentWindowChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);             // type 1
+void AmplitudeWindowChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);            // type 2
+void EnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);                   // type 3
+void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);          // type 4
+void LimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);                    // type 5
+void DifferentialCoherentChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);       // type 6
+void DifferentialLimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);        // type 7
 
 // Type 1 with every step in extended precision: the reference that
 // CoherentWindowChannel follows exactly, and its path where the double
 // form cannot be proved to give the same sample.
-void CoherentWindowChannelReference(const ChannelSymbol& sym, const RealParams& A,
-                                    const Selectors& V, int32_t& IX, Real6& y, ModelState& S);
+void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);
 
 // Type 1 for `count` (1..20) consecutive symbols at once, y[k] the sample of
 // symbols[k], with exactly the values and draws of CoherentWindowChannel

@@ -31,13 +31,13 @@ ChannelSymbol Encode(const ChannelSymbol& sym, ModelState& S) {
         encoded.prev = 1;
         encoded.cur = sym.cur;
     } else {
-        const int32_t p = RoundToInt32(S[11]);
+        const int32_t p = RoundToInt32(S[slot::kDifferentialCurrent]);
         encoded.prev = p;
         encoded.cur = SymbolProduct(p, sym.cur);
     }
     encoded.next = SymbolProduct(sym.next, encoded.cur);
-    S[11] = Store6(encoded.cur);
-    S[12] = Store6(encoded.next);
+    S[slot::kDifferentialCurrent] = Store6(encoded.cur);
+    S[slot::kDifferentialNext] = Store6(encoded.next);
     return encoded;
 }
 
@@ -46,22 +46,22 @@ ChannelSymbol Encode(const ChannelSymbol& sym, ModelState& S) {
 void Decide(int32_t n, Real6 inner, Real6& y, ModelState& S) {
     Real6 out = inner;
     if (n != 1) {
-        const long double product = inner * S[13];
+        const long double product = inner * S[slot::kDifferentialOutput];
         const long double magnitude = fabsl(inner);
         out = Store6(product <= 0.0L ? -magnitude : magnitude);
     }
-    S[13] = inner;
+    S[slot::kDifferentialOutput] = inner;
     y = out;
 }
 
 }  // namespace
 
-void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                                 int32_t& IX, Real6& y, ModelState& S) {
-    const ChannelSymbol encoded = Encode(sym, S);
+void DifferentialCoherentChannel(const ChannelSymbol& sym, const ChannelContext& context,
+                                 Real6& y) {
+    const ChannelSymbol encoded = Encode(sym, context.S);
     Real6 inner;
-    CoherentWindowChannel(encoded, A, V, IX, inner, S);
-    Decide(sym.n, inner, y, S);
+    CoherentWindowChannel(encoded, context, inner);
+    Decide(sym.n, inner, y, context.S);
 }
 
 // The encoded current symbol is worked out as in type 6 (the previous
@@ -70,10 +70,9 @@ void DifferentialCoherentChannel(const ChannelSymbol& sym, const RealParams& A, 
 // symbol is passed as 0, and that would turn every encoded symbol from the
 // second on into 0. With a consistent symbol stream both give the same
 // sequence.
-void DifferentialLimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                                int32_t& IX, Real6& y, ModelState& S) {
-    const ChannelSymbol encoded = Encode(sym, S);
+void DifferentialLimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const ChannelSymbol encoded = Encode(sym, context.S);
     Real6 inner;
-    LimiterChannel(encoded, A, V, IX, inner, S);
-    Decide(sym.n, inner, y, S);
+    LimiterChannel(encoded, context, inner);
+    Decide(sym.n, inner, y, context.S);
 }

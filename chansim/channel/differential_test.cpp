@@ -30,8 +30,8 @@ struct Differential : testing::TestWithParam<int32_t> {
     long double Run(int32_t n, int32_t prev, int32_t cur, int32_t next, long double F = 1.0L) {
         const ChannelSymbol sym{n,           prev,         cur,          next,
                                 Store6(0.0L), Store6(1.0L), Store6(0.0L), Store6(F)};
-        if (GetParam() == 6) DifferentialCoherentChannel(sym, A, V, IX, y, S);
-        else DifferentialLimiterChannel(sym, A, V, IX, y, S);
+        if (GetParam() == 6) DifferentialCoherentChannel(sym, ChannelContext{A, V, IX, S}, y);
+        else DifferentialLimiterChannel(sym, ChannelContext{A, V, IX, S}, y);
         return y;
     }
 };

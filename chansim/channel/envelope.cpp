@@ -17,6 +17,7 @@
 #include "channel/channel_models.h"
 #include "channel/interference.h"
 #include "base/stops.h"
+#include "channel/channel_tables.h"
 
 namespace {
 
@@ -45,9 +46,11 @@ long double Envelope(long double x, long double inphase_noise, long double quadr
 
 }  // namespace
 
-void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                     int32_t& IX, Real6& y, ModelState& S) {
-    const int32_t m = RoundToInt32(A[171]);
+void EnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
+    const int32_t m = RoundToInt32(A[entry::kModulationParameter]);
     const long double F = sym.fading;
     const long double before = KeyedLevel(m, sym.prev, F);
     const long double current = KeyedLevel(m, sym.cur, F);
@@ -66,18 +69,22 @@ void EnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Select
     }
 
     InterferenceSample z;
-    AdditiveInterference(sym.n, 2, A, S, Store6(1.0L), IX, z, sym.tau);
+    AdditiveInterference({sym.n, 2, Store6(1.0L), sym.tau}, {A, IX, S}, z);
     const long double envelope = Envelope(x, z.z1, z.z2);
 
     // Gain stage that follows the fading down to the amplitude A[172].
-    const long double followed = F > A[172] ? F : static_cast<long double>(A[172]);
-    const long double raised = envelope * (A[173] + 1.0L);
-    const long double gain_divisor = A[173] * followed + 1.0L;
+    const long double followed = F > A[entry::kGainFloorEnvelope]
+                                     ? F
+                                     : static_cast<long double>(A[entry::kGainFloorEnvelope]);
+    const long double raised = envelope * (A[entry::kGainEnvelope] + 1.0L);
+    const long double gain_divisor = A[entry::kGainEnvelope] * followed + 1.0L;
     y = Store6(raised / gain_divisor);
 }
 
-void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                              int32_t& IX, Real6& y, ModelState& S) {
+void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     const long double F = sym.fading;
     const long double tau = sym.tau;
     // Branch 1 carries (s + 1) / 2 of the fading amplitude, branch 2
@@ -108,12 +115,12 @@ void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const RealParams& A, con
     }
 
     InterferenceSample z;
-    AdditiveInterference(sym.n, 4, A, S, Store6(1.0L), IX, z, sym.tau);
+    AdditiveInterference({sym.n, 4, Store6(1.0L), sym.tau}, {A, IX, S}, z);
     const long double r1 = Envelope(e1, z.z1, z.z2);
     const long double r2 = Envelope(e2, z.z3, z.z4);
 
     long double out = r1 - r2;
-    const long double c = A[171];
+    const long double c = A[entry::kLimiterLevel];
     if (out > c) out = c;
     if (out < -c) out = -c;
     y = Store6(out);

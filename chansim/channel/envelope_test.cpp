@@ -27,11 +27,11 @@ struct EnvelopeModels : testing::Test {
                              Store6(tau), Store6(1.0L), Store6(0.0L), Store6(F)};
     }
     long double Envelope(const ChannelSymbol& sym) {
-        EnvelopeChannel(sym, A, V, IX, y, S);
+        EnvelopeChannel(sym, ChannelContext{A, V, IX, S}, y);
         return y;
     }
     long double TwoBranch(const ChannelSymbol& sym) {
-        TwoBranchEnvelopeChannel(sym, A, V, IX, y, S);
+        TwoBranchEnvelopeChannel(sym, ChannelContext{A, V, IX, S}, y);
         return y;
     }
 };

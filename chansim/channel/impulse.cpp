@@ -5,6 +5,7 @@
 
 #include "channel/interference.h"
 #include "random/random.h"
+#include "channel/channel_tables.h"
 
 namespace {
 
@@ -25,27 +26,32 @@ long double Uniform(int32_t& IX) {
 // A[155], at a random position and with a random phase. The part of a pulse
 // that falls into the next symbol's window is kept in S[8], S[9] and handed
 // out, without a new draw, at the next symbol.
-void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelState& S,
-                  Real6& p1, Real6& p2) {
+void RandomPulses(const InterferenceInstant& at, const InterferenceContext& context, Real6& p1,
+                  Real6& p2) {
+    const int32_t n = at.n;
+    const Real6 W = at.W;
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     if (n == 1) {
-        S[8] = kZero;
-        S[9] = kZero;
+        S[slot::kPulseRemainder1] = kZero;
+        S[slot::kPulseRemainder2] = kZero;
     }
-    if (S[8] != 0.0L || S[9] != 0.0L) {
-        p1 = S[8];
-        p2 = S[9];
-        S[8] = kZero;
-        S[9] = kZero;
+    if (S[slot::kPulseRemainder1] != 0.0L || S[slot::kPulseRemainder2] != 0.0L) {
+        p1 = S[slot::kPulseRemainder1];
+        p2 = S[slot::kPulseRemainder2];
+        S[slot::kPulseRemainder1] = kZero;
+        S[slot::kPulseRemainder2] = kZero;
         return;
     }
     const long double u1 = Uniform(IX);
-    if (A[155] <= u1) {
+    if (A[entry::kPulseProbability] <= u1) {
         p1 = kZero;
         p2 = kZero;
         return;
     }
     // Overlap of a pulse of duration D with a window of width W.
-    const long double D = A[157];
+    const long double D = A[entry::kPulseDuration];
     const long double c = (W + D) / 2.0L;        // half the sum of the widths
     const long double d = fabsl(W - D) / 2.0L;   // half their difference
     const long double e = c - d;                 // the smaller width
@@ -65,13 +71,13 @@ void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelSta
     const long double psi = 6.28219L * u3;
     long double g;
     if (a <= d) {
-        g = A[156];
+        g = A[entry::kPulseAmplitude];
     } else {
-        g = A[156] * (c - a) / e;
+        g = A[entry::kPulseAmplitude] * (c - a) / e;
         if (t0 >= f) {
-            const long double spill = A[156] * (t0 - 1.0L + c) / e;
-            S[8] = Store6(spill * sinl(psi));
-            S[9] = Store6(spill * cosl(psi));
+            const long double spill = A[entry::kPulseAmplitude] * (t0 - 1.0L + c) / e;
+            S[slot::kPulseRemainder1] = Store6(spill * sinl(psi));
+            S[slot::kPulseRemainder2] = Store6(spill * cosl(psi));
         }
     }
     p1 = Store6(g * sinl(psi));
@@ -82,34 +88,41 @@ void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelSta
 // spaced uniformly between A[204] and A[205], each with a Gaussian phasor.
 // One new pulse is set up per call once the sampling instant has passed the
 // current one.
-void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real6 t,
-                Real6& z1, Real6& z2) {
+void PulseTrain(const InterferenceInstant& at, const InterferenceContext& context, Real6& z1,
+                Real6& z2) {
+    const int32_t n = at.n;
+    const Real6 t = at.t;
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     PulseTrainState& p = S.pulse_train;
     if (n == 1) {
-        S[14] = kZero;
+        S[slot::kTrainCentre] = kZero;
         p.a1 = kZero;
         p.a2 = kOne;
         p.r = kOne;
     }
     const long double T = n + t;
-    const long double hw = A[202] / 2.0L;
-    const long double hf = A[203] / 2.0L;
-    if (T > S[14] - hw) {
-        const long double delta = fabsl(T - S[14]);
+    const long double hw = A[entry::kTrainWidth] / 2.0L;
+    const long double hf = A[entry::kTrainTop] / 2.0L;
+    if (T > S[slot::kTrainCentre] - hw) {
+        const long double delta = fabsl(T - S[slot::kTrainCentre]);
         if (delta < hw) {
             long double shape;
             if (delta < hf)
                 shape = 1.0L;
             else
                 shape = (hw - delta) / (hw - hf);
-            z1 = Store6(z1 + A[201] * p.a1 * shape / p.r);
-            z2 = Store6(z2 + A[201] * p.a2 * shape / p.r);
+            z1 = Store6(z1 + A[entry::kTrainAmplitude] * p.a1 * shape / p.r);
+            z2 = Store6(z2 + A[entry::kTrainAmplitude] * p.a2 * shape / p.r);
         }
     }
-    if (T > S[14] + hw) {
+    if (T > S[slot::kTrainCentre] + hw) {
         const long double u = Uniform(IX);
-        const long double spacing = u * (A[205] - A[204]);
-        S[14] = Store6(S[14] + A[204] + spacing);
+        const long double spacing =
+            u * (A[entry::kTrainLongestSpacing] - A[entry::kTrainShortestSpacing]);
+        S[slot::kTrainCentre] =
+            Store6(S[slot::kTrainCentre] + A[entry::kTrainShortestSpacing] + spacing);
         GaussRandom(A.gaussian, IX, kOne, kZero, p.a1);
         GaussRandom(A.gaussian, IX, kOne, kZero, p.a2);
         const long double power = p.a1 * p.a1 + p.a2 * p.a2;

@@ -16,9 +16,9 @@ struct Impulse : testing::Test {
     int32_t IX = 424242;
     Real6 p1{}, p2{};
     void SetUp() override { S.pulse_train = PulseTrainState{}; }
-    void Pulses(int32_t n, long double W) { RandomPulses(n, A, Store6(W), IX, S, p1, p2); }
+    void Pulses(int32_t n, long double W) { RandomPulses({n, 1, Store6(W), Store6(0.0L)}, {A, IX, S}, p1, p2); }
     void Train(int32_t n, long double t, Real6& z1, Real6& z2) {
-        PulseTrain(n, A, S, IX, Store6(t), z1, z2);
+        PulseTrain({n, 1, Store6(1.0L), Store6(t)}, {A, IX, S}, z1, z2);
     }
 };
 
@@ -267,7 +267,7 @@ TEST_F(Impulse, PulsesReachTheChannelsThroughTheInterference) {
         S[8] = Store6(0.25L);
         S[9] = Store6(-0.5L);
         InterferenceSample z;
-        AdditiveInterference(4, K, A, S, Store6(1.0L), IX, z, Store6(0.0L));
+        AdditiveInterference({4, K, Store6(1.0L), Store6(0.0L)}, {A, IX, S}, z);
         EXPECT_EQ(z.z1.v, 0.25L);
         EXPECT_EQ(z.z2.v, K == 1 ? 0.0L : -0.5L);
     }
@@ -277,7 +277,7 @@ TEST_F(Impulse, PulsesReachTheChannelsThroughTheInterference) {
     A[202] = Store6(4.0L);
     A[203] = Store6(4.0L);
     InterferenceSample z;
-    AdditiveInterference(1, 1, A, S, Store6(1.0L), IX, z, Store6(0.0L));
+    AdditiveInterference({1, 1, Store6(1.0L), Store6(0.0L)}, {A, IX, S}, z);
     EXPECT_EQ(z.z1.v, 0.0L);
     EXPECT_EQ(z.z2.v, 1.0L);
 }

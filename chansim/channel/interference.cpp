@@ -10,6 +10,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "channel/channel_tables.h"
 
 namespace {
 
@@ -25,8 +26,14 @@ const Real6 kPhaseWrap = Store6(62.83186L);
 
 }  // namespace
 
-void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 W,
-                          int32_t& IX, InterferenceSample& z, Real6 t) {
+void AdditiveInterference(const InterferenceInstant& at, const InterferenceContext& context,
+                          InterferenceSample& z) {
+    const int32_t n = at.n;
+    const int32_t K = at.K;
+    const Real6 t = at.t;
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     if (K != 1 && K != 2 && K != 4)
         SelectorError(" Неверно задано количество каналов аддитивной помехи K= ", K);
     z.z1 = kZero;
@@ -35,29 +42,30 @@ void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState&
     z.z4 = kZero;
     // The switches compare the stored values in double, as they are kept
     // (the same outcome as in extended precision).
-    if (A[151].v > 0.0) GaussianNoise(K, A, IX, z);
-    if (A[152].v > 0.0) HarmonicInterferer(n, K, A, S, t, z);
-    if (A[156].v > 0.0) {
+    if (A[entry::kNoiseDeviation].v > 0.0) GaussianNoise(K, A, IX, z);
+    if (A[entry::kHarmonicAmplitude].v > 0.0) HarmonicInterferer(n, K, A, S, t, z);
+    if (A[entry::kPulseAmplitude].v > 0.0) {
         Real6 p1, p2;
-        RandomPulses(n, A, W, IX, S, p1, p2);
+        RandomPulses(at, context, p1, p2);
         z.z1 = Store6(z.z1 + p1);
         if (K >= 2) z.z2 = Store6(z.z2 + p2);
     }
-    if (A[201].v > 0.0) PulseTrain(n, A, S, IX, t, z.z1, z.z2);
-    if (A[206].v > 0.0) CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
-    if (A[158].v > 0.0) Placeholder("R08B1");
-    if (A[159].v > 0.0) Placeholder("R08B2");
+    if (A[entry::kTrainAmplitude].v > 0.0) PulseTrain(at, context, z.z1, z.z2);
+    if (A[entry::kCorrelatedDeviation].v > 0.0)
+        CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
+    if (A[entry::kReservedB1].v > 0.0) Placeholder("R08B1");
+    if (A[entry::kReservedB2].v > 0.0) Placeholder("R08B2");
 }
 
 namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
-    GaussRandom(A.gaussian, IX, A[151], kZero, z.z1);
+    GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z1);
     if (K != 1) {
-        GaussRandom(A.gaussian, IX, A[151], kZero, z.z2);
+        GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z2);
         if (K != 2) {
-            GaussRandom(A.gaussian, IX, A[151], kZero, z.z3);
-            GaussRandom(A.gaussian, IX, A[151], kZero, z.z4);
+            GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z3);
+            GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z4);
         }
     }
 }
@@ -66,16 +74,17 @@ void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSamp
 // seen at the sampling time t within the symbol.
 void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
                         InterferenceSample& z) {
-    if (n <= 1) S[7] = A[154];
-    const long double shift = t * A[153];
-    const long double psi = S[7] + shift;
+    if (n <= 1) S[slot::kHarmonicPhase] = A[entry::kHarmonicPhase];
+    const long double shift = t * A[entry::kHarmonicStep];
+    const long double psi = S[slot::kHarmonicPhase] + shift;
     if (K >= 2) {
-        const long double quadrature = A[152] * sinl(psi);
+        const long double quadrature = A[entry::kHarmonicAmplitude] * sinl(psi);
         z.z2 = Store6(z.z2 + quadrature);
     }
-    const long double inphase = A[152] * cosl(psi);
+    const long double inphase = A[entry::kHarmonicAmplitude] * cosl(psi);
     z.z1 = Store6(z.z1 + inphase);
-    S[7] = RealMod(Store6(S[7] + A[153]), kPhaseWrap);
+    S[slot::kHarmonicPhase] =
+        RealMod(Store6(S[slot::kHarmonicPhase] + A[entry::kHarmonicStep]), kPhaseWrap);
 }
 
 // Gauss-Markov noise on the run's time axis, one process per channel; the
@@ -86,18 +95,18 @@ void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& I
     const long double T = n + t;
     const long double delta = T - c.prev_time;
     c.prev_time = Store6(T);
-    const long double exponent = -fabsl(delta) * A[160];
+    const long double exponent = -fabsl(delta) * A[entry::kCorrelationDecay];
     const Real6 rho = Store6(expl(exponent));
-    GaussMarkov(A.gaussian, A[206], IX, rho, c.x[1], n);
+    GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[1], n);
     z.z1 = Store6(z.z1 + c.x[1]);
     if (K >= 2) {
-        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[2], n);
+        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[2], n);
         z.z2 = Store6(z.z2 + c.x[2]);
     }
     if (K >= 3) {
-        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[3], n);
+        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[3], n);
         z.z3 = Store6(z.z3 + c.x[3]);
-        GaussMarkov(A.gaussian, A[206], IX, rho, c.x[4], n);
+        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[4], n);
         z.z4 = Store6(z.z4 + c.x[4]);
     }
 }

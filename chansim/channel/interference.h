@@ -11,15 +11,34 @@ struct InterferenceSample {
     Real6 z1, z2, z3, z4;
 };
 
-// n symbol number, K channel count, W detector window width (random pulses
-// only), t sampling time relative to the nominal start of the symbol.
-void AdditiveInterference(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 W,
-                          int32_t& IX, InterferenceSample& z, Real6 t);
+// Where a sample is taken: n symbol number, K receiver channel count, W
+// detector window width (random pulses only), t sampling time relative to
+// the nominal start of the symbol.
+struct InterferenceInstant {
+    int32_t n;
+    int32_t K;
+    Real6 W;
+    Real6 t;
+};
 
-// Random rectangular pulses with their spill into the next symbol.
-void RandomPulses(int32_t n, const RealParams& A, Real6 W, int32_t& IX, ModelState& S,
-                  Real6& p1, Real6& p2);
+// What the components read and change: the parameters, the generator
+// state, and the state they carry from sample to sample (the harmonic
+// phase, the pending pulse, the pulse train, the correlated noise).
+struct InterferenceContext {
+    const RealParams& A;
+    int32_t& IX;
+    ModelState& S;
+};
 
-// Trapezoidal pulse train on the run's time axis; adds to z1 and z2.
-void PulseTrain(int32_t n, const RealParams& A, ModelState& S, int32_t& IX, Real6 t,
-                Real6& z1, Real6& z2);
+void AdditiveInterference(const InterferenceInstant& at, const InterferenceContext& context,
+                          InterferenceSample& z);
+
+// Random rectangular pulses with their spill into the next symbol (reads n
+// and W of the instant).
+void RandomPulses(const InterferenceInstant& at, const InterferenceContext& context, Real6& p1,
+                  Real6& p2);
+
+// Trapezoidal pulse train on the run's time axis; adds to z1 and z2 (reads
+// n and t of the instant).
+void PulseTrain(const InterferenceInstant& at, const InterferenceContext& context, Real6& z1,
+                Real6& z2);

@@ -22,7 +22,7 @@ struct Interference : testing::Test {
         S.pulse_train = PulseTrainState{};
     }
     void Call(int32_t n, int32_t K, long double t = 0.0L, long double W = 1.0L) {
-        AdditiveInterference(n, K, A, S, Store6(W), IX, z, Store6(t));
+        AdditiveInterference({n, K, Store6(W), Store6(t)}, {A, IX, S}, z);
     }
 };
 

@@ -18,25 +18,28 @@
 
 #include "channel/channel_models.h"
 #include "channel/interference.h"
+#include "channel/channel_tables.h"
 
-void LimiterChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                    int32_t& IX, Real6& y, ModelState& S) {
+void LimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     Real6 sum = Store6(0.0L);
-    const long double span = A[171];
-    const long double spacing = A[174];
+    const long double span = A[entry::kSamplingSpan];
+    const long double spacing = A[entry::kSamplingStep];
     const long double ratio = span / spacing;
     const int32_t N = RoundToInt32(ratio + 1.0L);
 
     const long double F = sym.fading;
-    const long double q = A[172];
-    const long double floor_envelope = A[173];
+    const long double q = A[entry::kQuadrature];
+    const long double floor_envelope = A[entry::kEnvelopeFloor];
     const long double count = N;
     for (int64_t m = 1; m <= N; ++m) {  // 64 bits: N may be the largest 32-bit count
         const long double step = static_cast<long double>(m - 1);
         const long double tm = sym.tau + spacing * step;
 
         InterferenceSample z;
-        AdditiveInterference(sym.n, 2, A, S, A[174], IX, z, Store6(tm));
+        AdditiveInterference({sym.n, 2, A[entry::kSamplingStep], Store6(tm)}, {A, IX, S}, z);
 
         int32_t s;
         if (tm < 0.0L) s = sym.prev;

@@ -33,7 +33,7 @@ struct Limiter : testing::Test {
                              Store6(tau), Store6(c), Store6(s), Store6(F)};
     }
     long double Run(const ChannelSymbol& sym) {
-        LimiterChannel(sym, A, V, IX, y, S);
+        LimiterChannel(sym, ChannelContext{A, V, IX, S}, y);
         return y;
     }
 };

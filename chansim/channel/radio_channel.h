@@ -20,6 +20,11 @@ struct ChannelSymbol {
     Real6 fading;
 };
 
+// What a channel model reads and changes besides its symbol: the run's
+// parameters and selectors, the generator state, and the model state that
+// it carries from symbol to symbol (the interference's phases, pulses and
+// correlated noise, the differential channel's previous symbol).
+using ChannelContext = ModelContext;
+
 // Dispatches on the channel type V[7]; writes the output sample y.
-void RadioChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                  int32_t& IX, Real6& y, ModelState& S);
+void RadioChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);

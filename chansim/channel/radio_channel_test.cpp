@@ -25,13 +25,13 @@ TEST_F(Dispatch, IdealCoherentChannelPassesTheSymbol) {
     A[171] = Store6(0.8L);
     for (int32_t s : {1, -1}) {
         sym.cur = s;
-        RadioChannel(sym, A, V, IX, y, S);
+        RadioChannel(sym, ChannelContext{A, V, IX, S}, y);
         EXPECT_EQ(y.v, s);
     }
     V[7] = 2;
     A[172] = Store6(0.5L);
     sym.cur = -1;
-    RadioChannel(sym, A, V, IX, y, S);
+    RadioChannel(sym, ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, Store6(0.5L / 1.5L).v);
     EXPECT_EQ(IX, 31337);
 }
@@ -43,8 +43,8 @@ TEST_F(Dispatch, ReservedTypesWriteTheirLineAndChangeNothing) {
     for (int32_t type = 8; type <= 25; ++type) {
         V[7] = type;
         console_test::StartCapture();
-        RadioChannel(sym, A, V, IX, y, S);
-        RadioChannel(sym, A, V, IX, y, S);
+        RadioChannel(sym, ChannelContext{A, V, IX, S}, y);
+        RadioChannel(sym, ChannelContext{A, V, IX, S}, y);
         const std::string line = console_test::Cp866(std::string("Procedure R08C") +
                                                      letters[type - 8] + " отсутствует;\n");
         EXPECT_EQ(console_test::EndCapture(), line + line) << "V[7]=" << type;
@@ -62,7 +62,7 @@ TEST_F(Dispatch, TypeOutsideTheListStops) {
             {
                 stop_test::EndAsTheProgram([&] {
                     console_test::RedirectChildOutput(path);
-                    RadioChannel(sym, A, V, IX, y, S);
+                    RadioChannel(sym, ChannelContext{A, V, IX, S}, y);
                 });
             },
             testing::ExitedWithCode(1), "");

@@ -7,6 +7,7 @@
 #include "random/random.h"
 #include "base/real6_double.h"
 #include "base/stops.h"
+#include "channel/channel_tables.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ inline double CoherentLevelDouble(int32_t s, double F_cos, uint64_t& doubt) {
 // rounding is in doubt; the extended path then does the symbol.
 bool CoherentSampleDouble(const ChannelSymbol& sym, const RealParams& A, int32_t& IX, Real6& y,
                           ModelState& S) {
-    if (A[172].v != 0.0 && sym.sin_phi.v != 0.0) return false;
-    const WindowPlace place = PlaceOfWindow(sym.tau, A[171]);
+    if (A[entry::kQuadrature].v != 0.0 && sym.sin_phi.v != 0.0) return false;
+    const WindowPlace place = PlaceOfWindow(sym.tau, A[entry::kWindowWidth]);
     if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
     uint64_t doubt = 0;
     const double F_cos = StoredProduct(sym.fading.v, sym.cos_phi.v, doubt);
@@ -104,7 +105,7 @@ bool CoherentSampleDouble(const ChannelSymbol& sym, const RealParams& A, int32_t
     if (doubt != 0) return false;
     const double mean = place == WindowPlace::kCurrent ? current : before;
     InterferenceSample z;
-    AdditiveInterference(sym.n, 1, A, S, A[171], IX, z, sym.tau);
+    AdditiveInterference({sym.n, 1, A[entry::kWindowWidth], sym.tau}, {A, IX, S}, z);
     const double sum = StoredSum(mean, z.z1.v, doubt);
     y = doubt == 0 ? Real6{sum} : Store6(static_cast<long double>(mean) + z.z1);
     return true;
@@ -116,8 +117,10 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
                          int32_t& IX, Real6 y[]) {
     // Gaussian noise alone: the other components (switched on by an entry
     // above 0) would draw or keep state between the noise draws.
-    if (!(A[151].v > 0.0) || A[152].v > 0.0 || A[156].v > 0.0 || A[201].v > 0.0 ||
-        A[206].v > 0.0 || A[158].v > 0.0 || A[159].v > 0.0)
+    if (!(A[entry::kNoiseDeviation].v > 0.0) || A[entry::kHarmonicAmplitude].v > 0.0 ||
+        A[entry::kPulseAmplitude].v > 0.0 || A[entry::kTrainAmplitude].v > 0.0 ||
+        A[entry::kCorrelatedDeviation].v > 0.0 || A[entry::kReservedB1].v > 0.0 ||
+        A[entry::kReservedB2].v > 0.0)
         return false;
     if (count < 1 || count > 20) return false;
     double mean[20];
@@ -133,8 +136,8 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
                           sym.cos_phi.v == symbols[k - 1].cos_phi.v &&
                           sym.sin_phi.v == symbols[k - 1].sin_phi.v;
         if (!same) {
-            if (A[172].v != 0.0 && sym.sin_phi.v != 0.0) return false;
-            place = PlaceOfWindow(sym.tau, A[171]);
+            if (A[entry::kQuadrature].v != 0.0 && sym.sin_phi.v != 0.0) return false;
+            place = PlaceOfWindow(sym.tau, A[entry::kWindowWidth]);
             if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
             F_cos = StoredProduct(sym.fading.v, sym.cos_phi.v, doubt);
         }
@@ -147,7 +150,7 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     // The noise of every symbol, one draw each in symbol order, as
     // AdditiveInterference makes them for one channel.
     Real6 noise[20];
-    GaussRandomBlock(A.gaussian, IX, A[151], Real6{0.0}, count, noise);
+    GaussRandomBlock(A.gaussian, IX, A[entry::kNoiseDeviation], Real6{0.0}, count, noise);
     // A copy of a fixed length is a few vector moves; one of `count`
     // elements became a slow string move.
     double z[20], sum[20];
@@ -158,39 +161,44 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     return true;
 }
 
-void CoherentWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                           int32_t& IX, Real6& y, ModelState& S) {
-    if (CoherentSampleDouble(sym, A, IX, y, S)) return;
-    CoherentWindowChannelReference(sym, A, V, IX, y, S);
+void CoherentWindowChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    if (CoherentSampleDouble(sym, context.A, context.IX, y, context.S)) return;
+    CoherentWindowChannelReference(sym, context, y);
 }
 
-void CoherentWindowChannelReference(const ChannelSymbol& sym, const RealParams& A,
-                                    const Selectors&, int32_t& IX, Real6& y, ModelState& S) {
+void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelContext& context,
+                                    Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     const long double F = sym.fading;
-    const long double q = A[172];
+    const long double q = A[entry::kQuadrature];
     const Real6 before = CoherentLevel(sym.prev, F, q, sym);
     const Real6 current = CoherentLevel(sym.cur, F, q, sym);
     const Real6 after = CoherentLevel(sym.next, F, q, sym);
-    const long double mean = WindowMean(before, current, after, sym.tau, A[171]);
+    const long double mean = WindowMean(before, current, after, sym.tau, A[entry::kWindowWidth]);
     InterferenceSample z;
-    AdditiveInterference(sym.n, 1, A, S, A[171], IX, z, sym.tau);
+    AdditiveInterference({sym.n, 1, A[entry::kWindowWidth], sym.tau}, {A, IX, S}, z);
     y = Store6(mean + z.z1);
 }
 
-void AmplitudeWindowChannel(const ChannelSymbol& sym, const RealParams& A, const Selectors&,
-                            int32_t& IX, Real6& y, ModelState& S) {
+void AmplitudeWindowChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y) {
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
     const long double F = sym.fading;
-    const long double m = A[172];
+    const long double m = A[entry::kModulationDepth];
     const Real6 before = AmplitudeLevel(sym.prev, F, m, sym);
     const Real6 current = AmplitudeLevel(sym.cur, F, m, sym);
     const Real6 after = AmplitudeLevel(sym.next, F, m, sym);
-    const long double mean = WindowMean(before, current, after, sym.tau, A[171]);
+    const long double mean = WindowMean(before, current, after, sym.tau, A[entry::kWindowWidth]);
     InterferenceSample z;
-    AdditiveInterference(sym.n, 1, A, S, A[171], IX, z, sym.tau);
+    AdditiveInterference({sym.n, 1, A[entry::kWindowWidth], sym.tau}, {A, IX, S}, z);
     const long double noisy = mean + z.z1;
     // Gain stage that follows the fading down to the amplitude A[173].
-    const long double followed = F > A[173] ? F : static_cast<long double>(A[173]);
-    const long double raised = noisy * (A[174] + 1.0L);
-    const long double gain_divisor = A[174] * followed + 1.0L;
+    const long double followed =
+        F > A[entry::kGainFloor] ? F : static_cast<long double>(A[entry::kGainFloor]);
+    const long double raised = noisy * (A[entry::kGain] + 1.0L);
+    const long double gain_divisor = A[entry::kGain] * followed + 1.0L;
     y = Store6(raised / gain_divisor);
 }

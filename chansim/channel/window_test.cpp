@@ -48,7 +48,7 @@ TEST_F(WindowChannel, MeanLevelOverTheWindow) {
     };
     for (const auto& c : cases) {
         A[171] = Store6(c.w);
-        CoherentWindowChannel(Symbol(-1, 1, -1, c.tau), A, V, IX, y, S);
+        CoherentWindowChannel(Symbol(-1, 1, -1, c.tau), ChannelContext{A, V, IX, S}, y);
         EXPECT_EQ(y.v, c.expected) << "w=" << c.w << " tau=" << c.tau;
     }
     EXPECT_EQ(IX, 99);
@@ -60,17 +60,17 @@ TEST_F(WindowChannel, CoherentLevelsCarryTheQuadratureOffset) {
     const long double F = Store6(0.8L), c = Store6(0.6L), s = Store6(0.8L);
     const Real6 plus = Store6(F * (1.0L * c - A[172] * s));
     const Real6 minus = Store6(F * (-1.0L * c - A[172] * s));
-    CoherentWindowChannel(Symbol(-1, 1, -1, 0.0L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    CoherentWindowChannel(Symbol(-1, 1, -1, 0.0L, 0.8L, 0.6L, 0.8L), ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, plus.v);
-    CoherentWindowChannel(Symbol(1, -1, 1, 0.0L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    CoherentWindowChannel(Symbol(1, -1, 1, 0.0L, 0.8L, 0.6L, 0.8L), ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, minus.v);
     // Both products formed, combined, then divided by w.
     const Real6 tau = Store6(0.7L);
-    CoherentWindowChannel(Symbol(1, -1, 1, 0.7L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    CoherentWindowChannel(Symbol(1, -1, 1, 0.7L, 0.8L, 0.6L, 0.8L), ChannelContext{A, V, IX, S}, y);
     const long double mixed = minus * (1.0L - tau) + plus * (tau + A[171] - 1.0L);
     EXPECT_EQ(y.v, Store6(mixed / A[171]).v);
     const Real6 early = Store6(-0.1L);
-    CoherentWindowChannel(Symbol(1, -1, 1, -0.1L, 0.8L, 0.6L, 0.8L), A, V, IX, y, S);
+    CoherentWindowChannel(Symbol(1, -1, 1, -0.1L, 0.8L, 0.6L, 0.8L), ChannelContext{A, V, IX, S}, y);
     const long double mixed_early = minus * (A[171] + early) - plus * early;
     EXPECT_EQ(y.v, Store6(mixed_early / A[171]).v);
 }
@@ -78,12 +78,12 @@ TEST_F(WindowChannel, CoherentLevelsCarryTheQuadratureOffset) {
 TEST_F(WindowChannel, AmplitudeKeyingLevels) {
     A[171] = Store6(1.0L);
     A[172] = Store6(0.5L);
-    AmplitudeWindowChannel(Symbol(-1, 1, -1, 0.0L), A, V, IX, y, S);
+    AmplitudeWindowChannel(Symbol(-1, 1, -1, 0.0L), ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, 1.0L);
-    AmplitudeWindowChannel(Symbol(1, -1, 1, 0.0L), A, V, IX, y, S);
+    AmplitudeWindowChannel(Symbol(1, -1, 1, 0.0L), ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, Store6(0.5L / 1.5L).v);
     A[172] = Store6(0.0L);  // no modulation: every symbol looks alike
-    AmplitudeWindowChannel(Symbol(1, -1, 1, 0.0L, 0.5L, 0.5L), A, V, IX, y, S);
+    AmplitudeWindowChannel(Symbol(1, -1, 1, 0.0L, 0.5L, 0.5L), ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, 0.25L);
 }
 
@@ -101,7 +101,7 @@ TEST_F(WindowChannel, AmplitudeGainStageFollowsTheFading) {
         {0.25L, 0.25L * 2.0L / 1.5L},  // below the lowest followed amplitude
     };
     for (const auto& c : cases) {
-        AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, c.F), A, V, IX, y, S);
+        AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, c.F), ChannelContext{A, V, IX, S}, y);
         EXPECT_EQ(y.v, Store6(c.expected).v) << "F=" << c.F;
     }
 }
@@ -115,13 +115,13 @@ TEST_F(WindowChannel, NoiseIsAddedBeforeTheGainStage) {
     int32_t ix = IX;
     Real6 g;
     GaussRandom(GaussianForm::kSum12, ix, A[151], Store6(0.0L), g);
-    AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, 0.25L), A, V, IX, y, S);
+    AmplitudeWindowChannel(Symbol(1, 1, 1, 0.0L, 0.25L), ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, Store6((0.25L + g) * 2.0L / 1.5L).v);
     EXPECT_EQ(IX, ix);
 
     ix = IX;
     GaussRandom(GaussianForm::kSum12, ix, A[151], Store6(0.0L), g);
-    CoherentWindowChannel(Symbol(1, -1, 1, 0.0L), A, V, IX, y, S);
+    CoherentWindowChannel(Symbol(1, -1, 1, 0.0L), ChannelContext{A, V, IX, S}, y);
     EXPECT_EQ(y.v, Store6(-1.0L + g).v);
 }
 
@@ -137,7 +137,7 @@ TEST_F(WindowChannel, FullModulationDepthOfMinusOneStops) {
     } cases[] = {{-1, 1, 200, "status 200"}, {1, -1, 207, "status 207"}, {0, 1, 200, "status 200"}};
     for (const auto& c : cases) {
         EXPECT_EQ(stop_test::StopStatusOf([&] {
-                AmplitudeWindowChannel(Symbol(c.prev, c.cur, 1, 0.0L), A, V, IX, y, S);
+                AmplitudeWindowChannel(Symbol(c.prev, c.cur, 1, 0.0L), ChannelContext{A, V, IX, S}, y);
             }),
                       c.status);
     }
@@ -146,11 +146,11 @@ TEST_F(WindowChannel, FullModulationDepthOfMinusOneStops) {
 TEST_F(WindowChannel, PointWindowLateDividesByZero) {
     A[171] = Store6(0.0L);
     EXPECT_EQ(stop_test::StopStatusOf([&] {
-            CoherentWindowChannel(Symbol(1, 1, -1, 1.5L), A, V, IX, y, S);
+            CoherentWindowChannel(Symbol(1, 1, -1, 1.5L), ChannelContext{A, V, IX, S}, y);
         }),
                   200);
     EXPECT_EQ(stop_test::StopStatusOf([&] {
-            CoherentWindowChannel(Symbol(1, 1, 1, 1.5L), A, V, IX, y, S);
+            CoherentWindowChannel(Symbol(1, 1, 1, 1.5L), ChannelContext{A, V, IX, S}, y);
         }),
                   207);
 }
@@ -173,9 +173,9 @@ TEST_F(WindowChannel, PointWindowFaultComesBeforeThePulsesDivision) {
         EXPECT_EQ(stop_test::StopStatusOf([&] {
                       const ChannelSymbol sym = Symbol(1, 1, c.next, 1.5L);
                       if (c.amplitude)
-                          AmplitudeWindowChannel(sym, A, V, IX, y, S);
+                          AmplitudeWindowChannel(sym, ChannelContext{A, V, IX, S}, y);
                       else
-                          CoherentWindowChannel(sym, A, V, IX, y, S);
+                          CoherentWindowChannel(sym, ChannelContext{A, V, IX, S}, y);
                   }),
                   c.status)
             << c.amplitude << " " << c.next;
@@ -224,9 +224,9 @@ TEST_F(WindowChannel, LongRunWithEveryInterferenceComponent) {
                                     Store6(0.6L),
                                     Store6(F)};
             if (type == 1)
-                CoherentWindowChannel(sym, A, V, IX, y, S);
+                CoherentWindowChannel(sym, ChannelContext{A, V, IX, S}, y);
             else
-                AmplitudeWindowChannel(sym, A, V, IX, y, S);
+                AmplitudeWindowChannel(sym, ChannelContext{A, V, IX, S}, y);
             if (next_pin < std::size(pinned) && pinned[next_pin].n == n) {
                 const long double want =
                     type == 1 ? pinned[next_pin].coherent : pinned[next_pin].amplitude;

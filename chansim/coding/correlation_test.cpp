@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "coding/block_stages_test.h"
 #include "coding/decoder.h"
 #include "coding/encoder.h"
 #include "random/random.h"

@@ -8,6 +8,7 @@
 
 #include "base/cpu_dispatch.h"
 #include "base/placeholders.h"
+#include "coding/coding_tables.h"
 #include "base/real6_double.h"
 
 using namespace decoder_detail;
@@ -32,11 +33,17 @@ void ReservedDecoder(const char* name, const RealParams& A, int32_t NS,
 
 }  // namespace
 
-void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
-                 int32_t JU, const CodeTableArray& CodeTable, WorkArray&,
-                 const RealBlock& Received, RealBlock& Reliability, Word& Decided,
-                 int32_t& DecodedMessage) {
-    switch (V[8]) {
+void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
+    const Selectors& V = P.V;
+    const RealParams& A = P.A;
+    const int32_t NS = P.NS;
+    const int32_t JU = P.JU;
+    const CodeTableArray& CodeTable = T.CodeTable;
+    const RealBlock& Received = T.Received;
+    RealBlock& Reliability = T.Reliability;
+    Word& Decided = T.Decided;
+    int32_t& DecodedMessage = T.DecodedMessage;
+    switch (V[selector::kDecoder]) {
         case 1:
             HardDecisions(A, NS, Received, Reliability, Decided);
             MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
@@ -56,12 +63,11 @@ void DecodeBlock(int32_t, const Selectors& V, const RealParams& A, int32_t NS,
             HardDecisions(A, NS, Received, Reliability, Decided);
             MaximumCorrelation(NS, JU, CodeTable, Received, DecodedMessage);
             break;
-        case 6: ReservedDecoder("R08BS", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 7: ReservedDecoder("R08BT", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 8: ReservedDecoder("R08BU", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 9: ReservedDecoder("R08BV", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        case 10: ReservedDecoder("R08BW", A, NS, Received, Reliability, Decided, DecodedMessage); break;
-        default: SelectorError(" Неверно задан тип декодирующего устройства V[8]= ", V[8]);
+        default:
+            if (const char* name = DecoderFamily().PlaceholderOf(V[selector::kDecoder]))
+                ReservedDecoder(name, A, NS, Received, Reliability, Decided, DecodedMessage);
+            else
+                SelectorError(DecoderFamily().selector_message.data(), V[selector::kDecoder]);
     }
 }
 
@@ -95,7 +101,7 @@ namespace {
 // A[191] the decision threshold.
 void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
                    RealBlock& Reliability, Word& Decided) {
-    if (A[191].v == 0.0) {
+    if (A[entry::kDecisionThreshold].v == 0.0) {
         // Threshold 0: r - 0 and 0 - r are exact, so the reliability is the
         // stored |r| itself (+0 for r = 0) and the decision its sign.
         // Without branches (the signs are random): |r| by clearing the sign
@@ -107,7 +113,8 @@ void HardDecisions(const RealParams& A, int32_t NS, const RealBlock& Received,
         }
         return;
     }
-    for (int32_t k = 1; k <= NS; ++k) HardDecision(Received[k], A[191], Decided[k], Reliability[k]);
+    for (int32_t k = 1; k <= NS; ++k)
+        HardDecision(Received[k], A[entry::kDecisionThreshold], Decided[k], Reliability[k]);
 }
 
 // The first codeword equal to the decisions, or 0.
@@ -227,8 +234,8 @@ void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& 
               int32_t& DecodedMessage) {
     for (int32_t k = 1; k <= NS; ++k) {
         Decided[k] = 0;
-        if (Received[k] > A[192]) Decided[k] = 1;
-        if (Received[k] < A[193]) Decided[k] = -1;
+        if (Received[k] > A[entry::kErasureTop]) Decided[k] = 1;
+        if (Received[k] < A[entry::kErasureBottom]) Decided[k] = -1;
     }
     DecodedMessage = 0;
 }

@@ -5,10 +5,10 @@
 
 #include "base/blocks.h"
 
-void DecodeBlock(int32_t t, const Selectors& V, const RealParams& A, int32_t NS,
-                 int32_t JU, const CodeTableArray& CodeTable, WorkArray& DecoderWork,
-                 const RealBlock& Received, RealBlock& Reliability, Word& Decided,
-                 int32_t& DecodedMessage);
+// Decodes block t: the decoder V[8] of P reads T.Received against
+// T.CodeTable and writes T.Reliability, T.Decided and T.DecodedMessage
+// (0: refused).
+void DecodeBlock(int32_t t, const ParameterStore& P, TrialStorage& T);
 
 // One symbol decision against the threshold: +1 when r - threshold >= 0,
 // else -1; the reliability is the distance of r from the threshold.

@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "base/placeholders.h"
+#include "coding/coding_tables.h"
 #include "base/stops.h"
 
 namespace {
@@ -19,14 +20,13 @@ void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTa
     switch (code) {
         case 1: BinaryWords(NS, JU, CodeTable); break;
         case 2: ParityCheck(NS, JU, CodeTable); break;
-        case 3: Placeholder("R08AF"); break;
         case 4: Hadamard(NS, JU, CodeTable); break;
         case 6: TwoCheckSymbols(NS, JU, CodeTable); break;
-        case 7: Placeholder("R08BA"); break;
-        case 8: Placeholder("R08BB"); break;
-        case 9: Placeholder("R08BL"); break;
-        case 10: Placeholder("R08BM"); break;
-        default: SelectorError(" Неверно задан тип кода KODER= ", code);
+        default:
+            if (const char* name = CodeFamily().PlaceholderOf(code))
+                Placeholder(name);
+            else
+                SelectorError(CodeFamily().selector_message.data(), code);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "random/random.h"
 #include "random/uniform_sums.h"
 #include "base/placeholders.h"
+#include "coding/coding_tables.h"
 #include "base/real6_double.h"
+#include "base/model_table.h"
 
 namespace {
 
@@ -24,12 +26,19 @@ void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol)
 
 }  // namespace
 
-void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
-               const Selectors& V, const RealParams& A, Real6& SourceSample,
-               int32_t& MessageNumber, Word& NextWord, int32_t& IX,
-               SourceStateArray& SourceState) {
-    if (V[1] == 5 && IndependentSymbolsBlock(A, NS, IX, NextWord)) return;
-    if (V[1] == 5 || V[1] == 6) {
+void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
+    const int32_t JU = P.JU;
+    const int32_t NS = P.NS;
+    const Selectors& V = P.V;
+    const RealParams& A = P.A;
+    int32_t& IX = P.IX;
+    CodeTableArray& CodeTable = T.CodeTable;
+    Real6& SourceSample = T.SourceSample;
+    int32_t& MessageNumber = T.MessageNumber;
+    Word& NextWord = T.NextWord;
+    SourceStateArray& SourceState = T.SourceState;
+    if (V[selector::kSource] == 5 && IndependentSymbolsBlock(A, NS, IX, NextWord)) return;
+    if (V[selector::kSource] == 5 || V[selector::kSource] == 6) {
         // Symbol sources: each symbol follows on the one before it in the
         // stream, the first of a block on the last of the previous block.
         // Symbol numbers count on in 32 bits, wrapping like the run's counters.
@@ -37,12 +46,12 @@ void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
         for (int32_t k = 1; k <= NS; ++k) {
             NextWord[k] = NextWord[k == 1 ? NS : k - 1];
             const int32_t n = static_cast<int32_t>(first + k);
-            MessageSource(n, V, JU, A, IX, SourceSample, NextWord[k], SourceState);
+            MessageSource(n, SourceContext{V, JU, A, IX, SourceSample, SourceState}, NextWord[k]);
         }
         return;
     }
-    if (t == 1) BuildCodeTable(V[2], NS, JU, CodeTable);
-    MessageSource(t, V, JU, A, IX, SourceSample, MessageNumber, SourceState);
+    if (t == 1) BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
+    MessageSource(t, SourceContext{V, JU, A, IX, SourceSample, SourceState}, MessageNumber);
     // A number outside 1..JU (a fixed message out of range, probabilities
     // that never reach the draw, a placeholder source) sends the nearest row.
     if (MessageNumber < 1) MessageNumber = 1;
@@ -50,28 +59,32 @@ void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
     for (int32_t k = 1; k <= NS; ++k) NextWord[k] = CodeTable[MessageNumber][k];
 }
 
-void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& A, int32_t& IX,
-                   Real6& SourceSample, int32_t& Out, SourceStateArray& SourceState) {
-    switch (V[1]) {
+void MessageSource(int32_t n, const SourceContext& source, int32_t& Out) {
+    const Selectors& V = source.V;
+    const int32_t JU = source.JU;
+    const RealParams& A = source.A;
+    int32_t& IX = source.IX;
+    Real6& SourceSample = source.SourceSample;
+    SourceStateArray& SourceState = source.SourceState;
+    switch (V[selector::kSource]) {
         case 1: SineWave(n, JU, A, SourceSample, Out, SourceState); break;
         case 2: GaussMarkovSource(n, JU, A, IX, SourceSample, Out, SourceState); break;
         case 3: RiceSource(n, JU, A, IX, SourceSample, Out, SourceState); break;
         case 4: GivenProbabilities(JU, A, IX, Out); break;
         case 5: IndependentSymbols(A, IX, Out); break;
         case 6: MarkovSymbols(n, A, IX, Out); break;
-        case 7: Out = RoundToInt32(A[1]); break;
-        case 8: Placeholder("R08BN"); break;
-        case 9: Placeholder("R08BO"); break;
-        case 10: Placeholder("R08BP"); break;
-        case 11: Placeholder("R08BQ"); break;
-        case 12: Placeholder("R08BR"); break;
-        default: SelectorError(" Неверно задан тип генератора сообщений  ISTINF= ", V[1]);
+        case 7: Out = RoundToInt32(A[entry::kFixedMessage]); break;
+        default:
+            if (const char* name = SourceFamily().PlaceholderOf(V[selector::kSource]))
+                Placeholder(name);
+            else
+                SelectorError(SourceFamily().selector_message.data(), V[selector::kSource]);
     }
 }
 
 void NextSinePhase(const RealParams& A, Real6& phase) {
     const long double kTwoPi = 6.28318530717958647692L;
-    const long double x = phase + A[2];
+    const long double x = phase + A[entry::kSineStep];
     const long double turns = truncl(x / kTwoPi);
     phase = Store6(x - turns * kTwoPi);
 }
@@ -92,25 +105,27 @@ namespace {
 // A[1] initial phase, A[2] phase step per block, A[5]/A[6] quantiser range.
 void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
               int32_t& MessageNumber, SourceStateArray& SourceState) {
-    if (n == 1) SourceState[3] = A[1];
+    if (n == 1) SourceState[3] = A[entry::kSinePhase];
     NextSinePhase(A, SourceState[3]);
     SourceSample = Store6(sinl(SourceState[3]) + 1.0L);
-    Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
+    Quantize(SourceSample, JU, A[entry::kQuantiserTop], A[entry::kQuantiserBottom], MessageNumber);
 }
 
 // A[1] mean, A[2] deviation, A[3] correlation between blocks.
 void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
                        Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState) {
-    GaussMarkov(A.gaussian, A[2], IX, A[3], SourceState[1], n);
-    SourceSample = Store6(SourceState[1] + A[1]);
-    Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
+    GaussMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation],
+                SourceState[1], n);
+    SourceSample = Store6(SourceState[1] + A[entry::kProcessMean]);
+    Quantize(SourceSample, JU, A[entry::kQuantiserTop], A[entry::kQuantiserBottom], MessageNumber);
 }
 
 // A[2] deviation, A[3] correlation, A[4] constant component.
 void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
                 int32_t& MessageNumber, SourceStateArray& SourceState) {
-    RiceMarkov(A.gaussian, A[2], IX, A[3], A[4], SourceSample, n, SourceState[1], SourceState[2]);
-    Quantize(SourceSample, JU, A[5], A[6], MessageNumber);
+    RiceMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation],
+               A[entry::kRiceConstant], SourceSample, n, SourceState[1], SourceState[2]);
+    Quantize(SourceSample, JU, A[entry::kQuantiserTop], A[entry::kQuantiserBottom], MessageNumber);
 }
 
 // A[1..JU] the probabilities of the messages. A draw that the cumulative
@@ -195,7 +210,7 @@ bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word&
     int32_t next;
     if (NS < 1 || NS > 20 || !UniformUnitsBlock(IX, NS, units, next)) return false;
     IX = next;
-    const double p = A[1].v;
+    const double p = A[entry::kPlusProbability].v;
     for (int32_t k = 1; k <= NS; ++k) {
         // u has 40 significant bits: exact in double.
         const double u = static_cast<double>(static_cast<int64_t>(units[k - 1])) * 0x1p-59;
@@ -220,9 +235,12 @@ void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol) {
     // Without a branch, since the outcome is random: the stored values
     // compare in double as they do in extended precision.
 #if defined(__x86_64__)
-    symbol = 2 * (_mm_movemask_pd(_mm_cmpge_sd(_mm_set_sd(A[1].v), _mm_set_sd(u.v))) & 1) - 1;
+    symbol = 2 * (_mm_movemask_pd(
+                      _mm_cmpge_sd(_mm_set_sd(A[entry::kPlusProbability].v), _mm_set_sd(u.v))) &
+                  1) -
+             1;
 #else
-    symbol = 2 * static_cast<int32_t>(A[1].v >= u.v) - 1;
+    symbol = 2 * static_cast<int32_t>(A[entry::kPlusProbability].v >= u.v) - 1;
 #endif
 }
 
@@ -235,11 +253,11 @@ void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol)
     UniformRandom(IX, next, u);
     IX = next;
     if (n == 1) {
-        symbol = A[1] > u ? 1 : -1;
+        symbol = A[entry::kFirstPlusProbability] > u ? 1 : -1;
     } else if (symbol == 1) {
-        symbol = A[2] >= u ? 1 : -1;
+        symbol = A[entry::kPlusAfterPlus] >= u ? 1 : -1;
     } else {
-        symbol = A[3] > u ? 1 : -1;
+        symbol = A[entry::kPlusAfterMinus] > u ? 1 : -1;
     }
 }
 

@@ -5,19 +5,28 @@
 
 #include "base/blocks.h"
 
-// Produces block t into NextWord (and SourceSample, MessageNumber for the
-// message sources); builds the code table at block 1.
-void MakeBlock(int32_t t, int32_t JU, int32_t NS, CodeTableArray& CodeTable,
-               const Selectors& V, const RealParams& A, Real6& SourceSample,
-               int32_t& MessageNumber, Word& NextWord, int32_t& IX,
-               SourceStateArray& SourceState);
+// Produces block t into T.NextWord (and T.SourceSample, T.MessageNumber for
+// the message sources), drawing from P.IX; builds T.CodeTable at block 1.
+// Reads the dimensions NS, JU, the selectors and the parameters of P, and
+// changes only its generator state.
+void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T);
 
 // One draw of the source selected by V[1] (ISTINF). For the message
 // sources n is the block number and Out the message number; for the symbol
 // sources n is the global symbol number and Out one symbol of NextWord,
 // which holds the preceding symbol of the stream on entry.
-void MessageSource(int32_t n, const Selectors& V, int32_t JU, const RealParams& A, int32_t& IX,
-                   Real6& SourceSample, int32_t& Out, SourceStateArray& SourceState);
+// What a source reads and changes: the selectors, the number of messages,
+// the parameters, the generator state, the sampled value and the state it
+// carries from block to block.
+struct SourceContext {
+    const Selectors& V;
+    int32_t JU;
+    const RealParams& A;
+    int32_t& IX;
+    Real6& SourceSample;
+    SourceStateArray& SourceState;
+};
+void MessageSource(int32_t n, const SourceContext& source, int32_t& Out);
 
 // The phase of the sine source (V[1] = 1) one block on: phase + A[2], less
 // its whole turns of 2 pi, stored. It draws nothing and depends only on the

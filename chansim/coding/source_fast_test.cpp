@@ -2,6 +2,7 @@
 // the running sum of extended stores.
 #include <gtest/gtest.h>
 
+#include "coding/block_stages_test.h"
 #include "random/random.h"
 #include "coding/source.h"
 
@@ -29,7 +30,7 @@ void Check(int32_t JU, const RealParams& A, int draws) {
         const int32_t expected = ReferenceMessage(JU, A, IX, message);
         Real6 sample{};
         SourceStateArray state{};
-        MessageSource(d + 1, V, JU, A, IX, sample, message, state);
+        MessageSource(d + 1, SourceContext{V, JU, A, IX, sample, state}, message);
         ASSERT_EQ(message, expected) << "draw " << d;
     }
 }
@@ -87,7 +88,7 @@ TEST(IndependentSymbolsBlock, SameSymbolsAndStates) {
         MakeBlock(3, 16, NS, table, V, A, sample, message, block, a, state);
         for (int32_t k = 1; k <= NS; ++k) {
             one[k] = one[k == 1 ? NS : k - 1];
-            MessageSource(k, V, 16, A, b, sample, one[k], state);
+            MessageSource(k, SourceContext{V, 16, A, b, sample, state}, one[k]);
         }
         ASSERT_EQ(a, b) << seed;
         for (int32_t k = 1; k <= NS; ++k) ASSERT_EQ(block[k], one[k]) << seed << " " << k;

@@ -1,3 +1,4 @@
+#include "coding/block_stages_test.h"
 #include "coding/source.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(MessageSource, SineWaveQuarterTurns) {
     const long double samples[] = {2.0L, 1.0L, 0.0L, 1.0L};
     for (int32_t n = 1; n <= 4; ++n) {
         f.message = -9;
-        MessageSource(n, f.V, 3, f.A, f.IX, f.sample, f.message, f.state);
+        MessageSource(n, SourceContext{f.V, 3, f.A, f.IX, f.sample, f.state}, f.message);
         EXPECT_EQ(f.message, messages[n - 1]) << n;
         EXPECT_NEAR(f.sample, samples[n - 1], 1e-10L) << n;
     }
@@ -76,21 +77,21 @@ TEST(MessageSource, SinePhaseStartsAtFirstStepAndKeepsTheSignOfItsTurn) {
     f.A[2] = R(0.5L);
     f.A[5] = R(2.0L);
     f.A[6] = R(0.0L);
-    MessageSource(1, f.V, 5, f.A, f.IX, f.sample, f.message, f.state);
+    MessageSource(1, SourceContext{f.V, 5, f.A, f.IX, f.sample, f.state}, f.message);
     EXPECT_EQ(f.state[3].v, 1.5L);  // A[1] + A[2], not A[1]
     EXPECT_EQ(f.sample.v, Store6(sinl(1.5L) + 1.0L).v);
-    MessageSource(2, f.V, 5, f.A, f.IX, f.sample, f.message, f.state);
+    MessageSource(2, SourceContext{f.V, 5, f.A, f.IX, f.sample, f.state}, f.message);
     EXPECT_EQ(f.state[3].v, 2.0L);
 
     // A negative phase stays negative after the reduction.
     f.A[1] = R(0.0L);
     f.A[2] = R(-7.0L);
-    MessageSource(1, f.V, 5, f.A, f.IX, f.sample, f.message, f.state);
+    MessageSource(1, SourceContext{f.V, 5, f.A, f.IX, f.sample, f.state}, f.message);
     EXPECT_EQ(f.state[3].v, Store6(-7.0L + kTwoPi).v);
     EXPECT_LT(f.state[3].v, 0.0L);
     // A phase past a full turn is brought back into it.
     f.A[2] = R(7.0L);
-    MessageSource(1, f.V, 5, f.A, f.IX, f.sample, f.message, f.state);
+    MessageSource(1, SourceContext{f.V, 5, f.A, f.IX, f.sample, f.state}, f.message);
     EXPECT_EQ(f.state[3].v, Store6(7.0L - kTwoPi).v);
 }
 
@@ -143,7 +144,7 @@ TEST(MessageSource, CorrelatedProcesses) {
     int32_t ix = 4242;
     Real6 x = R(0.0L);
     for (int32_t n = 1; n <= 5; ++n) {
-        MessageSource(n, f.V, 4, f.A, f.IX, f.sample, f.message, f.state);
+        MessageSource(n, SourceContext{f.V, 4, f.A, f.IX, f.sample, f.state}, f.message);
         GaussMarkov(GaussianForm::kSum12, R(1.0L), ix, R(0.9L), x, n);
         EXPECT_EQ(f.state[1].v, x.v) << n;
         EXPECT_EQ(f.IX, ix) << n;
@@ -165,7 +166,7 @@ TEST(MessageSource, CorrelatedProcesses) {
     ix = 99;
     Real6 x1 = R(0.0L), x2 = R(0.0L), env;
     for (int32_t n = 1; n <= 3; ++n) {
-        MessageSource(n, g.V, 4, g.A, g.IX, g.sample, g.message, g.state);
+        MessageSource(n, SourceContext{g.V, 4, g.A, g.IX, g.sample, g.state}, g.message);
         RiceMarkov(GaussianForm::kSum12, R(0.7L), ix, R(0.5L), R(1.5L), env, n, x1, x2);
         int32_t message;
         Quantize(env, 4, R(3.0L), R(0.0L), message);
@@ -184,7 +185,7 @@ TEST(MessageSource, GivenProbabilities) {
     int32_t ix = 1;
     int seen[3] = {0, 0, 0};
     for (int32_t n = 1; n <= 200; ++n) {
-        MessageSource(n, f.V, 2, f.A, f.IX, f.sample, f.message, f.state);
+        MessageSource(n, SourceContext{f.V, 2, f.A, f.IX, f.sample, f.state}, f.message);
         const Real6 u = Draw(ix);
         EXPECT_EQ(f.message, u <= 0.5L ? 1 : 2) << n;
         EXPECT_EQ(f.IX, ix);
@@ -198,17 +199,17 @@ TEST(MessageSource, GivenProbabilities) {
     f.A[1] = R(0.25L);
     f.A[2] = R(0.25L);
     f.IX = 1;  // u = 7.8E-06
-    MessageSource(1, f.V, 2, f.A, f.IX, f.sample, f.message, f.state);
+    MessageSource(1, SourceContext{f.V, 2, f.A, f.IX, f.sample, f.state}, f.message);
     EXPECT_EQ(f.message, 1);
     f.IX = 282475249;  // u = 0.7556
     f.message = 5;
-    MessageSource(2, f.V, 2, f.A, f.IX, f.sample, f.message, f.state);
+    MessageSource(2, SourceContext{f.V, 2, f.A, f.IX, f.sample, f.state}, f.message);
     EXPECT_EQ(f.message, 5);
     f.A[1] = R(0.5L);
     f.A[2] = R(0.5L);
     f.IX = 739806647;  // u = 1.0000000263
     f.message = 7;
-    MessageSource(3, f.V, 2, f.A, f.IX, f.sample, f.message, f.state);
+    MessageSource(3, SourceContext{f.V, 2, f.A, f.IX, f.sample, f.state}, f.message);
     EXPECT_EQ(f.message, 7);
 }
 
@@ -233,7 +234,7 @@ TEST(MessageSource, IndependentSymbols) {
         int32_t ix = 12345;
         for (int32_t n = 1; n <= 100; ++n) {
             int32_t out = 0;
-            MessageSource(n, f.V, 0, f.A, f.IX, f.sample, out, f.state);
+            MessageSource(n, SourceContext{f.V, 0, f.A, f.IX, f.sample, f.state}, out);
             const Real6 u = Draw(ix);
             const int32_t want = c.always != 0 ? c.always : (c.p >= u ? 1 : -1);
             ASSERT_EQ(out, want) << c.p << " " << n;

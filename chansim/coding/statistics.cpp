@@ -4,6 +4,7 @@
 
 #include "base/placeholders.h"
 #include "base/real6_double.h"
+#include "base/model_table.h"
 
 void AddWeight(Real6& counter, Real6 weight) {
     uint64_t doubt = 0;
@@ -11,10 +12,16 @@ void AddWeight(Real6& counter, Real6 weight) {
     counter = doubt == 0 ? Real6{sum} : Store6(counter + weight);
 }
 
-void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams&,
-                 int32_t NS, const Real6&, int32_t MessageCopy,
-                 const Word& SentWord, const RealBlock&, const Word& Decided,
-                 int32_t DecodedMessage, Results& B, WorkArray& StatWeights) {
+void CountErrors(int32_t t, ParameterStore& P, TrialStorage& T) {
+    const int32_t M = P.M;
+    const Selectors& V = P.V;
+    const int32_t NS = P.NS;
+    const int32_t MessageCopy = T.MessageCopy;
+    const Word& SentWord = T.SentWord;
+    const Word& Decided = T.Decided;
+    const int32_t DecodedMessage = T.DecodedMessage;
+    Results& B = P.B;
+    WorkArray& StatWeights = T.StatWeights;
     if (t == 1) {
         const long double blocks = M;
         const long double symbols = NS;
@@ -28,5 +35,5 @@ void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams&,
     }
     if (DecodedMessage == 0) AddWeight(B[4], StatWeights[2]);  // refused
     if (DecodedMessage != MessageCopy && DecodedMessage != 0) AddWeight(B[3], StatWeights[2]);
-    if (V[10] != 0) Placeholder("R08CS");
+    if (V[selector::kExtraStatistics] != 0) Placeholder("R08CS");
 }

@@ -5,10 +5,10 @@
 
 #include "base/blocks.h"
 
-void CountErrors(int32_t t, int32_t M, const Selectors& V, const RealParams& A,
-                 int32_t NS, const Real6& SampleCopy, int32_t MessageCopy,
-                 const Word& SentWord, const RealBlock& Received, const Word& Decided,
-                 int32_t DecodedMessage, Results& B, WorkArray& StatWeights);
+// Adds block t (of P.M) to the running probabilities P.B[1]..P.B[4]: the
+// decisions T.Decided against T.SentWord, the decoded message against
+// T.MessageCopy; the weights 1/M and 1/(M NS) are kept in T.StatWeights.
+void CountErrors(int32_t t, ParameterStore& P, TrialStorage& T);
 
 // counter := stored(counter + weight): one counter step, in double when it
 // provably stores the same value (control/real6_double.h), else in

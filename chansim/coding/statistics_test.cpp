@@ -1,3 +1,4 @@
+#include "coding/block_stages_test.h"
 #include "coding/statistics.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 
 #include "base/console.h"
 #include "base/stops.h"
+#include "base/model_table.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool CodeDimensionsAccepted(const ParameterStore& P) {
     bool ok = NS <= 20;
     if (ok) ok = static_cast<int64_t>(NS) * JU <= 1024;
     if (ok) {
-        switch (P.V[2]) {
+        switch (P.V[selector::kCode]) {
             case 1: ok = PowerOfTwo(JU, NS); break;
             case 2: ok = PowerOfTwo(JU, static_cast<int64_t>(NS) - 1); break;
             case 3: ok = false; break;
@@ -97,12 +98,12 @@ bool CodeDimensionsAccepted(const ParameterStore& P) {
 }
 
 void AdjustCodeDimensions(ParameterStore& P) {
-    if (P.V[2] == 5) {
-        P.V[2] = 4;
+    if (P.V[selector::kCode] == 5) {
+        P.V[selector::kCode] = 4;
         P.NS = P.JU;
     }
     if (P.JU > 16) {
-        switch (P.V[2]) {
+        switch (P.V[selector::kCode]) {
             case 1: P.NS = 4; break;
             case 2: P.NS = 5; break;
             case 4: P.NS = 16; break;

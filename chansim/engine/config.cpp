@@ -1,5 +1,7 @@
 #include "engine/config.h"
 
+#include "modem/parameter_names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -9,12 +11,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/console.h"
 #include "base/input_file.h"
 #include "base/stops.h"
+#include "modem/parameter_names.h"
 
 namespace {
 
@@ -320,6 +324,13 @@ std::string NearKnownName(const char* name, int length) {
 bool RecordFromAssignment(const std::string& text, ConfigRecord& r) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos) return false;
+    const ParameterName* named = FindParameterName(std::string_view(text).substr(0, eq));
+    if (named != nullptr) {
+        RecordFromAssignment(EntryText(*named) + text.substr(eq), r);
+        r.named = named;
+        return true;
+    }
+    r.named = nullptr;
     // Kept as the reader keeps a record: the name cut to its longest text,
     // the value to one byte more, so that an over-long value is refused.
     const size_t name_length = std::min(eq, static_cast<size_t>(kConfigTextLength));
@@ -331,6 +342,13 @@ bool RecordFromAssignment(const std::string& text, ConfigRecord& r) {
     std::memcpy(r.value, text.data() + eq + 1, value_length);
     r.line = 0;
     return true;
+}
+
+std::string ArrayFormOfAssignment(const std::string& text) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) return text;
+    const ParameterName* named = FindParameterName(std::string_view(text).substr(0, eq));
+    return named != nullptr ? EntryText(*named) + text.substr(eq) : text;
 }
 
 std::string PrintableName(const char* name, int length) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/model_table.h"
 #include "base/parameters.h"
 #include "base/stops.h"
 
@@ -47,6 +48,9 @@ struct ConfigRecord {
     char value[kConfigTextLength + 1];
     int value_length = 0;
     int64_t line = 0;  // line of the "@" in the file, from 1; 0 for an extra record
+    // For an extra record given by an entry's name (noise_deviation=0.3):
+    // that entry; the record's name is then its array form (A[151]).
+    const ParameterName* named = nullptr;
 };
 
 // What a record does to the store.
@@ -77,8 +81,14 @@ std::string NearKnownName(const char* name, int length);
 
 // Splits "NAME=VALUE" at its first "=" into a record, kept as the reader
 // keeps one read from the file (a long name cut, a long value kept long
-// enough to be refused); false when there is no "=".
+// enough to be refused); false when there is no "=". A NAME that is the
+// name of an entry in a model family's table (noise_deviation, channel_type)
+// stands for that entry: the record is made as for A[151]=VALUE, V[7]=VALUE.
+// Records of the file have no such names.
 bool RecordFromAssignment(const std::string& text, ConfigRecord& record);
+// "NAME=VALUE" with a name of the tables in its array form (A[151]=VALUE);
+// any other text as it is.
+std::string ArrayFormOfAssignment(const std::string& text);
 
 // Name of a record for a message: printable ASCII as it stands, other
 // bytes as escapes (a blank stays a blank, a line break is "\n").

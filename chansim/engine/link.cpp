@@ -184,6 +184,7 @@ RunRecord LinkRecord(const Link& link, const RunCounts& counts, long double seco
     record.set_records = link.source().sets;
     if (link.source().seed != LinkSource::kLinkNoSeed)
         record.set_records.push_back("IX=" + std::to_string(link.source().seed));
+    RecordNamedValues(record, link.params(), link.source().sets);
     if (complete) {
         RecordPlainResults(record, LinkResults(link, counts), counts, seconds, true);
     } else {

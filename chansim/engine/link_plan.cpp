@@ -22,26 +22,17 @@
 #include <cstdio>
 #include <string>
 
+#include "channel/channel_tables.h"
+#include "coding/coding_tables.h"
+#include "modem/modem_tables.h"
 #include "random/jump_ahead.h"
 #include "random/random.h"
+#include "base/model_table.h"
 
 namespace {
 
 std::string SelectorText(const char* what, int index, int32_t value) {
     return std::string(what) + " V[" + std::to_string(index) + "] = " + std::to_string(value);
-}
-
-// The sample count of the limiter channel, as the channel rounds it; false
-// when that rounding would stop the run.
-bool LimiterSamples(const RealParams& A, int64_t& samples) {
-    if (A[174].v == 0.0L) return false;
-    const long double ratio = A[171] / A[174];
-    const long double x = ratio + 1.0L;
-    if (!(x >= -2147483648.5L && x <= 2147483647.5L)) return false;
-    const long double r = std::nearbyintl(x);
-    if (r < -2147483648.0L || r > 2147483647.0L) return false;
-    samples = r > 0.0L ? static_cast<int64_t>(r) : 0;  // no samples below 1
-    return true;
 }
 
 // The largest cumulative probability that the given-probabilities source
@@ -71,7 +62,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
     const Selectors& V = P.V;
     const RealParams& A = P.A;
     const uint64_t NS = static_cast<uint64_t>(P.NS);
-    switch (V[1]) {
+    switch (V[selector::kSource]) {
         case 4:
             if (P.JU > 250) return Refuse(plan, "the message probabilities reach past A[250]");
             // A draw beyond every cumulative probability keeps the message of
@@ -89,59 +80,61 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
         case 5: plan.source_draws = NS; break;
         case 7: plan.source_draws = 0; break;
         default:
-            return Refuse(plan, SelectorText("the source", 1, V[1]) +
+            return Refuse(plan, SelectorText("the source", 1, V[selector::kSource]) +
                                     " keeps state from block to block or writes while running");
     }
-    if (V[6] != 1 && V[6] != 3)
-        return Refuse(plan, SelectorText("the fading", 6, V[6]) +
+    if (!FadingFamily().Splits(V[selector::kFading]))
+        return Refuse(plan, SelectorText("the fading", 6, V[selector::kFading]) +
                                 " keeps random state or writes while running");
-    if (V[4] != 0 && V[4] != 1)
-        return Refuse(plan, SelectorText("the synchronous detector", 4, V[4]) +
+    if (!DetectorFamily().Splits(V[selector::kDetector]))
+        return Refuse(plan, SelectorText("the synchronous detector", 4, V[selector::kDetector]) +
                                 " keeps random state or writes while running");
     // Twelve uniform draws per Gaussian number, two in the normal form.
     const uint64_t per_gaussian = P.A.gaussian == GaussianForm::kNormal ? 2 : 12;
-    if (V[3] != 1) {
-        if (V[8] != 5 || V[3] < 2 || V[3] > 4)
-            return Refuse(plan, SelectorText("the synchronisation errors", 3, V[3]) +
-                                    " keep random state or write while running");
+    if (V[selector::kTiming] != 1) {
+        if (V[selector::kDecoder] != 5 || V[selector::kTiming] < 2 || V[selector::kTiming] > 4)
+            return Refuse(plan,
+                          SelectorText("the synchronisation errors", 3, V[selector::kTiming]) +
+                              " keep random state or write while running");
         // Held from the first symbol on: one Gauss-Markov start (two
         // Gaussian numbers) for type 2, two of them for types 3 and 4.
         plan.offset_from_first_symbol = true;
-        plan.first_symbol_draws = per_gaussian * (V[3] == 2 ? 2 : 4);
+        plan.first_symbol_draws = per_gaussian * (V[selector::kTiming] == 2 ? 2 : 4);
     }
-    if (V[8] < 1 || V[8] > 5)
-        return Refuse(plan, SelectorText("the decoder", 8, V[8]) + " writes while running");
-    if (V[9] != 1 && V[9] != 2)
-        return Refuse(plan, SelectorText("the signal type", 9, V[9]) + " writes while running");
-    if (V[10] != 0)
-        return Refuse(plan, SelectorText("the extra statistics", 10, V[10]) +
-                                " write while running");
-    if (A[152] > 0.0L) return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
-    if (A[156] > 0.0L) return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
-    if (A[201] > 0.0L) return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
-    if (A[206] > 0.0L) return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
-    if (A[158] > 0.0L || A[159] > 0.0L)
+    if (!DecoderFamily().Splits(V[selector::kDecoder]))
+        return Refuse(
+            plan, SelectorText("the decoder", 8, V[selector::kDecoder]) + " writes while running");
+    if (V[selector::kSignal] != 1 && V[selector::kSignal] != 2)
+        return Refuse(plan, SelectorText("the signal type", 9, V[selector::kSignal]) +
+                                " writes while running");
+    if (V[selector::kExtraStatistics] != 0)
+        return Refuse(plan,
+                      SelectorText("the extra statistics", 10, V[selector::kExtraStatistics]) +
+                          " write while running");
+    if (A[entry::kHarmonicAmplitude] > 0.0L)
+        return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
+    if (A[entry::kPulseAmplitude] > 0.0L)
+        return Refuse(plan, "the random pulses (A[156] > 0) draw a varying count");
+    if (A[entry::kTrainAmplitude] > 0.0L)
+        return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
+    if (A[entry::kCorrelatedDeviation] > 0.0L)
+        return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
+    if (A[entry::kReservedB1] > 0.0L || A[entry::kReservedB2] > 0.0L)
         return Refuse(plan, "a reserved interference component (A[158], A[159]) writes while running");
     uint64_t channels = 0;  // receiver channels of one sample
     uint64_t samples = 1;   // samples of one symbol
-    switch (V[7]) {
-        case 1:
-        case 2: channels = 1; break;
-        case 3: channels = 2; break;
-        case 4: channels = 4; break;
-        case 5: {
-            int64_t n = 0;
-            if (!LimiterSamples(A, n))
-                return Refuse(plan, "the limiter's sample count A[171] / A[174] stops the run");
-            channels = 2;
-            samples = static_cast<uint64_t>(n);
-            break;
-        }
-        default:
-            return Refuse(plan, SelectorText("the radio channel", 7, V[7]) +
-                                    " keeps state from symbol to symbol or writes while running");
+    const int32_t channel = V[selector::kChannel];
+    if (!ChannelFamily().Splits(channel))
+        return Refuse(plan, SelectorText("the radio channel", 7, channel) +
+                                " keeps state from symbol to symbol or writes while running");
+    channels = static_cast<uint64_t>(ReceiverChannels(channel));
+    if (SamplesManyInstants(channel)) {
+        int64_t n = 0;
+        if (!LimiterSamples(A, n))
+            return Refuse(plan, "the limiter's sample count A[171] / A[174] stops the run");
+        samples = static_cast<uint64_t>(n);
     }
-    const uint64_t per_sample = A[151] > 0.0L ? per_gaussian * channels : 0;
+    const uint64_t per_sample = A[entry::kNoiseDeviation] > 0.0L ? per_gaussian * channels : 0;
     // Reduced as it goes: the product can pass 64 bits.
     const unsigned __int128 per_block = static_cast<unsigned __int128>(per_sample) * samples * NS;
     plan.transmit_draws = static_cast<uint64_t>(per_block % kGeneratorPeriod);
@@ -156,7 +149,8 @@ void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
     Plan(P, plan);
     BuildSymbolChain(P.V, plan.chain);
-    if (P.V[1] != 5 && P.V[1] != 6 && P.JU >= 1 && (P.JU & (P.JU - 1)) == 0) {
+    if (P.V[selector::kSource] != 5 && P.V[selector::kSource] != 6 && P.JU >= 1 &&
+        (P.JU & (P.JU - 1)) == 0) {
         int bits = 0;
         while ((int32_t{1} << bits) < P.JU) ++bits;
         plan.information_bits = bits;

@@ -36,6 +36,9 @@
 #include "engine/stop_causes.h"
 #include "base/stops.h"
 #include "modem/symbol_chain.h"
+#include "base/model_table.h"
+#include "coding/coding_tables.h"
+#include "modem/modem_tables.h"
 
 namespace {
 
@@ -49,8 +52,7 @@ constexpr int64_t kProgressStep = 256;
 void StartRun(ParameterStore& P, TrialStorage& T) {
     std::memset(&T, 0, sizeof T);
     T.Seed = P.IX;
-    MakeBlock(1, P.JU, P.NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber, T.NextWord,
-              P.IX, T.SourceState);
+    MakeBlock(1, P, T);
     T.SentWord[P.NS] = 1;
     T.NextBlock = 1;
     T.FirstMessage = T.MessageNumber;
@@ -134,11 +136,9 @@ struct CleanPoint {
     T.MessageCopy = T.MessageNumber;
     T.PrevSymbol = T.SentWord[NS];
     for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
-    MakeBlock(following, P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
-              T.NextWord, P.IX, T.SourceState);
+    MakeBlock(following, P, T);
     SendBlock(plan.chain, t, P, T);
-    DecodeBlock(t, P.V, P.A, NS, P.JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
-                T.Decided, T.DecodedMessage);
+    DecodeBlock(t, P, T);
 }
 
 // The first block from the clean point to `last` whose end shows a fault
@@ -192,7 +192,7 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
             }
             RunOneBlock(P, T, plan, block);
             CountBlock(NS, T, bits, counts);
-            if (P.V[10] != 0) Placeholder("R08CS");
+            if (P.V[selector::kExtraStatistics] != 0) Placeholder("R08CS");
             T.NextBlock = block + 1;
             if (ModelOutputCount() != outputs || block + 1 - clean_block >= kFaultTestStep ||
                 block == last) {
@@ -279,20 +279,18 @@ void PositionAt(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_
         std::memcpy(T.NextWord, T.FirstWord, sizeof T.NextWord);
         T.MessageNumber = T.FirstMessage;
     } else {
-        if (P.V[1] == 4) T.MessageNumber = MessageOfBlock(P, T, plan, b - 2);
+        if (P.V[selector::kSource] == 4) T.MessageNumber = MessageOfBlock(P, T, plan, b - 2);
         P.IX = JumpState(T.Seed, SourcePosition(plan, b - 1));
-        MakeBlock(static_cast<int32_t>(b - 1), P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample,
-                  T.MessageNumber, T.NextWord, P.IX, T.SourceState);
+        MakeBlock(static_cast<int32_t>(b - 1), P, T);
     }
     for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
     P.IX = JumpState(T.Seed, SourcePosition(plan, b));
-    MakeBlock(static_cast<int32_t>(b), P.JU, NS, T.CodeTable, P.V, P.A, T.SourceSample,
-              T.MessageNumber, T.NextWord, P.IX, T.SourceState);
+    MakeBlock(static_cast<int32_t>(b), P, T);
     P.IX = JumpState(T.Seed, SourcePosition(plan, b + 1));
     // The constant synchronisation model's offset, which symbol 1 set (and
     // every symbol sets again unless the decoder is of type 5). An offset
     // drawn at symbol 1 and held is in T already (see HeldOffset).
-    if (P.V[3] == 1) T.S[17] = P.A[131];
+    if (P.V[selector::kTiming] == 1) T.S[slot::kHeldOffset] = P.A[entry::kTimingOffset];
     T.NextBlock = b;
 }
 
@@ -368,7 +366,7 @@ RunStop HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& pla
     RunCounts uncounted;
     RunStop stop;
     RunBlocks(copy_params, *copy, plan, 1, 1, quiet, nullptr, uncounted, stop);
-    T.S[17] = copy->S[17];
+    T.S[slot::kHeldOffset] = copy->S[slot::kHeldOffset];
     return stop;
 }
 
@@ -399,7 +397,7 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         // One pass over the phase recursion, in block order: the phase after
         // block max(b - 2, 1) for every chunk start b.
         shared.chunk_phases.resize(static_cast<size_t>(shared.chunks));
-        Real6 phase = P.A[1];
+        Real6 phase = P.A[entry::kSinePhase];
         NextSinePhase(P.A, phase);  // after block 1
         int64_t after = 1;
         for (int64_t c = 0; c < shared.chunks; ++c) {

@@ -1,3 +1,4 @@
+#include "coding/block_stages_test.h"
 #include "engine/run_counts.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,7 @@ void ReferenceRun(ParameterStore& P, TrialStorage& T, int64_t* bit_errors = null
         for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
         MakeBlock(t + 1, JU, NS, T.CodeTable, P.V, P.A, T.SourceSample, T.MessageNumber,
                   T.NextWord, P.IX, T.SourceState);
-        TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
-                      T.NextWord);
+        TransmitBlock(t, ModelContext{P.A, P.V, P.IX, T.S}, BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, T.Received);
         DecodeBlock(t, P.V, P.A, NS, JU, T.CodeTable, T.DecoderWork, T.Received, T.Reliability,
                     T.Decided, T.DecodedMessage);
         CountErrors(t, P.M, P.V, P.A, NS, T.SampleCopy, T.MessageCopy, T.SentWord, T.Received,

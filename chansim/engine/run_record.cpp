@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/checks.h"
+#include "engine/config.h"
 #include "engine/intervals.h"
 #include "engine/sweep_values.h"
 
@@ -151,6 +152,22 @@ void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& 
     r.placeholders.clear();
 }
 
+void RecordNamedValues(RunRecord& r, const ParameterStore& P,
+                       const std::vector<std::string>& extra_records) {
+    r.named.clear();
+    for (const std::string& text : extra_records) {
+        ConfigRecord record;
+        if (!RecordFromAssignment(text, record) || record.named == nullptr) continue;
+        const ParameterName& entry = *record.named;
+        bool seen = false;
+        for (const auto& n : r.named) seen = seen || n.name == entry.name;
+        if (seen) continue;
+        const long double value =
+            entry.array == 'A' ? static_cast<long double>(P.A[entry.index]) : P.V[entry.index];
+        r.named.push_back({std::string(entry.name), value});
+    }
+}
+
 void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double seconds,
                           bool complete) {
     r.counts = counts;
@@ -209,6 +226,13 @@ nlohmann::ordered_json RunRecordJson(const RunRecord& r) {
         j["sigma_ebn0_db"] = r.sigma_ebn0_db;
     else
         j["sigma_ebn0_db"] = nullptr;
+    // Only when names were given, so that a record without them keeps its
+    // fields.
+    if (!r.named.empty()) {
+        nlohmann::ordered_json named = nlohmann::ordered_json::object();
+        for (const auto& n : r.named) named[n.name] = n.value;
+        j["named"] = named;
+    }
     return j;
 }
 

@@ -41,6 +41,13 @@ struct RunRecord {
     long double sigma = 0.0L;              // A[151], the deviation of the Gaussian noise
     bool ebn0_known = false;               // Eb/N0 has a meaning for this link
     long double sigma_ebn0_db = 0.0L;      // the Eb/N0 (dB) that sigma gives, when known
+    // The entries given by name on the command line (--set noise_deviation=0.3),
+    // each with the value the run uses, in the order first given.
+    struct Named {
+        std::string name;
+        long double value;
+    };
+    std::vector<Named> named;
 };
 
 // The arguments of the program as one line: each word as it stands when it
@@ -53,6 +60,10 @@ std::string CommandLineText(int argc, char** argv);
 // starts from).
 void RecordConfiguration(RunRecord& r, const ParameterStore& P, const std::string& config,
                          const std::string& noise);
+// The entries that the extra records ("NAME=VALUE", --set) give by an
+// entry's name, with the values the store holds for them after reading.
+void RecordNamedValues(RunRecord& r, const ParameterStore& P,
+                       const std::vector<std::string>& extra_records);
 // The results of a plain run: counts, the printed values of B[1], B[3],
 // B[4] (after ResultsFromCounts) and the time.
 void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& counts,
@@ -70,7 +81,8 @@ void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double sec
 // bit_error_rate_ci (information bits; null rate where not defined),
 // interval, seconds, blocks_per_second, complete, placeholders, then what
 // was run: version, command_line, set_records (array), sigma,
-// sigma_ebn0_db (null where Eb/N0 has no meaning).
+// sigma_ebn0_db (null where Eb/N0 has no meaning), and, only when an entry
+// was given by name, named ({"noise_deviation": 0.3}).
 nlohmann::ordered_json RunRecordJson(const RunRecord& r);
 
 // CSV of flat objects like the one above: an interval (an array of two

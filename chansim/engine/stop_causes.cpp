@@ -1,77 +1,15 @@
-// Stop causes: each row is a model, the entry that makes its arithmetic
-// fail, and the status the fault gives (as the parameter reference lists
-// them). Only conditions that make the fault certain once the model runs
-// with that entry are listed, so a named stop never blames a bystander.
+// Stop causes, gathered from the families' tables. Each family lists its
+// models, the entry that makes their arithmetic fail and the status the
+// fault gives; only conditions that make the fault certain once the model
+// runs with that entry are listed, so a named stop never blames a bystander.
 #include "engine/stop_causes.h"
 
-#include <cmath>
-
 #include "base/stops.h"
-
-namespace {
-
-bool In(int32_t v, int lo, int hi) { return v >= lo && v <= hi; }
-
-void Add(std::vector<StopCause>& causes, int status, const char* text) {
-    causes.push_back(StopCause{status, text});
-}
-
-}  // namespace
+#include "modem/parameter_names.h"
 
 void FindStopCauses(const ParameterStore& P, std::vector<StopCause>& causes) {
-    const auto& A = P.A;
-    const auto& V = P.V;
-    const long double rho_source = std::fabs(static_cast<long double>(A[3]));
-    if (In(V[1], 1, 3) && P.JU == 1) {
-        if (A[5] == A[6])
-            Add(causes, kInvalidOperation, "in the message source quantiser (JU = 1, A[5] = A[6])");
-        else
-            Add(causes, kDivisionByZero, "in the message source quantiser (JU = 1)");
-    }
-    if (In(V[1], 2, 3) && rho_source > 1.0L)
-        Add(causes, kInvalidOperation, "in the message source (|A[3]| > 1)");
-    if (In(V[3], 2, 4) && std::fabs(static_cast<long double>(A[133])) > 1.0L)
-        Add(causes, kInvalidOperation, "in the timing-error model (|A[133]| > 1)");
-    if (In(V[4], 2, 3) && std::fabs(static_cast<long double>(A[142])) > 1.0L)
-        Add(causes, kInvalidOperation, "in the synchronous detector (|A[142]| > 1)");
-    if (V[6] == 2 && std::fabs(static_cast<long double>(A[162])) > 1.0L)
-        Add(causes, kInvalidOperation, "in the Rician fading (|A[162]| > 1)");
-    if (V[6] == 3 && A[161] == 0.0L)
-        Add(causes, kDivisionByZero, "in the periodic fading (A[161] = 0)");
-    if ((V[7] == 1 || V[7] == 6) && A[171] == 0.0L) {
-        // A point sample: random pulses divide by the zero width, an offset
-        // beyond one symbol forms 0/0.
-        Add(causes, kDivisionByZero, "in the window channel (A[171] = 0)");
-        Add(causes, kInvalidOperation, "in the window channel (A[171] = 0)");
-    }
-    if (V[7] == 2 && A[171] == 0.0L) {
-        Add(causes, kDivisionByZero, "in the amplitude-keying window channel (A[171] = 0)");
-        Add(causes, kInvalidOperation, "in the amplitude-keying window channel (A[171] = 0)");
-    }
-    if (V[7] == 2 && A[172] == -1.0L) {
-        Add(causes, kDivisionByZero, "in the amplitude-keying channel (A[172] = -1)");
-        Add(causes, kInvalidOperation, "in the amplitude-keying channel (A[172] = -1)");
-    }
-    if (V[7] == 3 && std::nearbyintl(static_cast<long double>(A[171])) == -1.0L) {
-        Add(causes, kDivisionByZero, "in the envelope channel (A[171] = -1)");
-        Add(causes, kInvalidOperation, "in the envelope channel (A[171] = -1)");
-    }
-    if (V[7] == 5 || V[7] == 7) {
-        if (A[174] == 0.0L && A[171] == 0.0L)
-            Add(causes, kInvalidOperation, "in the limiter channel (A[171] = 0, A[174] = 0)");
-        else if (A[174] == 0.0L)
-            Add(causes, kDivisionByZero, "in the limiter channel (A[174] = 0)");
-        if (A[174] != 0.0L) {
-            const long double n = static_cast<long double>(A[171]) / A[174] + 1.0L;
-            if (!(n >= -2147483648.5L && n <= 2147483647.5L))
-                Add(causes, kInvalidOperation,
-                    "in the limiter channel (N = A[171] / A[174] + 1 does not fit a 32-bit integer)");
-        }
-    }
-    if (A[156] > 0.0L && A[157] == 0.0L)
-        Add(causes, kDivisionByZero, "in the random pulses (A[157] = 0)");
-    if (A[206] > 0.0L && A[160] < 0.0L)
-        Add(causes, kInvalidOperation, "in the correlated noise (A[160] < 0)");
+    for (const ModelFamily* family : AllModelFamilies())
+        if (family->stop_causes != nullptr) family->stop_causes(P, causes);
 }
 
 std::string StopCauseText(const ParameterStore& P, int status) {

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/model_table.h"
 #include "base/parameters.h"
 
-struct StopCause {
-    int status;        // 200 or 207
-    std::string text;  // "in the window channel (A[171] = 0)"
-};
-
-// Every cause the store makes possible, in the order the models run.
+// Every cause the store makes possible, in the order the models run: the
+// causes of each family's table, family by family.
 void FindStopCauses(const ParameterStore& P, std::vector<StopCause>& causes);
 
 // The words of the stop line of an arithmetic stop of this configuration:

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "engine/config.h"
+#include "modem/parameter_names.h"
+#include "base/model_table.h"
+#include "channel/channel_tables.h"
 
 namespace {
 
@@ -94,13 +97,15 @@ std::string SweepValueText(long double value) {
 bool IsSweepableName(const std::string& name, std::string& error) {
     int index;
     if (name == "JU" || name == "NS" || name == "M" || name == "IX" ||
-        ParseIndexedName(name, 'V', 20, index) || ParseIndexedName(name, 'A', 250, index))
+        ParseIndexedName(name, 'V', 20, index) || ParseIndexedName(name, 'A', 250, index) ||
+        FindParameterName(name) != nullptr)
         return true;
     if (ParseIndexedName(name, 'B', 20, index))
         error = "parameter " + name + " is a result entry, not a model parameter";
     else
         error = "parameter \"" + name +
-                "\" is not one the configuration stores (JU, NS, M, IX, V[1..20], A[1..250])";
+                "\" is not one the configuration stores (JU, NS, M, IX, V[1..20], A[1..250] or an "
+                "entry's name)";
     return false;
 }
 
@@ -146,8 +151,8 @@ bool StoreSweepValue(ParameterStore& P, const std::string& name, const std::stri
 
 bool DescribeEbN0(const ParameterStore& P, EbN0Meaning& meaning, std::string& error) {
     meaning = EbN0Meaning{};
-    const int32_t source = P.V[1];
-    const int32_t code = P.V[2];
+    const int32_t source = P.V[selector::kSource];
+    const int32_t code = P.V[selector::kCode];
     if (source == 5 || source == 6) {
         // A symbol source sends one binary source symbol per channel symbol.
         meaning.code_rate = 1.0L;
@@ -168,7 +173,7 @@ bool DescribeEbN0(const ParameterStore& P, EbN0Meaning& meaning, std::string& er
                 " is not a working message or symbol source";
         return false;
     }
-    const int32_t channel = P.V[7];
+    const int32_t channel = P.V[selector::kChannel];
     auto keyed = [&](long double depth, const char* entry) {
         // Levels 1 and (1 - m)/(1 + m): the mean of their squares.
         if (depth == -1.0L) {
@@ -183,20 +188,20 @@ bool DescribeEbN0(const ParameterStore& P, EbN0Meaning& meaning, std::string& er
     switch (channel) {
         case 1: case 5: case 6: case 7: {
             // Symbol +-1 in phase plus the constant quadrature component q.
-            const long double q = P.A[172];
+            const long double q = P.A[entry::kQuadrature];
             meaning.symbol_energy = 1.0L + q * q;
             meaning.antipodal_uncoded = channel == 1 && q == 0.0L && meaning.code_rate == 1.0L;
             break;
         }
         case 2:
-            if (!keyed(P.A[172], "modulation depth A[172]")) return false;
+            if (!keyed(P.A[entry::kModulationDepth], "modulation depth A[172]")) return false;
             break;
         case 3:
-            if (!(std::fabs(P.A[171]) < 2147483647.0L)) {
+            if (!(std::fabs(P.A[entry::kModulationParameter]) < 2147483647.0L)) {
                 error = "Eb/N0 has no meaning here: A[171] does not fit a 32-bit integer";
                 return false;
             }
-            if (!keyed(static_cast<long double>(RoundToInt32(P.A[171])),
+            if (!keyed(static_cast<long double>(RoundToInt32(P.A[entry::kModulationParameter])),
                        "modulation parameter A[171]"))
                 return false;
             break;

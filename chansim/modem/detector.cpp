@@ -6,6 +6,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/modem_tables.h"
 
 namespace {
 
@@ -16,24 +17,25 @@ void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
 
 }  // namespace
 
-void SyncDetector(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-                  Real6& cos_phi, Real6& sin_phi, int32_t& IX, Real6 fading) {
-    switch (V[4]) {
+void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& cos_phi,
+                  Real6& sin_phi) {
+    const RealParams& A = context.A;
+    const Selectors& V = context.V;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
+    switch (V[selector::kDetector]) {
         case 0:
         case 1:
             break;
         case 2:
             RandomInversions(n, A, S, cos_phi, sin_phi, IX);
             return;
-        case 3:
-            LockDetector(n, A, S, cos_phi, sin_phi, IX, fading);
-            return;
-        case 4: Placeholder("R08DC"); break;
-        case 5: Placeholder("R08DD"); break;
-        case 6: Placeholder("R08DE"); break;
-        case 7: Placeholder("R08DF"); break;
+        case 3: LockDetector(n, A, S, cos_phi, sin_phi, IX, fading); return;
         default:
-            SelectorError(" Неверно задана модель синхронного детектора V[4]= ", V[4]);
+            if (const char* name = DetectorFamily().PlaceholderOf(V[selector::kDetector]))
+                Placeholder(name);
+            else
+                SelectorError(DetectorFamily().selector_message.data(), V[selector::kDetector]);
     }
     // The ideal reference; a reserved detector type works as the ideal one.
     cos_phi = Store6(1.0L);
@@ -48,10 +50,12 @@ namespace {
 // division by zero.
 void Reference(int32_t n, const RealParams& A, ModelState& S, long double a, long double b,
                Real6 sigma, Real6 sign, Real6& cos_phi, Real6& sin_phi, int32_t& IX) {
-    GaussMarkov(A.gaussian, sigma, IX, A[142], S[3], n);
-    GaussMarkov(A.gaussian, sigma, IX, A[142], S[4], n);
-    const long double inphase = a + S[3];
-    const long double quadrature = b + S[4];
+    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation], S[slot::kReferenceNoise],
+                n);
+    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation],
+                S[slot::kReferenceNoiseQuadrature], n);
+    const long double inphase = a + S[slot::kReferenceNoise];
+    const long double quadrature = b + S[slot::kReferenceNoiseQuadrature];
     const Real6 length = Store6(sqrtl(inphase * inphase + quadrature * quadrature));
     cos_phi = Store6(sign * inphase / length);
     sin_phi = Store6(sign * quadrature / length);
@@ -67,12 +71,14 @@ void Draw(int32_t& IX, Real6& u) {
 // it until the next flip.
 void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
                       Real6& sin_phi, int32_t& IX) {
-    if (n == 1) S[10] = Store6(1.0L);
+    if (n == 1) S[slot::kReferenceSign] = Store6(1.0L);
     Real6 u;
     Draw(IX, u);
-    if (A[141] > u) S[10] = Store6(-S[10]);
-    const Real6 b = A[144];
-    Reference(n, A, S, fabsl(1.0L - b), b, A[143], S[10], cos_phi, sin_phi, IX);
+    if (A[entry::kInversionProbability] > u)
+        S[slot::kReferenceSign] = Store6(-S[slot::kReferenceSign]);
+    const Real6 b = A[entry::kReferenceQuadrature];
+    Reference(n, A, S, fabsl(1.0L - b), b, A[entry::kReferenceDeviation], S[slot::kReferenceSign],
+              cos_phi, sin_phi, IX);
 }
 
 // The lock detector counts weak symbols (fading amplitude below A[145]) in
@@ -80,38 +86,39 @@ void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_
 // noise; at a regained lock its sign is inverted with probability A[148].
 void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
                   Real6& sin_phi, int32_t& IX, Real6 fading) {
-    Real6& counter = S[16];
+    Real6& counter = S[slot::kDetectorLockCounter];
     if (n == 1) {
-        S[10] = Store6(1.0L);
-        counter = Store6(A[146] + 1.0L);
+        S[slot::kReferenceSign] = Store6(1.0L);
+        counter = Store6(A[entry::kDetectorWeakSymbols] + 1.0L);
     }
-    const bool strong = A[145] <= fading;
+    const bool strong = A[entry::kDetectorWeakFading] <= fading;
     if (counter >= 0.0L) {
         if (strong) {
-            counter = Store6(A[146] + 1.0L);
+            counter = Store6(A[entry::kDetectorWeakSymbols] + 1.0L);
         } else {
             counter = Store6(counter - 1.0L);
-            if (counter <= 0.5L) counter = Store6(-A[147] - 1.0L);
+            if (counter <= 0.5L) counter = Store6(-A[entry::kDetectorStrongSymbols] - 1.0L);
         }
     } else if (strong) {
         counter = Store6(counter + 1.0L);
         if (counter >= -0.5L) {
-            counter = Store6(A[146] + 1.0L);
+            counter = Store6(A[entry::kDetectorWeakSymbols] + 1.0L);
             Real6 u;
             Draw(IX, u);
-            S[10] = Store6(1.0L);
-            if (A[148] >= u) S[10] = Store6(-1.0L);
+            S[slot::kReferenceSign] = Store6(1.0L);
+            if (A[entry::kRelockInversion] >= u) S[slot::kReferenceSign] = Store6(-1.0L);
         }
     } else {
-        counter = Store6(-A[147] - 1.5L);
+        counter = Store6(-A[entry::kDetectorStrongSymbols] - 1.5L);
     }
 
     if (counter >= 0.0L) {
-        const Real6 b = A[144];
-        const Real6 sigma = Store6(A[143] / fading);
-        Reference(n, A, S, fabsl(1.0L - b), b, sigma, S[10], cos_phi, sin_phi, IX);
+        const Real6 b = A[entry::kReferenceQuadrature];
+        const Real6 sigma = Store6(A[entry::kReferenceDeviation] / fading);
+        Reference(n, A, S, fabsl(1.0L - b), b, sigma, S[slot::kReferenceSign], cos_phi, sin_phi,
+                  IX);
     } else {
-        Reference(n, A, S, 0.0L, 0.0L, Store6(1.0L), S[10], cos_phi, sin_phi, IX);
+        Reference(n, A, S, 0.0L, 0.0L, Store6(1.0L), S[slot::kReferenceSign], cos_phi, sin_phi, IX);
     }
 }
 

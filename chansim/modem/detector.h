@@ -10,5 +10,5 @@
 // 4..7 reserved. Writes cos and sin of the reference phase error of symbol
 // n. State: S[3], S[4] reference noise, S[10] reference sign, S[16] lock
 // counter.
-void SyncDetector(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-                  Real6& cos_phi, Real6& sin_phi, int32_t& IX, Real6 fading);
+void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& cos_phi,
+                  Real6& sin_phi);

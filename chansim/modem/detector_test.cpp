@@ -30,7 +30,7 @@ struct Output {
 
 Output Step(Models& p, int32_t n, long double fading = 1.0L) {
     Output o{Store6(0.3L), Store6(0.3L)};
-    SyncDetector(n, p.A, p.V, p.S, o.cos_phi, o.sin_phi, p.IX, Store6(fading));
+    SyncDetector(n, ModelContext{p.A, p.V, p.IX, p.S}, Store6(fading), o.cos_phi, o.sin_phi);
     return o;
 }
 

@@ -5,6 +5,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/modem_tables.h"
 
 namespace {
 
@@ -12,25 +13,26 @@ void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude);
 
 }  // namespace
 
-void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-            Real6& amplitude, int32_t& IX) {
-    switch (V[6]) {
+void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
+    const RealParams& A = context.A;
+    const Selectors& V = context.V;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
+    switch (V[selector::kFading]) {
         case 1:
             amplitude = Store6(1.0L);
             return;
         case 2:
-            RiceMarkov(A.gaussian, A[161], IX, A[162], A[163], amplitude, n, S[5], S[6]);
+            RiceMarkov(A.gaussian, A[entry::kFadingDeviation], IX, A[entry::kFadingCorrelation],
+                       A[entry::kFadingConstant], amplitude, n, S[slot::kFadingInphase],
+                       S[slot::kFadingQuadrature]);
             return;
-        case 3:
-            PeriodicFade(n, A, amplitude);
-            return;
-        case 4: Placeholder("R08B6"); break;
-        case 5: Placeholder("R08B7"); break;
-        case 6: Placeholder("R08B8"); break;
-        case 7: Placeholder("R08B9"); break;
-        case 8: Placeholder("R08CA"); break;
+        case 3: PeriodicFade(n, A, amplitude); return;
         default:
-            SelectorError(" Неверно задан тип Фединг V[6]= ", V[6]);
+            if (const char* name = FadingFamily().PlaceholderOf(V[selector::kFading]))
+                Placeholder(name);
+            else
+                SelectorError(FadingFamily().selector_message.data(), V[selector::kFading]);
     }
     // A reserved fading type leaves the path unfaded.
     amplitude = Store6(1.0L);
@@ -42,13 +44,14 @@ namespace {
 // ripple of depth A[164] and angular frequency A[163] per symbol. A period
 // of 0 stops the run with a division by zero.
 void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude) {
-    const Real6 period = A[161];
+    const Real6 period = A[entry::kFadePeriod];
     const long double half = period / 2.0L;
     const Real6 shifted = Store6(static_cast<long double>(n) + half);
     const Real6 offset = Store6(RealMod(shifted, period) - half);
-    const long double spread = A[162] * offset;
+    const long double spread = A[entry::kFadeSharpness] * offset;
     const long double bell = expl(-(spread * spread));
-    const long double ripple = 1.0L + A[164] * cosl(A[163] * static_cast<long double>(n));
+    const long double ripple = 1.0L + A[entry::kRippleDepth] * cosl(A[entry::kRippleFrequency] *
+                                                                    static_cast<long double>(n));
     amplitude = Store6(bell * ripple);
 }
 

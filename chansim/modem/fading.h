@@ -8,5 +8,4 @@
 // Dispatches on the fading type V[6]: 1 none, 2 correlated Rician fading
 // (state S[5], S[6]), 3 periodic fade; 4..8 reserved. Writes the amplitude
 // of symbol n (1 for the first symbol of the run).
-void Fading(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-            Real6& amplitude, int32_t& IX);
+void Fading(int32_t n, const ModelContext& context, Real6& amplitude);

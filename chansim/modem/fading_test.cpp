@@ -25,7 +25,7 @@ TEST(Fading, NoFadingIsExactlyOneAndDrawsNothing) {
     p.V[6] = 1;
     for (int32_t n = 1; n <= 3; ++n) {
         Real6 amplitude = Store6(0.3L);
-        Fading(n, p.A, p.V, p.S, amplitude, p.IX);
+        Fading(n, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
         EXPECT_EQ(amplitude.v, 1.0L);
         EXPECT_EQ(p.IX, 12345);
     }
@@ -48,7 +48,7 @@ TEST(Fading, PeriodicFadeBellAroundEveryPeriod) {
     };
     for (const Case& c : cases) {
         Real6 amplitude;
-        Fading(c.n, p.A, p.V, p.S, amplitude, p.IX);
+        Fading(c.n, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
         EXPECT_EQ(amplitude.v, Store6(c.amplitude).v) << c.n;
     }
     EXPECT_EQ(p.IX, 12345);
@@ -64,7 +64,7 @@ TEST(Fading, PeriodicFadeWithFractionalPeriod) {
     const long double expected[] = {0, expl(-1.0L), 0, expl(-0.25L), 0, 1.0L};
     for (int32_t n : {1, 3, 5}) {
         Real6 amplitude;
-        Fading(n, p.A, p.V, p.S, amplitude, p.IX);
+        Fading(n, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
         EXPECT_EQ(amplitude.v, Store6(expected[n]).v) << n;
     }
 }
@@ -77,7 +77,7 @@ TEST(Fading, PeriodicFadeWithoutBellIsPureRipple) {
     p.A[164] = Store6(0.25L);
     for (int32_t n = 1; n <= 6; ++n) {
         Real6 amplitude;
-        Fading(n, p.A, p.V, p.S, amplitude, p.IX);
+        Fading(n, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
         EXPECT_EQ(amplitude.v, Store6(1.0L + 0.25L * cosl(0.75L * n)).v) << n;
     }
 }
@@ -87,7 +87,7 @@ TEST(Fading, PeriodicFadeWithZeroPeriodStopsTheRun) {
     p.V[6] = 3;
     EXPECT_EQ(stop_test::StopStatusOf([&] {
             Real6 amplitude;
-            Fading(1, p.A, p.V, p.S, amplitude, p.IX);
+            Fading(1, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
         }),
                   200);
 }
@@ -98,10 +98,10 @@ TEST(Fading, RicianWithoutSpreadKeepsTheDirectComponentButStillDraws) {
     p.A[162] = Store6(0.9L);
     p.A[163] = Store6(-0.7L);
     Real6 amplitude;
-    Fading(1, p.A, p.V, p.S, amplitude, p.IX);
+    Fading(1, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
     EXPECT_EQ(amplitude.v, Store6(0.7L).v);
     EXPECT_EQ(p.IX, Advance(12345, 48));
-    Fading(2, p.A, p.V, p.S, amplitude, p.IX);
+    Fading(2, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
     EXPECT_EQ(amplitude.v, Store6(0.7L).v);
     EXPECT_EQ(p.IX, Advance(12345, 72));
 }
@@ -114,7 +114,7 @@ TEST(Fading, RicianFollowsItsTwoComponents) {
     p.A[163] = Store6(1.0L);
     for (int32_t n = 1; n <= 4; ++n) {
         Real6 amplitude;
-        Fading(n, p.A, p.V, p.S, amplitude, p.IX);
+        Fading(n, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
         const long double i = 1.0L + p.S[5];
         const long double q = p.S[6];
         EXPECT_EQ(amplitude.v, Store6(sqrtl(i * i + q * q)).v) << n;
@@ -136,7 +136,7 @@ TEST(Fading, ReservedTypesAnnounceThemselvesAndLeaveThePathUnfaded) {
         Real6 amplitude = Store6(0.5L);
         const std::string path = modem_test::CapturePath("fading");
         const int saved = modem_test::BeginCapture(path);
-        Fading(1, p.A, p.V, p.S, amplitude, p.IX);
+        Fading(1, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
         const std::string out = modem_test::EndCapture(saved, path);
         EXPECT_EQ(out, modem_test::PlaceholderLine(c.name)) << c.type;
         EXPECT_EQ(amplitude.v, 1.0L);
@@ -155,7 +155,7 @@ TEST(Fading, UnknownTypeStopsWithItsMessage) {
                 stop_test::EndAsTheProgram([&] {
                     modem_test::BeginCapture(path);
                     Real6 amplitude;
-                    Fading(1, p.A, p.V, p.S, amplitude, p.IX);
+                    Fading(1, ModelContext{p.A, p.V, p.IX, p.S}, amplitude);
                 });
             },
             testing::ExitedWithCode(1), "");

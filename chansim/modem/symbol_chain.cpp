@@ -11,38 +11,47 @@
 #include "modem/detector.h"
 #include "modem/fading.h"
 #include "modem/sync_errors.h"
+#include "base/model_table.h"
+#include "modem/modem_tables.h"
 
-void TransmitBlock(int32_t t, const Selectors& V, const RealParams& A, ModelState& S,
-                   int32_t& IX, const Word& SentWord, int32_t NS, RealBlock& Received,
-                   int32_t PrevSymbol, const Word& NextWord) {
+void TransmitBlock(int32_t t, const ModelContext& context, const BlockSymbols& block,
+                   RealBlock& Received) {
+    const Word& SentWord = block.SentWord;
+    const int32_t NS = block.NS;
+    const int32_t PrevSymbol = block.PrevSymbol;
+    const Word& NextWord = block.NextWord;
     // Symbol numbers count on in 32 bits, wrapping like the run's counters.
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
     for (int32_t k = 1; k <= NS; ++k) {
         const int32_t n = static_cast<int32_t>(first + k);
         const int32_t prev = k == 1 ? PrevSymbol : SentWord[k - 1];
         const int32_t next = k == NS ? NextWord[1] : SentWord[k + 1];
-        TransmitSymbol(n, V, A, S, IX, prev, SentWord[k], next, Received[k]);
+        TransmitSymbol(n, context, {prev, SentWord[k], next}, Received[k]);
     }
 }
 
-void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelState& S,
-                    int32_t& IX, int32_t prev, int32_t cur, int32_t next, Real6& received) {
+void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols, Real6& received) {
+    const Selectors& V = context.V;
+    ModelState& S = context.S;
+    const int32_t prev = symbols.prev;
+    const int32_t cur = symbols.cur;
+    const int32_t next = symbols.next;
     Real6 fading;
-    Fading(n, A, V, S, fading, IX);
+    Fading(n, context, fading);
     Real6 cos_phi;
     Real6 sin_phi;
-    SyncDetector(n, A, V, S, cos_phi, sin_phi, IX, fading);
+    SyncDetector(n, context, fading, cos_phi, sin_phi);
     // With decoder type 5 one timing offset, found at the first symbol of
     // the run, holds for the whole run.
-    Real6& tau = S[17];
-    if (V[8] != 5 || n == 1) {
+    Real6& tau = S[slot::kHeldOffset];
+    if (V[selector::kDecoder] != 5 || n == 1) {
         Real6 offset = tau;
-        SyncErrors(n, A, V, S, offset, IX, fading);
+        SyncErrors(n, context, fading, offset);
         tau = offset;
     }
 
     ChannelSymbol sym{n, prev, cur, next, tau, cos_phi, sin_phi, fading};
-    switch (V[9]) {
+    switch (V[selector::kSignal]) {
         case 1:
             break;
         case 2:
@@ -56,38 +65,31 @@ void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelSta
             StopOnArithmeticFault();
             NoteModelText();
             ConsoleWrite(" K= ");
-            ConsoleWriteInt(V[9]);
+            ConsoleWriteInt(V[selector::kSignal]);
             ConsoleLineBreak();
             ConsoleWrite(" Неверно задан тип сигнала V[9]= ");
-            ConsoleWriteInt(V[9]);
+            ConsoleWriteInt(V[selector::kSignal]);
             ConsoleLineBreak();
             break;
     }
-    RadioChannel(sym, A, V, IX, received, S);
+    RadioChannel(sym, context, received);
 }
 
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
     chain = SymbolChain{};
-    chain.constant_modem = V[6] == 1 && (V[4] == 0 || V[4] == 1) && V[3] == 1;
-    chain.silent_neighbours = V[9] == 2;
-    chain.announced_signal = V[9] != 1 && V[9] != 2;
-    switch (V[7]) {
-        case 1: chain.channel = CoherentWindowChannel; break;
-        case 2: chain.channel = AmplitudeWindowChannel; break;
-        case 3: chain.channel = EnvelopeChannel; break;
-        case 4: chain.channel = TwoBranchEnvelopeChannel; break;
-        case 5: chain.channel = LimiterChannel; break;
-        case 6: chain.channel = DifferentialCoherentChannel; break;
-        case 7: chain.channel = DifferentialLimiterChannel; break;
-        default: chain.channel = nullptr; break;
-    }
+    chain.constant_modem = V[selector::kFading] == 1 &&
+                           (V[selector::kDetector] == 0 || V[selector::kDetector] == 1) &&
+                           V[selector::kTiming] == 1;
+    chain.silent_neighbours = V[selector::kSignal] == 2;
+    chain.announced_signal = V[selector::kSignal] != 1 && V[selector::kSignal] != 2;
+    chain.channel = ChannelModelOf(V[selector::kChannel]);
 }
 
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {
     const int32_t NS = P.NS;
     if (!chain.constant_modem || chain.announced_signal || chain.channel == nullptr) {
-        TransmitBlock(t, P.V, P.A, T.S, P.IX, T.SentWord, NS, T.Received, T.PrevSymbol,
-                      T.NextWord);
+        TransmitBlock(t, ModelContext{P.A, P.V, P.IX, T.S},
+                      BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, T.Received);
         return;
     }
     // What Fading, SyncDetector and SyncErrors give for every symbol here:
@@ -95,7 +97,7 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     // A[131], held in S[17] as the chain holds it.
     const Real6 one = Store6(1.0L);
     const Real6 zero = Store6(0.0L);
-    T.S[17] = P.A[131];
+    T.S[slot::kHeldOffset] = P.A[entry::kTimingOffset];
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
     ChannelSymbol block[20];
     for (int32_t k = 1; k <= NS; ++k) {
@@ -108,7 +110,7 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
             sym.prev = 0;
             sym.next = 0;
         }
-        sym.tau = T.S[17];
+        sym.tau = T.S[slot::kHeldOffset];
         sym.cos_phi = one;
         sym.sin_phi = zero;
         sym.fading = one;
@@ -123,5 +125,6 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
             return;
         }
     }
-    for (int32_t k = 1; k <= NS; ++k) chain.channel(block[k - 1], P.A, P.V, P.IX, T.Received[k], T.S);
+    for (int32_t k = 1; k <= NS; ++k)
+        chain.channel(block[k - 1], ChannelContext{P.A, P.V, P.IX, T.S}, T.Received[k]);
 }

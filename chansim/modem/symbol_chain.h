@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "channel/channel_tables.h"
 #include "channel/radio_channel.h"
 #include "base/blocks.h"
 
@@ -10,19 +11,25 @@
 // reference, the timing offset and the radio channel, in that order; the
 // channel's output sample goes to Received[k]. PrevSymbol is the symbol
 // sent before the block, NextWord[1] the one sent after it.
-void TransmitBlock(int32_t t, const Selectors& V, const RealParams& A, ModelState& S,
-                   int32_t& IX, const Word& SentWord, int32_t NS, RealBlock& Received,
-                   int32_t PrevSymbol, const Word& NextWord);
+struct BlockSymbols {
+    const Word& SentWord;   // the block's symbols 1..NS
+    int32_t NS;
+    int32_t PrevSymbol;     // the symbol sent before the block
+    const Word& NextWord;   // the word sent after it
+};
+void TransmitBlock(int32_t t, const ModelContext& context, const BlockSymbols& block,
+                   RealBlock& Received);
 
 // One symbol n with its neighbours in the transmitted stream. The timing
 // offset lives in S[17]: worked out for every symbol, or with decoder type
 // V[8] = 5 only at the first symbol of the run and held from then on.
-void TransmitSymbol(int32_t n, const Selectors& V, const RealParams& A, ModelState& S,
-                    int32_t& IX, int32_t prev, int32_t cur, int32_t next, Real6& received);
+struct SymbolTriple {
+    int32_t prev, cur, next;
+};
+void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols,
+                    Real6& received);
 
 // The symbol chain of a run, chosen once from the selectors.
-using ChannelModel = void (*)(const ChannelSymbol& sym, const RealParams& A, const Selectors& V,
-                              int32_t& IX, Real6& y, ModelState& S);
 struct SymbolChain {
     // No fading (V[6] = 1), an ideal detector (V[4] = 0 or 1) and a
     // constant timing offset (V[3] = 1): amplitude 1, reference (1, 0) and

@@ -62,7 +62,7 @@ Block ThreeSymbols() {
 }
 
 void Send(Models& p, Block& b, int32_t t, int32_t NS) {
-    TransmitBlock(t, p.V, p.A, p.S, p.IX, b.sent, NS, b.received, b.prev, b.next);
+    TransmitBlock(t, ModelContext{p.A, p.V, p.IX, p.S}, BlockSymbols{b.sent, NS, b.prev, b.next}, b.received);
 }
 
 TEST(TransmitBlock, NeighbourTriples) {
@@ -133,12 +133,12 @@ TEST(TransmitSymbol, ModelsRunInTheirFixedOrder) {
     Models q = p;
     for (int32_t n = 1; n <= 5; ++n) {
         Real6 y;
-        TransmitSymbol(n, p.V, p.A, p.S, p.IX, 1, -1, 1, y);
+        TransmitSymbol(n, ModelContext{p.A, p.V, p.IX, p.S}, {1, -1, 1}, y);
 
         Real6 fading, cos_phi, sin_phi, tau;
-        Fading(n, q.A, q.V, q.S, fading, q.IX);
-        SyncDetector(n, q.A, q.V, q.S, cos_phi, sin_phi, q.IX, fading);
-        SyncErrors(n, q.A, q.V, q.S, tau, q.IX, fading);
+        Fading(n, ModelContext{q.A, q.V, q.IX, q.S}, fading);
+        SyncDetector(n, ModelContext{q.A, q.V, q.IX, q.S}, fading, cos_phi, sin_phi);
+        SyncErrors(n, ModelContext{q.A, q.V, q.IX, q.S}, fading, tau);
         EXPECT_EQ(p.IX, q.IX) << n;
         for (int i = 1; i <= 16; ++i) EXPECT_EQ(p.S[i].v, q.S[i].v) << n << " S[" << i << "]";
         EXPECT_EQ(p.S[17].v, tau.v) << n;
@@ -288,8 +288,7 @@ TEST(SendBlock, ChosenChainGivesTheDispatchedValues) {
         EXPECT_EQ(chain.constant_modem, c.fading == 1);
         for (int32_t t = 1; t <= 4; ++t) {
             SendBlock(chain, t, *P, *T);
-            TransmitBlock(t, P2->V, P2->A, T2->S, P2->IX, T2->SentWord, 5, T2->Received,
-                          T2->PrevSymbol, T2->NextWord);
+            TransmitBlock(t, ModelContext{P2->A, P2->V, P2->IX, T2->S}, BlockSymbols{T2->SentWord, 5, T2->PrevSymbol, T2->NextWord}, T2->Received);
             for (int32_t k = 1; k <= 5; ++k)
                 EXPECT_EQ(T->Received[k].v, T2->Received[k].v)
                     << "type " << c.channel << " block " << t << " symbol " << k;

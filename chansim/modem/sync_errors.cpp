@@ -5,6 +5,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/modem_tables.h"
 
 namespace {
 
@@ -17,37 +18,36 @@ void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading);
 
 }  // namespace
 
-void SyncErrors(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-                Real6& tau, int32_t& IX, Real6 fading) {
-    switch (V[3]) {
-        case 1:
-            tau = A[131];
-            return;
+void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau) {
+    const RealParams& A = context.A;
+    const Selectors& V = context.V;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
+    switch (V[selector::kTiming]) {
+        case 1: tau = A[entry::kTimingOffset]; return;
         case 2:
-            GaussMarkov(A.gaussian, A[132], IX, A[133], S[1], n);
-            tau = S[1];
+            GaussMarkov(A.gaussian, A[entry::kTimingDeviation], IX, A[entry::kTimingCorrelation],
+                        S[slot::kTimingNoise], n);
+            tau = S[slot::kTimingNoise];
             return;
         case 3:
-            ReferencePhase(n, A, S, 1.0L, Store6(A[132] * kPeriod), tau, IX);
+            ReferencePhase(n, A, S, 1.0L, Store6(A[entry::kTimingDeviation] * kPeriod), tau, IX);
             return;
         case 4:
             LockCounter(n, A, S, fading);
-            if (S[15] >= 0.0L) {
-                const long double spread = A[132] * kPeriod;
+            if (S[slot::kTimingLockCounter] >= 0.0L) {
+                const long double spread = A[entry::kTimingDeviation] * kPeriod;
                 ReferencePhase(n, A, S, 1.0L, Store6(spread / fading), tau, IX);
             } else {
                 // Out of lock the phase is that of pure noise.
                 ReferencePhase(n, A, S, 0.0L, Store6(1.0L), tau, IX);
             }
             return;
-        case 5: Placeholder("R08C4"); break;
-        case 6: Placeholder("R08C5"); break;
-        case 7: Placeholder("R08C6"); break;
-        case 8: Placeholder("R08C7"); break;
-        case 9: Placeholder("R08C8"); break;
-        case 10: Placeholder("R08C9"); break;
         default:
-            SelectorError(" Неверно заданы ошибки синхронизации V[3]= ", V[3]);
+            if (const char* name = TimingFamily().PlaceholderOf(V[selector::kTiming]))
+                Placeholder(name);
+            else
+                SelectorError(TimingFamily().selector_message.data(), V[selector::kTiming]);
     }
     // A reserved synchronisation type samples on time.
     tau = Store6(0.0L);
@@ -61,38 +61,39 @@ namespace {
 // run-time error of the arithmetic.
 void ReferencePhase(int32_t n, const RealParams& A, ModelState& S, long double w,
                     Real6 sigma, Real6& tau, int32_t& IX) {
-    GaussMarkov(A.gaussian, sigma, IX, A[133], S[1], n);
-    GaussMarkov(A.gaussian, sigma, IX, A[133], S[2], n);
-    const Real6 inphase = Store6(w + S[1]);
-    const Real6 quadrature = S[2];
+    GaussMarkov(A.gaussian, sigma, IX, A[entry::kTimingCorrelation], S[slot::kTimingNoise], n);
+    GaussMarkov(A.gaussian, sigma, IX, A[entry::kTimingCorrelation],
+                S[slot::kTimingNoiseQuadrature], n);
+    const Real6 inphase = Store6(w + S[slot::kTimingNoise]);
+    const Real6 quadrature = S[slot::kTimingNoiseQuadrature];
     long double correction = 0.0L;
     if (inphase < 0.0L) {
         static const Real6 half_turn = Store6(3.1415926L);
         correction = quadrature < 0.0L ? -half_turn : half_turn;
     }
     const long double phase = atanl(quadrature / inphase) + correction;
-    tau = Store6(A[131] + phase / kPeriod);
+    tau = Store6(A[entry::kTimingOffset] + phase / kPeriod);
 }
 
 // Lock is lost at the (A[135] + 1)-th weak symbol (fading amplitude below
 // A[134]) in a row and regained at the (A[136] + 1)-th strong one; S[15]
 // is 0 or above in lock.
 void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading) {
-    Real6& counter = S[15];
-    if (n == 1) counter = Store6(A[135] + 1.0L);
-    const bool strong = A[134] <= fading;
+    Real6& counter = S[slot::kTimingLockCounter];
+    if (n == 1) counter = Store6(A[entry::kTimingWeakSymbols] + 1.0L);
+    const bool strong = A[entry::kTimingWeakFading] <= fading;
     if (counter >= 0.0L) {
         if (strong) {
-            counter = Store6(A[135] + 1.0L);
+            counter = Store6(A[entry::kTimingWeakSymbols] + 1.0L);
         } else {
             counter = Store6(counter - 1.0L);
-            if (counter <= 0.5L) counter = Store6(-A[136] - 1.0L);
+            if (counter <= 0.5L) counter = Store6(-A[entry::kTimingStrongSymbols] - 1.0L);
         }
     } else if (strong) {
         counter = Store6(counter + 1.0L);
-        if (counter >= -0.5L) counter = Store6(A[135] + 1.0L);
+        if (counter >= -0.5L) counter = Store6(A[entry::kTimingWeakSymbols] + 1.0L);
     } else {
-        counter = Store6(-A[136] - 1.0L);
+        counter = Store6(-A[entry::kTimingStrongSymbols] - 1.0L);
     }
 }
 

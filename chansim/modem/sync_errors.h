@@ -10,5 +10,4 @@
 // correlated Gaussian offset, 3 phase of a noisy reference, 4 the same with
 // a lock detector; 5..10 reserved. Writes tau for symbol n. State: S[1], S[2]
 // reference components, S[15] lock counter.
-void SyncErrors(int32_t n, const RealParams& A, const Selectors& V, ModelState& S,
-                Real6& tau, int32_t& IX, Real6 fading);
+void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau);

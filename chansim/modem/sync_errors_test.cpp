@@ -25,7 +25,7 @@ struct Models {
 
 Real6 Step(Models& p, int32_t n, long double fading = 1.0L) {
     Real6 tau = Store6(0.3L);
-    SyncErrors(n, p.A, p.V, p.S, tau, p.IX, Store6(fading));
+    SyncErrors(n, ModelContext{p.A, p.V, p.IX, p.S}, Store6(fading), tau);
     return tau;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "coding/block_stages_test.h"
 #include "channel/channel_models.h"
 #include "channel/interference.h"
 #include "coding/decoder.h"
@@ -57,8 +58,8 @@ TEST(WindowChannelDouble, SamplesEqualTheReference) {
         int32_t ix_fast = 1 + static_cast<int32_t>(Lcg(s) % 2147483646);
         int32_t ix_ref = ix_fast;
         Real6 y_fast, y_ref;
-        CoherentWindowChannel(sym, A, V, ix_fast, y_fast, S_fast);
-        CoherentWindowChannelReference(sym, A, V, ix_ref, y_ref, S_ref);
+        CoherentWindowChannel(sym, ChannelContext{A, V, ix_fast, S_fast}, y_fast);
+        CoherentWindowChannelReference(sym, ChannelContext{A, V, ix_ref, S_ref}, y_ref);
         ASSERT_EQ(ix_fast, ix_ref) << i;
         ASSERT_TRUE(SameBits(y_fast, y_ref)) << i << " " << y_fast.v << " " << y_ref.v;
     }
@@ -85,8 +86,8 @@ TEST(WindowChannelDouble, ProductInDoubtTakesTheReference) {
         const ChannelSymbol sym{3, 1, 1, -1, Store6(0.0L), c, Store6(0.0L), F};
         int32_t ix1 = 777, ix2 = 777;
         Real6 y1, y2;
-        CoherentWindowChannel(sym, A, V, ix1, y1, S1);
-        CoherentWindowChannelReference(sym, A, V, ix2, y2, S2);
+        CoherentWindowChannel(sym, ChannelContext{A, V, ix1, S1}, y1);
+        CoherentWindowChannelReference(sym, ChannelContext{A, V, ix2, S2}, y2);
         EXPECT_EQ(ix1, ix2);
         EXPECT_TRUE(SameBits(y1, y2));
     }
@@ -172,7 +173,7 @@ TEST(WindowChannelDouble, BlockEqualsSymbolBySymbol) {
         }
         for (int k = 0; k < count; ++k) {
             Real6 y;
-            CoherentWindowChannelReference(symbols[k], A, V, ix_one, y, S);
+            CoherentWindowChannelReference(symbols[k], ChannelContext{A, V, ix_one, S}, y);
             ASSERT_TRUE(SameBits(y, y_block[k])) << i << " symbol " << k;
         }
         ASSERT_EQ(ix_block, ix_one) << i;

@@ -534,11 +534,88 @@ def unwritable_output():
                   '%s on a full device: %d %r' % (args, p.returncode, lines))
 
 
+def named_parameters():
+    """--set and sweep --param take the tables' names beside the array form."""
+    # A named record reads exactly like its entry's record at the end of the file.
+    cases = [
+        (['--set', 'noise_deviation=0.7'], '@A[151]=0.7;'),
+        (['--set', 'window_width=0.5'], '@A[171]=0.5;'),
+        (['--set', 'channel_type=3'], '@V[7]=3;'),
+        (['--set', 'channel_type=26'], '@V[7]=26;'),          # the selector message, status 1
+        (['--set', 'noise_deviation=x'], '@A[151]=x;'),       # bad value: message, status 1
+        (['--set', 'noise_deviation=1E39'], '@A[151]=1E39;'), # too large: 205
+    ]
+    for args, record in cases:
+        a = run(['c.ini'] + args, {'c.ini': SMALL})
+        b = run(['c.ini'], {'c.ini': SMALL + record})
+        check(a.out == b.out and a.status == b.status,
+              '%s reads like the record %s (status %d vs %d)' % (args, record, a.status, b.status))
+        check(a.err_lines()[:1] == b.err_lines()[:1],
+              '%s: standard error %r vs %r' % (args, a.err_lines(), b.err_lines()))
+
+    # Names are exact: a name the tables do not have is a typo on the command
+    # line, refused with the nearest names, the table's among them.
+    typo = run(['c.ini', '--set', 'Noise_deviation=0.7'], {'c.ini': SMALL})
+    check(typo.status == 2 and typo.out == b'' and
+          'the nearest known names are noise_deviation' in typo.err,
+          'a name in the wrong case is refused with the right one: %d %r' % (typo.status, typo.err))
+
+    # The records carry the named values that were set, and only then.
+    plain = json.loads(run(['c.ini', '--format', 'json'], {'c.ini': SMALL}).out)
+    check('named' not in plain, 'no named field without names: %s' % list(plain.keys()))
+    j = json.loads(run(['c.ini', '--format', 'json', '--set', 'noise_deviation=0.75',
+                        '--set', 'channel_type=1'], {'c.ini': SMALL}).out)
+    check(j.get('named') == {'noise_deviation': 0.75, 'channel_type': 1},
+          'json named values: %r' % j.get('named'))
+    check(list(j.keys())[-1] == 'named', 'named is the last field')
+    same = json.loads(run(['c.ini', '--format', 'json', '--set', 'A[151]=0.75'],
+                          {'c.ini': SMALL}).out)
+    for k in ['blocks', 'symbol_errors', 'word_errors', 'refusals']:
+        check(j[k] == same[k], 'named and array forms count alike: %s' % k)
+    r = run(['c.ini', '--format', 'csv', '--set', 'noise_deviation=0.75'], {'c.ini': SMALL})
+    rows = list(csv.reader(io.StringIO(r.out.decode())))
+    check(rows[0][-1] == 'named' and rows[1][-1] == 'noise_deviation:0.75',
+          'csv named column: %r %r' % (rows[0][-1:], rows[1][-1:]))
+    csv_plain = run(['c.ini', '--format', 'csv'], {'c.ini': SMALL})
+    check('named' not in csv_plain.out.decode().split('\n')[0], 'no named column without names')
+
+    # check shows the entry and its name.
+    c = run(['check', 'c.ini', '--set', 'noise_deviation=0.7'], {'c.ini': SMALL})
+    lines = c.out.decode('utf-8').split('\n')
+    check('--set: A[151] (noise_deviation) = 0.7 (replaces line 1)' in lines,
+          'check shows both forms: %r' % [l for l in lines if l.startswith('--set')])
+
+    # sweep --param by name gives the rows of the array form.
+    args = ['--values', '0.5,0.7', '--max-blocks', '500']
+    by_name = run(['sweep', 'c.ini', '--param', 'noise_deviation'] + args, {'c.ini': SMALL})
+    by_entry = run(['sweep', 'c.ini', '--param', 'A[151]'] + args, {'c.ini': SMALL})
+    strip = lambda out: [row[:-1] for row in csv.reader(io.StringIO(out.decode()))]
+    def counts(out):
+        rows = list(csv.reader(io.StringIO(out.decode())))
+        keep = [i for i, h in enumerate(rows[0])
+                if h not in ('seconds', 'blocks_per_second', 'command_line')]
+        return [[row[i] for i in keep] for row in rows]
+    check(by_name.status == 0 and counts(by_name.out) == counts(by_entry.out),
+          'sweep --param noise_deviation = --param A[151]: %d %r' % (by_name.status, by_name.err))
+    ebn0 = run(['sweep', 'c.ini', '--param', 'noise_deviation', '--ebn0', '3',
+                '--max-blocks', '500'], {'c.ini': SMALL})
+    check(ebn0.status == 0, '--ebn0 goes with --param noise_deviation: %r' % ebn0.err)
+    with tempfile.TemporaryDirectory(prefix='chansim-named-jobs-') as work:
+        with open(os.path.join(work, 'c.ini'), 'w') as f:
+            f.write(SMALL)
+        subprocess.run([PROGRAM, 'sweep', 'c.ini', '--param', 'M', '--values', '100',
+                        '--set', 'noise_deviation=0.7', '--jobs', 'j'], cwd=work,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        with open(os.path.join(work, 'j', 'points', os.listdir(os.path.join(work, 'j', 'points'))[0])) as f:
+            point = f.read()
+        check('@A[151]=0.7;' in point, 'a job point file holds the array form: %r' % point[-60:])
+
+
 GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, command_line_typos,
                                   help_and_version, quiet_and_text,
                                   json_record, csv_record, interrupt, progress, check_command,
                                   check_agrees, warnings_and_summary, named_stops, noise_normal,
-                                  long_run_notice, unwritable_output]}
+                                  long_run_notice, unwritable_output, named_parameters]}
 
 
 def main():
