@@ -1,0 +1,1 @@
+"""chansim from Python: placeholder until the engine's API is there."""
