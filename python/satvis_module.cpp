@@ -73,10 +73,40 @@ TimePoint Midnight(std::int64_t day) {
     return FromUtcJulianDate(UNIX_EPOCH_JD + static_cast<double>(day), 0.0);
 }
 
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
+void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
+}
+
+// The time point of a time in nanoseconds, made as the command line makes
+// that of the same time written out (ParseUtc), so that a window given here
+// and on the command line is the same to the last bit.
 TimePoint FromNanoseconds(std::int64_t ns) {
     std::int64_t day = 0, rest = 0;
     SplitDay(ns, day, rest);
-    return AddSeconds(Midnight(day), static_cast<double>(rest) * 1e-9);
+    int year = 0, month = 0, mday = 0;
+    CivilFromDays(day, year, month, mday);
+    if (year < 1960) throw py::value_error("years before 1960 have no leap-second table");
+    const std::int64_t whole = rest / 1000000000LL;
+    double fraction = 0.0, scale = 0.1;
+    std::int64_t digits = rest % 1000000000LL;
+    for (std::int64_t unit = 100000000LL; unit > 0; unit /= 10, scale /= 10.0) {
+        fraction += static_cast<double>(digits / unit) * scale;
+        digits %= unit;
+    }
+    double utc1 = 0.0, utc2 = 0.0;
+    if (eraDtf2d("UTC", year, month, mday, static_cast<int>(whole / 3600), static_cast<int>(whole / 60 % 60),
+                 static_cast<double>(whole % 60) + fraction, &utc1, &utc2) < 0)
+        throw py::value_error("the time lies outside the years that can be converted");
+    return FromUtcJulianDate(utc1, utc2);
 }
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
