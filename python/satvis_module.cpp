@@ -15,13 +15,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <erfa.h>
 
+#include "console/batch.h"
 #include "console/tle_search.h"
+#include "files/cp866.h"
 #include "files/omm_file.h"
 #include "files/schedule_writer.h"
 #include "files/tle_file.h"
@@ -400,6 +404,130 @@ std::int64_t ParseNanoseconds(const std::string& text) {
     return ToNanoseconds(t);
 }
 
+// The orbit-file model of orbita.dat: the Kepler ellipse over the spherical
+// Earth with the file's antenna, times in seconds on the file's own scale.
+struct OrbitModel {
+    OrbitRecords records;
+    SatelliteSource source;
+};
+
+OrbitModel LoadOrbitModel(const std::string& path) {
+    OrbitModel model;
+    std::string message;
+    if (!LoadOrbitRecords(path, model.records, message)) throw SatvisFailure{2, message};
+    const OrbitRecords& r = model.records;
+    ElementsSource(r.orbit, r.site, r.pair, r.settings, model.source);
+    return model;
+}
+
+// The passes of [from, to] (the file's zone search interval where not
+// given); times in s, azimuths clockwise from north.
+py::dict OrbitPasses(const OrbitModel& model, std::optional<double> from_s, std::optional<double> to_s) {
+    const RunSettings& settings = model.records.settings;
+    const double from = from_s ? *from_s : settings.zone_start;
+    const double to = to_s ? *to_s : settings.zone_end;
+    if (!std::isfinite(from) || !std::isfinite(to)) throw py::value_error("the window's ends must be finite");
+    if ((from_s || to_s) && !(from < to)) throw py::value_error("the end of the window is not after its start");
+    std::vector<Pass> passes;
+    SatvisFailure failure{0, ""};
+    {
+        py::gil_scoped_release release;
+        PassSearch search;
+        PassSearchStart(search, model.source, settings, from, to);
+        for (;;) {
+            Pass pass;
+            R2cadaDiagnostic diagnostic;
+            const PassStep step = PassSearchNext(search, pass, diagnostic);
+            if (step == PassStep::Pass) {
+                if (!PassValuesFinite(pass)) {
+                    failure = SatvisFailure{1, "the pass list cannot go on: pass " + std::to_string(pass.number) +
+                                                   " gives a value that is not a finite number"};
+                    break;
+                }
+                passes.push_back(pass);
+                continue;
+            }
+            if (step == PassStep::Finished) break;
+            if (step == PassStep::DiagnosticStop) {
+                std::string text;
+                for (const auto& line : diagnostic.lines) {
+                    char utf8[4 * R2CADA_DIAGNOSTIC_LINE_SIZE];
+                    const std::size_t n = Cp866ToUtf8(line, std::strlen(line), utf8, sizeof utf8, false);
+                    if (!text.empty()) text += "\n";
+                    text.append(utf8, n);
+                }
+                failure = SatvisFailure{1, text};
+            } else {
+                failure = SatvisFailure{1, PassSearchFailure(step)};
+            }
+            break;
+        }
+    }
+    if (failure.status != 0) throw failure;
+    PassColumns c;
+    auto time = [](const PassEvent& e) { return e.known ? e.look.time : NAN; };
+    std::vector<double> rise, culmination, set;
+    for (const Pass& p : passes) {
+        c.number.push_back(p.number);
+        rise.push_back(time(p.entry));
+        culmination.push_back(time(p.culmination));
+        set.push_back(time(p.exit));
+        c.rise_azimuth.push_back(EventAzimuth(p.entry));
+        c.culmination_azimuth.push_back(EventAzimuth(p.culmination));
+        c.set_azimuth.push_back(EventAzimuth(p.exit));
+        c.max_elevation.push_back(p.culmination.known ? p.culmination.look.elevation : NAN);
+        c.culmination_range.push_back(p.culmination.known ? p.culmination.look.range : NAN);
+        c.duration.push_back(p.duration);
+        c.never_leaves_view.push_back(p.never_leaves_view);
+    }
+    py::dict d;
+    d["number"] = py::array(py::cast(c.number));
+    d["rise"] = py::array(py::cast(rise));
+    d["culmination"] = py::array(py::cast(culmination));
+    d["set"] = py::array(py::cast(set));
+    d["rise_azimuth"] = py::array(py::cast(c.rise_azimuth));
+    d["culmination_azimuth"] = py::array(py::cast(c.culmination_azimuth));
+    d["set_azimuth"] = py::array(py::cast(c.set_azimuth));
+    d["max_elevation"] = py::array(py::cast(c.max_elevation));
+    d["culmination_range"] = py::array(py::cast(c.culmination_range));
+    d["duration"] = py::array(py::cast(c.duration));
+    d["never_leaves_view"] = py::array(py::cast(c.never_leaves_view));
+    d["from"] = from;
+    d["to"] = to;
+    return d;
+}
+
+// The look angles at every time (s on the file's scale), azimuth clockwise
+// from north.
+py::dict OrbitLook(const OrbitModel& model,
+                   const py::array_t<double, py::array::c_style | py::array::forcecast>& times) {
+    const py::ssize_t n = times.size();
+    const double* t = times.data();
+    for (py::ssize_t k = 0; k < n; ++k)
+        if (!std::isfinite(t[k])) throw py::value_error("the times must be finite");
+    py::array_t<double> azimuth(n), elevation(n), range(n);
+    py::array_t<bool> visible(n);
+    double *az = azimuth.mutable_data(), *el = elevation.mutable_data(), *rg = range.mutable_data();
+    bool* vis = visible.mutable_data();
+    {
+        py::gil_scoped_release release;
+        for (py::ssize_t k = 0; k < n; ++k) {
+            LookAngleResult look{};
+            LookAngles(model.source, t[k], look);
+            az[k] = AzimuthNorthEast(look.azimuth);
+            el[k] = look.elevation;
+            rg[k] = look.range;
+            vis[k] = look.visible;
+        }
+    }
+    py::dict d;
+    d["azimuth"] = azimuth;
+    d["elevation"] = elevation;
+    d["range"] = range;
+    d["visible"] = visible;
+    return d;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_satlink, m) {
@@ -432,6 +560,14 @@ PYBIND11_MODULE(_satlink, m) {
                  return r;
              }),
              py::arg("min_elevation"), py::arg("frequency_hz"), py::arg("subpoint"), py::arg("sunlight"));
+    py::class_<OrbitModel>(m, "OrbitModel")
+        .def_property_readonly("zone_start", [](const OrbitModel& o) { return o.records.settings.zone_start; })
+        .def_property_readonly("zone_end", [](const OrbitModel& o) { return o.records.settings.zone_end; })
+        .def_property_readonly("min_elevation",
+                               [](const OrbitModel& o) { return o.records.settings.min_elevation; });
+    m.def("load_orbit_file", &LoadOrbitModel, py::arg("path"));
+    m.def("orbit_passes", &OrbitPasses, py::arg("model"), py::arg("from_s"), py::arg("to_s"));
+    m.def("orbit_look", &OrbitLook, py::arg("model"), py::arg("times_s"));
     m.def("read_elements", &ReadElements, py::arg("path"), py::arg("strict"));
     m.def("parse_elements", &ParseElements, py::arg("name"), py::arg("line1"), py::arg("line2"));
     m.def("passes", &Passes, py::arg("sets"), py::arg("sites"), py::arg("from_ns"), py::arg("to_ns"),

@@ -22,7 +22,7 @@ from satlink import _satlink
 from satlink._errors import SatvisError
 from satlink._times import array_to_ns, format_utc, from_ns, to_ns
 
-__all__ = ["ElementSet", "Site", "SatvisError", "SatvisWarning", "read_elements", "element_set",
+__all__ = ["ElementSet", "OrbitFile", "Site", "SatvisError", "SatvisWarning", "read_elements", "element_set",
            "passes", "track", "format_utc"]
 
 
@@ -213,3 +213,59 @@ def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False
     for name, _ in fields[1:]:
         out[name] = columns[name]
     return out
+
+
+class OrbitFile:
+    """The orbit-file model of orbita.dat: the Kepler ellipse over the
+    spherical Earth seen from the file's first antenna, as the menu program
+    and "satvis passes" without --tle compute it. Times are seconds on the
+    file's own scale (that of the perigee time), not UTC; azimuths here are
+    clockwise from north (the menu's reports count them towards the west).
+    A file that does not read or check raises SatvisError (status 2)."""
+
+    __slots__ = ("_c", "path")
+
+    def __init__(self, path="orbita.dat"):
+        self.path = os.fspath(path)
+        self._c = _satlink.load_orbit_file(self.path)
+
+    zone_start = property(lambda self: self._c.zone_start, doc="Start of the file's zone search, s.")
+    zone_end = property(lambda self: self._c.zone_end, doc="End of the file's zone search, s.")
+    min_elevation = property(lambda self: math.degrees(self._c.min_elevation),
+                             doc="The file's lowest elevation that counts as visible, deg.")
+
+    def passes(self, start=None, end=None):
+        """The passes of [start, end] s (the file's zone search interval where
+        not given): a structured array with number, rise, culmination, set
+        (s, NaN where the pass lacks it), rise_azimuth, culmination_azimuth,
+        set_azimuth (deg clockwise from north), max_elevation (deg),
+        culmination_range (km), duration (s) and never_leaves_view. A zone
+        search that cannot go on raises SatvisError (status 1) with the
+        command line's text."""
+        start = None if start is None else _number(start, "start")
+        end = None if end is None else _number(end, "end")
+        columns = _satlink.orbit_passes(self._c, start, end)
+        fields = [("number", "i4"), ("rise", "f8"), ("culmination", "f8"), ("set", "f8"),
+                  ("rise_azimuth", "f8"), ("culmination_azimuth", "f8"), ("set_azimuth", "f8"),
+                  ("max_elevation", "f8"), ("culmination_range", "f8"), ("duration", "f8"),
+                  ("never_leaves_view", "?")]
+        out = np.zeros(len(columns["number"]), dtype=fields)
+        for name, _ in fields:
+            out[name] = columns[name]
+        return out
+
+    def track(self, times):
+        """The look angles at every time of times (s): a structured array with
+        time, azimuth (deg clockwise from north), elevation (deg), range (km)
+        and visible (at or above the file's lowest elevation)."""
+        t = np.ascontiguousarray(np.asarray(times, dtype=np.float64).reshape(-1))
+        columns = _satlink.orbit_look(self._c, t)
+        fields = [("time", "f8"), ("azimuth", "f8"), ("elevation", "f8"), ("range", "f8"), ("visible", "?")]
+        out = np.empty(len(t), dtype=fields)
+        out["time"] = t
+        for name, _ in fields[1:]:
+            out[name] = columns[name]
+        return out
+
+    def __repr__(self):
+        return "OrbitFile(%r)" % self.path

@@ -2,9 +2,9 @@
 records now; the runs, sweeps and errors through the engine's programming
 interface (python/chansim_api.h) are skipped until the engine offers it."""
 
+import importlib.util
 import json
 import os
-import shutil
 import subprocess
 
 import numpy as np
@@ -59,8 +59,7 @@ def test_a_sweep_table_from_the_command_lines_csv():
     assert list(t["stopped_by"]) == ["blocks"] * 3
 
 
-@pytest.mark.skipif(shutil.which("true") is None or not __import__("importlib").util.find_spec("matplotlib"),
-                    reason="matplotlib is not installed")
+@pytest.mark.skipif(importlib.util.find_spec("matplotlib") is None, reason="matplotlib is not installed")
 def test_a_sweep_table_plots_with_matplotlib():
     import matplotlib
     matplotlib.use("Agg")

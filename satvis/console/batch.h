@@ -11,18 +11,32 @@
 #include <vector>
 
 #include "console/command_line.h"
+#include "files/records.h"
+#include "geometry/passes.h"
 
 int RunTableCommand(const CommandOptions& options);
 int RunPassesCommand(const CommandOptions& options);
 int RunPlotCommand(const CommandOptions& options);
+
+// The records of an orbit file, read and checked as the menu program checks
+// them: false with the one-line message (without the program's name).
+struct OrbitRecords {
+    OrbitElements orbit;
+    AntennaSite site;
+    AntennaPair pair;
+    RunSettings settings;
+};
+bool LoadOrbitRecords(const std::string& path, OrbitRecords& records, std::string& message);
+
+// Why a pass search over an orbit file's model cannot go on, for a step
+// other than Pass, Finished and DiagnosticStop.
+const char* PassSearchFailure(PassStep step);
 
 // Shared with the real-satellite commands: the one-line report of an output
 // failure (returns 2), writing a whole text to a file descriptor, and one
 // pass picture into its file (0, or 2 after one line on standard error),
 // which may be none of the run's input files.
 struct OutputFile;
-struct SatelliteSource;
-struct Pass;
 int OutputFailure(const char* what, const OutputFile& out);
 bool WriteAll(int fd, const std::string& text, int& error_number);
 int DrawOne(const SatelliteSource& source, const Pass& pass, double from, double to, bool png,
