@@ -134,3 +134,12 @@ def test_satvis_error_is_no_value_error():
     assert not issubclass(SatvisError, ValueError)
     error = SatvisError(2, "x.tle: cannot be read")
     assert (error.status, error.message, str(error)) == (2, "x.tle: cannot be read", "x.tle: cannot be read")
+
+
+def test_the_module_leaves_pythons_signal_handlers_alone(cbers, delft):
+    import signal
+    before = {s: signal.getsignal(s) for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGFPE)}
+    satvis.passes(cbers, delft, *DAYS, min_elevation=5)
+    satvis.track(cbers, delft, DAYS[0])
+    assert {s: signal.getsignal(s) for s in before} == before
+    assert before[signal.SIGINT] is signal.default_int_handler
