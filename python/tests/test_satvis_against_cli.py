@@ -259,3 +259,28 @@ def test_a_damaged_set_is_left_out_with_the_command_lines_warning(satvis_cli):
     with pytest.warns(satvis.SatvisWarning) as caught:
         satvis.read_elements(path)
     assert [str(w.message) for w in caught] == expected
+
+
+def test_a_set_that_fails_in_a_schedule_is_left_out_with_the_command_lines_warning(satvis_cli, tmp_path):
+    with open(os.path.join(TLE_TESTS, "decaying.tle")) as f:
+        decaying = f.read()
+    with open(EXAMPLE) as f:
+        cbers = f.read()
+    path = write(tmp_path, "two.tle", cbers + decaying)
+    window = ("2006-06-19T00:00:00Z", "2006-06-20T00:00:00Z")
+    args = ["passes", "--tle", path, "--satellite", "all", "--site", site_text(DELFT), "--from", window[0],
+            "--to", window[1], "--format", "csv"]
+    done = satvis_cli.run(args)
+    assert done.returncode == 0
+    warning = [line[len("satvis: warning: "):] for line in done.stderr.decode().splitlines()
+               if "left out" in line]
+    import csv
+    import io
+    expected = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+    with pytest.warns(satvis.SatvisWarning) as caught:
+        got = satvis.passes(satvis.read_elements(path), satvis.Site(*DELFT), *window)
+    assert [str(w.message) for w in caught] == warning and len(warning) == 1
+    assert len(got) == len(expected) > 0
+    for p, row in zip(got, expected):
+        cells = pass_cells(p)
+        assert cells == {k: row[k] for k in cells}
