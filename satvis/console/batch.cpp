@@ -21,31 +21,35 @@
 #include "passes/look_angles.h"
 #include "passes/passes.h"
 
-namespace {
-
-struct Records {
-    OrbitElements orbit;
-    AntennaSite site;
-    AntennaPair pair;
-    RunSettings settings;
-};
-
-// Reads and checks the orbit file with the menu program's messages.
-bool LoadRecords(const std::string& path, Records& r) {
+bool LoadOrbitRecords(const std::string& path, OrbitRecords& r, std::string& message) {
     std::memset(&r, 0, sizeof r);
     char error[ORBIT_ERROR_SIZE];
     if (!ReadOrbitFile(path.c_str(), r.orbit, r.site, r.pair, r.settings, error)) {
-        std::fprintf(stderr, "satvis: %s\n", error);
+        message = error;
         return false;
     }
     OrbitCheck check = CheckOrbitElements(r.orbit);
     if (check.fault == OrbitFault::None) check = CheckAntennaPair(r.pair);
     if (check.fault != OrbitFault::None) {
-        std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", path.c_str(), check.file_line,
-                     check.field, static_cast<double>(check.value), check.reason);
+        char value[64];
+        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(check.value));
+        message = path + ", line " + std::to_string(check.file_line) + ": " + check.field + " " + value + " " +
+                  check.reason;
         return false;
     }
     return true;
+}
+
+namespace {
+
+using Records = OrbitRecords;
+
+// Reads and checks the orbit file with the menu program's messages.
+bool LoadRecords(const std::string& path, Records& r) {
+    std::string message;
+    if (LoadOrbitRecords(path, r, message)) return true;
+    std::fprintf(stderr, "satvis: %s\n", message.c_str());
+    return false;
 }
 
 }  // namespace
@@ -109,6 +113,12 @@ TableOutcome PassOutcome(PassStep step) {
     }
 }
 
+}  // namespace
+
+const char* PassSearchFailure(PassStep step) { return ZoneSearchFailure(PassOutcome(step)); }
+
+namespace {
+
 // The pass list of the window; false (with the status in status) when the
 // zone search cannot go on.
 struct PassListRun {
@@ -157,7 +167,7 @@ bool ListPasses(const Records& r, const CommandOptions& options, PassListRun& ru
         if (step == PassStep::DiagnosticStop)
             PrintDiagnostic(diagnostic);
         else
-            std::fprintf(stderr, "satvis: %s\n", ZoneSearchFailure(PassOutcome(step)));
+            std::fprintf(stderr, "satvis: %s\n", PassSearchFailure(step));
         status = 1;
         return false;
     }

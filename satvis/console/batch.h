@@ -12,10 +12,26 @@
 
 #include "console/command_line.h"
 #include "files/pass_plot.h"
+#include "base/records.h"
+#include "passes/passes.h"
 
 int RunTableCommand(const CommandOptions& options);
 int RunPassesCommand(const CommandOptions& options);
 int RunPlotCommand(const CommandOptions& options);
+
+// The records of an orbit file, read and checked as the menu program checks
+// them: false with the one-line message (without the program's name).
+struct OrbitRecords {
+    OrbitElements orbit;
+    AntennaSite site;
+    AntennaPair pair;
+    RunSettings settings;
+};
+bool LoadOrbitRecords(const std::string& path, OrbitRecords& records, std::string& message);
+
+// Why a pass search over an orbit file's model cannot go on, for a step
+// other than Pass, Finished and DiagnosticStop.
+const char* PassSearchFailure(PassStep step);
 
 // Shared with the real-satellite commands: the one-line report of an output
 // failure (returns 2), writing a whole text to a file descriptor, and one

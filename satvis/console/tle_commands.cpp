@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "console/batch.h"
+#include "console/tle_search.h"
 #include "console/work_threads.h"
 #include "tracking/omm_file.h"
 #include "base/output_file.h"
@@ -52,11 +53,6 @@ struct TleJob {
 
 void Warn(const std::string& message) { std::fprintf(stderr, "satvis: warning: %s\n", message.c_str()); }
 
-std::string Label(const TleRecord& record) {
-    return "satellite " + std::to_string(record.elements.catalogue_number) +
-           (record.name.empty() ? "" : " (" + record.name + ")");
-}
-
 // A window further from a set's epoch than its class allows is refused
 // (1, after the message) unless --any-epoch lifts the bound; with several
 // satellites asked for (and not strict) such a set is left out with a
@@ -67,35 +63,17 @@ int CheckEpochDistance(const CommandOptions& options, TleJob& job) {
     std::vector<std::string> labels;
     for (std::size_t k = 0; k < job.satellites.size(); ++k) {
         const TleSatellite& satellite = job.satellites[k];
-        const TleOrbitClass orbit_class = OrbitClassOf(satellite);
-        const double limit = EpochDistanceLimit(orbit_class);
-        const double from_epoch = SecondsBetween(satellite.epoch, job.from);
-        const double to_epoch = SecondsBetween(satellite.epoch, job.to);
-        const bool from_farther = std::fabs(from_epoch) > std::fabs(to_epoch);
-        const double farthest = from_farther ? from_epoch : to_epoch;
-        if (std::fabs(farthest) <= limit) {
+        std::string line;
+        if (!EpochTooFar(satellite, job.labels[k], job.from, job.to, line)) {
             kept.push_back(satellite);
             labels.push_back(job.labels[k]);
             continue;
         }
-        const std::string reach = FormatUtc(from_farther ? job.from : job.to, 0);
-        char days[64];
-        std::snprintf(days, sizeof days, "%.1f days %s", std::fabs(farthest) / 86400.0,
-                      farthest < 0.0 ? "before" : "after");
-        char line[768];
-        std::snprintf(line, sizeof line,
-                      "%s: the window reaches %s, %s the element set's epoch %s; a %s is "
-                      "propagated at most %.0f days from its epoch (--any-epoch lifts this bound)",
-                      job.labels[k].c_str(), reach.c_str(), days, FormatUtc(satellite.epoch, 0).c_str(),
-                      orbit_class == TleOrbitClass::NearEarth
-                          ? "near-Earth set (period below 225 min)"
-                          : "deep-space set (period of 225 min or more)",
-                      limit / 86400.0);
         if (!job.several || options.strict) {
-            std::fprintf(stderr, "satvis: %s\n", line);
+            std::fprintf(stderr, "satvis: %s\n", line.c_str());
             return 1;
         }
-        Warn(std::string(line) + "; it is left out");
+        Warn(line + "; it is left out");
     }
     if (kept.empty()) {
         std::fprintf(stderr, "satvis: %s: no satellite asked for lies near enough to the window\n",
@@ -193,19 +171,16 @@ int Prepare(const CommandOptions& options, TleJob& job) {
         TleSatellite satellite;
         const Sgp4Error at_epoch = TleSatelliteInit(record, satellite);
         if (at_epoch != Sgp4Error::None) {
-            char line[512];
-            std::snprintf(line, sizeof line, "%s: the propagator fails at its epoch %s already: %s (error %d)",
-                          Label(record).c_str(), FormatUtc(satellite.epoch, 0).c_str(),
-                          Sgp4ErrorText(at_epoch), static_cast<int>(at_epoch));
+            const std::string line = EpochFailureMessage(record, satellite, at_epoch);
             if (!job.several || options.strict) {
-                std::fprintf(stderr, "satvis: %s\n", line);
+                std::fprintf(stderr, "satvis: %s\n", line.c_str());
                 return 1;
             }
-            Warn(std::string(line) + "; it is left out");
+            Warn(line + "; it is left out");
             continue;
         }
         job.satellites.push_back(satellite);
-        job.labels.push_back(Label(record));
+        job.labels.push_back(TleLabel(record));
     }
     if (job.satellites.empty()) {
         std::fprintf(stderr, "satvis: %s: no satellite asked for can be propagated\n",
@@ -231,32 +206,6 @@ int Prepare(const CommandOptions& options, TleJob& job) {
     return 0;
 }
 
-// The scan step of the pass search: a few hundred samples an orbit, at
-// least 5 s and at most 2 min apart.
-double ScanStep(const TleSatellite& satellite) {
-    const double period = 86400.0 / satellite.record.revolutions_per_day;
-    double step = period / 200.0;
-    if (step < 5.0) step = 5.0;
-    if (step > 120.0) step = 120.0;
-    return step;
-}
-
-// The propagator must hold at every sample of the window: 0, or 1 with the
-// message (without the program's name).
-int CheckWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
-                const TimePoint& to, double step, std::string& message) {
-    const PropagatorFailure failure = FirstPropagatorFailure(satellite, from, to, step);
-    if (!failure.failed) return 0;
-    const TimePoint& when = failure.when;
-    const Sgp4Error error = failure.error;
-    char line[512];
-    std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
-                  label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
-                  static_cast<int>(error));
-    message = line;
-    return 1;
-}
-
 // One work item: a satellite over a site. Items share nothing they write,
 // so they can run in any order (or at once); the results are merged in the
 // order of the items.
@@ -264,58 +213,13 @@ struct WorkItem {
     std::size_t satellite, site;
 };
 
-struct PassResult {
-    int status = 0;  // 0, or 1 with the message
-    std::string message;
-    std::vector<Pass> passes;
-};
+using PassResult = TlePassResult;
 
-// The passes of the window over one site; source and error are the pass
-// search's (the plot draws from the source).
 PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevation,
                       TlePropagator& propagator, SatelliteSource& source, Sgp4Error& error) {
-    PassResult result;
-    const TleSatellite& satellite = job.satellites[item.satellite];
-    const std::string& label = job.labels[item.satellite];
-    const double step = ScanStep(satellite);
-    propagator = TlePropagatorFor(satellite);
-    source = TleSource(propagator, job.sites[item.site].site, job.from, min_elevation, error);
-    RunSettings settings{};
-    settings.zone_step = static_cast<float>(step);
-    settings.zone_tolerance = source.zone_tolerance;
-    PassSearch search;
-    PassSearchStart(search, source, settings, 0.0, job.span);
-    for (;;) {
-        if (TerminationSignal() != 0) EndByTermination();
-        Pass pass;
-        R2cadaDiagnostic diagnostic;
-        const PassStep next = PassSearchNext(search, pass, diagnostic);
-        if (next == PassStep::Pass) {
-            if (!PassValuesFinite(pass)) {
-                char line[512];
-                std::snprintf(line, sizeof line,
-                              "%s: the pass search cannot go on: pass %d gives a value that is not a "
-                              "finite number",
-                              label.c_str(), static_cast<int>(pass.number));
-                result.status = 1;
-                result.message = line;
-                return result;
-            }
-            result.passes.push_back(pass);
-            continue;
-        }
-        if (error != Sgp4Error::None) {
-            char line[512];
-            std::snprintf(line, sizeof line, "%s: the propagator fails inside the window: %s (error %d)",
-                          label.c_str(), Sgp4ErrorText(error), static_cast<int>(error));
-            result.status = 1;
-            result.message = line;
-        } else if (next != PassStep::Finished) {
-            result.status = 1;
-            result.message = label + ": the pass search cannot go on";
-        }
-        return result;
-    }
+    const TlePassQuery query{&job.satellites[item.satellite], &job.labels[item.satellite],
+                             &job.sites[item.site].site, job.from, job.span, min_elevation};
+    return FindTlePasses(query, propagator, source, error);
 }
 
 // Satellites the propagator cannot follow through the window: with several
@@ -325,8 +229,8 @@ int CheckWindows(const CommandOptions& options, TleJob& job) {
     std::vector<std::string> messages(job.satellites.size());
     std::vector<int> status(job.satellites.size(), 0);
     ForEachItem(WorkThreads(options.threads), job.satellites.size(), [&](std::size_t k) {
-        status[k] = CheckWindow(job.satellites[k], job.labels[k], job.from, job.to,
-                                ScanStep(job.satellites[k]), messages[k]);
+        status[k] = CheckTleWindow(job.satellites[k], job.labels[k], job.from, job.to,
+                                   TleScanStep(job.satellites[k]), messages[k]);
     });
     std::vector<TleSatellite> kept;
     std::vector<std::string> labels;

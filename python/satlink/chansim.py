@@ -1,0 +1,282 @@
+"""chansim from Python: links built from a configuration, runs and sweeps.
+
+    from satlink import chansim
+    link = chansim.Link.from_file("diplom.ini", set={"A[151]": 0.7, "M": 100000}, noise="sum12")
+    r = link.run()
+    print(r.report())                  # the plain run's text
+    t = link.sweep(ebn0=numpy.arange(0, 10), stop_errors=100)
+    t["bit_error_rate"]                # a column of the sweep's CSV
+
+The runs are the engine's (the extension satlink._chansim over the engine's
+programming interface, python/chansim_api.h): the same counts, report bytes
+and records as the command line. Until the engine offers that interface
+ENGINE_AVAILABLE is False and building a link raises RuntimeError; the
+result and table classes work on the command line's JSON records and CSV
+tables already (RunResult.from_record, SweepTable.from_csv)."""
+
+import csv as _csv
+import io as _io
+import json as _json
+import math as _math
+import numbers as _numbers
+
+import numpy as np
+
+from satlink._errors import ConfigError, RunStop
+
+try:
+    from satlink import _chansim
+except ImportError:
+    _chansim = None
+
+ENGINE_AVAILABLE = _chansim is not None
+
+__all__ = ["ConfigError", "ENGINE_AVAILABLE", "Link", "RunResult", "RunStop", "SweepTable"]
+
+NOISE_FORMS = ("sum12", "normal")
+RATES = ("symbol_error_rate", "word_error_rate", "refusal_rate", "bit_error_rate")
+COUNTS = ("blocks", "symbols", "symbol_errors", "erasures", "word_errors", "refusals", "bits", "bit_errors")
+
+
+def _engine():
+    if _chansim is None:
+        raise RuntimeError("chansim from Python needs the engine's programming interface, which this "
+                           "build of satlink does not have yet")
+    return _chansim
+
+
+def _value_text(name, value):
+    """An override's value as --set NAME=VALUE writes it."""
+    if isinstance(value, bool) or not isinstance(value, (_numbers.Real, str)):
+        raise ValueError("the value of %s must be a number or a text, not %r" % (name, value))
+    if isinstance(value, str):
+        return value
+    if isinstance(value, _numbers.Integral):
+        return str(int(value))
+    x = float(value)
+    if not _math.isfinite(x):
+        raise ValueError("the value of %s must be finite, not %r" % (name, value))
+    return repr(x)
+
+
+def _overrides(set, named):
+    items = []
+    for name, value in list((set or {}).items()) + list(named.items()):
+        if not isinstance(name, str) or not name:
+            raise ValueError("an override is named by a text such as 'A[151]' or 'M', not %r" % (name,))
+        items.append((name, _value_text(name, value)))
+    return items
+
+
+def _positive_int(value, what, upper=None):
+    if value is None:
+        return 0
+    if isinstance(value, bool) or not isinstance(value, _numbers.Integral) or value < 1 or \
+            (upper is not None and value > upper):
+        raise ValueError("%s must be a whole number from 1%s, not %r"
+                         % (what, " to %d" % upper if upper else "", value))
+    return int(value)
+
+
+def _blocks(blocks):
+    if blocks is None:
+        return 0, 0
+    try:
+        first, last = blocks
+    except (TypeError, ValueError):
+        raise ValueError("blocks is a pair (FROM, TO) of 1-based block numbers, not %r" % (blocks,)) from None
+    first = _positive_int(first, "the first block")
+    last = _positive_int(last, "the last block")
+    if last < first:
+        raise ValueError("blocks (%d, %d): the last comes before the first" % (first, last))
+    return first, last
+
+
+def _seconds(value, what):
+    if value is None:
+        return 0.0
+    if isinstance(value, bool) or not isinstance(value, _numbers.Real) or not value > 0 or \
+            not _math.isfinite(value):
+        raise ValueError("%s must be a positive number of seconds, not %r" % (what, value))
+    return float(value)
+
+
+class RunResult:
+    """A run's outcome: the integer counts, the rates, the information-bit
+    counts, the intervals with their method, the seconds; report() is the
+    plain run's text and to_dict() the command line's JSON record."""
+
+    def __init__(self, record, report_text=None, quiet_text=None):
+        self._record = dict(record)
+        self._report = report_text
+        self._quiet = quiet_text
+        for name in COUNTS:
+            setattr(self, name, int(self._record[name]))
+        for name in RATES:
+            setattr(self, name, float(self._record[name]))
+        self.intervals = {name: tuple(self._record[name + "_ci"]) for name in RATES}
+        self.interval_method = self._record["interval"]
+        self.seconds = float(self._record["seconds"])
+        self.complete = bool(self._record["complete"])
+
+    @classmethod
+    def from_record(cls, record):
+        """A result from a JSON record of chansim --format json (a dict or
+        its text); report() is then unavailable."""
+        if isinstance(record, (str, bytes)):
+            record = _json.loads(record)
+        return cls(record)
+
+    def report(self, quiet=False):
+        text = self._quiet if quiet else self._report
+        if text is None:
+            raise RuntimeError("this result was made from a record and holds no report")
+        return text
+
+    def to_dict(self):
+        return dict(self._record)
+
+    def __repr__(self):
+        return "RunResult(blocks=%d, word_errors=%d, bit_error_rate=%g)" % (self.blocks, self.word_errors,
+                                                                            self.bit_error_rate)
+
+
+def _column(texts):
+    """A CSV column as an array: booleans, whole numbers, numbers (an empty
+    cell is NaN), or texts."""
+    if all(t in ("true", "false") for t in texts) and texts:
+        return np.array([t == "true" for t in texts])
+    if all(t == "" for t in texts):
+        return np.array(texts, dtype=object)
+    for kind in (np.int64, np.float64):
+        try:
+            return np.array([kind(t) if t != "" else (np.nan if kind is np.float64 else int("x"))
+                             for t in texts], dtype=kind)
+        except ValueError:
+            continue
+    return np.array(texts, dtype=object)
+
+
+class SweepTable(dict):
+    """A sweep's table: a dict of NumPy arrays, one per column of the sweep's
+    CSV, in its order; to_csv() gives the CSV text itself."""
+
+    def __init__(self, csv_text):
+        rows = list(_csv.reader(_io.StringIO(csv_text)))
+        if not rows:
+            raise ValueError("a sweep table has at least its header line")
+        header, body = rows[0], rows[1:]
+        super().__init__((name, _column([r[k] for r in body])) for k, name in enumerate(header))
+        self._csv = csv_text
+
+    @classmethod
+    def from_csv(cls, text):
+        return cls(text)
+
+    def to_csv(self):
+        return self._csv
+
+    def __len__(self):
+        return len(next(iter(self.values()))) if super().__len__() else 0
+
+    @property
+    def columns(self):
+        return list(self.keys())
+
+    def to_pandas(self):
+        try:
+            import pandas
+        except ImportError:
+            raise ImportError("SweepTable.to_pandas needs pandas (Debian python3-pandas)") from None
+        return pandas.DataFrame({k: v for k, v in self.items()})
+
+    def plot(self, ax=None, rate="bit_error_rate"):
+        """The rate over Eb/N0 (or over the swept value) on a logarithmic
+        axis, with its intervals; matplotlib's axes."""
+        try:
+            import matplotlib.pyplot as plt
+        except ImportError:
+            raise ImportError("SweepTable.plot needs matplotlib (Debian python3-matplotlib)") from None
+        if ax is None:
+            ax = plt.figure().add_subplot()
+        x_name = "ebn0_db" if "ebn0_db" in self and np.isfinite(self["ebn0_db"].astype(float)).all() \
+            else "value"
+        x, y = self[x_name].astype(float), self[rate].astype(float)
+        low, high = self[rate + "_ci_low"].astype(float), self[rate + "_ci_high"].astype(float)
+        ax.errorbar(x, y, yerr=[y - low, high - y], marker="o", capsize=3)
+        ax.set_yscale("log")
+        ax.set_xlabel("Eb/N0, dB" if x_name == "ebn0_db" else "value")
+        ax.set_ylabel(rate.replace("_", " "))
+        ax.grid(True, which="both", alpha=0.3)
+        return ax
+
+
+class Link:
+    """A checked configuration with its overrides, ready to run."""
+
+    def __init__(self, handle):
+        self._handle = handle
+
+    @classmethod
+    def from_file(cls, path, set=None, noise="sum12", **named):
+        """The configuration of a file (as chansim reads diplom.ini), with
+        overrides: set={"A[151]": 0.7, "M": 100000} and named parameters of
+        the model tables as keywords. A configuration that does not read or
+        check raises ConfigError (status 1, file, line, record, reason)."""
+        import os
+        return cls._build(os.fspath(path), "", "", set, noise, named)
+
+    @classmethod
+    def from_text(cls, text, set=None, noise="sum12", name="<text>", **named):
+        """The configuration of a text in the form of diplom.ini."""
+        if not isinstance(text, str):
+            raise ValueError("the configuration text must be a str")
+        return cls._build("", text, name, set, noise, named)
+
+    @classmethod
+    def _build(cls, path, text, name, set, noise, named):
+        if noise not in NOISE_FORMS:
+            raise ValueError("noise is 'sum12' or 'normal', not %r" % (noise,))
+        overrides = _overrides(set, named)
+        return cls(_engine().build_link(path, text, name, overrides, noise))
+
+    @property
+    def parameters(self):
+        """What the link reads: a list of dicts with name, slot, unit,
+        meaning, value and overridden."""
+        return list(_engine().parameters(self._handle))
+
+    def run(self, threads=None, blocks=None, progress=None):
+        """Runs the link's blocks (all M, or blocks=(FROM, TO)) on threads
+        threads (default every core); progress(blocks_done, errors) is called
+        now and then. A stop of the link raises RunStop; Ctrl-C ends the run
+        after whole blocks and raises KeyboardInterrupt."""
+        threads = _positive_int(threads, "threads", 1024)
+        first, last = _blocks(blocks)
+        if progress is not None and not callable(progress):
+            raise ValueError("progress must be callable")
+        out = _engine().run(self._handle, threads, first, last, 0, 0, 0.0, progress)
+        return RunResult(_json.loads(out["json"]), out["report"], out["quiet_report"])
+
+    def sweep(self, ebn0=None, param=None, values=None, stop_errors=100, max_blocks=None, time_limit=None,
+              threads=None, progress=None):
+        """Runs the link at each Eb/N0 (dB) of ebn0, or at each of values of
+        param; each point ends at stop_errors word errors, max_blocks blocks
+        or time_limit seconds. Returns a SweepTable."""
+        if (ebn0 is None) == (param is None):
+            raise ValueError("a sweep takes either ebn0 or param with values")
+        points = ebn0 if ebn0 is not None else values
+        if points is None:
+            raise ValueError("param needs values")
+        points = np.asarray(points, dtype=float).ravel()
+        if points.size == 0 or not np.isfinite(points).all():
+            raise ValueError("a sweep needs at least one value, all of them finite")
+        if param is not None and (not isinstance(param, str) or not param):
+            raise ValueError("param names a parameter such as 'A[131]'")
+        stop_errors = _positive_int(stop_errors, "stop_errors")
+        max_blocks = _positive_int(max_blocks, "max_blocks", 2147483647)
+        time_limit = _seconds(time_limit, "time_limit")
+        threads = _positive_int(threads, "threads", 1024)
+        out = _engine().sweep(self._handle, param or "", ebn0 is not None, points.tolist(), threads,
+                              stop_errors, max_blocks, time_limit, progress)
+        return SweepTable(out["csv"])

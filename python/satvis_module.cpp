@@ -1,0 +1,521 @@
+// The C++ side of the Python package satlink: satvis's element-set reading,
+// pass search and look angles, called with NumPy arrays. Times cross the
+// boundary as int64 nanoseconds since 1970-01-01T00:00:00 UTC without leap
+// seconds (NumPy's datetime64[ns]); the pure-Python side (satlink/satvis.py)
+// turns datetime, datetime64 and ISO texts into them and builds the
+// structured arrays from the columns returned here.
+//
+// Nothing here ends the interpreter: a failure the command line reports
+// with status 1 or 2 is raised as satlink.SatvisError(status, message), a
+// bad argument as ValueError. The loops over many times or passes run with
+// the GIL released.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/batch.h"
+#include "console/tle_search.h"
+#include "nanosecond_time.h"
+#include "base/cp866.h"
+#include "tracking/omm_file.h"
+#include "files/schedule_writer.h"
+#include "tracking/tle_file.h"
+#include "tracking/earth.h"
+#include "tracking/radio.h"
+#include "tracking/tle_source.h"
+#include "tracking/utc_time.h"
+
+namespace py = pybind11;
+
+namespace {
+
+
+// A failure that the command line reports with an exit status.
+struct SatvisFailure {
+    int status;
+    std::string message;
+};
+
+// One element set, set up for the propagator at its epoch.
+struct ElementSet {
+    TleSatellite satellite;
+    std::string label;
+    Sgp4Error at_epoch = Sgp4Error::None;  // the propagator's error at the epoch
+    std::string epoch_message;             // its message when there is one
+};
+
+struct Site {
+    std::string name;
+    GroundSite ground;
+};
+
+// FromNanoseconds, with ValueError for a time it cannot convert.
+TimePoint TimeOf(std::int64_t ns) {
+    TimePoint t{};
+    std::string error;
+    if (!FromNanoseconds(ns, t, error)) throw py::value_error(error);
+    return t;
+}
+
+ElementSet MakeElementSet(const TleRecord& record) {
+    ElementSet set;
+    set.at_epoch = TleSatelliteInit(record, set.satellite);
+    set.label = TleLabel(record);
+    if (set.at_epoch != Sgp4Error::None)
+        set.epoch_message = EpochFailureMessage(record, set.satellite, set.at_epoch);
+    return set;
+}
+
+// The sets of a file and the notes of the sets left out (strict: none is
+// left out, the first fault fails).
+py::tuple ReadElements(const std::string& path, bool strict) {
+    std::vector<TleRecord> sets;
+    std::vector<TleSkipped> skipped;
+    std::string error;
+    bool read = false;
+    {
+        py::gil_scoped_release release;
+        read = strict ? ReadElementSetFile(path, TleReadOptions{}, sets, error)
+                      : ReadElementSetFileLenient(path, TleReadOptions{}, sets, skipped, error);
+    }
+    if (!read) throw SatvisFailure{2, error};
+    std::vector<ElementSet> out;
+    for (const TleRecord& r : sets) out.push_back(MakeElementSet(r));
+    std::vector<std::string> notes;
+    for (const TleSkipped& s : skipped) notes.push_back(s.message + " (" + s.left_out + ")");
+    return py::make_tuple(out, notes);
+}
+
+// The element set of two lines (and an optional name).
+ElementSet ParseElements(const std::string& name, const std::string& line1, const std::string& line2) {
+    TleRecord record;
+    std::string error;
+    if (!ParseTle("element set", 1, line1, line2, TleReadOptions{}, record, error))
+        throw py::value_error(error);
+    record.name = name;
+    return MakeElementSet(record);
+}
+
+Site MakeNamedSite(const std::string& name, double latitude, double longitude, double height_m) {
+    Site site;
+    site.name = name;
+    MakeSite(latitude, longitude, height_m, site.ground);
+    return site;
+}
+
+// Column arrays of a pass table.
+struct PassColumns {
+    std::vector<std::int64_t> satellite, site, number;
+    std::vector<std::int64_t> rise, culmination, set;
+    std::vector<double> rise_azimuth, culmination_azimuth, set_azimuth, max_elevation,
+        culmination_range, duration;
+    std::vector<bool> never_leaves_view;
+};
+
+std::int64_t EventTime(const TimePoint& from, const PassEvent& e) {
+    return e.known ? ToNanoseconds(AddSeconds(from, e.look.time)) : NAT;
+}
+double EventAzimuth(const PassEvent& e) { return e.known ? AzimuthNorthEast(e.look.azimuth) : NAN; }
+
+// The passes of every set over every site in [from, to], sorted by rise time,
+// then set, then site. With one set over one site a failure raises; with
+// several, a set that fails is left out and its message returned.
+py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& sites,
+                 std::int64_t from_ns, std::int64_t to_ns, double min_elevation, bool any_epoch) {
+    if (sets.empty()) throw py::value_error("no element set given");
+    if (sites.empty()) throw py::value_error("no site given");
+    const TimePoint from = TimeOf(from_ns), to = TimeOf(to_ns);
+    const double span = SecondsBetween(from, to);
+    if (!(span > 0.0)) throw py::value_error("the end of the window is not after its start");
+    if (!std::isfinite(min_elevation) || min_elevation < -90.0 || min_elevation > 90.0)
+        throw py::value_error("min_elevation must lie in -90 .. 90 degrees");
+    const bool several = sets.size() > 1 || sites.size() > 1;
+    std::vector<std::string> warnings;
+    std::vector<std::size_t> kept;
+    {
+        py::gil_scoped_release release;
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            const ElementSet& s = sets[k];
+            std::string message;
+            int status = 0;
+            if (s.at_epoch != Sgp4Error::None) {
+                status = 1;
+                message = s.epoch_message;
+            } else if (!any_epoch && EpochTooFar(s.satellite, s.label, from, to, message)) {
+                status = 1;
+            } else {
+                status = CheckTleWindow(s.satellite, s.label, from, to, TleScanStep(s.satellite), message);
+            }
+            if (status == 0) {
+                kept.push_back(k);
+                continue;
+            }
+            if (!several) throw SatvisFailure{status, message};
+            warnings.push_back(message + "; it is left out");
+        }
+    }
+    if (kept.empty()) throw SatvisFailure{1, "no element set given can be propagated through the window"};
+    std::vector<SchedulePass> all;
+    {
+        py::gil_scoped_release release;
+        for (std::size_t k : kept)
+            for (std::size_t b = 0; b < sites.size(); ++b) {
+                const TlePassQuery query{&sets[k].satellite, &sets[k].label, &sites[b].ground, from, span,
+                                         min_elevation};
+                TlePropagator propagator;
+                SatelliteSource source;
+                Sgp4Error error = Sgp4Error::None;
+                TlePassResult result = FindTlePasses(query, propagator, source, error);
+                if (result.status != 0) throw SatvisFailure{result.status, result.message};
+                for (const Pass& p : result.passes) all.push_back(SchedulePass{k, b, p});
+            }
+    }
+    // One set over one site keeps the pass search's numbers, as its pass list does.
+    if (several) SortSchedule(all);
+    PassColumns c;
+    for (const SchedulePass& s : all) {
+        const Pass& p = s.pass;
+        c.satellite.push_back(static_cast<std::int64_t>(s.satellite));
+        c.site.push_back(static_cast<std::int64_t>(s.site));
+        c.number.push_back(p.number);
+        c.rise.push_back(EventTime(from, p.entry));
+        c.culmination.push_back(EventTime(from, p.culmination));
+        c.set.push_back(EventTime(from, p.exit));
+        c.rise_azimuth.push_back(EventAzimuth(p.entry));
+        c.culmination_azimuth.push_back(EventAzimuth(p.culmination));
+        c.set_azimuth.push_back(EventAzimuth(p.exit));
+        c.max_elevation.push_back(p.culmination.known ? p.culmination.look.elevation : NAN);
+        c.culmination_range.push_back(p.culmination.known ? p.culmination.look.range : NAN);
+        c.duration.push_back(p.duration);
+        c.never_leaves_view.push_back(p.never_leaves_view);
+    }
+    py::dict d;
+    d["satellite"] = py::array(py::cast(c.satellite));
+    d["site"] = py::array(py::cast(c.site));
+    d["number"] = py::array(py::cast(c.number));
+    d["rise"] = py::array(py::cast(c.rise));
+    d["culmination"] = py::array(py::cast(c.culmination));
+    d["set"] = py::array(py::cast(c.set));
+    d["rise_azimuth"] = py::array(py::cast(c.rise_azimuth));
+    d["culmination_azimuth"] = py::array(py::cast(c.culmination_azimuth));
+    d["set_azimuth"] = py::array(py::cast(c.set_azimuth));
+    d["max_elevation"] = py::array(py::cast(c.max_elevation));
+    d["culmination_range"] = py::array(py::cast(c.culmination_range));
+    d["duration"] = py::array(py::cast(c.duration));
+    d["never_leaves_view"] = py::array(py::cast(c.never_leaves_view));
+    return py::make_tuple(d, warnings);
+}
+
+// What a track asks for beside the look angles.
+struct TrackRequest {
+    double min_elevation = 0.0;
+    RadioRequest radio;
+};
+
+// The look angles (and the radio values asked for) at every time.
+py::dict Track(const ElementSet& set, const Site& site,
+               const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>& times,
+               const TrackRequest& request) {
+    if (set.at_epoch != Sgp4Error::None) throw SatvisFailure{1, set.epoch_message};
+    const py::ssize_t n = times.size();
+    const std::int64_t* t = times.data();
+    for (py::ssize_t k = 0; k < n; ++k)
+        if (t[k] == NAT) throw py::value_error("the times hold a not-a-time (NaT)");
+    py::array_t<double> azimuth(n), elevation(n), range(n), range_rate(n);
+    py::array_t<bool> visible(n);
+    const bool doppler = request.radio.doppler, subpoint = request.radio.subpoint,
+               sunlight = request.radio.sunlight;
+    py::array_t<double> doppler_hz(doppler ? n : 0), sub_lat(subpoint ? n : 0), sub_lon(subpoint ? n : 0),
+        sub_h(subpoint ? n : 0), sun_el(sunlight ? n : 0);
+    py::array_t<bool> sunlit(sunlight ? n : 0), dark(sunlight ? n : 0);
+    double *az = azimuth.mutable_data(), *el = elevation.mutable_data(), *rg = range.mutable_data(),
+           *rr = range_rate.mutable_data();
+    bool* vis = visible.mutable_data();
+    double *dop = doppler_hz.mutable_data(), *lat = sub_lat.mutable_data(), *lon = sub_lon.mutable_data(),
+           *hgt = sub_h.mutable_data(), *sel = sun_el.mutable_data();
+    bool *lit = sunlit.mutable_data(), *drk = dark.mutable_data();
+    SatvisFailure failure{0, ""};
+    {
+        py::gil_scoped_release release;
+        const bool radio = RadioAsked(request.radio);
+        SunCache sun{};
+        std::int64_t day = INT64_MIN;
+        TimePoint midnight{};
+        for (py::ssize_t k = 0; k < n; ++k) {
+            std::int64_t d = 0, rest = 0;
+            SplitDay(t[k], d, rest);
+            if (d != day) {
+                day = d;
+                midnight = Midnight(d);
+            }
+            const TimePoint when = AddSeconds(midnight, static_cast<double>(rest) * 1e-9);
+            Topocentric look{};
+            const Sgp4Error error = TleLookAt(set.satellite, site.ground, when, look);
+            if (error != Sgp4Error::None) {
+                char line[512];
+                std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
+                              set.label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
+                              static_cast<int>(error));
+                failure = SatvisFailure{1, line};
+                break;
+            }
+            if (!std::isfinite(look.azimuth) || !std::isfinite(look.elevation) || !std::isfinite(look.range) ||
+                !std::isfinite(look.range_rate)) {
+                failure = SatvisFailure{1, set.label + ": the track cannot go on: its row at " +
+                                               FormatUtc(when, 0) + " gives a value that is not a finite number"};
+                break;
+            }
+            az[k] = look.azimuth;
+            el[k] = look.elevation;
+            rg[k] = look.range;
+            rr[k] = look.range_rate;
+            vis[k] = look.elevation >= request.min_elevation;
+            if (!radio) continue;
+            RadioView view{};
+            const Sgp4Error radio_error = TleRadioAt(set.satellite, site.ground, when, request.radio, sun, view);
+            if (radio_error != Sgp4Error::None) {
+                failure = SatvisFailure{1, set.label + ": the propagator fails inside the window: " +
+                                               Sgp4ErrorText(radio_error) + " (error " +
+                                               std::to_string(static_cast<int>(radio_error)) + ")"};
+                break;
+            }
+            if (doppler) dop[k] = view.doppler_hz;
+            if (subpoint) {
+                lat[k] = view.subpoint_latitude;
+                lon[k] = view.subpoint_longitude;
+                hgt[k] = view.subpoint_height;
+            }
+            if (sunlight) {
+                lit[k] = view.sunlit;
+                sel[k] = view.sun_elevation;
+                drk[k] = view.site_dark;
+            }
+        }
+    }
+    if (failure.status != 0) throw failure;
+    py::dict d;
+    d["azimuth"] = azimuth;
+    d["elevation"] = elevation;
+    d["range"] = range;
+    d["range_rate"] = range_rate;
+    d["visible"] = visible;
+    if (doppler) d["doppler"] = doppler_hz;
+    if (subpoint) {
+        d["subpoint_latitude"] = sub_lat;
+        d["subpoint_longitude"] = sub_lon;
+        d["subpoint_height"] = sub_h;
+    }
+    if (sunlight) {
+        d["sunlit"] = sunlit;
+        d["sun_elevation"] = sun_el;
+        d["site_dark"] = dark;
+    }
+    return d;
+}
+
+// The UTC text of a time with decimals digits of the second, as the
+// command line writes it.
+std::string FormatNanoseconds(std::int64_t ns, int decimals) {
+    if (decimals < 0 || decimals > 6) throw py::value_error("decimals must lie in 0 .. 6");
+    return FormatUtc(TimeOf(ns), decimals);
+}
+
+// An ISO UTC text as nanoseconds (the command line's full form).
+std::int64_t ParseNanoseconds(const std::string& text) {
+    TimePoint t{};
+    std::string error;
+    if (!ParseUtc(text, t, error)) throw py::value_error(error);
+    return ToNanoseconds(t);
+}
+
+// The orbit-file model of orbita.dat: the Kepler ellipse over the spherical
+// Earth with the file's antenna, times in seconds on the file's own scale.
+struct OrbitModel {
+    OrbitRecords records;
+    SatelliteSource source;
+};
+
+OrbitModel LoadOrbitModel(const std::string& path) {
+    OrbitModel model;
+    std::string message;
+    if (!LoadOrbitRecords(path, model.records, message)) throw SatvisFailure{2, message};
+    const OrbitRecords& r = model.records;
+    ElementsSource(r.orbit, r.site, r.pair, r.settings, model.source);
+    return model;
+}
+
+// The passes of [from, to] (the file's zone search interval where not
+// given); times in s, azimuths clockwise from north.
+py::dict OrbitPasses(const OrbitModel& model, std::optional<double> from_s, std::optional<double> to_s) {
+    const RunSettings& settings = model.records.settings;
+    const double from = from_s ? *from_s : settings.zone_start;
+    const double to = to_s ? *to_s : settings.zone_end;
+    if (!std::isfinite(from) || !std::isfinite(to)) throw py::value_error("the window's ends must be finite");
+    if ((from_s || to_s) && !(from < to)) throw py::value_error("the end of the window is not after its start");
+    std::vector<Pass> passes;
+    SatvisFailure failure{0, ""};
+    {
+        py::gil_scoped_release release;
+        PassSearch search;
+        PassSearchStart(search, model.source, settings, from, to);
+        for (;;) {
+            Pass pass;
+            R2cadaDiagnostic diagnostic;
+            const PassStep step = PassSearchNext(search, pass, diagnostic);
+            if (step == PassStep::Pass) {
+                if (!PassValuesFinite(pass)) {
+                    failure = SatvisFailure{1, "the pass list cannot go on: pass " + std::to_string(pass.number) +
+                                                   " gives a value that is not a finite number"};
+                    break;
+                }
+                passes.push_back(pass);
+                continue;
+            }
+            if (step == PassStep::Finished) break;
+            if (step == PassStep::DiagnosticStop) {
+                std::string text;
+                for (const auto& line : diagnostic.lines) {
+                    char utf8[4 * R2CADA_DIAGNOSTIC_LINE_SIZE];
+                    const std::size_t n = Cp866ToUtf8(line, std::strlen(line), utf8, sizeof utf8, false);
+                    if (!text.empty()) text += "\n";
+                    text.append(utf8, n);
+                }
+                failure = SatvisFailure{1, text};
+            } else {
+                failure = SatvisFailure{1, PassSearchFailure(step)};
+            }
+            break;
+        }
+    }
+    if (failure.status != 0) throw failure;
+    PassColumns c;
+    auto time = [](const PassEvent& e) { return e.known ? e.look.time : NAN; };
+    std::vector<double> rise, culmination, set;
+    for (const Pass& p : passes) {
+        c.number.push_back(p.number);
+        rise.push_back(time(p.entry));
+        culmination.push_back(time(p.culmination));
+        set.push_back(time(p.exit));
+        c.rise_azimuth.push_back(EventAzimuth(p.entry));
+        c.culmination_azimuth.push_back(EventAzimuth(p.culmination));
+        c.set_azimuth.push_back(EventAzimuth(p.exit));
+        c.max_elevation.push_back(p.culmination.known ? p.culmination.look.elevation : NAN);
+        c.culmination_range.push_back(p.culmination.known ? p.culmination.look.range : NAN);
+        c.duration.push_back(p.duration);
+        c.never_leaves_view.push_back(p.never_leaves_view);
+    }
+    py::dict d;
+    d["number"] = py::array(py::cast(c.number));
+    d["rise"] = py::array(py::cast(rise));
+    d["culmination"] = py::array(py::cast(culmination));
+    d["set"] = py::array(py::cast(set));
+    d["rise_azimuth"] = py::array(py::cast(c.rise_azimuth));
+    d["culmination_azimuth"] = py::array(py::cast(c.culmination_azimuth));
+    d["set_azimuth"] = py::array(py::cast(c.set_azimuth));
+    d["max_elevation"] = py::array(py::cast(c.max_elevation));
+    d["culmination_range"] = py::array(py::cast(c.culmination_range));
+    d["duration"] = py::array(py::cast(c.duration));
+    d["never_leaves_view"] = py::array(py::cast(c.never_leaves_view));
+    d["from"] = from;
+    d["to"] = to;
+    return d;
+}
+
+// The look angles at every time (s on the file's scale), azimuth clockwise
+// from north.
+py::dict OrbitLook(const OrbitModel& model,
+                   const py::array_t<double, py::array::c_style | py::array::forcecast>& times) {
+    const py::ssize_t n = times.size();
+    const double* t = times.data();
+    for (py::ssize_t k = 0; k < n; ++k)
+        if (!std::isfinite(t[k])) throw py::value_error("the times must be finite");
+    py::array_t<double> azimuth(n), elevation(n), range(n);
+    py::array_t<bool> visible(n);
+    double *az = azimuth.mutable_data(), *el = elevation.mutable_data(), *rg = range.mutable_data();
+    bool* vis = visible.mutable_data();
+    {
+        py::gil_scoped_release release;
+        for (py::ssize_t k = 0; k < n; ++k) {
+            LookAngleResult look{};
+            LookAngles(model.source, t[k], look);
+            az[k] = AzimuthNorthEast(look.azimuth);
+            el[k] = look.elevation;
+            rg[k] = look.range;
+            vis[k] = look.visible;
+        }
+    }
+    py::dict d;
+    d["azimuth"] = azimuth;
+    d["elevation"] = elevation;
+    d["range"] = range;
+    d["visible"] = visible;
+    return d;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_satlink, m) {
+    m.doc() = "The C++ side of satlink: satvis's pass search and look angles.";
+    py::class_<ElementSet>(m, "ElementSet")
+        .def_property_readonly("name", [](const ElementSet& s) { return s.satellite.record.name; })
+        .def_property_readonly("catalogue_number",
+                               [](const ElementSet& s) { return s.satellite.record.elements.catalogue_number; })
+        .def_property_readonly("designator", [](const ElementSet& s) { return s.satellite.record.designator; })
+        .def_property_readonly("epoch_ns", [](const ElementSet& s) { return ToNanoseconds(s.satellite.epoch); })
+        .def_property_readonly("revolutions_per_day",
+                               [](const ElementSet& s) { return s.satellite.record.revolutions_per_day; })
+        .def_property_readonly("label", [](const ElementSet& s) { return s.label; })
+        .def_property_readonly("epoch_failure", [](const ElementSet& s) { return s.epoch_message; });
+    py::class_<Site>(m, "Site")
+        .def(py::init(&MakeNamedSite), py::arg("name"), py::arg("latitude"), py::arg("longitude"),
+             py::arg("height_m"))
+        .def_property_readonly("name", [](const Site& s) { return s.name; })
+        .def_property_readonly("latitude", [](const Site& s) { return s.ground.latitude; })
+        .def_property_readonly("longitude", [](const Site& s) { return s.ground.longitude; })
+        .def_property_readonly("height_m", [](const Site& s) { return s.ground.height; });
+    py::class_<TrackRequest>(m, "TrackRequest")
+        .def(py::init([](double min_elevation, double frequency_hz, bool subpoint, bool sunlight) {
+                 TrackRequest r;
+                 r.min_elevation = min_elevation;
+                 r.radio.doppler = frequency_hz > 0.0;
+                 r.radio.frequency_hz = frequency_hz;
+                 r.radio.subpoint = subpoint;
+                 r.radio.sunlight = sunlight;
+                 return r;
+             }),
+             py::arg("min_elevation"), py::arg("frequency_hz"), py::arg("subpoint"), py::arg("sunlight"));
+    py::class_<OrbitModel>(m, "OrbitModel")
+        .def_property_readonly("zone_start", [](const OrbitModel& o) { return o.records.settings.zone_start; })
+        .def_property_readonly("zone_end", [](const OrbitModel& o) { return o.records.settings.zone_end; })
+        .def_property_readonly("min_elevation",
+                               [](const OrbitModel& o) { return o.records.settings.min_elevation; });
+    m.def("load_orbit_file", &LoadOrbitModel, py::arg("path"));
+    m.def("orbit_passes", &OrbitPasses, py::arg("model"), py::arg("from_s"), py::arg("to_s"));
+    m.def("orbit_look", &OrbitLook, py::arg("model"), py::arg("times_s"));
+    m.def("read_elements", &ReadElements, py::arg("path"), py::arg("strict"));
+    m.def("parse_elements", &ParseElements, py::arg("name"), py::arg("line1"), py::arg("line2"));
+    m.def("passes", &Passes, py::arg("sets"), py::arg("sites"), py::arg("from_ns"), py::arg("to_ns"),
+          py::arg("min_elevation"), py::arg("any_epoch"));
+    m.def("track", &Track, py::arg("set"), py::arg("site"), py::arg("times_ns"), py::arg("request"));
+    m.def("format_utc", &FormatNanoseconds, py::arg("ns"), py::arg("decimals"));
+    m.def("parse_utc", &ParseNanoseconds, py::arg("text"));
+
+    // SatvisFailure becomes satlink.SatvisError(status, message).
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const SatvisFailure& f) {
+            py::object cls = py::module_::import("satlink._errors").attr("SatvisError");
+            py::object error = cls(f.status, f.message);
+            PyErr_SetObject(cls.ptr(), error.ptr());
+        }
+    });
+}

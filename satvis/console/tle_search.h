@@ -1,0 +1,59 @@
+// The pass search of one element set over one site and the checks that come
+// before it, shared by the element-set commands and the Python module: each
+// returns its message (without the program's name) instead of writing it,
+// so that a caller decides whether it ends a run or leaves a satellite out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tracking/tle_file.h"
+#include "passes/look_angles.h"
+#include "passes/passes.h"
+#include "tracking/earth.h"
+#include "tracking/tle_source.h"
+#include "tracking/utc_time.h"
+
+// How a satellite is named in messages: "satellite 5 (NAME)".
+std::string TleLabel(const TleRecord& record);
+
+// The message for a set that the propagator cannot start at its epoch.
+std::string EpochFailureMessage(const TleRecord& record, const TleSatellite& satellite,
+                                Sgp4Error error);
+
+// True, with the message, when the window [from, to] reaches further from
+// the set's epoch than EpochDistanceLimit of its orbit class allows.
+bool EpochTooFar(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
+                 const TimePoint& to, std::string& message);
+
+// The scan step of the pass search: a few hundred samples an orbit, at
+// least 5 s and at most 2 min apart.
+double TleScanStep(const TleSatellite& satellite);
+
+// The propagator must hold at every sample of the window: 0, or 1 with the
+// message.
+int CheckTleWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
+                   const TimePoint& to, double step, std::string& message);
+
+// One satellite over one site through the window [from, from + span s].
+struct TlePassQuery {
+    const TleSatellite* satellite;
+    const std::string* label;
+    const GroundSite* site;
+    TimePoint from;
+    double span;           // s
+    double min_elevation;  // deg
+};
+
+struct TlePassResult {
+    int status = 0;  // 0, or 1 with the message
+    std::string message;
+    std::vector<Pass> passes;
+};
+
+// The passes of the window; propagator, source and error are the pass
+// search's (a plot draws from the source, which reads the propagator). A
+// termination signal caught by the program's handler ends the program
+// between two passes.
+TlePassResult FindTlePasses(const TlePassQuery& query, TlePropagator& propagator,
+                            SatelliteSource& source, Sgp4Error& error);
