@@ -291,9 +291,37 @@ def interrupt():
                 check(row.get('complete') == 'false' and 0 < int(row.get('blocks', '0')),
                       'incomplete csv row: %r' % rows)
             else:
-                check(' Вероятность'.encode('cp866') not in out,
-                      'no report after Ctrl-C in text form')
+                check(' Вероятность'.encode('cp866') in out,
+                      'the report of the blocks done after Ctrl-C in text form')
                 check(b'stopped by Ctrl-C' in err, 'text form says it stopped: %r' % err)
+        # The text report of a stopped run is that of a run of the blocks
+        # done: the shares over those blocks, not over M, byte for byte.
+        for quiet in [[], ['-q']]:
+            p = subprocess.Popen([PROGRAM, 'c.ini', '--threads', '1'] + quiet, cwd=work,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            time.sleep(1.0)
+            p.send_signal(signal.SIGINT)
+            out, err = p.communicate(timeout=60)
+            check(p.returncode == 130, 'Ctrl-C in text form: status %d' % p.returncode)
+            lines = err.decode().splitlines()
+            words = lines[-1].split() if lines else []
+            check(len(lines) == 1 and lines[0].startswith('chansim: stopped by Ctrl-C after ')
+                  and words[6:9] == ['of', '2000000000', 'blocks;'],
+                  'one line on how many of M blocks the report covers: %r' % err)
+            done = int(words[5]) if len(words) > 5 and words[5].isdigit() else 0
+            check(done > 0, 'some blocks done before Ctrl-C: %r' % err)
+            with open(os.path.join(work, 'd.ini'), 'w') as f:
+                f.write(SMALL.replace('@M=2000;', '@M=%d;' % done))
+            whole = subprocess.run([PROGRAM, 'd.ini', '--threads', '1'] + quiet, cwd=work,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+            # The report is the last three lines (after a line break unless quiet).
+            got = out if quiet else b'\n'.join(out.split(b'\n')[-5:])
+            want = whole.stdout if quiet else b'\n'.join(whole.stdout.split(b'\n')[-5:])
+            check(whole.returncode == 0 and got.count(b'\n') == (3 if quiet else 4)
+                  and got == want,
+                  'Ctrl-C report %s = report of a run of %d blocks: %r vs %r'
+                  % (quiet, done, out[-120:], whole.stdout[-120:]))
 
 
 def progress():
