@@ -116,7 +116,10 @@ void RunPlainProgram() {
 void RunRunCommand(const RunOptions& options) {
     const bool machine = options.format != OutputFormat::kText;
     const bool quiet = options.quiet || machine;
-    if (machine) ConsoleToStandardError();  // standard output carries the record alone
+    if (machine) {
+        ConsoleToStandardError();  // standard output carries the record alone
+        UseOneLineErrors(options.config_path);
+    }
     ShowPlaceholderLines(!quiet);
     LinkSource source;
     source.path = options.config_path;

@@ -27,6 +27,7 @@ int out_mode = -1;
 // Where the console writes: standard output, or standard error when
 // standard output carries a machine-readable record.
 int out_fd = STDOUT_FILENO;
+bool dropped = false;  // ConsoleDrop: nothing is written any more
 
 void FlushAtExit() { ConsoleFlush(); }
 
@@ -43,6 +44,7 @@ bool Terminal() {
 int write_error = 0;
 
 void WriteAll(const char* p, int n) {
+    if (dropped) return;
     while (n > 0) {
         const ssize_t w = write(out_fd, p, static_cast<size_t>(n));
         if (w < 0) {
@@ -226,6 +228,12 @@ void ConsoleToStandardError() {
     ConsoleFlush();
     out_fd = STDERR_FILENO;
     out_mode = -1;
+}
+
+void ConsoleDrop() {
+    ConsoleFlush();
+    dropped = true;
+    out_mode = 0;
 }
 
 int ConsoleWriteError() { return write_error; }

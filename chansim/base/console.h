@@ -32,6 +32,10 @@ void ConsoleRestore();
 // whether standard error is a terminal), so that standard output carries
 // only a machine-readable record.
 void ConsoleToStandardError();
+// Drops everything the console is given from now on (what was written
+// before goes out first): a program whose errors are single English lines
+// shows none of the console's messages.
+void ConsoleDrop();
 // Waits for one key press without echo. When standard input is not a
 // terminal, reads one byte and goes on at end of input.
 void ConsoleWaitKey();

@@ -2,6 +2,7 @@
 #include "coding/encoder.h"
 
 #include <cmath>
+#include <string>
 
 #include "base/console.h"
 #include "base/placeholders.h"
@@ -41,7 +42,9 @@ namespace {
     ConsoleWrite(" NS= ");
     ConsoleWriteInt(k);
     ConsoleLineBreak();
-    RaiseError(" Неверно заданы параметры JU= ");
+    RaiseErrorWithReason(" Неверно заданы параметры JU= ",
+                         "code dimensions JU = " + std::to_string(JU) + ", NS = " +
+                             std::to_string(k) + ": the code construction does not take them");
 }
 
 // 2 to the power k, as exp(k ln 2) rounded to the nearest integer.

@@ -71,7 +71,14 @@ int NextByte(ByteReader& r) {
     ConsoleLineBreak();
     ConsoleWrite(kPressKey);
     ConsoleLineBreak();
-    RaiseError(message, true, r.line);
+    std::string value(r.value, static_cast<size_t>(std::min(r.value_length, kConfigTextLength)));
+    std::string reason = "\"" + PrintableName(r.name, r.name_length) + "\"";
+    if (message == kBadValue)
+        reason += " = \"" + PrintableName(value.data(), static_cast<int>(value.size())) +
+                  "\": not a valid number";
+    else
+        reason += ": not a valid entry of V, A or B";
+    RaiseErrorWithReason(message, reason, true, r.line, r.line == 0);
 }
 
 // The descriptor of the file being read, closed on every way out of the
