@@ -168,6 +168,23 @@ def help_and_version():
     h = run(['--help'])
     check(h.status == 0 and b'Examples:' in h.out and b'--format' in h.out and
           b'check' in h.out, '--help lists the options, the subcommands and examples')
+    # A subcommand's help is its own: no examples of the whole program; sweep
+    # and check name every option of chansim they read.
+    top_example = b'run diplom.ini of this folder, print the report'
+    for sub, options in [('merge', ['--config', '--quiet', '--format']),
+                         ('plot', ['--out']),
+                         ('check', ['--set', '--seed', '--threads', '--noise']),
+                         ('sweep', ['--param', '--values', '--ebn0', '--stop-errors',
+                                    '--stop-bit-errors', '--max-blocks', '--early-stop',
+                                    '--time-limit', '--format', '--plot', '--jobs', '--shards',
+                                    '--collect', '--threads', '--set', '--seed', '--noise'])]:
+        r = run([sub, '--help'])
+        check(r.status == 0 and top_example not in r.out and
+              all(o.encode() in r.out for o in options),
+              '%s --help: its own options and no top-level examples: %r' % (sub, r.out))
+    for sub in ['sweep', 'check']:
+        r = run([sub, '--help'])
+        check(b'\nExit status: 0 ' in r.out, '%s --help gives its statuses' % sub)
     v = run(['--version'])
     check(v.status == 0 and v.out.startswith(b'chansim ') and v.out.endswith(b'\n'),
           '--version: %r' % v.out)
