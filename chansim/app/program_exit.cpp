@@ -66,5 +66,5 @@ void EndWithStop(const RunStop& stop) {
 void UseOneLineErrors(const std::string& config_path) {
     one_line_errors = true;
     error_file = config_path;
-    ConsoleDrop();
+    ConsoleMuteErrors();
 }

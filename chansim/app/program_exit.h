@@ -22,7 +22,7 @@
 // program with one UTF-8 line on standard error naming the file, the line,
 // the record and the reason, "chansim: diplom.ini line 3: \"A[1]\" =
 // \"zz\": not a valid number (status 1)", with no key wait; the console's
-// messages are dropped (ConsoleDrop).
+// messages of such errors are muted (ConsoleMuteErrors).
 void UseOneLineErrors(const std::string& config_path);
 
 // Ends the program as EndWithStop does when there is a stop; returns

@@ -27,7 +27,7 @@ int out_mode = -1;
 // Where the console writes: standard output, or standard error when
 // standard output carries a machine-readable record.
 int out_fd = STDOUT_FILENO;
-bool dropped = false;  // ConsoleDrop: nothing is written any more
+bool errors_muted = false;  // ConsoleMuteErrors
 
 void FlushAtExit() { ConsoleFlush(); }
 
@@ -44,7 +44,6 @@ bool Terminal() {
 int write_error = 0;
 
 void WriteAll(const char* p, int n) {
-    if (dropped) return;
     while (n > 0) {
         const ssize_t w = write(out_fd, p, static_cast<size_t>(n));
         if (w < 0) {
@@ -230,11 +229,9 @@ void ConsoleToStandardError() {
     out_mode = -1;
 }
 
-void ConsoleDrop() {
-    ConsoleFlush();
-    dropped = true;
-    out_mode = 0;
-}
+bool ConsoleShowsErrors() { return !errors_muted; }
+
+void ConsoleMuteErrors() { errors_muted = true; }
 
 int ConsoleWriteError() { return write_error; }
 

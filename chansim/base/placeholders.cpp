@@ -64,9 +64,11 @@ void Placeholder(const char* name) {
 
 void SelectorError(const char* message, int64_t value) {
     StopOnArithmeticFault();
-    ConsoleWrite(message);
-    ConsoleWriteInt(value);
-    ConsoleLineBreak();
+    if (ConsoleShowsErrors()) {
+        ConsoleWrite(message);
+        ConsoleWriteInt(value);
+        ConsoleLineBreak();
+    }
     // The message ends in the entry it names ("... V[7]= ", "... K= ").
     std::string entry(message);
     while (!entry.empty() && (entry.back() == ' ' || entry.back() == '=')) entry.pop_back();

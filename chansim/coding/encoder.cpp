@@ -37,11 +37,13 @@ namespace {
 // it was given, and the run ends.
 [[noreturn]] void DimensionError(int32_t JU, int32_t k) {
     StopOnArithmeticFault();
-    ConsoleWrite(" Неверно заданы параметры JU= ");
-    ConsoleWriteInt(JU);
-    ConsoleWrite(" NS= ");
-    ConsoleWriteInt(k);
-    ConsoleLineBreak();
+    if (ConsoleShowsErrors()) {
+        ConsoleWrite(" Неверно заданы параметры JU= ");
+        ConsoleWriteInt(JU);
+        ConsoleWrite(" NS= ");
+        ConsoleWriteInt(k);
+        ConsoleLineBreak();
+    }
     RaiseErrorWithReason(" Неверно заданы параметры JU= ",
                          "code dimensions JU = " + std::to_string(JU) + ", NS = " +
                              std::to_string(k) + ": the code construction does not take them");

@@ -25,11 +25,13 @@ bool PowerOfTwo(int32_t JU, int64_t bits) {
 }
 
 RunStop ParameterError(const ParameterStore& P) {
-    ConsoleWrite(kCheckFailed);
-    ConsoleLineBreak();
-    // The number on this line carries no information about the parameters.
-    ConsoleWriteInt(0);
-    ConsoleLineBreak();
+    if (ConsoleShowsErrors()) {
+        ConsoleWrite(kCheckFailed);
+        ConsoleLineBreak();
+        // The number on this line carries no information about the parameters.
+        ConsoleWriteInt(0);
+        ConsoleLineBreak();
+    }
     RunStop stop;
     stop.status = 1;
     stop.message = kCheckFailed;

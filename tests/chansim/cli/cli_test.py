@@ -680,6 +680,8 @@ def one_line_errors():
         (['c.ini', '--format', 'json', '--set', 'V[7]=99'], SMALL,
          'chansim: c.ini: selector V[7] = 99: no model of the program takes this value '
          '(status 1)\n'),
+        (['none.ini', '--format', 'csv'], SMALL,
+         'chansim: file not open: none.ini: No such file or directory (status 103)\n'),
     ]
     with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
         for args, config, want in cases:
@@ -693,7 +695,8 @@ def one_line_errors():
             except subprocess.TimeoutExpired:
                 p.kill()
                 out, err = p.communicate()
-            check(p.returncode == 1 and err == want.encode() and out == b'',
+            status = int(want[want.rindex('status ') + 7:-2])
+            check(p.returncode == status and err == want.encode() and out == b'',
                   '%s: status %s, %r, %r' % (args, p.returncode, err, out[:80]))
         # A merge reads its configuration again: the same line.
         with open(os.path.join(work, 'c.ini'), 'w') as f:
