@@ -35,6 +35,31 @@ const char kExamples[] =
     "Exit status: 0 normal end; 1 configuration, selector or code error; 2 bad command\n"
     "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C.\n";
 
+const char kSweepAlso[] =
+    "Options of chansim itself, also after \"sweep\", for every point:\n"
+    "  --threads N                 worker threads (default: every core the process may use)\n"
+    "  --set NAME=VALUE            a record applied after the file (repeatable); an unknown\n"
+    "                              name is refused\n"
+    "  --seed N                    seed of the random generator, 1..2147483646 (--set IX=N)\n"
+    "  --noise sum12|normal        how every Gaussian number is drawn (default: sum12)\n"
+    "  --format json               before \"sweep\": the same as sweep --format json\n"
+    "\n"
+    "Exit status: 0 every point ran; 1 a configuration, selector or code error, or a\n"
+    "refused sweep option; 2 bad command line; 3 --collect with jobs still missing; 4\n"
+    "the table was written but the plot could not be drawn; 101 the table could not be\n"
+    "written; 100, 103, 200, 205, 207 run-time stops of a point; 130 stopped by Ctrl-C.";
+
+const char kCheckAlso[] =
+    "Options of chansim itself, also after \"check\":\n"
+    "  --set NAME=VALUE            a record listed after the file's (repeatable)\n"
+    "  --seed N                    the record IX=N after them\n"
+    "The other options of chansim (--threads, --quiet, --format, --noise, --blocks,\n"
+    "--counts) are taken and change nothing in the listing.\n"
+    "\n"
+    "Exit status: 0 the run would start; 1 it would not, or the file cannot be read\n"
+    "(the listing names the status the run would end with); 2 bad command line; 101\n"
+    "the listing cannot be written.";
+
 // "NAME=VALUE" with a name and a value a record may carry.
 std::string CheckAssignment(const std::string& text) {
     if (text.find('=') == std::string::npos)
@@ -108,7 +133,6 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     options.command_line = CommandLineText(argc, argv);
     CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link"};
     app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
-    app.footer(kExamples);
     app.add_option("CONFIG", options.config_path,
                    "configuration file (default: diplom.ini in the working directory)");
     app.add_option("--threads", options.threads,
@@ -128,6 +152,14 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     AddMergeCommand(app, options);
     AddSweepCommand(app, options);
     AddPlotCommand(app, options);
+    // The examples and the statuses are the program's; a subcommand made
+    // before them keeps its own footer only.
+    app.footer(kExamples);
+    // The options of the whole program that a subcommand reads too.
+    CLI::App* sweep = app.get_subcommand("sweep");
+    sweep->footer(sweep->get_footer() + "\n\n" + kSweepAlso);
+    CLI::App* check = app.get_subcommand("check");
+    check->footer(kCheckAlso);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -96,6 +96,7 @@ void RunShardCommand(const RunOptions& options) {
     ParseRange(options.blocks, first, last);  // checked when parsed
     // Standard output stays free: the counts go to the file.
     ConsoleToStandardError();
+    UseOneLineErrors(options.config_path);
     ShowPlaceholderLines(false);
     LinkSource source;
     source.path = options.config_path;
@@ -183,7 +184,10 @@ void RunMergeCommand(const RunOptions& options) {
     const bool machine = options.format != OutputFormat::kText;
     const bool quiet = options.quiet || machine;
     const std::string config = options.merge_config.empty() ? made.config : options.merge_config;
-    if (machine) ConsoleToStandardError();  // standard output carries the record alone
+    if (machine) {
+        ConsoleToStandardError();  // standard output carries the record alone
+        UseOneLineErrors(config);
+    }
     ShowPlaceholderLines(!quiet);
     // Read as the run reads it; a file that is not the one the counts were
     // made from is refused after the reading.

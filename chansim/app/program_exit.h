@@ -3,6 +3,8 @@
 // flushes the console first, so nothing written before the stop is lost.
 #pragma once
 
+#include <string>
+
 #include "base/stops.h"
 
 // Flushes the console and ends the program with the given status; a status
@@ -15,6 +17,13 @@
 // with its line "chansim: <cause> (status N)" on standard error; any other
 // status with "chansim: <cause>" on standard error.
 [[noreturn]] void EndWithStop(const RunStop& stop);
+
+// For the machine formats: from now on an error of status 1 ends the
+// program with one UTF-8 line on standard error naming the file, the line,
+// the record and the reason, "chansim: diplom.ini line 3: \"A[1]\" =
+// \"zz\": not a valid number (status 1)", with no key wait; the console's
+// messages of such errors are muted (ConsoleMuteErrors).
+void UseOneLineErrors(const std::string& config_path);
 
 // Ends the program as EndWithStop does when there is a stop; returns
 // otherwise.

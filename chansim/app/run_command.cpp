@@ -116,7 +116,10 @@ void RunPlainProgram() {
 void RunRunCommand(const RunOptions& options) {
     const bool machine = options.format != OutputFormat::kText;
     const bool quiet = options.quiet || machine;
-    if (machine) ConsoleToStandardError();  // standard output carries the record alone
+    if (machine) {
+        ConsoleToStandardError();  // standard output carries the record alone
+        UseOneLineErrors(options.config_path);
+    }
     ShowPlaceholderLines(!quiet);
     LinkSource source;
     source.path = options.config_path;
@@ -153,8 +156,20 @@ void RunRunCommand(const RunOptions& options) {
     const bool complete = !result.cancelled;
 
     if (!complete && !machine) {
-        std::fprintf(stderr, "chansim: stopped by Ctrl-C after %lld of %d blocks; no report\n",
-                     static_cast<long long>(result.counts.blocks), params.M);
+        // The report of the blocks done: the shares of those blocks, from
+        // the counts, with a line saying how many of M they are.
+        std::fprintf(stderr,
+                     "chansim: stopped by Ctrl-C after %lld of %d blocks; the report covers "
+                     "those %lld blocks\n",
+                     static_cast<long long>(result.counts.blocks), params.M,
+                     static_cast<long long>(result.counts.blocks));
+        const ParameterStore results = LinkCountedResults(*link, result.counts);
+        if (quiet) {
+            WriteReportLines(results);
+        } else {
+            WriteReport(results);
+        }
+        ConsoleFlush();
         WritePlaceholderSummary();
         EndProgram(130);
     }

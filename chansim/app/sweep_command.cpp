@@ -246,6 +246,9 @@ int RunSweepCommand(const RunOptions& options) {
         return Collect(r);
     }
     if (r.config.empty()) return Fail("no configuration file given");
+    // The table is for a program unless it is read on a terminal: errors of the
+    // configuration are single English lines then.
+    if (!text_table) UseOneLineErrors(r.config);
     // A parameter given by its name is swept as its entry.
     if (const ParameterName* named = FindParameterName(r.param)) r.param = EntryText(*named);
     if (!r.ebn0.empty() && !r.values.empty()) return Fail("give --values or --ebn0, not both");

@@ -27,6 +27,7 @@ int out_mode = -1;
 // Where the console writes: standard output, or standard error when
 // standard output carries a machine-readable record.
 int out_fd = STDOUT_FILENO;
+bool errors_muted = false;  // ConsoleMuteErrors
 
 void FlushAtExit() { ConsoleFlush(); }
 
@@ -227,6 +228,10 @@ void ConsoleToStandardError() {
     out_fd = STDERR_FILENO;
     out_mode = -1;
 }
+
+bool ConsoleShowsErrors() { return !errors_muted; }
+
+void ConsoleMuteErrors() { errors_muted = true; }
 
 int ConsoleWriteError() { return write_error; }
 

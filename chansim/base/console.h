@@ -32,6 +32,11 @@ void ConsoleRestore();
 // whether standard error is a terminal), so that standard output carries
 // only a machine-readable record.
 void ConsoleToStandardError();
+// Whether the messages of an error that ends the run (a bad record, the
+// parameter-error report, a selector value outside a list, a missing file)
+// are shown; a program whose errors are single English lines mutes them.
+bool ConsoleShowsErrors();
+void ConsoleMuteErrors();
 // Waits for one key press without echo. When standard input is not a
 // terminal, reads one byte and goes on at end of input.
 void ConsoleWaitKey();

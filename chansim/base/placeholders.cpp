@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unistd.h>
 
 #include "base/console.h"
@@ -63,10 +64,19 @@ void Placeholder(const char* name) {
 
 void SelectorError(const char* message, int64_t value) {
     StopOnArithmeticFault();
-    ConsoleWrite(message);
-    ConsoleWriteInt(value);
-    ConsoleLineBreak();
-    RaiseError(message);
+    if (ConsoleShowsErrors()) {
+        ConsoleWrite(message);
+        ConsoleWriteInt(value);
+        ConsoleLineBreak();
+    }
+    // The message ends in the entry it names ("... V[7]= ", "... K= ").
+    std::string entry(message);
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '=')) entry.pop_back();
+    const size_t space = entry.rfind(' ');
+    if (space != std::string::npos) entry.erase(0, space + 1);
+    const std::string what = entry.rfind("V[", 0) == 0 ? "selector " + entry : entry;
+    RaiseErrorWithReason(message, what + " = " + std::to_string(value) +
+                                      ": no model of the program takes this value");
 }
 
 void NoteModelText() {

@@ -37,11 +37,18 @@ void RaiseStopWithCause(int status, const std::string& cause) {
 }
 
 void RaiseError(const char* message, bool wait_for_key, int64_t line) {
+    RaiseErrorWithReason(message, std::string(), wait_for_key, line);
+}
+
+void RaiseErrorWithReason(const char* message, const std::string& reason, bool wait_for_key,
+                          int64_t line, bool set_record) {
     RunStop stop;
     stop.status = 1;
     stop.message = message;
     stop.wait_for_key = wait_for_key;
     stop.line = line;
+    stop.reason = reason;
+    stop.set_record = set_record;
     throw EngineStop{stop};
 }
 

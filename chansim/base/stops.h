@@ -40,6 +40,11 @@ struct RunStop {
     // and whether the program waits for a key before it ends.
     std::string message;
     bool wait_for_key = false;
+    // Errors of status 1: what is wrong in plain English words, naming the
+    // record or the entries ("\"A[1]\" = \"zz\": not a valid number"), and
+    // whether the record is a --set record rather than a line of the file.
+    std::string reason;
+    bool set_record = false;
     explicit operator bool() const { return status != 0; }
 };
 
@@ -92,6 +97,10 @@ inline void StopOnArithmeticFault() {
 [[noreturn]] void RaiseStopWithCause(int status, const std::string& cause);
 // An error of status 1 whose message the console has just shown.
 [[noreturn]] void RaiseError(const char* message, bool wait_for_key = false, int64_t line = 0);
+// The same with the reason in English words (RunStop::reason).
+[[noreturn]] void RaiseErrorWithReason(const char* message, const std::string& reason,
+                                       bool wait_for_key = false, int64_t line = 0,
+                                       bool set_record = false);
 
 // The plain words of a status: "division by zero", "file not open".
 const char* PlainStopReason(int status);

@@ -2,6 +2,7 @@
 #include "coding/encoder.h"
 
 #include <cmath>
+#include <string>
 
 #include "base/console.h"
 #include "base/placeholders.h"
@@ -36,12 +37,16 @@ namespace {
 // it was given, and the run ends.
 [[noreturn]] void DimensionError(int32_t JU, int32_t k) {
     StopOnArithmeticFault();
-    ConsoleWrite(" Неверно заданы параметры JU= ");
-    ConsoleWriteInt(JU);
-    ConsoleWrite(" NS= ");
-    ConsoleWriteInt(k);
-    ConsoleLineBreak();
-    RaiseError(" Неверно заданы параметры JU= ");
+    if (ConsoleShowsErrors()) {
+        ConsoleWrite(" Неверно заданы параметры JU= ");
+        ConsoleWriteInt(JU);
+        ConsoleWrite(" NS= ");
+        ConsoleWriteInt(k);
+        ConsoleLineBreak();
+    }
+    RaiseErrorWithReason(" Неверно заданы параметры JU= ",
+                         "code dimensions JU = " + std::to_string(JU) + ", NS = " +
+                             std::to_string(k) + ": the code construction does not take them");
 }
 
 // 2 to the power k, as exp(k ln 2) rounded to the nearest integer.

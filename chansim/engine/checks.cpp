@@ -24,15 +24,20 @@ bool PowerOfTwo(int32_t JU, int64_t bits) {
     return std::fabs(ln_ju - static_cast<long double>(bits) * ln_two) <= kTolerance;
 }
 
-RunStop ParameterError() {
-    ConsoleWrite(kCheckFailed);
-    ConsoleLineBreak();
-    // The number on this line carries no information about the parameters.
-    ConsoleWriteInt(0);
-    ConsoleLineBreak();
+RunStop ParameterError(const ParameterStore& P) {
+    if (ConsoleShowsErrors()) {
+        ConsoleWrite(kCheckFailed);
+        ConsoleLineBreak();
+        // The number on this line carries no information about the parameters.
+        ConsoleWriteInt(0);
+        ConsoleLineBreak();
+    }
     RunStop stop;
     stop.status = 1;
     stop.message = kCheckFailed;
+    stop.reason = "code dimensions NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
+                  ", code type V[2] = " + std::to_string(P.V[selector::kCode]) +
+                  ": refused by the checks";
     return stop;
 }
 
@@ -135,7 +140,7 @@ RunStop CheckParameters(ParameterStore& P) {
         stop.cause = PlainStopReason(fault);
         return stop;
     }
-    if (!accepted) return ParameterError();
+    if (!accepted) return ParameterError(P);
     AdjustCodeDimensions(P);
     return RunStop{};
 }

@@ -65,13 +65,22 @@ int NextByte(ByteReader& r) {
 // Shows the message with the record's name and the request for a key;
 // the program waits for the key and ends with status 1.
 [[noreturn]] void RecordError(const char* message, const ConfigRecord& r) {
-    ConsoleLineBreak();
-    ConsoleWrite(message);
-    ConsoleWriteCp866(r.name, r.name_length);
-    ConsoleLineBreak();
-    ConsoleWrite(kPressKey);
-    ConsoleLineBreak();
-    RaiseError(message, true, r.line);
+    if (ConsoleShowsErrors()) {
+        ConsoleLineBreak();
+        ConsoleWrite(message);
+        ConsoleWriteCp866(r.name, r.name_length);
+        ConsoleLineBreak();
+        ConsoleWrite(kPressKey);
+        ConsoleLineBreak();
+    }
+    std::string value(r.value, static_cast<size_t>(std::min(r.value_length, kConfigTextLength)));
+    std::string reason = "\"" + PrintableName(r.name, r.name_length) + "\"";
+    if (message == kBadValue)
+        reason += " = \"" + PrintableName(value.data(), static_cast<int>(value.size())) +
+                  "\": not a valid number";
+    else
+        reason += ": not a valid entry of V, A or B";
+    RaiseErrorWithReason(message, reason, true, r.line, r.line == 0);
 }
 
 // The descriptor of the file being read, closed on every way out of the
@@ -426,10 +435,12 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     reader->fd = -1;
     if (input.text == nullptr) file.fd = reader->fd = OpenInputFile(input.path, reason, missing);
     if (input.text == nullptr && reader->fd < 0) {
-        ConsoleWrite(kFileMissingStart);
-        ConsoleWrite(input.path);
-        ConsoleWrite(kFileMissingEnd);
-        ConsoleLineBreak();
+        if (ConsoleShowsErrors()) {
+            ConsoleWrite(kFileMissingStart);
+            ConsoleWrite(input.path);
+            ConsoleWrite(kFileMissingEnd);
+            ConsoleLineBreak();
+        }
         RaiseStop(kFileNotOpen, missing && !input.name_missing_file ? nullptr : reason);
     }
     reader->length = 0;

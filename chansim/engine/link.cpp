@@ -169,6 +169,15 @@ ParameterStore LinkResults(const Link& link, const RunCounts& counts) {
     return P;
 }
 
+ParameterStore LinkCountedResults(const Link& link, const RunCounts& counts) {
+    ParameterStore P = link.params();
+    // No block done: every share is 0.
+    P.M = counts.blocks < 1 ? 1 : static_cast<decltype(P.M)>(counts.blocks);
+    ResultsFromCounts(P, counts);
+    P.M = link.params().M;
+    return P;
+}
+
 std::string ReportText(const Link& link, const RunCounts& counts, bool quiet) {
     const std::string lines = ReportLinesText(LinkResults(link, counts));
     return (quiet ? std::string() : std::string("\n")) + Cp866FromUtf8(lines.c_str());

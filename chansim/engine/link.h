@@ -123,6 +123,9 @@ bool LinkSplits(const Link& link, std::string& reason);
 // The link's store with the results B[1]..B[4] rebuilt from counts of the
 // whole run, as the report prints them.
 ParameterStore LinkResults(const Link& link, const RunCounts& counts);
+// The same for a run that stopped early: the results are the shares of the
+// blocks counted (as a run of that many blocks prints them), not of M.
+ParameterStore LinkCountedResults(const Link& link, const RunCounts& counts);
 
 // The report of the whole run from its counts, in the code page 866 bytes
 // that the program prints when standard output is not a terminal: a line

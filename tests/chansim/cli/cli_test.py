@@ -168,6 +168,23 @@ def help_and_version():
     h = run(['--help'])
     check(h.status == 0 and b'Examples:' in h.out and b'--format' in h.out and
           b'check' in h.out, '--help lists the options, the subcommands and examples')
+    # A subcommand's help is its own: no examples of the whole program; sweep
+    # and check name every option of chansim they read.
+    top_example = b'run diplom.ini of this folder, print the report'
+    for sub, options in [('merge', ['--config', '--quiet', '--format']),
+                         ('plot', ['--out']),
+                         ('check', ['--set', '--seed', '--threads', '--noise']),
+                         ('sweep', ['--param', '--values', '--ebn0', '--stop-errors',
+                                    '--stop-bit-errors', '--max-blocks', '--early-stop',
+                                    '--time-limit', '--format', '--plot', '--jobs', '--shards',
+                                    '--collect', '--threads', '--set', '--seed', '--noise'])]:
+        r = run([sub, '--help'])
+        check(r.status == 0 and top_example not in r.out and
+              all(o.encode() in r.out for o in options),
+              '%s --help: its own options and no top-level examples: %r' % (sub, r.out))
+    for sub in ['sweep', 'check']:
+        r = run([sub, '--help'])
+        check(b'\nExit status: 0 ' in r.out, '%s --help gives its statuses' % sub)
     v = run(['--version'])
     check(v.status == 0 and v.out.startswith(b'chansim ') and v.out.endswith(b'\n'),
           '--version: %r' % v.out)
@@ -291,9 +308,37 @@ def interrupt():
                 check(row.get('complete') == 'false' and 0 < int(row.get('blocks', '0')),
                       'incomplete csv row: %r' % rows)
             else:
-                check(' Вероятность'.encode('cp866') not in out,
-                      'no report after Ctrl-C in text form')
+                check(' Вероятность'.encode('cp866') in out,
+                      'the report of the blocks done after Ctrl-C in text form')
                 check(b'stopped by Ctrl-C' in err, 'text form says it stopped: %r' % err)
+        # The text report of a stopped run is that of a run of the blocks
+        # done: the shares over those blocks, not over M, byte for byte.
+        for quiet in [[], ['-q']]:
+            p = subprocess.Popen([PROGRAM, 'c.ini', '--threads', '1'] + quiet, cwd=work,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+            time.sleep(1.0)
+            p.send_signal(signal.SIGINT)
+            out, err = p.communicate(timeout=60)
+            check(p.returncode == 130, 'Ctrl-C in text form: status %d' % p.returncode)
+            lines = err.decode().splitlines()
+            words = lines[-1].split() if lines else []
+            check(len(lines) == 1 and lines[0].startswith('chansim: stopped by Ctrl-C after ')
+                  and words[6:9] == ['of', '2000000000', 'blocks;'],
+                  'one line on how many of M blocks the report covers: %r' % err)
+            done = int(words[5]) if len(words) > 5 and words[5].isdigit() else 0
+            check(done > 0, 'some blocks done before Ctrl-C: %r' % err)
+            with open(os.path.join(work, 'd.ini'), 'w') as f:
+                f.write(SMALL.replace('@M=2000;', '@M=%d;' % done))
+            whole = subprocess.run([PROGRAM, 'd.ini', '--threads', '1'] + quiet, cwd=work,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+            # The report is the last three lines (after a line break unless quiet).
+            got = out if quiet else b'\n'.join(out.split(b'\n')[-5:])
+            want = whole.stdout if quiet else b'\n'.join(whole.stdout.split(b'\n')[-5:])
+            check(whole.returncode == 0 and got.count(b'\n') == (3 if quiet else 4)
+                  and got == want,
+                  'Ctrl-C report %s = report of a run of %d blocks: %r vs %r'
+                  % (quiet, done, out[-120:], whole.stdout[-120:]))
 
 
 def progress():
@@ -611,11 +656,74 @@ def named_parameters():
         check('@A[151]=0.7;' in point, 'a job point file holds the array form: %r' % point[-60:])
 
 
+def one_line_errors():
+    """With a machine format, and in sweeps, merges and job runs, an error of
+    the configuration is one UTF-8 line naming the file, the line, the record
+    and the reason, with status 1 and no key wait; text mode keeps its
+    messages."""
+    bad_value = SMALL.replace('@A[151]=0.5;', '@A[151]=0.5;\r\n@A[1]=zz;')
+    bad_name = SMALL.replace('@A[151]=0.5;', '@A[151]=0.5;\r\n\r\n@A[300]=1;')
+    dims = SMALL.replace('@JU=16;', '@JU=15;')
+    value_line = 'chansim: c.ini line 2: "A[1]" = "zz": not a valid number (status 1)\n'
+    name_line = 'chansim: c.ini line 3: "A[300]": not a valid entry of V, A or B (status 1)\n'
+    cases = [
+        (['c.ini', '--format', 'json'], bad_value, value_line),
+        (['c.ini', '--format', 'csv'], bad_name, name_line),
+        (['c.ini', '--format', 'json', '--set', 'A[2]=1x'], SMALL,
+         'chansim: --set: "A[2]" = "1x": not a valid number (status 1)\n'),
+        (['c.ini', '--format', 'json'], dims,
+         'chansim: c.ini: code dimensions NS = 4, JU = 15, code type V[2] = 1: refused by the '
+         'checks (status 1)\n'),
+        (['sweep', 'c.ini', '--ebn0', '1,2'], bad_value, value_line),
+        (['sweep', 'c.ini', '--ebn0', '1,2', '--format', 'json'], bad_name, name_line),
+        (['c.ini', '--blocks', '1:10', '--counts', 'k.json'], bad_value, value_line),
+        (['c.ini', '--format', 'json', '--set', 'V[7]=99'], SMALL,
+         'chansim: c.ini: selector V[7] = 99: no model of the program takes this value '
+         '(status 1)\n'),
+        (['none.ini', '--format', 'csv'], SMALL,
+         'chansim: file not open: none.ini: No such file or directory (status 103)\n'),
+    ]
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        for args, config, want in cases:
+            with open(os.path.join(work, 'c.ini'), 'w') as f:
+                f.write(config)
+            # Standard input stays open and empty: a key wait would hang.
+            p = subprocess.Popen([PROGRAM] + args, cwd=work, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                out, err = p.communicate(timeout=20)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                out, err = p.communicate()
+            status = int(want[want.rindex('status ') + 7:-2])
+            check(p.returncode == status and err == want.encode() and out == b'',
+                  '%s: status %s, %r, %r' % (args, p.returncode, err, out[:80]))
+        # A merge reads its configuration again: the same line.
+        with open(os.path.join(work, 'c.ini'), 'w') as f:
+            f.write(SMALL)
+        for blocks, name in [('1:1000', 'a.json'), ('1001:2000', 'b.json')]:
+            subprocess.run([PROGRAM, 'c.ini', '--blocks', blocks, '--counts', name], cwd=work,
+                           stdin=subprocess.DEVNULL, capture_output=True, check=True)
+        with open(os.path.join(work, 'bad.ini'), 'w') as f:
+            f.write(bad_value)
+        p = subprocess.run([PROGRAM, 'merge', 'a.json', 'b.json', '--config', 'bad.ini',
+                            '--format', 'json'], cwd=work, stdin=subprocess.PIPE,
+                           capture_output=True, timeout=20)
+        check(p.returncode == 1 and p.stdout == b'' and
+              p.stderr == value_line.replace('c.ini', 'bad.ini').encode(),
+              'merge: %d %r' % (p.returncode, p.stderr))
+    # Text mode: the message on the console in code page 866, status 1.
+    r = run(['c.ini'], {'c.ini': bad_value})
+    check(r.status == 1 and 'Направильно задано значение параметра : A[1]'.encode('cp866') in r.out
+          and r.err == '', 'text mode keeps its message: %d %r %r' % (r.status, r.out[-80:], r.err))
+
+
 GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, command_line_typos,
                                   help_and_version, quiet_and_text,
                                   json_record, csv_record, interrupt, progress, check_command,
                                   check_agrees, warnings_and_summary, named_stops, noise_normal,
-                                  long_run_notice, unwritable_output, named_parameters]}
+                                  long_run_notice, unwritable_output, named_parameters,
+                                  one_line_errors]}
 
 
 def main():

@@ -161,11 +161,13 @@ def part_table(chansim, work):
     check(status == 0 and [r['value'] for r in rows(text)] == ['1', '2'],
           'integer values: %d %r %r' % (status, text, err))
 
-    # A point that stops in a model ends the sweep with the model's message
-    # and status; the rows of the points before it are on standard output.
+    # A point that stops in a model ends the sweep with the model's status
+    # and one English line naming the file, the entry and the reason; the
+    # rows of the points before it are on standard output.
     status, text, err = run([chansim, 'sweep', ini, '--param', 'V[7]', '--values', '1,99',
                              '--max-blocks', '1000'], work)
-    check(status == 1 and 'V[7]= 99' in err, 'selector stop: %d %r' % (status, err))
+    check(status == 1 and err == 'chansim: %s: selector V[7] = 99: no model of the program '
+          'takes this value (status 1)\n' % ini, 'selector stop: %d %r' % (status, err))
     check(len(rows(text)) == 1 and rows(text)[0]['blocks'] == '1000',
           'rows before the stop: %r' % text)
 
