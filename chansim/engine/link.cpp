@@ -180,7 +180,11 @@ ParameterStore LinkCountedResults(const Link& link, const RunCounts& counts) {
 
 std::string ReportText(const Link& link, const RunCounts& counts, bool quiet) {
     const std::string lines = ReportLinesText(LinkResults(link, counts));
-    return (quiet ? std::string() : std::string("\n")) + Cp866FromUtf8(lines.c_str());
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a sum
+    // of strings that starts with a temporary.
+    std::string text = quiet ? std::string() : std::string("\n");
+    text += Cp866FromUtf8(lines.c_str());
+    return text;
 }
 
 RunRecord LinkRecord(const Link& link, const RunCounts& counts, long double seconds,
