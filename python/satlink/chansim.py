@@ -1,18 +1,15 @@
-"""chansim from Python: links built from a configuration, runs and sweeps.
+"""chansim from Python: links built from a configuration, and runs.
 
     from satlink import chansim
     link = chansim.Link.from_file("diplom.ini", set={"A[151]": 0.7, "M": 100000}, noise="sum12")
     r = link.run()
-    print(r.report())                  # the plain run's text
-    t = link.sweep(ebn0=numpy.arange(0, 10), stop_errors=100)
-    t["bit_error_rate"]                # a column of the sweep's CSV
+    print(r.report())                  # the report the run prints
+    r.word_errors, r.bit_error_rate    # integer counts and rates
 
-The runs are the engine's (the extension satlink._chansim over the engine's
-programming interface, python/chansim_api.h): the same counts, report bytes
-and records as the command line. Until the engine offers that interface
-ENGINE_AVAILABLE is False and building a link raises RuntimeError; the
-result and table classes work on the command line's JSON records and CSV
-tables already (RunResult.from_record, SweepTable.from_csv)."""
+The runs are the engine's (the extension satlink._chansim): the same counts,
+report bytes and records as the command line. The result and table classes
+also read the command line's own JSON records and CSV tables
+(RunResult.from_record, SweepTable.from_csv)."""
 
 import csv as _csv
 import io as _io
@@ -40,8 +37,8 @@ COUNTS = ("blocks", "symbols", "symbol_errors", "erasures", "word_errors", "refu
 
 def _engine():
     if _chansim is None:
-        raise RuntimeError("chansim from Python needs the engine's programming interface, which this "
-                           "build of satlink does not have yet")
+        raise RuntimeError("chansim from Python needs the engine's extension satlink._chansim, which "
+                           "this build of satlink does not have")
     return _chansim
 
 
@@ -108,8 +105,9 @@ class RunResult:
 
     def __init__(self, record, report_text=None, quiet_text=None):
         self._record = dict(record)
-        self._report = report_text
-        self._quiet = quiet_text
+        # The engine's texts are the code page 866 bytes the program prints.
+        self._report = report_text.decode("cp866") if isinstance(report_text, bytes) else report_text
+        self._quiet = quiet_text.decode("cp866") if isinstance(quiet_text, bytes) else quiet_text
         for name in COUNTS:
             setattr(self, name, int(self._record[name]))
         for name in RATES:
@@ -128,6 +126,9 @@ class RunResult:
         return cls(record)
 
     def report(self, quiet=False):
+        """The report of the run as the program prints it after reading its
+        configuration: a line break and the three result lines (quiet: the
+        three lines alone, as --quiet prints them)."""
         text = self._quiet if quiet else self._report
         if text is None:
             raise RuntimeError("this result was made from a record and holds no report")
@@ -238,12 +239,17 @@ class Link:
         if noise not in NOISE_FORMS:
             raise ValueError("noise is 'sum12' or 'normal', not %r" % (noise,))
         overrides = _overrides(set, named)
-        return cls(_engine().build_link(path, text, name, overrides, noise))
+        try:
+            return cls(_engine().build_link(path, text, name, overrides, noise))
+        except ConfigError as error:
+            _name_the_record(error, path, text)
+            raise
 
     @property
     def parameters(self):
-        """What the link reads: a list of dicts with name, slot, unit,
-        meaning, value and overridden."""
+        """Every named entry of the model tables: a list of dicts with name,
+        slot ("A[151]"), unit, meaning, the value the link holds after its
+        reading and checks, and overridden (set by set= or a keyword)."""
         return list(_engine().parameters(self._handle))
 
     def run(self, threads=None, blocks=None, progress=None):
@@ -258,25 +264,33 @@ class Link:
         out = _engine().run(self._handle, threads, first, last, 0, 0, 0.0, progress)
         return RunResult(_json.loads(out["json"]), out["report"], out["quiet_report"])
 
-    def sweep(self, ebn0=None, param=None, values=None, stop_errors=100, max_blocks=None, time_limit=None,
-              threads=None, progress=None):
-        """Runs the link at each Eb/N0 (dB) of ebn0, or at each of values of
-        param; each point ends at stop_errors word errors, max_blocks blocks
-        or time_limit seconds. Returns a SweepTable."""
-        if (ebn0 is None) == (param is None):
-            raise ValueError("a sweep takes either ebn0 or param with values")
-        points = ebn0 if ebn0 is not None else values
-        if points is None:
-            raise ValueError("param needs values")
-        points = np.asarray(points, dtype=float).ravel()
-        if points.size == 0 or not np.isfinite(points).all():
-            raise ValueError("a sweep needs at least one value, all of them finite")
-        if param is not None and (not isinstance(param, str) or not param):
-            raise ValueError("param names a parameter such as 'A[131]'")
-        stop_errors = _positive_int(stop_errors, "stop_errors")
-        max_blocks = _positive_int(max_blocks, "max_blocks", 2147483647)
-        time_limit = _seconds(time_limit, "time_limit")
-        threads = _positive_int(threads, "threads", 1024)
-        out = _engine().sweep(self._handle, param or "", ebn0 is not None, points.tolist(), threads,
-                              stop_errors, max_blocks, time_limit, progress)
-        return SweepTable(out["csv"])
+    def sweep(self, *args, **kwargs):
+        """Not in this build: a sweep is run by the command line (chansim
+        sweep ... --format csv) and read with SweepTable.from_csv."""
+        raise NotImplementedError("Link.sweep is not in this build of satlink; run chansim sweep "
+                                  "--format csv and read it with SweepTable.from_csv")
+
+
+def _name_the_record(error, path, text):
+    """The record a ConfigError names: the name before '=' on the file line
+    the engine gives; the message becomes the console's line with it."""
+    if error.reason is None:
+        error.reason = error.message
+    if not error.line:
+        return
+    try:
+        if path:
+            with open(path, "rb") as f:
+                text = f.read().decode("cp866")
+        line = text.splitlines()[error.line - 1]
+    except (OSError, IndexError):
+        return
+    # The name as the program shows it: from its first letter to the '='.
+    name = line.split("=", 1)[0].strip()
+    while name and not name[0].isalpha():
+        name = name[1:]
+    if name:
+        error.record = name
+        # The console's line: "<reason> : <record>".
+        error.message = "%s %s" % (error.message, name)
+        error.reason = error.reason.rstrip(" :")
