@@ -60,9 +60,18 @@ std::string StopMessage(const RunStop& stop) {
         const size_t from = message.find_first_not_of(" \r\n");
         const size_t to = message.find_last_not_of(" \r\n");
         message = from == std::string::npos ? std::string() : message.substr(from, to - from + 1);
+        // A bad record: the console's line names it after the message.
+        py::object record = py::none();
+        std::string reason = message;
+        if (!stop.record.empty()) {
+            record = py::bytes(stop.record).attr("decode")("cp866", "replace");
+            while (!reason.empty() && (reason.back() == ' ' || reason.back() == ':')) reason.pop_back();
+        }
+        const std::string line_text =
+            record.is_none() ? message : message + " " + record.cast<std::string>();
         py::object error = ErrorClass("ConfigError")(
-            1, message, file, stop.line > 0 ? py::object(py::int_(stop.line)) : py::object(py::none()),
-            py::none(), message);
+            1, line_text, file, stop.line > 0 ? py::object(py::int_(stop.line)) : py::object(py::none()),
+            record, reason);
         PyErr_SetObject(error.get_type().ptr(), error.ptr());
         throw py::error_already_set();
     }
@@ -143,6 +152,11 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     LinkRun run;
     run.threads = threads;
     if (first > 0) {
+        if (last > link->params().M) {
+            throw py::value_error("blocks (" + std::to_string(first) + ", " + std::to_string(last) +
+                                  "): the configuration has M = " + std::to_string(link->params().M) +
+                                  " blocks");
+        }
         run.first = first;
         run.last = last;
     }

@@ -71,7 +71,13 @@ int NextByte(ByteReader& r) {
     ConsoleLineBreak();
     ConsoleWrite(kPressKey);
     ConsoleLineBreak();
-    RaiseError(message, true, r.line);
+    RunStop stop;
+    stop.status = 1;
+    stop.message = message;
+    stop.wait_for_key = true;
+    stop.line = r.line;
+    stop.record.assign(r.name, r.name_length);
+    throw EngineStop{stop};
 }
 
 // The descriptor of the file being read, closed on every way out of the

@@ -239,11 +239,7 @@ class Link:
         if noise not in NOISE_FORMS:
             raise ValueError("noise is 'sum12' or 'normal', not %r" % (noise,))
         overrides = _overrides(set, named)
-        try:
-            return cls(_engine().build_link(path, text, name, overrides, noise))
-        except ConfigError as error:
-            _name_the_record(error, path, text)
-            raise
+        return cls(_engine().build_link(path, text, name, overrides, noise))
 
     @property
     def parameters(self):
@@ -270,27 +266,3 @@ class Link:
         raise NotImplementedError("Link.sweep is not in this build of satlink; run chansim sweep "
                                   "--format csv and read it with SweepTable.from_csv")
 
-
-def _name_the_record(error, path, text):
-    """The record a ConfigError names: the name before '=' on the file line
-    the engine gives; the message becomes the console's line with it."""
-    if error.reason is None:
-        error.reason = error.message
-    if not error.line:
-        return
-    try:
-        if path:
-            with open(path, "rb") as f:
-                text = f.read().decode("cp866")
-        line = text.splitlines()[error.line - 1]
-    except (OSError, IndexError):
-        return
-    # The name as the program shows it: from its first letter to the '='.
-    name = line.split("=", 1)[0].strip()
-    while name and not name[0].isalpha():
-        name = name[1:]
-    if name:
-        error.record = name
-        # The console's line: "<reason> : <record>".
-        error.message = "%s %s" % (error.message, name)
-        error.reason = error.reason.rstrip(" :")
