@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -176,13 +177,23 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     std::condition_variable done_signal;
     bool done = false;
     bool raised = false;  // a Python exception is pending on this thread
+    std::exception_ptr failure;
     int64_t shown_blocks = -1, shown_errors = -1;
     {
         py::gil_scoped_release released;
         std::thread worker([&] {
-            LinkResult r = RunLink(*link, run);
+            // Whatever the run throws (memory that runs out) is raised in
+            // Python after the join; it never leaves this thread.
+            LinkResult r;
+            std::exception_ptr thrown;
+            try {
+                r = RunLink(*link, run);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
             std::lock_guard<std::mutex> lock(mutex);
             result = std::move(r);
+            failure = thrown;
             done = true;
             done_signal.notify_one();
         });
@@ -217,6 +228,7 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
         worker.join();
     }
     if (raised) throw py::error_already_set();
+    if (failure) std::rethrow_exception(failure);
     if (result.stop) RaiseStop(result.stop, link->source().path);
     if (!progress.is_none()) progress(result.counts.blocks, result.counts.word_errors);
 

@@ -171,6 +171,23 @@ def test_a_block_range_counts_what_the_command_lines_range_counts(tmp_path, firs
 
 
 @needs_engine
+def test_two_links_run_at_once_on_python_threads_count_what_they_count_alone():
+    links = [chansim.Link.from_file(UNCODED, set={"M": 200000}),
+             chansim.Link.from_file(UNCODED, set={"M": 150000}, noise_deviation=0.6)]
+    alone = [link.run(threads=2).to_dict() for link in links]
+    together = [None, None]
+
+    def run(i):
+        together[i] = links[i].run(threads=2).to_dict()
+    workers = [threading.Thread(target=run, args=(i,)) for i in range(2)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    assert [without_timing(r) for r in together] == [without_timing(r) for r in alone]
+
+
+@needs_engine
 def test_progress_ends_with_the_final_counts():
     seen = []
     r = chansim.Link.from_file(UNCODED).run(threads=2, progress=lambda b, e: seen.append((b, e)))
