@@ -23,10 +23,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/sweep.h"
+#include "app/sweep_table.h"
+#include "base/blocks.h"
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
 #include "engine/link.h"
+#include "engine/run_record.h"
+#include "engine/run_rules.h"
+#include "engine/sweep_values.h"
 #include "modem/parameter_names.h"
 
 namespace py = pybind11;
@@ -145,34 +151,13 @@ std::vector<PlaceholderCount> PlaceholderCallsSince(const std::vector<Placeholde
     return reached;
 }
 
-py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, int64_t stop_errors,
-             int64_t max_blocks, double time_limit, py::object progress) {
-    const std::shared_ptr<const Link> link = handle.link;
-    std::atomic<bool> cancel{false};
-    std::atomic<int64_t> blocks_done{0}, errors_done{0};
-    LinkRun run;
-    run.threads = threads;
-    if (first > 0) {
-        if (last > link->params().M) {
-            throw py::value_error("blocks (" + std::to_string(first) + ", " + std::to_string(last) +
-                                  "): the configuration has M = " + std::to_string(link->params().M) +
-                                  " blocks");
-        }
-        run.first = first;
-        run.last = last;
-    }
-    run.stop_errors = stop_errors;
-    run.max_blocks = max_blocks;
-    run.time_limit = time_limit;
-    run.cancel = &cancel;
-    run.progress = [&](int64_t blocks, int64_t errors) {
-        blocks_done.store(blocks, std::memory_order_relaxed);
-        errors_done.store(errors, std::memory_order_relaxed);
-    };
-    std::vector<PlaceholderCount> before;
-    PlaceholderCounts(before);
-
-    LinkResult result;
+// Runs `work` on a thread of its own with the GIL released while the
+// calling thread, every 50 ms, checks for Python signals and hands the
+// latest progress to the callback; Ctrl-C or a callback that raises sets
+// `cancel` and the exception is raised once `work` has returned.
+void Watched(const std::function<void()>& work, std::atomic<bool>& cancel,
+             const std::atomic<int64_t>& blocks_done, const std::atomic<int64_t>& errors_done,
+             const py::object& progress) {
     std::mutex mutex;
     std::condition_variable done_signal;
     bool done = false;
@@ -182,17 +167,15 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     {
         py::gil_scoped_release released;
         std::thread worker([&] {
-            // Whatever the run throws (memory that runs out) is raised in
+            // Whatever the work throws (memory that runs out) is raised in
             // Python after the join; it never leaves this thread.
-            LinkResult r;
             std::exception_ptr thrown;
             try {
-                r = RunLink(*link, run);
+                work();
             } catch (...) {
                 thrown = std::current_exception();
             }
             std::lock_guard<std::mutex> lock(mutex);
-            result = std::move(r);
             failure = thrown;
             done = true;
             done_signal.notify_one();
@@ -229,6 +212,37 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     }
     if (raised) throw py::error_already_set();
     if (failure) std::rethrow_exception(failure);
+}
+
+py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, int64_t stop_errors,
+             int64_t max_blocks, double time_limit, py::object progress) {
+    const std::shared_ptr<const Link> link = handle.link;
+    std::atomic<bool> cancel{false};
+    std::atomic<int64_t> blocks_done{0}, errors_done{0};
+    LinkRun run;
+    run.threads = threads;
+    if (first > 0) {
+        if (last > link->params().M) {
+            throw py::value_error("blocks (" + std::to_string(first) + ", " + std::to_string(last) +
+                                  "): the configuration has M = " + std::to_string(link->params().M) +
+                                  " blocks");
+        }
+        run.first = first;
+        run.last = last;
+    }
+    run.stop_errors = stop_errors;
+    run.max_blocks = max_blocks;
+    run.time_limit = time_limit;
+    run.cancel = &cancel;
+    run.progress = [&](int64_t blocks, int64_t errors) {
+        blocks_done.store(blocks, std::memory_order_relaxed);
+        errors_done.store(errors, std::memory_order_relaxed);
+    };
+    std::vector<PlaceholderCount> before;
+    PlaceholderCounts(before);
+
+    LinkResult result;
+    Watched([&] { result = RunLink(*link, run); }, cancel, blocks_done, errors_done, progress);
     if (result.stop) RaiseStop(result.stop, link->source().path);
     if (!progress.is_none()) progress(result.counts.blocks, result.counts.word_errors);
 
@@ -241,6 +255,92 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     out["quiet_report"] = py::bytes(ReportText(*link, result.counts, true));
     out["complete"] = result.complete;
     out["stopped_by"] = std::string(RunEndName(result.ended));
+    return out;
+}
+
+// A sweep of the link over values of one parameter (or over Eb/N0, which
+// sets A[151]), each point run under the rules as `chansim sweep` runs it:
+// the CSV text of `chansim sweep --format csv`, header first.
+py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std::vector<double>& values,
+               int threads, int64_t stop_errors, int64_t max_blocks, double time_limit,
+               py::object progress) {
+    const Link& link = *handle.link;
+    SweepPlan plan;
+    std::string error;
+    if (const ParameterName* named = FindParameterName(param)) param = EntryText(*named);
+    plan.config_path = link.source().path;
+    plan.param = ebn0 ? "A[151]" : param;
+    plan.ebn0 = ebn0;
+    plan.rules.stop_errors = stop_errors;
+    plan.rules.max_blocks = max_blocks;
+    plan.rules.time_limit = time_limit;
+    plan.rules.threads = threads;
+    plan.noise = GaussianFormName(link.source().gaussian);
+    plan.extra_records = link.source().sets;
+    plan.set_records = link.source().sets;
+    if (!IsSweepableName(plan.param, error)) throw py::value_error(error);
+    ParameterStore base;
+    if (const RunStop stop = ReadLink(link.source(), base)) RaiseStop(stop, link.source().path);
+    ParameterStore checked = base;
+    if (!CheckSweepCode(checked, error)) throw py::value_error(link.source().path + ": " + error);
+    std::string meaning_error;
+    plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
+    plan.symbol_source = CountsSymbolErrors(checked);
+    if (ebn0 && !plan.meaning_known) throw py::value_error(meaning_error);
+    for (double v : values) {
+        if (ebn0) {
+            if (!CheckEbN0(plan.meaning, v, error)) throw py::value_error("ebn0: " + error);
+            plan.ebn0_db.push_back(v);
+            plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
+        } else {
+            plan.values.push_back(SweepValueText(v));
+        }
+    }
+    std::string csv;
+    bool cancelled = false;
+    auto storage = std::make_unique<TrialStorage>();
+    ParameterStore P;
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) throw py::value_error(error);
+        SweepPoint point;
+        point.store = P;
+        point.value = plan.values[i];
+        point.has_ebn0 = plan.ebn0;
+        if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
+        std::atomic<bool> cancel{false};
+        std::atomic<int64_t> blocks_done{0}, errors_done{0};
+        RunControl control;
+        control.threads = threads;
+        control.blocks_done = &blocks_done;
+        control.word_errors_done = &errors_done;
+        control.stop = &cancel;
+        RunRules rules;
+        rules.stop_errors = stop_errors;
+        rules.symbol_errors = plan.symbol_source;
+        rules.time_limit = time_limit;
+        RunEnd end = RunEnd::kBlocks;
+        RunStop stop;
+        Watched([&] {
+            const auto started = std::chrono::steady_clock::now();
+            stop = RunBlocksUnderRules(P, *storage, 1, P.M, rules, control, point.counts, end);
+            point.seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - started).count();
+        }, cancel, blocks_done, errors_done, progress);
+        if (stop) RaiseStop(stop, link.source().path);
+        if (end == RunEnd::kCancelled) point.complete = false;
+        if (end == RunEnd::kErrors) point.stopped_by = StopReason::kErrors;
+        if (end == RunEnd::kBitErrors) point.stopped_by = StopReason::kBitErrors;
+        if (end == RunEnd::kBlocks) point.stopped_by = StopReason::kBlocks;
+        if (end == RunEnd::kTime) point.stopped_by = StopReason::kTime;
+        const nlohmann::ordered_json row = SweepRow(plan, point);
+        csv += (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
+        if (!point.complete) {
+            cancelled = true;
+            break;
+        }
+    }
+    py::dict out;
+    out["csv"] = csv;
+    out["cancelled"] = cancelled;
     return out;
 }
 
@@ -258,4 +358,7 @@ PYBIND11_MODULE(_chansim, m) {
     m.def("parameters", &Parameters, py::arg("link"));
     m.def("run", &Run, py::arg("link"), py::arg("threads"), py::arg("first"), py::arg("last"),
           py::arg("stop_errors"), py::arg("max_blocks"), py::arg("time_limit"), py::arg("progress"));
+    m.def("sweep", &Sweep, py::arg("link"), py::arg("param"), py::arg("ebn0"), py::arg("values"),
+          py::arg("threads"), py::arg("stop_errors"), py::arg("max_blocks"), py::arg("time_limit"),
+          py::arg("progress"));
 }

@@ -260,9 +260,25 @@ class Link:
         out = _engine().run(self._handle, threads, first, last, 0, 0, 0.0, progress)
         return RunResult(_json.loads(out["json"]), out["report"], out["quiet_report"])
 
-    def sweep(self, *args, **kwargs):
-        """Not in this build: a sweep is run by the command line (chansim
-        sweep ... --format csv) and read with SweepTable.from_csv."""
-        raise NotImplementedError("Link.sweep is not in this build of satlink; run chansim sweep "
-                                  "--format csv and read it with SweepTable.from_csv")
-
+    def sweep(self, ebn0=None, param=None, values=None, stop_errors=100, max_blocks=None, time_limit=None,
+              threads=None, progress=None):
+        """Runs the link at each Eb/N0 (dB) of ebn0, or at each of values of
+        param; each point ends at stop_errors word errors, max_blocks blocks
+        or time_limit seconds. Returns a SweepTable."""
+        if (ebn0 is None) == (param is None):
+            raise ValueError("a sweep takes either ebn0 or param with values")
+        points = ebn0 if ebn0 is not None else values
+        if points is None:
+            raise ValueError("param needs values")
+        points = np.asarray(points, dtype=float).ravel()
+        if points.size == 0 or not np.isfinite(points).all():
+            raise ValueError("a sweep needs at least one value, all of them finite")
+        if param is not None and (not isinstance(param, str) or not param):
+            raise ValueError("param names a parameter such as 'A[131]'")
+        stop_errors = _positive_int(stop_errors, "stop_errors")
+        max_blocks = _positive_int(max_blocks, "max_blocks", 2147483647)
+        time_limit = _seconds(time_limit, "time_limit")
+        threads = _positive_int(threads, "threads", 1024)
+        out = _engine().sweep(self._handle, param or "", ebn0 is not None, points.tolist(), threads,
+                              stop_errors, max_blocks, time_limit, progress)
+        return SweepTable(out["csv"])

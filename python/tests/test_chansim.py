@@ -271,7 +271,54 @@ def test_a_range_past_the_configured_blocks_raises_value_error():
         chansim.Link.from_file(UNCODED).run(blocks=(1, 20000))
 
 
+SWEEPS = [
+    ("ebn0", ["--ebn0", "0:1:4", "--stop-errors", "50"], dict(ebn0=np.arange(0, 5), stop_errors=50)),
+    ("ebn0 under a block limit", ["--ebn0", "0:2:6", "--stop-errors", "100000", "--max-blocks", "3000"],
+     dict(ebn0=[0, 2, 4, 6], stop_errors=100000, max_blocks=3000)),
+    ("a named parameter", ["--param", "noise_deviation", "--values", "0.4,0.55,0.7", "--stop-errors", "30"],
+     dict(param="noise_deviation", values=[0.4, 0.55, 0.7], stop_errors=30)),
+]
+
+
 @needs_engine
-def test_a_sweep_is_not_in_this_build():
-    with pytest.raises(NotImplementedError):
-        chansim.Link.from_file(UNCODED).sweep(ebn0=np.arange(0, 5))
+@pytest.mark.parametrize("name,args,arguments", SWEEPS, ids=[s[0] for s in SWEEPS])
+@pytest.mark.parametrize("threads", [1, 3])
+def test_a_sweep_gives_the_command_lines_table(name, args, arguments, threads):
+    done = cli(["sweep", UNCODED, "--threads", threads, "--format", "csv"] + args)
+    assert done.returncode == 0, done.stderr
+    expected = chansim.SweepTable.from_csv(done.stdout.decode())
+    got = chansim.Link.from_file(UNCODED).sweep(threads=threads, **arguments)
+    assert got.columns == expected.columns and len(got) == len(expected)
+    for column in expected.columns:
+        if column not in UNCOMPARED + ("command_line",):
+            assert (got[column] == expected[column]).all(), column
+    assert got["word_errors"].dtype == np.int64
+
+
+@needs_engine
+def test_ctrl_c_ends_a_sweep_with_keyboard_interrupt():
+    link = chansim.Link.from_file(UNCODED)
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            link.sweep(ebn0=[20], stop_errors=10**12, threads=2)
+    finally:
+        timer.cancel()
+
+
+BAD_SWEEPS = [
+    ("neither ebn0 nor param", dict()),
+    ("both ebn0 and param", dict(ebn0=[1], param="A[131]", values=[1])),
+    ("a param without values", dict(param="A[131]")),
+    ("no values", dict(ebn0=[])),
+    ("a value that is not finite", dict(ebn0=[1, float("inf")])),
+    ("a name that is not a parameter", dict(param="no_such_name", values=[1])),
+]
+
+
+@needs_engine
+@pytest.mark.parametrize("name,arguments", BAD_SWEEPS, ids=[b[0] for b in BAD_SWEEPS])
+def test_bad_sweep_arguments_raise_value_error(name, arguments):
+    with pytest.raises(ValueError):
+        chansim.Link.from_file(UNCODED).sweep(**arguments)
