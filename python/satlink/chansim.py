@@ -5,9 +5,11 @@
     r = link.run()
     print(r.report())                  # the report the run prints
     r.word_errors, r.bit_error_rate    # integer counts and rates
+    t = link.sweep(ebn0=numpy.arange(0, 10), stop_errors=100)
+    t["bit_error_rate"]                # a column of the sweep's CSV
 
 The runs are the engine's (the extension satlink._chansim): the same counts,
-report bytes and records as the command line. The result and table classes
+report bytes, records and sweep tables as the command line. The result and table classes
 also read the command line's own JSON records and CSV tables
 (RunResult.from_record, SweepTable.from_csv)."""
 
