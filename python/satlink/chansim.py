@@ -1,4 +1,4 @@
-"""chansim from Python: links built from a configuration, and runs.
+"""chansim from Python: links built from a configuration, runs and sweeps.
 
     from satlink import chansim
     link = chansim.Link.from_file("diplom.ini", set={"A[151]": 0.7, "M": 100000}, noise="sum12")
@@ -9,8 +9,8 @@
     t["bit_error_rate"]                # a column of the sweep's CSV
 
 The runs are the engine's (the extension satlink._chansim): the same counts,
-report bytes, records and sweep tables as the command line. The result and table classes
-also read the command line's own JSON records and CSV tables
+report bytes, records and sweep tables as the command line. The result and
+table classes also read the command line's own JSON records and CSV tables
 (RunResult.from_record, SweepTable.from_csv)."""
 
 import csv as _csv
