@@ -36,6 +36,7 @@ struct RunStop {
     std::string detail;  // the system's reason after the cause ("No such file or directory"), or empty
     int64_t block = 0;   // the block where a run stopped (0: before the first block)
     int64_t line = 0;    // the file line of the record an error names (0: none, or a --set record)
+    std::string record;  // the name of the record an error names, as the file writes it (code page 866)
     // Errors of status 1: the message as the console showed it (UTF-8),
     // and whether the program waits for a key before it ends.
     std::string message;

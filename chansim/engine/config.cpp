@@ -80,7 +80,15 @@ int NextByte(ByteReader& r) {
                   "\": not a valid number";
     else
         reason += ": not a valid entry of V, A or B";
-    RaiseErrorWithReason(message, reason, true, r.line, r.line == 0);
+    RunStop stop;
+    stop.status = 1;
+    stop.message = message;
+    stop.wait_for_key = true;
+    stop.line = r.line;
+    stop.reason = reason;
+    stop.set_record = r.line == 0;
+    stop.record.assign(r.name, r.name_length);
+    throw EngineStop{stop};
 }
 
 // The descriptor of the file being read, closed on every way out of the

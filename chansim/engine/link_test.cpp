@@ -230,11 +230,13 @@ TEST(Link, ErrorsAreValues) {
         const char* text;
         int status;
         int64_t line;
+        const char* record;  // the record the error names
     } const cases[] = {
-        {"@NS=4;\n@JU=16;\n@V[2]=1;\n@M=x;\n", 1, 4},            // a bad value, with its line
-        {"@NS=4;\n@JU=16;\n@V[2]=1;\n@M=10;\n@A[1]=1", 100, 0},  // the file ends inside a record
-        {"@NS=40;\n@JU=16;\n@V[2]=1;\n@M=10;\n", 1, 0},          // refused by the code checks
-        {"@NS=4;\n@JU=16;\n@V[2]=1;\n@A[5]=1E100;\n", 205, 0},  // a value too large to store
+        {"@NS=4;\n@JU=16;\n@V[2]=1;\n@M=x;\n", 1, 4, "M"},            // a bad value, with its line
+        {"@NS=4;\n@JU=16;@A[251]=1;\n", 1, 2, "A[251]"},                // a bad name, second on its line
+        {"@NS=4;\n@JU=16;\n@V[2]=1;\n@M=10;\n@A[1]=1", 100, 0, ""},  // the file ends inside a record
+        {"@NS=40;\n@JU=16;\n@V[2]=1;\n@M=10;\n", 1, 0, ""},          // refused by the code checks
+        {"@NS=4;\n@JU=16;\n@V[2]=1;\n@A[5]=1E100;\n", 205, 0, ""},  // a value too large to store
     };
     for (const ErrorCase& e : cases) {
         LinkSource source;
@@ -245,6 +247,7 @@ TEST(Link, ErrorsAreValues) {
         EXPECT_FALSE(build.link) << e.text;
         EXPECT_EQ(build.stop.status, e.status) << e.text;
         EXPECT_EQ(build.stop.line, e.line) << e.text;
+        EXPECT_EQ(build.stop.record, e.record) << e.text;
     }
     LinkSource missing;
     missing.path = "no/such/diplom.ini";

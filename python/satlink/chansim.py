@@ -3,16 +3,15 @@
     from satlink import chansim
     link = chansim.Link.from_file("diplom.ini", set={"A[151]": 0.7, "M": 100000}, noise="sum12")
     r = link.run()
-    print(r.report())                  # the plain run's text
+    print(r.report())                  # the report the run prints
+    r.word_errors, r.bit_error_rate    # integer counts and rates
     t = link.sweep(ebn0=numpy.arange(0, 10), stop_errors=100)
     t["bit_error_rate"]                # a column of the sweep's CSV
 
-The runs are the engine's (the extension satlink._chansim over the engine's
-programming interface, python/chansim_api.h): the same counts, report bytes
-and records as the command line. Until the engine offers that interface
-ENGINE_AVAILABLE is False and building a link raises RuntimeError; the
-result and table classes work on the command line's JSON records and CSV
-tables already (RunResult.from_record, SweepTable.from_csv)."""
+The runs are the engine's (the extension satlink._chansim): the same counts,
+report bytes, records and sweep tables as the command line. The result and
+table classes also read the command line's own JSON records and CSV tables
+(RunResult.from_record, SweepTable.from_csv)."""
 
 import csv as _csv
 import io as _io
@@ -40,8 +39,8 @@ COUNTS = ("blocks", "symbols", "symbol_errors", "erasures", "word_errors", "refu
 
 def _engine():
     if _chansim is None:
-        raise RuntimeError("chansim from Python needs the engine's programming interface, which this "
-                           "build of satlink does not have yet")
+        raise RuntimeError("chansim from Python needs the engine's extension satlink._chansim, which "
+                           "this build of satlink does not have")
     return _chansim
 
 
@@ -108,8 +107,9 @@ class RunResult:
 
     def __init__(self, record, report_text=None, quiet_text=None):
         self._record = dict(record)
-        self._report = report_text
-        self._quiet = quiet_text
+        # The engine's texts are the code page 866 bytes the program prints.
+        self._report = report_text.decode("cp866") if isinstance(report_text, bytes) else report_text
+        self._quiet = quiet_text.decode("cp866") if isinstance(quiet_text, bytes) else quiet_text
         for name in COUNTS:
             setattr(self, name, int(self._record[name]))
         for name in RATES:
@@ -128,6 +128,9 @@ class RunResult:
         return cls(record)
 
     def report(self, quiet=False):
+        """The report of the run as the program prints it after reading its
+        configuration: a line break and the three result lines (quiet: the
+        three lines alone, as --quiet prints them)."""
         text = self._quiet if quiet else self._report
         if text is None:
             raise RuntimeError("this result was made from a record and holds no report")
@@ -242,8 +245,9 @@ class Link:
 
     @property
     def parameters(self):
-        """What the link reads: a list of dicts with name, slot, unit,
-        meaning, value and overridden."""
+        """Every named entry of the model tables: a list of dicts with name,
+        slot ("A[151]"), unit, meaning, the value the link holds after its
+        reading and checks, and overridden (set by set= or a keyword)."""
         return list(_engine().parameters(self._handle))
 
     def run(self, threads=None, blocks=None, progress=None):

@@ -1,11 +1,14 @@
-"""satlink.chansim: the result and table classes on the command line's own
-records now; the runs, sweeps and errors through the engine's programming
-interface (python/chansim_api.h) are skipped until the engine offers it."""
+"""satlink.chansim against the chansim program: the result and table classes
+on the command line's own records, and runs of the engine (counts, report
+bytes, records, errors and stops) compared with the program on the shipped
+examples and the fixture cases."""
 
 import importlib.util
 import json
 import os
+import signal
 import subprocess
+import threading
 
 import numpy as np
 import pytest
@@ -18,8 +21,13 @@ UNCODED = os.path.join(EXAMPLES, "uncoded-gauss", "diplom.ini")
 CHANSIM = os.environ.get("CHANSIM_BIN")
 TIMING = ("seconds", "blocks_per_second")
 
+CASES = os.path.join(SOURCE, "tests", "chansim", "cases")
+# What differs between the module's record and the program's: the time, and
+# the command line the program adds.
+UNCOMPARED = TIMING + ("command_line",)
+
 needs_engine = pytest.mark.skipif(not chansim.ENGINE_AVAILABLE,
-                                  reason="the chansim engine's programming interface is not there yet")
+                                  reason="this build has no chansim extension")
 
 
 def cli(args, cwd=None):
@@ -29,7 +37,18 @@ def cli(args, cwd=None):
 
 
 def without_timing(record):
-    return {k: v for k, v in record.items() if k not in TIMING}
+    return {k: v for k, v in record.items() if k not in UNCOMPARED}
+
+
+def case_status(case):
+    with open(os.path.join(CASES, case, "status")) as f:
+        return int(f.read())
+
+
+def cases(prefix, statuses):
+    return sorted(c for c in os.listdir(CASES)
+                  if c.startswith(prefix) and os.path.exists(os.path.join(CASES, c, "diplom.ini"))
+                  and case_status(c) in statuses)
 
 
 def test_a_result_from_the_command_lines_record():
@@ -90,62 +109,216 @@ def test_bad_arguments_raise_value_error_before_the_engine(name, call):
         call()
 
 
-# With the engine's programming interface.
+# Runs of the engine.
+
+EXAMPLE_NAMES = sorted(e for e in os.listdir(EXAMPLES) if os.path.exists(os.path.join(EXAMPLES, e, "diplom.ini")))
+
 
 @needs_engine
-@pytest.mark.parametrize("example", sorted(e for e in os.listdir(EXAMPLES)
-                                            if os.path.exists(os.path.join(EXAMPLES, e, "diplom.ini"))))
+@pytest.mark.parametrize("example", EXAMPLE_NAMES)
 @pytest.mark.parametrize("threads", [1, 3])
 def test_a_run_gives_the_command_lines_report_and_record(example, threads):
     folder = os.path.join(EXAMPLES, example)
     plain = cli(["--threads", threads], cwd=folder)
-    record = json.loads(cli(["--threads", threads, "--format", "json"], cwd=folder).stdout)
+    quiet = cli(["--threads", threads, "--quiet"], cwd=folder)
+    done = cli(["--threads", threads, "--format", "json"], cwd=folder)
+    assert plain.returncode == quiet.returncode == done.returncode == 0
+    record = json.loads(done.stdout)
     r = chansim.Link.from_file(os.path.join(folder, "diplom.ini")).run(threads=threads)
-    assert r.report().encode("cp866") == plain.stdout
+    # The program prints its reading line first (carriage returns, no line
+    # break), then the report.
+    report = r.report().encode("cp866")
+    assert plain.stdout.endswith(report) and b"\n" not in plain.stdout[:-len(report)]
+    assert r.report(quiet=True).encode("cp866") == quiet.stdout
     assert without_timing(r.to_dict()) == without_timing(record) | {"config": r.to_dict()["config"]}
+    assert list(r.to_dict()) == list(record)
+    assert [getattr(r, name) for name in chansim.COUNTS] == [record[name] for name in chansim.COUNTS]
+    assert all(type(getattr(r, name)) is int for name in chansim.COUNTS)
+    assert r.complete and r.seconds >= 0
 
 
 @needs_engine
-def test_overrides_as_the_command_lines_set():
-    args = [UNCODED, "--set", "A[151]=0.7", "--set", "M=2000", "--noise", "normal", "--format", "json"]
+@pytest.mark.parametrize("threads", [1, 3])
+def test_overrides_as_the_command_lines_set(threads):
+    args = [UNCODED, "--threads", threads, "--set", "A[151]=0.7", "--set", "M=2000", "--set",
+            "noise_deviation=0.65", "--noise", "normal", "--format", "json"]
     record = json.loads(cli(args).stdout)
-    r = chansim.Link.from_file(UNCODED, set={"A[151]": 0.7, "M": 2000}, noise="normal").run()
+    link = chansim.Link.from_file(UNCODED, set={"A[151]": 0.7, "M": 2000}, noise="normal", noise_deviation=0.65)
+    r = link.run(threads=threads)
     assert without_timing(r.to_dict()) == without_timing(record)
     with open(UNCODED) as f:
         text = f.read()
-    assert chansim.Link.from_text(text, set={"A[151]": 0.7, "M": 2000}, noise="normal").run().word_errors == \
-        r.word_errors
+    from_text = chansim.Link.from_text(text, set={"A[151]": 0.7, "M": 2000, "noise_deviation": 0.65},
+                                       noise="normal").run(threads=threads)
+    assert from_text.to_dict()["config"] == "<text>"
+    assert without_timing(from_text.to_dict()) == without_timing(r.to_dict()) | {"config": "<text>"}
+    named = {p["name"]: p for p in link.parameters}
+    assert named["noise_deviation"]["slot"] == "A[151]" and named["noise_deviation"]["overridden"]
+    assert named["noise_deviation"]["value"] == pytest.approx(0.65)
+    assert all(p["unit"] is not None and p["meaning"] for p in link.parameters)
 
 
 @needs_engine
-def test_a_sweep_gives_the_command_lines_table():
-    expected = chansim.SweepTable.from_csv(cli(["sweep", UNCODED, "--ebn0", "0:1:4", "--stop-errors", "50"])
-                                           .stdout.decode())
-    got = chansim.Link.from_file(UNCODED).sweep(ebn0=np.arange(0, 5), stop_errors=50)
-    assert got.columns == expected.columns
-    for name in expected.columns:
-        if name not in TIMING:
-            assert (got[name] == expected[name]).all(), name
+@pytest.mark.parametrize("first,last", [(1, 1), (101, 600), (9001, 10000)])
+@pytest.mark.parametrize("threads", [1, 3])
+def test_a_block_range_counts_what_the_command_lines_range_counts(tmp_path, first, last, threads):
+    counts = tmp_path / "counts.json"
+    done = cli([UNCODED, "--threads", threads, "--blocks", "%d:%d" % (first, last), "--counts", counts])
+    assert done.returncode == 0
+    expected = json.loads(counts.read_text())["counts"]
+    r = chansim.Link.from_file(UNCODED).run(threads=threads, blocks=(first, last))
+    assert {name: getattr(r, name) for name in expected} == expected
 
 
 @needs_engine
-def test_a_configuration_that_does_not_check_raises_config_error(tmp_path):
-    path = tmp_path / "diplom.ini"
-    path.write_text("NS=0\n")
-    done = cli([str(path)])
+def test_two_links_run_at_once_on_python_threads_count_what_they_count_alone():
+    links = [chansim.Link.from_file(UNCODED, set={"M": 200000}),
+             chansim.Link.from_file(UNCODED, set={"M": 150000}, noise_deviation=0.6)]
+    alone = [link.run(threads=2).to_dict() for link in links]
+    together = [None, None]
+
+    def run(i):
+        together[i] = links[i].run(threads=2).to_dict()
+    workers = [threading.Thread(target=run, args=(i,)) for i in range(2)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    assert [without_timing(r) for r in together] == [without_timing(r) for r in alone]
+
+
+@needs_engine
+def test_progress_ends_with_the_final_counts():
+    seen = []
+    r = chansim.Link.from_file(UNCODED).run(threads=2, progress=lambda b, e: seen.append((b, e)))
+    assert seen and seen[-1] == (r.blocks, r.word_errors)
+    assert all(b <= r.blocks for b, _ in seen)
+
+
+@needs_engine
+def test_a_progress_callback_that_raises_ends_the_run_with_its_exception():
+    def fail(blocks, errors):
+        raise ZeroDivisionError("from the callback")
+    with pytest.raises(ZeroDivisionError):
+        chansim.Link.from_file(UNCODED, set={"M": 3000000}).run(threads=1, progress=fail)
+
+
+@needs_engine
+def test_ctrl_c_ends_a_run_with_keyboard_interrupt_and_the_interpreter_goes_on():
+    link = chansim.Link.from_file(UNCODED, set={"M": 2000000000})
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            link.run(threads=2)
+    finally:
+        timer.cancel()
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    assert chansim.Link.from_file(UNCODED).run(threads=1).word_errors == 814
+
+
+@needs_engine
+@pytest.mark.parametrize("case", cases("config-", {1}) + cases("checks-", {1}))
+def test_a_configuration_that_does_not_read_or_check_raises_config_error(case):
+    folder = os.path.join(CASES, case)
+    done = cli([], cwd=folder)
     with pytest.raises(ConfigError) as caught:
-        chansim.Link.from_file(path)
-    assert caught.value.status == done.returncode == 1
-    assert caught.value.file == str(path) and caught.value.line >= 1
+        chansim.Link.from_file(os.path.join(folder, "diplom.ini"))
+    error = caught.value
+    assert error.status == done.returncode == 1
+    assert error.file == os.path.join(folder, "diplom.ini") and error.message and error.reason
+    # The program's console shows the same message line.
+    assert error.message.encode("cp866") in done.stdout
+    if error.line is not None:
+        assert error.line >= 1 and error.record and error.message.endswith(error.record)
 
 
 @needs_engine
-def test_a_stop_raises_run_stop():
-    stops = os.path.join(SOURCE, "tests", "chansim", "cases")
-    case = sorted(c for c in os.listdir(stops) if c.startswith("stops-"))[0]
-    folder = os.path.join(stops, case)
-    with open(os.path.join(folder, "status")) as f:
-        status = int(f.read())
+@pytest.mark.parametrize("case", cases("", set(range(100, 208))))
+def test_a_stop_raises_run_stop_with_the_command_lines_line(case):
+    folder = os.path.join(CASES, case)
+    done = cli(["--threads", 1], cwd=folder)
+    lines = done.stderr.decode().splitlines()
     with pytest.raises(RunStop) as caught:
-        chansim.Link.from_file(os.path.join(folder, "diplom.ini")).run()
-    assert caught.value.status == status and caught.value.block >= 1 and caught.value.cause
+        chansim.Link.from_file(os.path.join(folder, "diplom.ini")).run(threads=3)
+    error = caught.value
+    assert error.status == done.returncode == case_status(case)
+    assert "chansim: " + error.message in lines
+    assert error.cause and error.message.startswith(error.cause)
+    assert error.block is None or error.block >= 1
+
+
+BAD_RUNS = [
+    ("no threads", dict(threads=0)),
+    ("threads of a boolean", dict(threads=True)),
+    ("a range backwards", dict(blocks=(5, 2))),
+    ("a range from block 0", dict(blocks=(0, 2))),
+    ("a range of one number", dict(blocks=7)),
+    ("a progress that is not callable", dict(progress=3)),
+]
+
+
+@needs_engine
+@pytest.mark.parametrize("name,arguments", BAD_RUNS, ids=[b[0] for b in BAD_RUNS])
+def test_bad_run_arguments_raise_value_error(name, arguments):
+    with pytest.raises(ValueError):
+        chansim.Link.from_file(UNCODED).run(**arguments)
+
+
+@needs_engine
+def test_a_range_past_the_configured_blocks_raises_value_error():
+    with pytest.raises(ValueError):
+        chansim.Link.from_file(UNCODED).run(blocks=(1, 20000))
+
+
+SWEEPS = [
+    ("ebn0", ["--ebn0", "0:1:4", "--stop-errors", "50"], dict(ebn0=np.arange(0, 5), stop_errors=50)),
+    ("ebn0 under a block limit", ["--ebn0", "0:2:6", "--stop-errors", "100000", "--max-blocks", "3000"],
+     dict(ebn0=[0, 2, 4, 6], stop_errors=100000, max_blocks=3000)),
+    ("a named parameter", ["--param", "noise_deviation", "--values", "0.4,0.55,0.7", "--stop-errors", "30"],
+     dict(param="noise_deviation", values=[0.4, 0.55, 0.7], stop_errors=30)),
+]
+
+
+@needs_engine
+@pytest.mark.parametrize("name,args,arguments", SWEEPS, ids=[s[0] for s in SWEEPS])
+@pytest.mark.parametrize("threads", [1, 3])
+def test_a_sweep_gives_the_command_lines_table(name, args, arguments, threads):
+    done = cli(["sweep", UNCODED, "--threads", threads, "--format", "csv"] + args)
+    assert done.returncode == 0, done.stderr
+    expected = chansim.SweepTable.from_csv(done.stdout.decode())
+    got = chansim.Link.from_file(UNCODED).sweep(threads=threads, **arguments)
+    assert got.columns == expected.columns and len(got) == len(expected)
+    for column in expected.columns:
+        if column not in UNCOMPARED + ("command_line",):
+            assert (got[column] == expected[column]).all(), column
+    assert got["word_errors"].dtype == np.int64
+
+
+@needs_engine
+def test_ctrl_c_ends_a_sweep_with_keyboard_interrupt():
+    link = chansim.Link.from_file(UNCODED)
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            link.sweep(ebn0=[20], stop_errors=10**12, threads=2)
+    finally:
+        timer.cancel()
+
+
+BAD_SWEEPS = [
+    ("neither ebn0 nor param", dict()),
+    ("both ebn0 and param", dict(ebn0=[1], param="A[131]", values=[1])),
+    ("a param without values", dict(param="A[131]")),
+    ("no values", dict(ebn0=[])),
+    ("a value that is not finite", dict(ebn0=[1, float("inf")])),
+    ("a name that is not a parameter", dict(param="no_such_name", values=[1])),
+]
+
+
+@needs_engine
+@pytest.mark.parametrize("name,arguments", BAD_SWEEPS, ids=[b[0] for b in BAD_SWEEPS])
+def test_bad_sweep_arguments_raise_value_error(name, arguments):
+    with pytest.raises(ValueError):
+        chansim.Link.from_file(UNCODED).sweep(**arguments)

@@ -29,6 +29,7 @@ def test_installed_package_imports_and_runs(build, tmp_path):
     names = os.listdir(site / "satlink")
     assert all(f in names for f in PACKAGE_FILES)
     assert any(f.startswith("_satlink.") and f.endswith(".so") for f in names)
+    assert any(f.startswith("_chansim.") and f.endswith(".so") for f in names)
     code = ("import satlink, satlink.satvis as s; print(satlink.__file__); "
             "e = s.element_set('1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836', "
             "'2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550'); "
@@ -38,6 +39,13 @@ def test_installed_package_imports_and_runs(build, tmp_path):
                           check=True)
     where, count = done.stdout.decode().split()
     assert where.startswith(str(site)) and count == "6"
+    example = os.path.join(os.environ.get("SATLINK_SOURCE_DIR", ""), "examples", "uncoded-gauss", "diplom.ini")
+    code = ("import sys, satlink.chansim as c; print(c._chansim.__file__); "
+            "print(c.Link.from_file(sys.argv[1], set={'M': 100}).run().blocks)")
+    done = subprocess.run([sys.executable, "-c", code, example], capture_output=True, env=env, cwd=str(tmp_path))
+    assert done.returncode == 0, done.stderr
+    where, blocks = done.stdout.decode().split()
+    assert where.startswith(str(site)) and blocks == "100"
 
 
 @pytest.mark.skipif(not shutil.which("dpkg-deb"), reason="dpkg-deb is not installed")
@@ -52,3 +60,4 @@ def test_the_debian_package_holds_the_module(build):
     for f in PACKAGE_FILES:
         assert "./usr/lib/python3/dist-packages/satlink/" + f in listing
     assert "./usr/lib/python3/dist-packages/satlink/_satlink.cpython-" in listing
+    assert "./usr/lib/python3/dist-packages/satlink/_chansim.cpython-" in listing

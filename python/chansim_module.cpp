@@ -1,0 +1,364 @@
+// satlink._chansim: the chansim engine (engine/link.h) for Python, as thin
+// as the conversions allow; satlink/chansim.py holds the Python classes.
+//
+// A run goes on a thread of its own with the GIL released. The calling
+// thread wakes every 50 ms, takes the GIL, checks for Python signals and
+// hands the latest progress to the Python callback; Ctrl-C (or a callback
+// that raises) sets the run's cancel flag, the run ends after whole blocks,
+// and the exception is raised once the run's thread has returned. Nothing
+// here ends the interpreter or installs a signal handler.
+#include <pybind11/functional.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/sweep.h"
+#include "app/sweep_table.h"
+#include "base/blocks.h"
+#include "base/console.h"
+#include "base/placeholders.h"
+#include "base/stops.h"
+#include "engine/link.h"
+#include "engine/run_record.h"
+#include "engine/run_rules.h"
+#include "engine/sweep_values.h"
+#include "modem/parameter_names.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The link as Python holds it.
+struct LinkHandle {
+    std::shared_ptr<const Link> link;
+};
+
+py::object ErrorClass(const char* name) {
+    return py::module_::import("satlink._errors").attr(name);
+}
+
+// The stop line's words without the program's name and the line break.
+std::string StopMessage(const RunStop& stop) {
+    std::string line = StopLine(stop);
+    const std::string prefix = "chansim: ";
+    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// ConfigError for status 1, RunStop for the run-time statuses, ValueError
+// for a block range the configuration cannot run.
+[[noreturn]] void RaiseStop(const RunStop& stop, const std::string& file) {
+    if (stop.status == 2) throw py::value_error(stop.cause.empty() ? stop.message : stop.cause);
+    if (stop.status == 1) {
+        std::string message = stop.message;
+        // The console's message, without the spaces and line breaks around it.
+        const size_t from = message.find_first_not_of(" \r\n");
+        const size_t to = message.find_last_not_of(" \r\n");
+        message = from == std::string::npos ? std::string() : message.substr(from, to - from + 1);
+        // A bad record: the console's line names it after the message.
+        py::object record = py::none();
+        std::string reason = message;
+        if (!stop.record.empty()) {
+            record = py::bytes(stop.record).attr("decode")("cp866", "replace");
+            while (!reason.empty() && (reason.back() == ' ' || reason.back() == ':')) reason.pop_back();
+        }
+        const std::string line_text =
+            record.is_none() ? message : message + " " + record.cast<std::string>();
+        py::object error = ErrorClass("ConfigError")(
+            1, line_text, file, stop.line > 0 ? py::object(py::int_(stop.line)) : py::object(py::none()),
+            record, reason);
+        PyErr_SetObject(error.get_type().ptr(), error.ptr());
+        throw py::error_already_set();
+    }
+    py::object error = ErrorClass("RunStop")(stop.status, StopMessage(stop), stop.cause,
+                                              stop.block > 0 ? py::object(py::int_(stop.block))
+                                                             : py::object(py::none()));
+    PyErr_SetObject(error.get_type().ptr(), error.ptr());
+    throw py::error_already_set();
+}
+
+LinkHandle BuildLinkHandle(const std::string& path, const std::string& text, const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& overrides,
+                           const std::string& noise) {
+    LinkSource source;
+    source.from_text = path.empty();
+    source.path = path.empty() ? name : path;
+    source.text = text;
+    for (const auto& [key, value] : overrides) source.sets.push_back(key + "=" + value);
+    source.gaussian = noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
+    source.show_reading = false;
+    LinkBuild build;
+    {
+        py::gil_scoped_release released;
+        build = BuildLink(source);
+    }
+    if (build.stop) RaiseStop(build.stop, source.path);
+    return LinkHandle{build.link};
+}
+
+py::list Parameters(const LinkHandle& handle) {
+    const Link& link = *handle.link;
+    const ParameterStore& P = link.params();
+    py::list entries;
+    for (const ParameterName& entry : AllParameterNames()) {
+        const std::string slot = EntryText(entry);
+        bool overridden = false;
+        for (const std::string& record : link.source().sets) {
+            const std::string key = record.substr(0, record.find('='));
+            if (key == slot || key == entry.name) overridden = true;
+        }
+        py::dict d;
+        d["name"] = std::string(entry.name);
+        d["slot"] = slot;
+        d["unit"] = std::string(entry.unit);
+        d["meaning"] = std::string(entry.meaning);
+        if (entry.array == 'V') {
+            d["value"] = P.V[entry.index];
+        } else {
+            d["value"] = static_cast<double>(P.A[entry.index]);
+        }
+        d["overridden"] = overridden;
+        entries.append(d);
+    }
+    return entries;
+}
+
+// The placeholder calls of one run: the process-wide tally after the run
+// less the tally before it.
+std::vector<PlaceholderCount> PlaceholderCallsSince(const std::vector<PlaceholderCount>& before) {
+    std::vector<PlaceholderCount> after;
+    PlaceholderCounts(after);
+    std::vector<PlaceholderCount> reached;
+    for (const PlaceholderCount& c : after) {
+        int64_t earlier = 0;
+        for (const PlaceholderCount& b : before) {
+            if (b.name == c.name) earlier = b.calls;
+        }
+        if (c.calls > earlier) reached.push_back({c.name, c.calls - earlier});
+    }
+    return reached;
+}
+
+// Runs `work` on a thread of its own with the GIL released while the
+// calling thread, every 50 ms, checks for Python signals and hands the
+// latest progress to the callback; Ctrl-C or a callback that raises sets
+// `cancel` and the exception is raised once `work` has returned.
+void Watched(const std::function<void()>& work, std::atomic<bool>& cancel,
+             const std::atomic<int64_t>& blocks_done, const std::atomic<int64_t>& errors_done,
+             const py::object& progress) {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+    bool raised = false;  // a Python exception is pending on this thread
+    std::exception_ptr failure;
+    int64_t shown_blocks = -1, shown_errors = -1;
+    {
+        py::gil_scoped_release released;
+        std::thread worker([&] {
+            // Whatever the work throws (memory that runs out) is raised in
+            // Python after the join; it never leaves this thread.
+            std::exception_ptr thrown;
+            try {
+                work();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            failure = thrown;
+            done = true;
+            done_signal.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done) {
+            done_signal.wait_for(lock, std::chrono::milliseconds(50));
+            if (done || raised) continue;
+            lock.unlock();
+            {
+                py::gil_scoped_acquire held;
+                if (PyErr_CheckSignals() != 0) {
+                    raised = true;
+                } else if (!progress.is_none()) {
+                    const int64_t b = blocks_done.load(std::memory_order_relaxed);
+                    const int64_t e = errors_done.load(std::memory_order_relaxed);
+                    if (b != shown_blocks || e != shown_errors) {
+                        shown_blocks = b;
+                        shown_errors = e;
+                        try {
+                            progress(b, e);
+                        } catch (py::error_already_set& error) {
+                            error.restore();
+                            raised = true;
+                        }
+                    }
+                }
+                if (raised) cancel.store(true);
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        worker.join();
+    }
+    if (raised) throw py::error_already_set();
+    if (failure) std::rethrow_exception(failure);
+}
+
+py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, int64_t stop_errors,
+             int64_t max_blocks, double time_limit, py::object progress) {
+    const std::shared_ptr<const Link> link = handle.link;
+    std::atomic<bool> cancel{false};
+    std::atomic<int64_t> blocks_done{0}, errors_done{0};
+    LinkRun run;
+    run.threads = threads;
+    if (first > 0) {
+        if (last > link->params().M) {
+            throw py::value_error("blocks (" + std::to_string(first) + ", " + std::to_string(last) +
+                                  "): the configuration has M = " + std::to_string(link->params().M) +
+                                  " blocks");
+        }
+        run.first = first;
+        run.last = last;
+    }
+    run.stop_errors = stop_errors;
+    run.max_blocks = max_blocks;
+    run.time_limit = time_limit;
+    run.cancel = &cancel;
+    run.progress = [&](int64_t blocks, int64_t errors) {
+        blocks_done.store(blocks, std::memory_order_relaxed);
+        errors_done.store(errors, std::memory_order_relaxed);
+    };
+    std::vector<PlaceholderCount> before;
+    PlaceholderCounts(before);
+
+    LinkResult result;
+    Watched([&] { result = RunLink(*link, run); }, cancel, blocks_done, errors_done, progress);
+    if (result.stop) RaiseStop(result.stop, link->source().path);
+    if (!progress.is_none()) progress(result.counts.blocks, result.counts.word_errors);
+
+    const bool complete = !result.cancelled;
+    RunRecord record = LinkRecord(*link, result.counts, result.seconds, complete,
+                                  PlaceholderCallsSince(before));
+    py::dict out;
+    out["json"] = JsonRecordText(record);
+    out["report"] = py::bytes(ReportText(*link, result.counts, false));
+    out["quiet_report"] = py::bytes(ReportText(*link, result.counts, true));
+    out["complete"] = result.complete;
+    out["stopped_by"] = std::string(RunEndName(result.ended));
+    return out;
+}
+
+// A sweep of the link over values of one parameter (or over Eb/N0, which
+// sets A[151]), each point run under the rules as `chansim sweep` runs it:
+// the CSV text of `chansim sweep --format csv`, header first.
+py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std::vector<double>& values,
+               int threads, int64_t stop_errors, int64_t max_blocks, double time_limit,
+               py::object progress) {
+    const Link& link = *handle.link;
+    SweepPlan plan;
+    std::string error;
+    if (const ParameterName* named = FindParameterName(param)) param = EntryText(*named);
+    plan.config_path = link.source().path;
+    plan.param = ebn0 ? "A[151]" : param;
+    plan.ebn0 = ebn0;
+    plan.rules.stop_errors = stop_errors;
+    plan.rules.max_blocks = max_blocks;
+    plan.rules.time_limit = time_limit;
+    plan.rules.threads = threads;
+    plan.noise = GaussianFormName(link.source().gaussian);
+    plan.extra_records = link.source().sets;
+    plan.set_records = link.source().sets;
+    if (!IsSweepableName(plan.param, error)) throw py::value_error(error);
+    ParameterStore base;
+    if (const RunStop stop = ReadLink(link.source(), base)) RaiseStop(stop, link.source().path);
+    ParameterStore checked = base;
+    if (!CheckSweepCode(checked, error)) throw py::value_error(link.source().path + ": " + error);
+    std::string meaning_error;
+    plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
+    plan.symbol_source = CountsSymbolErrors(checked);
+    if (ebn0 && !plan.meaning_known) throw py::value_error(meaning_error);
+    for (double v : values) {
+        if (ebn0) {
+            if (!CheckEbN0(plan.meaning, v, error)) throw py::value_error("ebn0: " + error);
+            plan.ebn0_db.push_back(v);
+            plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
+        } else {
+            plan.values.push_back(SweepValueText(v));
+        }
+    }
+    std::string csv;
+    bool cancelled = false;
+    auto storage = std::make_unique<TrialStorage>();
+    ParameterStore P;
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) throw py::value_error(error);
+        SweepPoint point;
+        point.store = P;
+        point.value = plan.values[i];
+        point.has_ebn0 = plan.ebn0;
+        if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
+        std::atomic<bool> cancel{false};
+        std::atomic<int64_t> blocks_done{0}, errors_done{0};
+        RunControl control;
+        control.threads = threads;
+        control.blocks_done = &blocks_done;
+        control.word_errors_done = &errors_done;
+        control.stop = &cancel;
+        RunRules rules;
+        rules.stop_errors = stop_errors;
+        rules.symbol_errors = plan.symbol_source;
+        rules.time_limit = time_limit;
+        RunEnd end = RunEnd::kBlocks;
+        RunStop stop;
+        Watched([&] {
+            const auto started = std::chrono::steady_clock::now();
+            stop = RunBlocksUnderRules(P, *storage, 1, P.M, rules, control, point.counts, end);
+            point.seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - started).count();
+        }, cancel, blocks_done, errors_done, progress);
+        if (stop) RaiseStop(stop, link.source().path);
+        if (end == RunEnd::kCancelled) point.complete = false;
+        if (end == RunEnd::kErrors) point.stopped_by = StopReason::kErrors;
+        if (end == RunEnd::kBitErrors) point.stopped_by = StopReason::kBitErrors;
+        if (end == RunEnd::kBlocks) point.stopped_by = StopReason::kBlocks;
+        if (end == RunEnd::kTime) point.stopped_by = StopReason::kTime;
+        const nlohmann::ordered_json row = SweepRow(plan, point);
+        csv += (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
+        if (!point.complete) {
+            cancelled = true;
+            break;
+        }
+    }
+    py::dict out;
+    out["csv"] = csv;
+    out["cancelled"] = cancelled;
+    return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_chansim, m) {
+    m.doc() = "The chansim engine: links built from a configuration and runs of their blocks.";
+    // The engine's console (a bad record's message, placeholder lines) never
+    // mixes into what a script prints on standard output.
+    ConsoleToStandardError();
+    ShowPlaceholderLines(false);
+    py::class_<LinkHandle>(m, "LinkHandle");
+    m.def("build_link", &BuildLinkHandle, py::arg("path"), py::arg("text"), py::arg("name"),
+          py::arg("overrides"), py::arg("noise"));
+    m.def("parameters", &Parameters, py::arg("link"));
+    m.def("run", &Run, py::arg("link"), py::arg("threads"), py::arg("first"), py::arg("last"),
+          py::arg("stop_errors"), py::arg("max_blocks"), py::arg("time_limit"), py::arg("progress"));
+    m.def("sweep", &Sweep, py::arg("link"), py::arg("param"), py::arg("ebn0"), py::arg("values"),
+          py::arg("threads"), py::arg("stop_errors"), py::arg("max_blocks"), py::arg("time_limit"),
+          py::arg("progress"));
+}
