@@ -52,13 +52,17 @@ void CheckAccepted(const CommandOptions& o) {
             FUZZ_CHECK(!o.tle_path.empty(), 0);
             FUZZ_CHECK(std::isfinite(o.step) && o.step > 0.0, o.step);
             break;
+        case CommandKind::Next: FUZZ_CHECK(!o.tle_path.empty(), 0); break;
     }
     if (o.from_given && o.to_given) FUZZ_CHECK(o.from < o.to, o.to - o.from);
     if (o.from_given) FUZZ_CHECK(std::isfinite(o.from), o.from);
     if (o.to_given) FUZZ_CHECK(std::isfinite(o.to), o.to);
     if (!o.tle_path.empty()) {
-        FUZZ_CHECK(!o.satellite.empty() && !o.site.empty(), 0);
-        FUZZ_CHECK(!o.from_utc.empty() && !o.to_utc.empty(), 0);
+        // Sites come from --site (its text is read later, an empty one
+        // refused then) or from a sites file; the window's end from --to or
+        // --for.
+        FUZZ_CHECK(!o.satellite.empty() && (!o.sites.empty() || !o.sites_path.empty()), 0);
+        FUZZ_CHECK(!o.from_utc.empty() && (!o.to_utc.empty() || !o.for_text.empty()), 0);
         FUZZ_CHECK(o.min_elevation >= -90.0 && o.min_elevation <= 90.0, o.min_elevation);
     }
 }
