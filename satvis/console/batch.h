@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/command_line.h"
+#include "console/options.h"
 #include "files/pass_plot.h"
 #include "base/records.h"
 #include "passes/passes.h"

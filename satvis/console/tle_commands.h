@@ -15,7 +15,7 @@
 // instead, unless --strict is given.
 #pragma once
 
-#include "console/command_line.h"
+#include "console/options.h"
 
 int RunTlePassesCommand(const CommandOptions& options);
 int RunTleTrackCommand(const CommandOptions& options);
