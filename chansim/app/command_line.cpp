@@ -151,6 +151,9 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     AddCheckCommand(app, options);
     AddMergeCommand(app, options);
     AddSweepCommand(app, options);
+    // One subcommand at most: a second one ("merge a.json sweep ...") would
+    // leave the first one's checks behind.
+    app.require_subcommand(0, 1);
     AddPlotCommand(app, options);
     // The examples and the statuses are the program's; a subcommand made
     // before them keeps its own footer only.

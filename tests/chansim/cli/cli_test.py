@@ -133,6 +133,10 @@ def bad_arguments():
         ['--threads', '0'],
         ['--no-such-option'],
         ['a.ini', 'b.ini'],
+        # Two subcommands at once: the second would leave the first one's
+        # refusals behind (a --set that is no record was taken).
+        ['merge', 'a.json', 'sweep', 'diplom.ini', '--ebn0', '1'],
+        ['merge', 'a.json', '--set', 'Mp', 'sweep', 'diplom.ini', '--ebn0', '1'],
     ]
     for args in cases:
         r = run(args, {'diplom.ini': SMALL})
