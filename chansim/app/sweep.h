@@ -43,6 +43,7 @@ struct SweepPlan {
     bool meaning_known = false;        // DescribeEbN0 succeeded on the checked store
     EbN0Meaning meaning;
     bool symbol_source = false;        // errors counted for the rule are symbol errors
+    bool batch_means = false;          // a model carries state across blocks: batch-means intervals
     std::string noise = "sum12";       // the Gaussian draw of the run (run record's name)
     std::vector<std::string> extra_records;  // --set and --seed, as given
     SweepRules rules;

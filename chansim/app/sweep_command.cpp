@@ -38,6 +38,7 @@
 #include "app/sweep_table.h"
 #include "engine/sweep_values.h"
 #include "engine/run_record.h"
+#include "engine/interval_method.h"
 #include "modem/parameter_names.h"
 #include "base/input_file.h"
 #include "base/model_table.h"
@@ -299,6 +300,7 @@ int RunSweepCommand(const RunOptions& options) {
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
     plan.symbol_source = CountsSymbolErrors(checked);
+    plan.batch_means = IntervalMethodOf(checked) == IntervalMethod::kBatchMeans;
     // Information bits are counted for a message source of 2^k messages.
     if (r.stop_bit_errors > 0 && (plan.symbol_source || (checked.JU & (checked.JU - 1)) != 0))
         return Fail(r.config + ": --stop-bit-errors: this link has no information bits (" +

@@ -19,6 +19,7 @@
 
 #include "engine/config.h"
 #include "engine/intervals.h"
+#include "app/sweep_table.h"
 
 extern char** environ;
 
@@ -43,9 +44,9 @@ std::string Number(long double x) {
 
 // rate, low, high and the 95 % upper bound of k in n: the first three NaN
 // where the rate is 0 (no place on a log axis), the bound NaN unless it is.
-std::string RateColumns(int64_t k, int64_t n) {
+std::string RateColumns(const SweepPoint& p, CountedRate rate, int64_t k, int64_t n) {
     if (n <= 0) return " NaN NaN NaN NaN";
-    const RateInterval ci = WilsonInterval95(k, n);
+    const RateInterval ci = RateInterval95(PointIntervalMethod(p), p.counts, rate);
     if (k <= 0) return " NaN NaN NaN " + Number(ci.high);
     return " " + Number(static_cast<long double>(k) / n) + " " + Number(ci.low) + " " +
            Number(ci.high) + " NaN";
@@ -191,10 +192,10 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
         const bool reached = ErrorTargetReached(plan, p) != 0;
         any_short = any_short || !reached;
         s += Number(x);
-        s += RateColumns(p.counts.symbol_errors, p.counts.symbols);
-        s += RateColumns(p.counts.word_errors, p.counts.blocks);
-        s += RateColumns(p.counts.refusals, p.counts.blocks);
-        s += RateColumns(p.counts.bit_errors, p.counts.bits);
+        s += RateColumns(p, CountedRate::kSymbolErrors, p.counts.symbol_errors, p.counts.symbols);
+        s += RateColumns(p, CountedRate::kWordErrors, p.counts.word_errors, p.counts.blocks);
+        s += RateColumns(p, CountedRate::kRefusals, p.counts.refusals, p.counts.blocks);
+        s += RateColumns(p, CountedRate::kBitErrors, p.counts.bit_errors, p.counts.bits);
         s += reached ? " 1\n" : " 0\n";
         any_bound = any_bound || (any_symbol && p.counts.symbol_errors == 0) ||
                     (any_word && p.counts.word_errors == 0) ||

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/config.h"
+#include "engine/interval_method.h"
 #include "engine/intervals.h"
 #include "engine/run_record.h"
 
@@ -37,7 +38,7 @@ Json SweepConfiguration(const ParameterStore& P, const SweepPlan& plan) {
         c["code_rate"] = plan.meaning.code_rate;
         c["symbol_energy"] = plan.meaning.symbol_energy;
     }
-    c["interval"] = "wilson95";
+    c["interval"] = IntervalMethodName(IntervalMethodOf(P));
     if (plan.rules.early_stop) c["early_stop"] = true;
     c["version"] = RunRecordJson(RunRecord{})["version"];
     c["command_line"] = plan.command_line;
@@ -125,6 +126,10 @@ std::string Padded(const std::string& text, size_t width) {
 
 }  // namespace
 
+IntervalMethod PointIntervalMethod(const SweepPoint& p) {
+    return IntervalMethodFor(IntervalMethodOf(p.store) == IntervalMethod::kBatchMeans, p.counts);
+}
+
 std::string PointLabel(const SweepPlan& plan, const SweepPoint& point) {
     if (point.has_ebn0) return "Eb/N0 " + SweepValueText(point.ebn0_db) + " dB";
     return plan.param + " = " + point.value;
@@ -135,7 +140,7 @@ std::string SweepTextHeader(const SweepPlan& plan) {
     const char* words = plan.symbol_source ? "sym errors" : "word errors";
     const char* wer = plan.symbol_source ? "SER" : "WER";
     return Padded(first, 12) + Padded("blocks", 12) + Padded("bit errors", 12) + Padded(words, 12) +
-           Padded("BER", 11) + Padded(wer, 11) + Padded(std::string(wer) + " 95 % interval", 24) +
+           Padded("BER", 11) + Padded(wer, 11) + Padded(std::string(wer) + (plan.batch_means ? " 95 % batch means" : " 95 % interval"), 24) +
            Padded("stopped by", 16) + Padded("Mb/s", 9) + Padded("seconds", 9) + "\n";
 }
 
@@ -146,7 +151,9 @@ std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& p) {
     const int64_t trials = plan.symbol_source ? c.symbols : c.blocks;
     std::string interval = "-";
     if (trials > 0) {
-        const RateInterval ci = WilsonInterval95(events, trials);
+        const RateInterval ci =
+            RateInterval95(PointIntervalMethod(p), c,
+                           plan.symbol_source ? CountedRate::kSymbolErrors : CountedRate::kWordErrors);
         interval = Cell("%.2Le", ci.low) + " " + Cell("%.2Le", ci.high);
     }
     std::string stopped = p.complete ? StopReasonName(p.stopped_by) : "incomplete";

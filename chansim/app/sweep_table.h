@@ -9,6 +9,7 @@
 
 #include "base/parameters.h"
 #include "app/sweep.h"
+#include "engine/interval_method.h"
 
 // The key values of the configuration a sweep ran (after the checks).
 nlohmann::ordered_json SweepConfiguration(const ParameterStore& checked, const SweepPlan& plan);
@@ -33,4 +34,8 @@ std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& point);
 
 // How a point is named in messages and on the progress line:
 // "Eb/N0 4 dB" or "A[131] = 0.25".
+// The method of a point's intervals: batch means where its link carries
+// state across blocks and its counts hold their batches.
+IntervalMethod PointIntervalMethod(const SweepPoint& p);
+
 std::string PointLabel(const SweepPlan& plan, const SweepPoint& point);

@@ -26,3 +26,8 @@ bool ModelFamily::Splits(int value) const {
     const SelectorValue* row = Find(value);
     return row && row->splits;
 }
+
+bool ModelFamily::CarriesState(int value) const {
+    const SelectorValue* row = Find(value);
+    return row && row->across_blocks == AcrossBlocks::kCarriesState;
+}

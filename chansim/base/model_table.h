@@ -39,6 +39,14 @@ struct ParameterName {
     std::string_view read_by;  // the models that read it, e.g. "V[7] = 1, 2, 6"
 };
 
+// Whether what a model keeps from one block to the next can make a block's
+// errors depend on the blocks before it (a random process or a lock state
+// carried on, the previous symbol of a differential code), so that the
+// blocks are not independent trials and a rate's interval must come from
+// batches of blocks. A state that is fixed for the run or follows the
+// symbol number alone leaves the blocks independent.
+enum class AcrossBlocks { kIndependent, kCarriesState };
+
 // What a selector value is: a working model, a reserved value that runs a
 // placeholder (writes "Procedure NAME отсутствует;" and goes on with
 // neutral values), or a value the checks refuse before the run (its
@@ -58,6 +66,7 @@ struct SelectorValue {
     // the seed alone (a fixed draw count, nothing carried that cannot be
     // rebuilt, nothing written while the blocks run).
     bool splits;
+    AcrossBlocks across_blocks = AcrossBlocks::kIndependent;
 };
 
 // A cause of a run-time stop that the configuration makes certain once a
@@ -90,4 +99,6 @@ struct ModelFamily {
     bool IsModel(int value) const;
     // Whether a value is in the table and splits.
     bool Splits(int value) const;
+    // Whether a value is in the table and carries state across blocks.
+    bool CarriesState(int value) const;
 };

@@ -83,6 +83,23 @@ void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
     }
 }
 
+// The batch counts: the events counted since `mark` (the counts after the
+// last batch boundary or at the start of the blocks) go into the batch of
+// block `to`, the last of them.
+BatchCell BatchMark(const RunCounts& c) {
+    return BatchCell{c.blocks, c.symbol_errors, c.word_errors, c.refusals, c.bit_errors};
+}
+
+void CountBatch(RunCounts& c, BatchCell& mark, int64_t to) {
+    const BatchCell now = BatchMark(c);
+    if (now.blocks == mark.blocks) return;
+    AddBatchEvents(c.batches, to,
+                   BatchCell{now.blocks - mark.blocks, now.symbol_errors - mark.symbol_errors,
+                             now.word_errors - mark.word_errors, now.refusals - mark.refusals,
+                             now.bit_errors - mark.bit_errors});
+    mark = now;
+}
+
 // What the workers of one split range share. The range is cut into chunks
 // that the workers take in block order, so that a slow core holds up no
 // more than one chunk; a chunk is started by jump-ahead unless its worker
@@ -180,6 +197,8 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
     // Counted in 64 bits so that M = 2^31 - 1 ends; the block after the
     // last one is numbered as 32-bit arithmetic wraps it.
     int64_t block = first;
+    BatchCell batch_mark = BatchMark(counts);
+    const int64_t blocks_before = counts.blocks;
     try {
         for (; block <= last; ++block) {
             if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
@@ -192,6 +211,7 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
             }
             RunOneBlock(P, T, plan, block);
             CountBlock(NS, T, bits, counts);
+            if ((block & (counts.batches.size - 1)) == 0) CountBatch(counts, batch_mark, block);
             if (P.V[selector::kExtraStatistics] != 0) Placeholder("R08CS");
             T.NextBlock = block + 1;
             if (ModelOutputCount() != outputs || block + 1 - clean_block >= kFaultTestStep ||
@@ -234,6 +254,10 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
         T.NextBlock = -1;  // the storage holds a block cut off halfway
         end = BlocksEnd::kStopped;
     }
+    // The blocks counted after the last batch boundary (none after a stop,
+    // whose range is not counted).
+    if (end != BlocksEnd::kStopped)
+        CountBatch(counts, batch_mark, first + (counts.blocks - blocks_before) - 1);
     if (control.blocks_done != nullptr)
         control.blocks_done->fetch_add(counts.blocks - published_blocks);
     if (control.word_errors_done != nullptr)
@@ -473,6 +497,8 @@ void AddCounts(RunCounts& a, const RunCounts& b) {
     a.refusals += b.refusals;
     a.bit_errors += b.bit_errors;
     a.bits += b.bits;
+    // Within the counts of one run: no cell can pass what the sums above hold.
+    (void)AddBatchCounts(a.batches, b.batches);
 }
 
 bool CanSplitRun(const ParameterStore& P, std::string& reason) {

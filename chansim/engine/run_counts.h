@@ -11,6 +11,7 @@
 #include "base/blocks.h"
 #include "base/parameters.h"
 #include "base/stops.h"
+#include "engine/batch_counts.h"
 
 struct RunCounts {              // integer events of a range of blocks
     int64_t blocks = 0;         // blocks run
@@ -21,6 +22,7 @@ struct RunCounts {              // integer events of a range of blocks
     int64_t refusals = 0;       // decoded message == 0 (what B[4] counts)
     int64_t bit_errors = 0;     // information-bit errors, message number m-1 as log2(JU) bits,
     int64_t bits = 0;           //   counted only when the source is a message source and JU a power of two
+    BatchCounts batches;        // the same events by batch of blocks, on the grid fixed from block 1
 };
 
 struct RunControl {             // read by the workers, written by the caller
@@ -31,7 +33,7 @@ struct RunControl {             // read by the workers, written by the caller
                                               // stop soon, counts stay whole blocks
 };
 
-// Adds the events of b to a.
+// Adds the events of b to a, batches too.
 void AddCounts(RunCounts& a, const RunCounts& b);
 
 // Whether blocks first..last of this configuration can start anywhere (by

@@ -74,7 +74,19 @@ void ReferenceRun(ParameterStore& P, TrialStorage& T, int64_t* bit_errors = null
 }
 
 bool SameCounts(const RunCounts& a, const RunCounts& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    if (a.batches.size != b.batches.size || a.batches.cells.size() != b.batches.cells.size())
+        return false;
+    for (size_t i = 0; i < a.batches.cells.size(); ++i) {
+        const BatchCell& x = a.batches.cells[i];
+        const BatchCell& y = b.batches.cells[i];
+        if (x.blocks != y.blocks || x.symbol_errors != y.symbol_errors ||
+            x.word_errors != y.word_errors || x.refusals != y.refusals ||
+            x.bit_errors != y.bit_errors)
+            return false;
+    }
+    return a.blocks == b.blocks && a.symbols == b.symbols && a.symbol_errors == b.symbol_errors &&
+           a.erasures == b.erasures && a.word_errors == b.word_errors &&
+           a.refusals == b.refusals && a.bit_errors == b.bit_errors && a.bits == b.bits;
 }
 
 struct LinkRun {

@@ -30,8 +30,8 @@ long double Ratio(int64_t events, int64_t trials) {
     return static_cast<long double>(events) / static_cast<long double>(trials);
 }
 
-nlohmann::ordered_json Interval(int64_t events, int64_t trials) {
-    const RateInterval i = WilsonInterval95(events, trials);
+nlohmann::ordered_json Interval(const RunRecord& r, CountedRate rate) {
+    const RateInterval i = RateInterval95(RecordIntervalMethod(r), r.counts, rate);
     return nlohmann::ordered_json::array({i.low, i.high});
 }
 
@@ -106,6 +106,7 @@ void RecordConfiguration(RunRecord& r, const ParameterStore& P, const std::strin
     r.M = P.M;
     r.seed = P.IX;
     for (int i = 1; i <= 20; ++i) r.V[i] = P.V[i];
+    r.carries_state = IntervalMethodOf(P) == IntervalMethod::kBatchMeans;
     r.sigma = P.A[151];
     EbN0Meaning meaning;
     std::string error;
@@ -179,6 +180,10 @@ void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double sec
     r.complete = complete;
 }
 
+IntervalMethod RecordIntervalMethod(const RunRecord& r) {
+    return IntervalMethodFor(r.carries_state, r.counts);
+}
+
 nlohmann::ordered_json RunRecordJson(const RunRecord& r) {
     nlohmann::ordered_json j;
     const RunCounts& c = r.counts;
@@ -198,19 +203,19 @@ nlohmann::ordered_json RunRecordJson(const RunRecord& r) {
     j["symbol_error_rate"] = r.symbol_error_rate;
     j["word_error_rate"] = r.word_error_rate;
     j["refusal_rate"] = r.refusal_rate;
-    j["symbol_error_rate_ci"] = Interval(c.symbol_errors, c.symbols);
-    j["word_error_rate_ci"] = Interval(c.word_errors, c.blocks);
-    j["refusal_rate_ci"] = Interval(c.refusals, c.blocks);
+    j["symbol_error_rate_ci"] = Interval(r, CountedRate::kSymbolErrors);
+    j["word_error_rate_ci"] = Interval(r, CountedRate::kWordErrors);
+    j["refusal_rate_ci"] = Interval(r, CountedRate::kRefusals);
     j["bit_errors"] = c.bit_errors;
     j["bits"] = c.bits;
     if (c.bits > 0) {
         j["bit_error_rate"] = Ratio(c.bit_errors, c.bits);
-        j["bit_error_rate_ci"] = Interval(c.bit_errors, c.bits);
+        j["bit_error_rate_ci"] = Interval(r, CountedRate::kBitErrors);
     } else {
         j["bit_error_rate"] = nullptr;
         j["bit_error_rate_ci"] = nlohmann::ordered_json::array({nullptr, nullptr});
     }
-    j["interval"] = "wilson95";
+    j["interval"] = IntervalMethodName(RecordIntervalMethod(r));
     j["seconds"] = r.seconds;
     j["blocks_per_second"] =
         r.seconds > 0.0L ? static_cast<long double>(c.blocks) / r.seconds : 0.0L;

@@ -1,6 +1,7 @@
 // The record of one run for machine-readable output: the configuration's
-// key values, the integer counts, the rates with their 95 % Wilson score
-// intervals, the time taken. JSON is built with nlohmann-json; the CSV
+// key values, the integer counts, the rates with their 95 % intervals
+// (Wilson's, or batch means where the link carries state across blocks),
+// the time taken. JSON is built with nlohmann-json; the CSV
 // header and row are made from the same ordered object, so both list the
 // same fields in the same order.
 #pragma once
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/parameters.h"
+#include "engine/interval_method.h"
 #include "engine/run_counts.h"
 
 struct RunRecord {
@@ -20,6 +22,9 @@ struct RunRecord {
     int32_t NS = 0, JU = 0, M = 0;  // after the code-dimension checks
     int32_t seed = 0;               // IX before the run
     int32_t V[21] = {};             // the selectors, V[1..20]
+    // A model of the link carries state across blocks: the intervals are
+    // batch means of the counts' batches (when they hold them), not Wilson's.
+    bool carries_state = false;
     RunCounts counts;
     // Channel-symbol error, word error and refusal rates. A plain run takes
     // the values the text report prints (7 decimals); a sweep point the
@@ -73,13 +78,16 @@ void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& 
 void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double seconds,
                           bool complete);
 
+// The method the record's intervals are given with.
+IntervalMethod RecordIntervalMethod(const RunRecord& r);
+
 // The record as an ordered JSON object. Field names: config, noise, NS, JU,
 // M, seed, V[1]..V[10] (the selectors a model reads), blocks, symbols,
 // symbol_errors, erasures, word_errors, refusals, symbol_error_rate,
 // word_error_rate, refusal_rate, symbol_error_rate_ci, word_error_rate_ci,
 // refusal_rate_ci ([low, high]), bit_errors, bits, bit_error_rate,
 // bit_error_rate_ci (information bits; null rate where not defined),
-// interval, seconds, blocks_per_second, complete, placeholders, then what
+// interval (the method: "wilson95" or "batch-means95"), seconds, blocks_per_second, complete, placeholders, then what
 // was run: version, command_line, set_records (array), sigma,
 // sigma_ebn0_db (null where Eb/N0 has no meaning), and, only when an entry
 // was given by name, named ({"noise_deviation": 0.3}).
