@@ -152,6 +152,12 @@ void RunShardCommand(const RunOptions& options) {
     ExitOnStop(result.stop);
     record.counts = result.counts;
     record.seconds = result.seconds;
+    record.has_batches = true;
+    // What was run, as the run's record would say it.
+    RunRecord described = LinkRecord(link, result.counts, result.seconds, result.complete, {});
+    described.command_line = options.command_line;
+    record.run_info = RunInfoOf(described);
+    record.has_run_info = true;
     if (result.cancelled) {
         ConsoleFlush();
         std::fprintf(stderr, "chansim: stopped by Ctrl-C after %lld of %lld blocks; no counts file\n",

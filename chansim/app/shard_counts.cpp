@@ -55,6 +55,41 @@ int64_t* CountField(RunCounts& c, int i) {
     return fields[i];
 }
 
+// What was run: the fields of the run record of the same names.
+nlohmann::ordered_json RunInfoJson(const ShardRecord::RunInfo& info) {
+    nlohmann::ordered_json j;
+    j["version"] = info.version;
+    j["command_line"] = info.command_line;
+    j["set_records"] = info.set_records;
+    j["sigma"] = static_cast<double>(info.sigma);
+    if (info.ebn0_known)
+        j["sigma_ebn0_db"] = static_cast<double>(info.sigma_ebn0_db);
+    else
+        j["sigma_ebn0_db"] = nullptr;
+    nlohmann::ordered_json named = nlohmann::ordered_json::object();
+    for (const auto& n : info.named) named[n.name] = static_cast<double>(n.value);
+    j["named"] = named;
+    j["interval"] = info.interval;
+    return j;
+}
+
+// The batch cells from the first that holds a block: [blocks,
+// symbol_errors, word_errors, refusals, bit_errors] each.
+nlohmann::ordered_json BatchesJson(const BatchCounts& b) {
+    size_t first = 0;
+    while (first < b.cells.size() && b.cells[first].blocks == 0) ++first;
+    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+    for (size_t i = first; i < b.cells.size(); ++i) {
+        const BatchCell& c = b.cells[i];
+        cells.push_back({c.blocks, c.symbol_errors, c.word_errors, c.refusals, c.bit_errors});
+    }
+    nlohmann::ordered_json j;
+    j["blocks_per_batch"] = b.size;
+    j["first_batch"] = first;
+    j["cells"] = cells;
+    return j;
+}
+
 // Everything but the checksum, in a fixed order.
 nlohmann::ordered_json Body(const ShardRecord& r) {
     nlohmann::ordered_json j;
@@ -75,6 +110,10 @@ nlohmann::ordered_json Body(const ShardRecord& r) {
     for (int i = 0; i < 8; ++i) counts[kCountNames[i]] = *CountField(c, i);
     j["counts"] = counts;
     j["seconds"] = static_cast<double>(r.seconds);  // reporting only: not part of any result
+    // Added later, each only when the record has it, so that a file written
+    // before keeps its checksum.
+    if (r.has_run_info) j["run"] = RunInfoJson(r.run_info);
+    if (r.has_batches) j["batches"] = BatchesJson(r.counts.batches);
     return j;
 }
 
@@ -108,17 +147,92 @@ int64_t WholeNumber(const nlohmann::ordered_json& object, const char* key, int64
 }
 
 // Object keys exactly these, each once (the parser callback has refused
-// a repeated key already).
+// a repeated key already), and any of the optional ones.
 void ExactKeys(const nlohmann::ordered_json& object, std::initializer_list<const char*> keys,
-               const char* what) {
+               const char* what, std::initializer_list<const char*> optional = {}) {
     if (!object.is_object()) throw Refused{std::string(what) + " is not an object"};
     for (const char* k : keys)
         if (!object.contains(k)) throw Refused{std::string(what) + " has no \"" + k + "\""};
     for (auto it = object.begin(); it != object.end(); ++it) {
         bool known = false;
         for (const char* k : keys) known = known || it.key() == k;
+        for (const char* k : optional) known = known || it.key() == k;
         if (!known) throw Refused{std::string(what) + " has an unknown field \"" + it.key() + "\""};
     }
+}
+
+std::string TextField(const nlohmann::ordered_json& object, const char* key) {
+    const nlohmann::ordered_json& v = object.at(key);
+    if (!v.is_string()) throw Refused{std::string("\"") + key + "\" is not a text"};
+    return v.get<std::string>();
+}
+
+// A finite number (or, where allowed, null: -1 in `known`).
+long double RealField(const nlohmann::ordered_json& object, const char* key, bool null_allowed,
+                      bool* known = nullptr) {
+    const nlohmann::ordered_json& v = object.at(key);
+    if (null_allowed && v.is_null()) {
+        if (known != nullptr) *known = false;
+        return 0.0L;
+    }
+    if (!v.is_number() || !std::isfinite(v.get<double>()))
+        throw Refused{std::string("\"") + key + "\" is " + v.dump() + ", not a finite number"};
+    if (known != nullptr) *known = true;
+    return v.get<double>();
+}
+
+ShardRecord::RunInfo ReadRunInfo(const nlohmann::ordered_json& j) {
+    ExactKeys(j, {"version", "command_line", "set_records", "sigma", "sigma_ebn0_db", "named",
+                  "interval"},
+              "\"run\"");
+    ShardRecord::RunInfo info;
+    info.version = TextField(j, "version");
+    info.command_line = TextField(j, "command_line");
+    const nlohmann::ordered_json& sets = j.at("set_records");
+    if (!sets.is_array()) throw Refused{"\"set_records\" is not a list of texts"};
+    for (const auto& record : sets) {
+        if (!record.is_string()) throw Refused{"\"set_records\" is not a list of texts"};
+        info.set_records.push_back(record.get<std::string>());
+    }
+    info.sigma = RealField(j, "sigma", false);
+    info.sigma_ebn0_db = RealField(j, "sigma_ebn0_db", true, &info.ebn0_known);
+    const nlohmann::ordered_json& named = j.at("named");
+    if (!named.is_object()) throw Refused{"\"named\" is not an object"};
+    for (auto it = named.begin(); it != named.end(); ++it)
+        info.named.push_back({it.key(), RealField(named, it.key().c_str(), false)});
+    info.interval = TextField(j, "interval");
+    if (info.interval != "wilson95" && info.interval != "batch-means95")
+        throw Refused{"\"interval\" is \"" + info.interval + "\", not wilson95 or batch-means95"};
+    return info;
+}
+
+// The cells as written, onto the grid from batch 0; their plausibility is
+// checked with the counts.
+BatchCounts ReadBatches(const nlohmann::ordered_json& j) {
+    ExactKeys(j, {"blocks_per_batch", "first_batch", "cells"}, "\"batches\"");
+    BatchCounts b;
+    b.size = WholeNumber(j, "blocks_per_batch", 1, int64_t{1} << 62);
+    if ((b.size & (b.size - 1)) != 0)
+        throw Refused{"\"blocks_per_batch\" is " + std::to_string(b.size) + ", not a power of two"};
+    const int64_t first = WholeNumber(j, "first_batch", 0, kMaxBatches - 1);
+    const nlohmann::ordered_json& cells = j.at("cells");
+    if (!cells.is_array() || static_cast<int64_t>(cells.size()) > kMaxBatches - first)
+        throw Refused{"\"cells\" is not a list of at most " + std::to_string(kMaxBatches - first) +
+                      " batches"};
+    b.cells.resize(static_cast<size_t>(first));
+    for (const auto& cell : cells) {
+        if (!cell.is_array() || cell.size() != 5)
+            throw Refused{"a batch of \"cells\" is not a list of 5 counts"};
+        nlohmann::ordered_json named;
+        const char* const names[] = {"blocks", "symbol_errors", "word_errors", "refusals", "bit_errors"};
+        for (size_t i = 0; i < 5; ++i) named[names[i]] = cell[i];
+        b.cells.push_back(BatchCell{WholeNumber(named, "blocks", 0, INT64_MAX),
+                                    WholeNumber(named, "symbol_errors", 0, INT64_MAX),
+                                    WholeNumber(named, "word_errors", 0, INT64_MAX),
+                                    WholeNumber(named, "refusals", 0, INT64_MAX),
+                                    WholeNumber(named, "bit_errors", 0, INT64_MAX)});
+    }
+    return b;
 }
 
 // Parses the text, refusing an object with a key twice: the checksum is of
@@ -152,6 +266,43 @@ int MessageBits(int32_t JU) {
     int bits = 0;
     while ((int32_t{1} << bits) < JU) ++bits;
     return bits;
+}
+
+// The batch cells against the range and the counts (which are plausible):
+// after each cell's blocks are those of its batch within the range, every
+// bound below is a product of a cell's blocks with NS or log2(JU), at most
+// the range's symbols or bits, and the sums stay below the counts.
+bool BatchesPlausible(const ShardRecord& r, int bits_per_block, std::string& error) {
+    const BatchCounts& b = r.counts.batches;
+    if (!BatchesCoverRange(b, r.first, r.last)) {
+        error = "the batches are not those of the block range " + std::to_string(r.first) + ":" +
+                std::to_string(r.last);
+        return false;
+    }
+    BatchCell total;
+    for (size_t i = 0; i < b.cells.size(); ++i) {
+        const BatchCell& c = b.cells[i];
+        const int64_t symbols = c.blocks * r.NS;
+        const int64_t bits = bits_per_block < 0 ? 0 : c.blocks * bits_per_block;
+        if (c.symbol_errors > symbols || c.word_errors > c.blocks || c.refusals > c.blocks ||
+            c.word_errors + c.refusals > c.blocks || c.bit_errors > bits) {
+            error = "batch " + std::to_string(i) + " counts more events than trials";
+            return false;
+        }
+        total.blocks += c.blocks;
+        total.symbol_errors += c.symbol_errors;
+        total.word_errors += c.word_errors;
+        total.refusals += c.refusals;
+        total.bit_errors += c.bit_errors;
+    }
+    const RunCounts& n = r.counts;
+    if (total.blocks != n.blocks || total.symbol_errors != n.symbol_errors ||
+        total.word_errors != n.word_errors || total.refusals != n.refusals ||
+        total.bit_errors != n.bit_errors) {
+        error = "the batches do not add up to the counts";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -213,7 +364,7 @@ bool ShardCountsPlausible(const ShardRecord& r, std::string& error) {
         error = "the time taken is not a finite number of seconds, 0 or more";
         return false;
     }
-    return true;
+    return !r.has_batches || BatchesPlausible(r, c.bits == 0 ? -1 : per_block, error);
 }
 
 RunIdentity IdentityOf(const ParameterStore& P, const std::string& noise) {
@@ -289,7 +440,24 @@ bool WriteShardFile(const std::string& path, const ShardRecord& r, const OutputR
                     OutputError& error) {
     nlohmann::ordered_json j = Body(r);
     j["checksum"] = Checksum(Body(r));
-    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // The batch cells one to a line rather than one number to a line: the
+    // list goes in where a marker stands, the last text of the file before
+    // the checksum (a marker's text in a name or path comes before it).
+    nlohmann::ordered_json cells;
+    const char* const kCellsMarker = "\"@cells@\"";
+    if (r.has_batches) {
+        cells = j["batches"]["cells"];
+        j["batches"]["cells"] = "@cells@";
+    }
+    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (r.has_batches) {
+        std::string list = "[";
+        for (size_t i = 0; i < cells.size(); ++i)
+            list += std::string(i == 0 ? "" : ",") + "\n      " + cells[i].dump();
+        list += cells.empty() ? "]" : "\n    ]";
+        const size_t at = text.rfind(kCellsMarker);
+        text.replace(at, std::strlen(kCellsMarker), list);
+    }
     return WriteOutputFile(path, text, rules, error);
 }
 
@@ -326,7 +494,7 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
         }
         ExactKeys(j, {"kind", "version", "config", "sets", "noise", "config_hash", "M", "NS", "JU",
                       "seed", "first", "last", "counts", "seconds", "checksum"},
-                  "the file");
+                  "the file", {"run", "batches"});
         r.config = j.at("config").get<std::string>();
         r.sets = j.at("sets").get<std::vector<std::string>>();
         r.noise = j.at("noise").get<std::string>();
@@ -352,6 +520,10 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
             throw Refused{"\"seconds\" is " + seconds.dump() +
                           ", not a finite number of seconds, 0 or more"};
         r.seconds = seconds.get<double>();
+        r.has_run_info = j.contains("run");
+        if (r.has_run_info) r.run_info = ReadRunInfo(j.at("run"));
+        r.has_batches = j.contains("batches");
+        if (r.has_batches) r.counts.batches = ReadBatches(j.at("batches"));
         if (j.at("checksum").get<std::string>() != Checksum(Body(r))) {
             error = "checksum does not match: the file was changed or damaged";
             return false;
@@ -386,6 +558,7 @@ bool CombineShards(const std::vector<ShardRecord>& shards, const std::vector<std
     std::sort(order.begin(), order.end(),
               [&](size_t x, size_t y) { return shards[x].first < shards[y].first; });
     int64_t next = 1;
+    bool with_batches = true;
     for (const size_t i : order) {
         const ShardRecord& s = shards[i];
         if (s.first > next) {
@@ -404,11 +577,32 @@ bool CombineShards(const std::vector<ShardRecord>& shards, const std::vector<std
             error = names[i] + ": the counts overflow when added to the others";
             return false;
         }
+        // A file without batches leaves the total without them: its merge
+        // gives Wilson's interval.
+        if (s.has_batches && with_batches && !AddBatchCounts(total.batches, s.counts.batches)) {
+            error = names[i] + ": the batch counts overflow when added to the others";
+            return false;
+        }
+        with_batches = with_batches && s.has_batches;
     }
+    if (!with_batches) total.batches = BatchCounts{};
     if (next <= a.M) {
         error = "blocks " + std::to_string(next) + ".." + std::to_string(a.M) +
                 " are in no counts file";
         return false;
     }
     return true;
+}
+
+ShardRecord::RunInfo RunInfoOf(const RunRecord& record) {
+    ShardRecord::RunInfo info;
+    info.version = ChansimVersion();
+    info.command_line = record.command_line;
+    info.set_records = record.set_records;
+    info.sigma = record.sigma;
+    info.ebn0_known = record.ebn0_known;
+    info.sigma_ebn0_db = record.sigma_ebn0_db;
+    info.named = record.named;
+    info.interval = IntervalMethodName(RecordIntervalMethod(record));
+    return info;
 }

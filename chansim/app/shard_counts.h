@@ -11,6 +11,7 @@
 #include "base/output_file.h"
 #include "base/parameters.h"
 #include "engine/run_counts.h"
+#include "engine/run_record.h"
 
 struct ShardRecord {
     std::string config;               // the configuration file, as an absolute path
@@ -21,7 +22,27 @@ struct ShardRecord {
     int64_t first = 0, last = 0;      // the blocks counted
     RunCounts counts;
     long double seconds = 0.0L;
+    // What was run, as the run record says it: informative only (no part of
+    // the identity of the run); files written before it was kept have none.
+    struct RunInfo {
+        std::string version;
+        std::string command_line;
+        std::vector<std::string> set_records;  // the --set records and IX=N of --seed
+        long double sigma = 0.0L;               // A[151]
+        bool ebn0_known = false;
+        long double sigma_ebn0_db = 0.0L;       // when known
+        std::vector<RunRecord::Named> named;    // entries given by name, with their values
+        std::string interval;                   // "wilson95" or "batch-means95"
+    };
+    bool has_run_info = false;
+    RunInfo run_info;
+    // Whether counts.batches was written (files written before batches were
+    // kept have none: their merges fall back to Wilson's interval).
+    bool has_batches = false;
 };
+
+// The run's description for a counts file, from its run record.
+ShardRecord::RunInfo RunInfoOf(const RunRecord& record);
 
 // FNV-1a (64 bits, in hexadecimal) of NS, JU, M, IX, V[1..20] and the
 // six-byte forms of A[1..250], with the Gaussian form: two runs with the
@@ -55,7 +76,9 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error);
 // blocks = last - first + 1; symbols = blocks * NS; symbol errors and
 // erasures each at most the symbols; word errors + refusals at most the
 // blocks; bits 0 or log2(JU) for every block; bit errors at most the bits;
-// seconds finite and 0 or more.
+// seconds finite and 0 or more. Batches, when the file has them: the grid
+// of `last`, each cell the blocks of its batch within the range, its
+// events bounded by its trials, and the cells adding up to the counts.
 bool ShardCountsPlausible(const ShardRecord& r, std::string& error);
 
 // Whether a record read by ReadShardFile belongs to the run: the same

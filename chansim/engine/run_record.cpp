@@ -180,6 +180,8 @@ void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double sec
     r.complete = complete;
 }
 
+const char* ChansimVersion() { return CHANSIM_VERSION; }
+
 IntervalMethod RecordIntervalMethod(const RunRecord& r) {
     return IntervalMethodFor(r.carries_state, r.counts);
 }
@@ -223,7 +225,7 @@ nlohmann::ordered_json RunRecordJson(const RunRecord& r) {
     nlohmann::ordered_json reached = nlohmann::ordered_json::object();
     for (const auto& p : r.placeholders) reached[p.name] = p.calls;
     j["placeholders"] = reached;
-    j["version"] = CHANSIM_VERSION;
+    j["version"] = ChansimVersion();
     j["command_line"] = r.command_line;
     j["set_records"] = r.set_records;
     j["sigma"] = r.sigma;

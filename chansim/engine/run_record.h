@@ -78,6 +78,10 @@ void RecordPlainResults(RunRecord& r, const ParameterStore& P, const RunCounts& 
 void RecordCountedResults(RunRecord& r, const RunCounts& counts, long double seconds,
                           bool complete);
 
+// The program's version as the records carry it: the project's version,
+// with the git description of the sources when the build had one.
+const char* ChansimVersion();
+
 // The method the record's intervals are given with.
 IntervalMethod RecordIntervalMethod(const RunRecord& r);
 
