@@ -12,6 +12,7 @@ test shows the fault it guards against.
 import csv
 import io
 import json
+import math
 import os
 import pty
 import select
@@ -264,6 +265,46 @@ def json_record():
     p = run(['c.ini', '--format', 'json', '--set', 'M=10'], {'c.ini': placeholder})
     pj = json.loads(p.out)
     check(pj['placeholders'] == {'R08B6': 40}, 'json names the placeholders: %r' % pj['placeholders'])
+
+
+def batch_means_records():
+    """A link that carries its fading across blocks gives batch-means intervals
+    in the run's JSON and CSV and in every sweep row; an independent one keeps
+    Wilson's."""
+    fading = SMALL.replace('@V[6]=1;', '@V[6]=2;@A[161]=0.7071;@A[162]=0.99;@A[163]=0;')
+    fading = fading.replace('@M=2000;', '@M=5000;')
+    plain = json.loads(run(['c.ini', '--format', 'json'], {'c.ini': SMALL}).out)
+    check(plain['interval'] == 'wilson95', 'an independent link: %r' % plain['interval'])
+    r = run(['c.ini', '--format', 'json'], {'c.ini': fading})
+    check(r.status == 0, 'fading run: status %d %r' % (r.status, r.err))
+    j = json.loads(r.out)
+    check(j['interval'] == 'batch-means95', 'a fading link: %r' % j['interval'])
+    # The errors come in bursts: the batch-means interval is wider than
+    # Wilson's would be for the same counts, and holds the rate.
+    n, k = j['blocks'], j['word_errors']
+    z = 1.959963984540054
+    c, h = (k + z * z / 2) / (n + z * z), z / (n + z * z) * math.sqrt(k * (n - k) / n + z * z / 4)
+    low, high = j['word_error_rate_ci']
+    check(low < k / n < high and high - low > 1.5 * 2 * h,
+          'batch means %r against Wilson %r' % ([low, high], [c - h, c + h]))
+    csv = run(['c.ini', '--format', 'csv'], {'c.ini': fading}).out.decode().split('\n')
+    row = dict(zip(csv[0].split(','), csv[1].split(',')))
+    check(row['interval'] == 'batch-means95' and float(row['word_error_rate_ci_low']) == low,
+          'the csv row: %r' % row.get('interval'))
+    # A sweep: the configuration and every row name the method.
+    for text, method in [(fading, 'batch-means95'), (SMALL, 'wilson95')]:
+        sj = run(['sweep', 'c.ini', '--param', 'A[151]', '--values', '0.4,0.6', '--format', 'json'],
+                 {'c.ini': text})
+        check(sj.status == 0, 'sweep: status %d %r' % (sj.status, sj.err))
+        doc = json.loads(sj.out)
+        check(doc['configuration']['interval'] == method and
+              all(p['interval'] == method for p in doc['points']),
+              'sweep json names %s: %r' % (method, [p['interval'] for p in doc['points']]))
+        sc = run(['sweep', 'c.ini', '--param', 'A[151]', '--values', '0.4,0.6', '--format', 'csv'],
+                 {'c.ini': text}).out.decode().strip().split('\n')
+        col = sc[0].split(',').index('interval')
+        check(all(line.split(',')[col] == method for line in sc[1:]),
+              'sweep csv names %s' % method)
 
 
 def csv_record():
@@ -723,7 +764,7 @@ def one_line_errors():
 
 
 GROUPS = {f.__name__: f for f in [config_and_set, bad_arguments, command_line_typos,
-                                  help_and_version, quiet_and_text,
+                                  help_and_version, quiet_and_text, batch_means_records,
                                   json_record, csv_record, interrupt, progress, check_command,
                                   check_agrees, warnings_and_summary, named_stops, noise_normal,
                                   long_run_notice, unwritable_output, named_parameters,

@@ -89,7 +89,9 @@ def main():
             expect(name, run(binary, d, ['merge', 'a.json', name, 'c.json']), 2,
                    'chansim: merge: %s: %s' % (name, says))
         # Counts that no run can make, in a file signed again after the edit.
-        if resign(b) != b:
+        # (chansim lays the batch cells out one to a line; the checksum is
+        # over the compact body, so the two must agree on it alone.)
+        if json.loads(resign(b))['checksum'] != json.loads(b)['checksum']:
             failures.append('the test signs b.json otherwise than chansim')
         forged = json.loads(b, object_pairs_hook=collections.OrderedDict)
         for name, changes in (('sum-overflow.json', {'word_errors': 2**63 - 1, 'refusals': 1}),

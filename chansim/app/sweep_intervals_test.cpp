@@ -1,0 +1,59 @@
+// The interval of a sweep's text table: the method of the point's link,
+// batch means where a model carries state across blocks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/sweep_table.h"
+#include "engine/link.h"
+
+namespace {
+
+const char* const kFading =
+    "@NS=4;@JU=16;@V[2]=1;@M=5000;@IX=12345;@V[1]=4;"
+    "@A[1]=0.0625;@A[2]=0.0625;@A[3]=0.0625;@A[4]=0.0625;@A[5]=0.0625;@A[6]=0.0625;"
+    "@A[7]=0.0625;@A[8]=0.0625;@A[9]=0.0625;@A[10]=0.0625;@A[11]=0.0625;@A[12]=0.0625;"
+    "@A[13]=0.0625;@A[14]=0.0625;@A[15]=0.0625;@A[16]=0.0625;"
+    "@V[3]=1;@V[4]=1;@V[6]=2;@A[161]=0.7071;@A[162]=0.99;@A[163]=0;"
+    "@V[7]=1;@A[171]=1;@A[151]=0.5;@V[9]=1;@V[8]=1;\r\n";
+
+std::string Ends(const RateInterval& ci) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2Le %.2Le", ci.low, ci.high);
+    return text;
+}
+
+}  // namespace
+
+TEST(SweepIntervals, TheTextTableGivesThePointsMethod) {
+    LinkSource source;
+    source.from_text = true;
+    source.text = kFading;
+    source.path = "fading.ini";
+    const LinkBuild build = BuildLink(source);
+    ASSERT_FALSE(build.stop) << build.stop.cause;
+    SweepPoint point;
+    point.value = "0.5";
+    point.store = build.link->params();
+    point.counts = RunLink(*build.link, LinkRun{}).counts;
+    SweepPlan plan;
+    plan.param = "A[151]";
+    EXPECT_EQ(PointIntervalMethod(point), IntervalMethod::kBatchMeans);
+    const std::string batch = Ends(RateInterval95(IntervalMethod::kBatchMeans, point.counts,
+                                                  CountedRate::kWordErrors));
+    const std::string wilson = Ends(WilsonInterval95(point.counts.word_errors, point.counts.blocks));
+    ASSERT_NE(batch, wilson);
+    plan.batch_means = true;
+    EXPECT_NE(SweepTextHeader(plan).find("WER 95 % batch means"), std::string::npos);
+    EXPECT_NE(SweepTextRow(plan, point).find(batch), std::string::npos) << SweepTextRow(plan, point);
+    const auto row = SweepRow(plan, point);
+    EXPECT_EQ(row["interval"], "batch-means95");
+    // The same link without its fading: Wilson's interval, the header as it was.
+    point.store.V[6] = 1;
+    plan.batch_means = false;
+    EXPECT_EQ(PointIntervalMethod(point), IntervalMethod::kWilson);
+    EXPECT_NE(SweepTextHeader(plan).find("WER 95 % interval"), std::string::npos);
+    EXPECT_NE(SweepTextRow(plan, point).find(wilson), std::string::npos);
+    EXPECT_EQ(SweepRow(plan, point)["interval"], "wilson95");
+}
