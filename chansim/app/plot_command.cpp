@@ -119,6 +119,10 @@ bool TableRows(const std::string& text, Json& configuration, std::vector<Row>& r
                     row.cells[it.key()] = "";
                 else if (v.is_array() && it.key() == "set_records")
                     row.cells[it.key()] = v.dump();
+                else if (v.is_array() && v.size() == 2)  // an interval, as CSV writes it
+                    for (size_t end = 0; end < 2; ++end)
+                        row.cells[it.key() + (end == 0 ? "_low" : "_high")] =
+                            v[end].is_number() ? v[end].dump() : std::string();
                 else if (v.is_number() || v.is_boolean())
                     row.cells[it.key()] = v.dump();
             }
@@ -309,6 +313,24 @@ bool ReadSweepTable(const std::string& text, SweepPlan& plan, std::vector<SweepP
                        : stopped == "bit_errors" ? StopReason::kBitErrors
                        : stopped == "time"       ? StopReason::kTime
                                                  : StopReason::kBlocks;
+        // Batch-means intervals come from the batches, which a table does
+        // not keep: the plot draws the ones the table saved.
+        if (r.Get("interval") == "batch-means95") {
+            const char* const names[] = {"symbol_error_rate_ci", "word_error_rate_ci",
+                                         "refusal_rate_ci", "bit_error_rate_ci"};
+            p.saved_intervals = true;
+            for (int i = 0; i < 4; ++i) {
+                long double low = 0.0L, high = 1.0L;
+                const std::string n = names[i];
+                if (r.Has(n + "_low") && r.Has(n + "_high") &&
+                    (!Number(r.Get(n + "_low"), low) || !Number(r.Get(n + "_high"), high) ||
+                     !(0.0L <= low && low <= high && high <= 1.0L))) {
+                    error = where + n + " is not an interval within 0..1";
+                    return false;
+                }
+                p.saved[i] = RateInterval{low, high};
+            }
+        }
         any_target = any_target || r.Has("error_target_reached");
         points.push_back(p);
     }

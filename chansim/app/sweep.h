@@ -9,6 +9,7 @@
 
 #include "base/blocks.h"
 #include "base/parameters.h"
+#include "engine/intervals.h"
 #include "engine/run_counts.h"
 #include "engine/run_rules.h"
 #include "engine/sweep_values.h"
@@ -60,6 +61,10 @@ struct SweepPoint {
     StopReason stopped_by = StopReason::kBlocks;
     long double seconds = 0.0L;
     bool complete = true;  // false: a collected point with shards missing
+    // The intervals of a point read back from a saved table whose method
+    // the counts alone cannot give again (batch means), by CountedRate.
+    bool saved_intervals = false;
+    RateInterval saved[4];
 };
 
 // Blocks of the chunk that follows `done` blocks: at least kSweepChunk, and

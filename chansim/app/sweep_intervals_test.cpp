@@ -2,9 +2,12 @@
 // batch means where a model carries state across blocks.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "app/plot_command.h"
+#include "app/sweep_plot.h"
 #include "app/sweep_table.h"
 #include "engine/link.h"
 
@@ -56,4 +59,61 @@ TEST(SweepIntervals, TheTextTableGivesThePointsMethod) {
     EXPECT_NE(SweepTextHeader(plan).find("WER 95 % interval"), std::string::npos);
     EXPECT_NE(SweepTextRow(plan, point).find(wilson), std::string::npos);
     EXPECT_EQ(SweepRow(plan, point)["interval"], "wilson95");
+}
+
+// A saved table of batch-means intervals draws the same error bars again:
+// the table keeps the intervals, not the batches they came from.
+TEST(SweepIntervals, ARedrawnPlotKeepsTheSavedIntervals) {
+    LinkSource source;
+    source.from_text = true;
+    source.text = kFading;
+    source.path = "fading.ini";
+    const LinkBuild build = BuildLink(source);
+    ASSERT_FALSE(build.stop) << build.stop.cause;
+    SweepPlan plan;
+    plan.config_path = "fading.ini";
+    plan.param = "A[151]";
+    plan.batch_means = true;
+    std::vector<SweepPoint> points;
+    for (const char* sigma : {"0.4", "0.6"}) {
+        LinkSource at = source;
+        at.sets = {std::string("A[151]=") + sigma};
+        const LinkBuild point_link = BuildLink(at);
+        ASSERT_FALSE(point_link.stop);
+        SweepPoint p;
+        p.value = sigma;
+        p.store = point_link.link->params();
+        p.counts = RunLink(*point_link.link, LinkRun{}).counts;
+        points.push_back(p);
+        plan.values.push_back(sigma);
+    }
+    const PlotOutput target{"plot.svg", false};
+    std::string drawn, error;
+    ASSERT_TRUE(PlotScript(plan, points, target, drawn, error)) << error;
+    for (const bool json : {true, false}) {
+        const std::string table = json ? SweepJsonText(SweepConfiguration(points[0].store, plan), plan, points)
+                                       : SweepCsvText(plan, points);
+        SweepPlan read_plan;
+        std::vector<SweepPoint> read_points;
+        ASSERT_TRUE(ReadSweepTable(table, read_plan, read_points, error)) << error;
+        ASSERT_EQ(read_points.size(), 2u);
+        EXPECT_TRUE(read_points[0].saved_intervals);
+        std::string redrawn;
+        ASSERT_TRUE(PlotScript(read_plan, read_points, target, redrawn, error)) << error;
+        // The data lines: the rates and their intervals of each point.
+        auto data = [](const std::string& script) {
+            std::string lines;
+            size_t at = 0;
+            while ((at = script.find("\n", at)) != std::string::npos) {
+                const size_t next = script.find('\n', at + 1);
+                const std::string line = script.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+                if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+                    lines += line + "\n";
+                at = next == std::string::npos ? script.size() : next;
+            }
+            return lines;
+        };
+        EXPECT_FALSE(data(drawn).empty());
+        EXPECT_EQ(data(redrawn), data(drawn)) << (json ? "json" : "csv");
+    }
 }

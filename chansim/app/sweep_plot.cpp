@@ -46,7 +46,8 @@ std::string Number(long double x) {
 // where the rate is 0 (no place on a log axis), the bound NaN unless it is.
 std::string RateColumns(const SweepPoint& p, CountedRate rate, int64_t k, int64_t n) {
     if (n <= 0) return " NaN NaN NaN NaN";
-    const RateInterval ci = RateInterval95(PointIntervalMethod(p), p.counts, rate);
+    const RateInterval ci = p.saved_intervals ? p.saved[static_cast<int>(rate)]
+                                              : RateInterval95(PointIntervalMethod(p), p.counts, rate);
     if (k <= 0) return " NaN NaN NaN " + Number(ci.high);
     return " " + Number(static_cast<long double>(k) / n) + " " + Number(ci.low) + " " +
            Number(ci.high) + " NaN";
