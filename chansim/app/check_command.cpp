@@ -14,6 +14,7 @@
 #include "channel/channel_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"
+#include "engine/interval_method.h"
 #include "engine/link_plan.h"
 #include "engine/stop_causes.h"
 #include "engine/sweep_values.h"
@@ -395,5 +396,12 @@ int RunCheckCommand(const RunOptions& options) {
         out.Line(std::string("threads: the run stays on one thread and cannot be cut into "
                              "--blocks ranges: ") +
                  link.reason);
+    // The intervals of the records: the models that carry state across
+    // blocks make them batch means.
+    const std::string carried = StateCarriedAcrossBlocks(P);
+    if (carried.empty())
+        out.Line("intervals: wilson95 (the blocks are independent trials)");
+    else
+        out.Line("intervals: batch-means95 (carried from block to block: " + carried + ")");
     return Finish(out, out.would_start, !causes.empty());
 }

@@ -529,6 +529,12 @@ def check_agrees():
     line = [l for l in c.out.decode().split('\n') if l.startswith('threads:')]
     check(len(line) == 1 and 'stays on one thread and cannot be cut into --blocks ranges: ' in
           line[0] and len(line[0]) > 90, 'threads of a Gauss-Markov source: %r' % line)
+    # The interval method of the records, and what makes it batch means.
+    plain = run(['check', 'c.ini'], {'c.ini': SMALL}).out.decode()
+    check('intervals: wilson95 (the blocks are independent trials)' in plain,
+          'intervals of a plain link: %r' % plain)
+    check('intervals: batch-means95 (carried from block to block: message source type (ISTINF) V[1] = 2)' in
+          c.out.decode(), 'intervals of a Gauss-Markov source: %r' % c.out)
 
 
 def warnings_and_summary():
