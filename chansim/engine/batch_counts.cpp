@@ -85,8 +85,10 @@ bool BatchesCoverRange(const BatchCounts& b, int64_t first, int64_t last) {
     const int64_t batches = (last - 1) / b.size + 1;
     if (static_cast<int64_t>(b.cells.size()) != batches) return false;
     for (int64_t i = 0; i < batches; ++i) {
-        const int64_t start = std::max(first, i * b.size + 1);
-        const int64_t end = std::min(last, i * b.size + b.size);
+        // i * size stays below last: the batch of last is the final one.
+        const int64_t before = i * b.size;
+        const int64_t start = std::max(first, before + 1);
+        const int64_t end = last - before <= b.size ? last : before + b.size;
         const int64_t blocks = end >= start ? end - start + 1 : 0;
         if (b.cells[static_cast<size_t>(i)].blocks != blocks) return false;
     }

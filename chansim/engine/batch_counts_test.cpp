@@ -96,6 +96,12 @@ TEST(BatchCounts, CoverRangeRefusesCellsOfOtherBlocks) {
     EXPECT_FALSE(BatchesCoverRange(finer, 101, 3000));  // not the grid of block 3000
     b.cells.push_back(BatchCell{});
     EXPECT_FALSE(BatchesCoverRange(b, 101, 3000));  // a cell past the last batch
+    // The grid of the highest block there is: no product passes 2^63 - 1.
+    BatchCounts top;
+    top.size = BatchSizeFor(INT64_MAX);
+    top.cells.resize(1024);
+    top.cells[1023].blocks = INT64_MAX - 1023 * top.size;
+    EXPECT_TRUE(BatchesCoverRange(top, 1023 * top.size + 1, INT64_MAX));
     BatchCounts overflow;
     overflow.cells.push_back(BatchCell{1, INT64_MAX, 0, 0, 0});
     BatchCounts one = overflow;
