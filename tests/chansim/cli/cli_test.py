@@ -242,6 +242,11 @@ def json_record():
     check(j['bits'] == 8000 and j['bit_errors'] == j['symbol_errors'],
           'information bits of uncoded words: %d of %d' % (j['bit_errors'], j['bits']))
     check(j['seconds'] > 0 and j['blocks_per_second'] > 0, 'time and rate')
+    # The version is the program's, as --version prints it.
+    version = run(['--version']).out.decode().strip().split(' ', 1)[-1]
+    check(j['version'] == version and j['version'] != 'unknown' and
+          j['version'].split(' ')[0].count('.') == 2, 'json version %r, --version %r' %
+          (j['version'], version))
 
     # A file name that is not UTF-8 still gives valid JSON and CSV.
     odd = '\udcff.ini'  # the byte 0xFF
@@ -291,6 +296,32 @@ def batch_means_records():
     row = dict(zip(csv[0].split(','), csv[1].split(',')))
     check(row['interval'] == 'batch-means95' and float(row['word_error_rate_ci_low']) == low,
           'the csv row: %r' % row.get('interval'))
+    # A counts file says what was run, as the run's record does.
+    with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
+        with open(os.path.join(work, 'c.ini'), 'wb') as f:
+            f.write(SMALL.encode('cp866'))
+        args = [PROGRAM, 'c.ini', '--blocks', '1:700', '--counts', 'part.json',
+                '--set', 'noise_deviation=0.4', '--seed', '77']
+        p = subprocess.run(args, cwd=work, capture_output=True)
+        check(p.returncode == 0, 'counts file: status %d %r' % (p.returncode, p.stderr))
+        with open(os.path.join(work, 'part.json')) as f:
+            part = json.load(f)
+        record = json.loads(run(['c.ini', '--format', 'json', '--set', 'noise_deviation=0.4',
+                                 '--seed', '77'], {'c.ini': SMALL}).out)
+        info = part.get('run', {})
+        check(info.get('version') == record['version'] and
+              info.get('set_records') == ['noise_deviation=0.4', 'IX=77'] and
+              info.get('sigma') == record['sigma'] and abs(record['sigma'] - 0.4) < 1e-9 and
+              info.get('sigma_ebn0_db') == record['sigma_ebn0_db'] and
+              info.get('named') == record['named'] and info.get('interval') == 'wilson95' and
+              info.get('command_line', '').endswith("c.ini --blocks 1:700 --counts part.json "
+                                                    "--set noise_deviation=0.4 --seed 77"),
+              'the counts file says what was run: %r' % info)
+        batches = part.get('batches', {})
+        check(batches.get('blocks_per_batch') == 1 and batches.get('first_batch') == 0 and
+              len(batches.get('cells', [])) == 700 and
+              sum(c[2] for c in batches['cells']) == part['counts']['word_errors'],
+              'the counts file holds its batches')
     # A sweep: the configuration and every row name the method.
     for text, method in [(fading, 'batch-means95'), (SMALL, 'wilson95')]:
         sj = run(['sweep', 'c.ini', '--param', 'A[151]', '--values', '0.4,0.6', '--format', 'json'],
