@@ -130,7 +130,14 @@ BatchMeansInterval BatchMeansInterval95(const std::vector<BatchSample>& given) {
     }
     const long double kk = static_cast<long double>(k);
     const long double mean_trials = trials / kk;
-    const long double variance = squares / (kk * (kk - 1.0L) * mean_trials * mean_trials);
+    long double variance = squares / (kk * (kk - 1.0L) * mean_trials * mean_trials);
+    // Batches that the floor of kMinBatches kept from growing long enough
+    // are still correlated: their mean varies as that of a first-order
+    // autoregressive sequence, (1 + r) / (1 - r) times more (r at most 0.9).
+    if (result.lag_one > kLagOneLimit) {
+        const long double r = std::fmin(result.lag_one, 0.9L);
+        variance *= (1.0L + r) / (1.0L - r);
+    }
     const long double half = StudentT975(k - 1) * std::sqrt(variance);
     result.interval.low = std::fmax(0.0L, rate - half);
     result.interval.high = std::fmin(1.0L, rate + half);

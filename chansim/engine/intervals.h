@@ -64,7 +64,10 @@ struct BatchMeansInterval {
 //   var R = sum (y_i - R n_i)^2 / (k (k - 1) nbar^2),  nbar = sum(n) / k,
 // (for equal batches the variance of their rates over k), and the interval
 // is R -+ t(k - 1) sqrt(var R), with Student's quantile for k - 1 degrees of
-// freedom, clipped to [0, 1].
+// freedom, clipped to [0, 1]. Where the floor of kMinBatches stopped the
+// merging with the lag-one correlation r still above the limit, the
+// variance is that of the mean of a first-order autoregressive sequence,
+// (1 + r) / (1 - r) times larger (r taken at most 0.9).
 //
 // Where the batches say nothing of the spread (no events, only events,
 // every batch at the same rate, or fewer than kMinBatches batches), the

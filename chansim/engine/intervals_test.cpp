@@ -125,11 +125,17 @@ TEST(BatchMeansInterval, PinnedCases) {
     EXPECT_NEAR(static_cast<double>(r.interval.low), 0.103965470110, 3e-8);
     EXPECT_NEAR(static_cast<double>(r.interval.high), 0.296034529890, 3e-8);
 
-    // The same 40 batches are never merged below 20: a lag-one still above
-    // the limit with 20 batches keeps them.
+    // Runs of eight (24 empty batches, 16 of 4 events: rate 0.16): merged
+    // once into 20 batches in runs of four (0 0 0 0 8 8 8 8 ...), never
+    // below 20, whose lag-one 168.96 / 307.2 = 0.55 is still above the
+    // limit: the variance 307.2 / (20 * 19 * 400) grows by (1 + 0.55) /
+    // (1 - 0.55), and the low end is clipped at 0.
     r = BatchMeansInterval95(Batches(Repeated({0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4}, 40), 10));
     EXPECT_EQ(r.batches, 20);
-    EXPECT_GT(r.lag_one, kLagOneLimit);
+    EXPECT_EQ(r.merge, 2);
+    EXPECT_NEAR(static_cast<double>(r.lag_one), 0.55, 1e-15);
+    EXPECT_EQ(r.interval.low, 0.0L);
+    EXPECT_NEAR(static_cast<double>(r.interval.high), 0.334631515710, 1e-7);
 }
 
 TEST(BatchMeansInterval, ConservativeBoundWhereTheBatchesSayNothing) {
