@@ -79,7 +79,7 @@ TEST(ConfigValue, TextLength) {
     long double v = 0.0L;
     EXPECT_TRUE(ParseConfigValue(text.data(), static_cast<int>(text.size()), v));
     EXPECT_EQ(v, 1.0L);
-    text.insert(0, "0");
+    text.insert(text.begin(), '0');
     EXPECT_FALSE(ParseConfigValue(text.data(), static_cast<int>(text.size()), v));
 }
 
