@@ -112,7 +112,7 @@ struct LinkResult {
 // Runs blocks first..last of the link on a fresh copy of its records.
 LinkResult RunLink(const Link& link, const LinkRun& run);
 
-// "blocks", "errors", "time" or "cancel": what ended a run, as a sweep's
+// "blocks", "errors", "bit_errors", "time" or "cancel": what ended a run, as a sweep's
 // table names it.
 const char* RunEndName(RunEnd end);
 
