@@ -68,7 +68,7 @@ TimePoint TimeOf(std::int64_t ns) {
 ElementSet MakeElementSet(const TleRecord& record) {
     ElementSet set;
     set.at_epoch = TleSatelliteInit(record, set.satellite);
-    set.label = TleLabel(record);
+    set.label = SatelliteLabel(record);
     if (set.at_epoch != Sgp4Error::None)
         set.epoch_message = EpochFailureMessage(record, set.satellite, set.at_epoch);
     return set;
@@ -152,7 +152,7 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
             } else if (!any_epoch && EpochTooFar(s.satellite, s.label, from, to, message)) {
                 status = 1;
             } else {
-                status = CheckTleWindow(s.satellite, s.label, from, to, TleScanStep(s.satellite), message);
+                status = CheckTleWindow(s.satellite, s.label, from, to, ElementSetScanStep(s.satellite), message);
             }
             if (status == 0) {
                 kept.push_back(k);
