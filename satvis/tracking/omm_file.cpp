@@ -40,6 +40,10 @@ struct OmmRecord {
     int line;    // CSV, XML: the line it starts on; JSON: 0
     int number;  // 1, 2, ... in the file
     std::map<std::string, Field> fields;
+    // A fault of the record's shape (not an object, a field given twice, a
+    // row of the wrong length), found where the reading leaves a damaged
+    // record out rather than stopping: the message, "" when none.
+    std::string fault = {};
 };
 
 std::string StripBom(const std::string& text) {
@@ -333,8 +337,8 @@ private:
 
 // ---------------------------------------------------------------- JSON
 
-bool JsonRecords(const std::string& file, const std::string& text, std::vector<OmmRecord>& records,
-                 std::string& error) {
+bool JsonRecords(const std::string& file, const std::string& text, bool lenient,
+                 std::vector<OmmRecord>& records, std::string& error) {
     using Json = nlohmann::json;
     Json document;
     try {
@@ -361,8 +365,13 @@ bool JsonRecords(const std::string& file, const std::string& text, std::vector<O
     for (const Json& item : document) {
         ++number;
         if (!item.is_object()) {
-            error = file + ", record " + std::to_string(number) + ": not an object of OMM fields";
-            return false;
+            const std::string fault = file + ", record " + std::to_string(number) + ": not an object of OMM fields";
+            if (!lenient) {
+                error = fault;
+                return false;
+            }
+            records.push_back(OmmRecord{0, number, {}, fault});
+            continue;
         }
         OmmRecord r{0, number, {}};
         for (const auto& [key, value] : item.items()) {
@@ -443,8 +452,8 @@ bool CsvRows(const std::string& file, const std::string& text,
     return true;
 }
 
-bool CsvRecords(const std::string& file, const std::string& text, std::vector<OmmRecord>& records,
-                std::string& error) {
+bool CsvRecords(const std::string& file, const std::string& text, bool lenient,
+                std::vector<OmmRecord>& records, std::string& error) {
     std::vector<std::pair<int, std::vector<std::string>>> rows;
     if (!CsvRows(file, StripBom(text), rows, error)) return false;
     if (rows.empty()) return true;
@@ -454,9 +463,15 @@ bool CsvRecords(const std::string& file, const std::string& text, std::vector<Om
     for (size_t k = 1; k < rows.size(); ++k) {
         const auto& [line, cells] = rows[k];
         if (cells.size() != names.size()) {
-            error = file + ", line " + std::to_string(line) + ": " + std::to_string(cells.size()) +
-                    " fields, the header line has " + std::to_string(names.size());
-            return false;
+            const std::string fault = file + ", line " + std::to_string(line) + ": " +
+                                      std::to_string(cells.size()) + " fields, the header line has " +
+                                      std::to_string(names.size());
+            if (!lenient) {
+                error = fault;
+                return false;
+            }
+            records.push_back(OmmRecord{line, ++number, {}, fault});
+            continue;
         }
         OmmRecord r{line, ++number, {}};
         for (size_t c = 0; c < cells.size(); ++c) r.fields[names[c]] = Field{cells[c], line};
@@ -472,6 +487,7 @@ struct XmlState {
     const std::string* file;
     std::vector<std::string> path;  // local names of the open elements
     std::vector<OmmRecord>* records;
+    bool lenient = false;  // a fault of a segment's shape leaves the segment out
     bool in_segment = false;
     bool in_field = false;
     std::string field_name, field_text;
@@ -490,6 +506,18 @@ void XmlStop(XmlState& s, const std::string& message) {
     XML_StopParser(s.parser, XML_FALSE);
 }
 
+// A fault inside a segment: the reading stops, or (lenient) the segment is
+// marked and left out.
+void XmlSegmentFault(XmlState& s, const std::string& message) {
+    if (!s.lenient) {
+        XmlStop(s, message);
+        return;
+    }
+    std::string& fault = s.records->back().fault;
+    if (fault.empty())
+        fault = *s.file + ", line " + std::to_string(XML_GetCurrentLineNumber(s.parser)) + ": " + message;
+}
+
 void XMLCALL XmlStart(void* data, const XML_Char* name, const XML_Char**) {
     XmlState& s = *static_cast<XmlState*>(data);
     const std::string local = LocalName(name);
@@ -502,7 +530,7 @@ void XMLCALL XmlStart(void* data, const XML_Char* name, const XML_Char**) {
         return;
     }
     if (s.in_field) {
-        XmlStop(s, "element <" + PrintableText(local) + "> inside the field " + s.field_name);
+        XmlSegmentFault(s, "element <" + PrintableText(local) + "> inside the field " + s.field_name);
         return;
     }
     if (s.in_segment && local != "COMMENT" &&
@@ -523,7 +551,7 @@ void XMLCALL XmlEnd(void* data, const XML_Char*) {
         s.in_field = false;
         auto& fields = s.records->back().fields;
         if (fields.count(s.field_name) != 0) {
-            XmlStop(s, s.field_name + " is given twice in one segment");
+            XmlSegmentFault(s, s.field_name + " is given twice in one segment");
             return;
         }
         fields[s.field_name] = Field{s.field_text, s.field_line};
@@ -539,8 +567,8 @@ void XMLCALL XmlDoctype(void* data, const XML_Char*, const XML_Char*, const XML_
     XmlStop(*static_cast<XmlState*>(data), "a document type declaration is not accepted in an OMM file");
 }
 
-bool XmlRecords(const std::string& file, const std::string& text, std::vector<OmmRecord>& records,
-                std::string& error) {
+bool XmlRecords(const std::string& file, const std::string& text, bool lenient,
+                std::vector<OmmRecord>& records, std::string& error) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
         error = file + ": cannot set up the XML reader";
@@ -550,6 +578,7 @@ bool XmlRecords(const std::string& file, const std::string& text, std::vector<Om
     state.parser = parser;
     state.file = &file;
     state.records = &records;
+    state.lenient = lenient;
     XML_SetUserData(parser, &state);
     XML_SetElementHandler(parser, XmlStart, XmlEnd);
     XML_SetCharacterDataHandler(parser, XmlText);
@@ -601,18 +630,41 @@ ElementFileForm ElementFileFormOf(const std::string& raw) {
     return ElementFileForm::Tle;
 }
 
+namespace {
+
+// The records of the text in its form; false, with the message, when the
+// text as a whole cannot be read in that form.
+bool OmmRecords(const std::string& file, const std::string& text, ElementFileForm form, bool lenient,
+                std::vector<OmmRecord>& records, std::string& error) {
+    switch (form) {
+        case ElementFileForm::OmmJson: return JsonRecords(file, text, lenient, records, error);
+        case ElementFileForm::OmmCsv: return CsvRecords(file, text, lenient, records, error);
+        case ElementFileForm::OmmXml: return XmlRecords(file, text, lenient, records, error);
+        case ElementFileForm::Tle: break;
+    }
+    error = file + ": not an OMM file";
+    return false;
+}
+
+// What the lenient reading says of a record it leaves out: its catalogue
+// number where that field reads, and its name.
+TleSkipped SkippedRecord(const OmmRecord& r, const std::string& message) {
+    TleSkipped skipped{r.line, message, -1, "", "this set is left out"};
+    const auto number = r.fields.find("NORAD_CAT_ID");
+    long catalogue = 0;
+    if (number != r.fields.end() && ParseCount(number->second.text, catalogue)) skipped.catalogue = catalogue;
+    const auto name = r.fields.find("OBJECT_NAME");
+    if (name != r.fields.end()) skipped.name = TrimmedText(name->second.text);
+    return skipped;
+}
+
+}  // namespace
+
 bool ParseOmmText(const std::string& file, const std::string& text, ElementFileForm form,
                   std::vector<TleRecord>& sets, std::string& error) {
     sets.clear();
     std::vector<OmmRecord> records;
-    bool ok = false;
-    switch (form) {
-        case ElementFileForm::OmmJson: ok = JsonRecords(file, text, records, error); break;
-        case ElementFileForm::OmmCsv: ok = CsvRecords(file, text, records, error); break;
-        case ElementFileForm::OmmXml: ok = XmlRecords(file, text, records, error); break;
-        case ElementFileForm::Tle: error = file + ": not an OMM file"; return false;
-    }
-    if (!ok) return false;
+    if (!OmmRecords(file, text, form, false, records, error)) return false;
     for (const OmmRecord& r : records) {
         TleRecord rec;
         if (!Converter(file, r, error).Convert(rec)) return false;
@@ -620,6 +672,29 @@ bool ParseOmmText(const std::string& file, const std::string& text, ElementFileF
     }
     if (sets.empty()) {
         error = file + ": no element set in the file";
+        return false;
+    }
+    return true;
+}
+
+bool ParseOmmTextLenient(const std::string& file, const std::string& text, ElementFileForm form,
+                         std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
+                         std::string& error) {
+    sets.clear();
+    skipped.clear();
+    std::vector<OmmRecord> records;
+    if (!OmmRecords(file, text, form, true, records, error)) return false;
+    for (const OmmRecord& r : records) {
+        TleRecord rec;
+        std::string fault = r.fault;
+        if (fault.empty() && Converter(file, r, fault).Convert(rec)) {
+            sets.push_back(rec);
+            continue;
+        }
+        skipped.push_back(SkippedRecord(r, fault));
+    }
+    if (sets.empty()) {
+        error = skipped.empty() ? file + ": no element set in the file" : skipped.front().message;
         return false;
     }
     return true;
@@ -645,5 +720,5 @@ bool ReadElementSetFileLenient(const std::string& path, const TleReadOptions& op
     const ElementFileForm form = ElementFileFormOf(text);
     if (form == ElementFileForm::Tle) return ReadTleFileLenient(path, options, sets, skipped, error);
     if (!ReadWholeFile(path, text, error)) return false;
-    return ParseOmmText(path, text, form, sets, error);
+    return ParseOmmTextLenient(path, text, form, sets, skipped, error);
 }
