@@ -99,7 +99,7 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     const Real6 zero = Store6(0.0L);
     T.S[slot::kHeldOffset] = P.A[entry::kTimingOffset];
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
-    ChannelSymbol block[20]{};  // zeroed: g++ cannot see that the NS read are all set first
+    ChannelSymbol block[20];
     for (int32_t k = 1; k <= NS; ++k) {
         ChannelSymbol& sym = block[k - 1];
         sym.n = static_cast<int32_t>(first + k);
