@@ -29,6 +29,7 @@
 #include "files/schedule_writer.h"
 #include "tracking/tle_file.h"
 #include "tracking/earth.h"
+#include "tracking/element_age.h"
 #include "tracking/radio.h"
 #include "tracking/tle_source.h"
 #include "tracking/utc_time.h"
@@ -63,6 +64,12 @@ TimePoint TimeOf(std::int64_t ns) {
     std::string error;
     if (!FromNanoseconds(ns, t, error)) throw py::value_error(error);
     return t;
+}
+
+// Days from the set's epoch to the window's start, to 0.001 day, as every
+// pass list and track of the command line states it (element_set_age_days).
+double WindowStartAgeDays(const ElementSet& set, std::int64_t from_ns) {
+    return std::round(ElementSetAgeDays(set.satellite, TimeOf(from_ns)) * 1000.0) / 1000.0;
 }
 
 ElementSet MakeElementSet(const TleRecord& record) {
@@ -505,6 +512,7 @@ PYBIND11_MODULE(_satlink, m) {
     m.def("passes", &Passes, py::arg("sets"), py::arg("sites"), py::arg("from_ns"), py::arg("to_ns"),
           py::arg("min_elevation"), py::arg("any_epoch"));
     m.def("track", &Track, py::arg("set"), py::arg("site"), py::arg("times_ns"), py::arg("request"));
+    m.def("element_set_age_days", &WindowStartAgeDays, py::arg("set"), py::arg("from_ns"));
     m.def("format_utc", &FormatNanoseconds, py::arg("ns"), py::arg("decimals"));
     m.def("parse_utc", &ParseNanoseconds, py::arg("text"));
 

@@ -45,6 +45,7 @@ def pass_cells(p):
         "culmination_range_km": fixed(p["culmination_range"], 6),
         "exit_time": when(p["set"]), "exit_azimuth_deg": fixed(p["set_azimuth"], 6),
         "duration_s": fixed(p["duration"], 3), "never_leaves_view": "1" if p["never_leaves_view"] else "0",
+        "element_set_age_days": fixed(p["element_set_age_days"], 3),
     }
 
 
@@ -120,8 +121,7 @@ def test_the_verification_sets_each_over_a_day_from_its_epoch(satvis_cli):
             assert done.returncode == 0, (s, done.stderr)
             import csv
             import io
-            expected = [{k: v for k, v in row.items() if k != 'element_set_age_days'}  # not in the arrays
-             for row in csv.DictReader(io.StringIO(done.stdout.decode()))]
+            expected = list(csv.DictReader(io.StringIO(done.stdout.decode())))
             assert [pass_cells(p) for p in got] == expected, s
             compared += 1
     assert compared >= 40
@@ -145,7 +145,8 @@ def test_a_schedule_of_two_satellites_over_two_sites(satvis_cli):
 def track_cells(r, fields):
     cells = {"time": when(r["time"]), "azimuth_deg": fixed(r["azimuth"], 6),
              "elevation_deg": fixed(r["elevation"], 6), "range_km": fixed(r["range"], 6),
-             "range_rate_km_s": fixed(r["range_rate"], 9), "visible": "1" if r["visible"] else "0"}
+             "range_rate_km_s": fixed(r["range_rate"], 9), "visible": "1" if r["visible"] else "0",
+             "element_set_age_days": fixed(r["element_set_age_days"], 3)}
     if "doppler" in fields:
         cells["doppler_hz"] = fixed(r["doppler"], 3)
     if "subpoint_latitude" in fields:
@@ -277,8 +278,7 @@ def test_a_set_that_fails_in_a_schedule_is_left_out_with_the_command_lines_warni
                if "left out" in line]
     import csv
     import io
-    expected = [{k: v for k, v in row.items() if k != 'element_set_age_days'}  # not in the arrays
-             for row in csv.DictReader(io.StringIO(done.stdout.decode()))]
+    expected = list(csv.DictReader(io.StringIO(done.stdout.decode())))
     with pytest.warns(satvis.SatvisWarning) as caught:
         got = satvis.passes(satvis.read_elements(path), satvis.Site(*DELFT), *window)
     assert [str(w.message) for w in caught] == warning and len(warning) == 1

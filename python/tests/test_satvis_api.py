@@ -73,7 +73,8 @@ def test_the_track_array_and_its_forms_of_time(cbers, delft):
     times = np.arange(np.datetime64("2006-06-26T10:57"), np.datetime64("2006-06-26T11:13"),
                       np.timedelta64(60, "s"))
     t = satvis.track(cbers, delft, times)
-    assert t.dtype.names == ("time", "azimuth", "elevation", "range", "range_rate", "visible")
+    assert t.dtype.names == ("time", "azimuth", "elevation", "range", "range_rate", "visible",
+                             "element_set_age_days")
     assert (t["time"] == times.astype("M8[ns]")).all()
     as_text = satvis.track(cbers, delft, [satvis.format_utc(x, 0) for x in times])
     as_datetime = satvis.track(cbers, delft, times.astype(dt.datetime))
