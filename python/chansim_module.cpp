@@ -249,8 +249,7 @@ void Watched(const std::function<void()>& work, std::atomic<bool>& cancel,
     if (failure) std::rethrow_exception(failure);
 }
 
-py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, int64_t stop_errors,
-             int64_t max_blocks, double time_limit, py::object progress) {
+py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, py::object progress) {
     const std::shared_ptr<const Link> link = handle.link;
     std::atomic<bool> cancel{false};
     std::atomic<int64_t> blocks_done{0}, errors_done{0};
@@ -265,9 +264,6 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
         run.first = first;
         run.last = last;
     }
-    run.stop_errors = stop_errors;
-    run.max_blocks = max_blocks;
-    run.time_limit = time_limit;
     run.cancel = &cancel;
     run.progress = [&](int64_t blocks, int64_t errors) {
         blocks_done.store(blocks, std::memory_order_relaxed);
@@ -436,7 +432,7 @@ PYBIND11_MODULE(_chansim, m) {
           py::arg("overrides"), py::arg("noise"));
     m.def("parameters", &Parameters, py::arg("link"));
     m.def("run", &Run, py::arg("link"), py::arg("threads"), py::arg("first"), py::arg("last"),
-          py::arg("stop_errors"), py::arg("max_blocks"), py::arg("time_limit"), py::arg("progress"));
+          py::arg("progress"));
     py::class_<SweepArguments>(m, "SweepArguments")
         .def(py::init<>())
         .def_readwrite("param", &SweepArguments::param)

@@ -281,7 +281,7 @@ class Link:
         first, last = _blocks(blocks)
         if progress is not None and not callable(progress):
             raise ValueError("progress must be callable")
-        out = _engine().run(self._handle, threads, first, last, 0, 0, 0.0, progress)
+        out = _engine().run(self._handle, threads, first, last, progress)
         return RunResult(_json.loads(out["json"]), out["report"], out["quiet_report"], out["plain"])
 
     def sweep(self, ebn0=None, param=None, values=None, stop_errors=100, max_blocks=None, time_limit=None,
