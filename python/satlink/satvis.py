@@ -181,7 +181,8 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
     return out
 
 
-def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False, sunlight=False):
+def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False, sunlight=False,
+          any_epoch=False):
     """The look angles of an element set from a site at every time of times
     (a NumPy datetime64 array, or a sequence of times of any accepted form),
     computed in C++ without the GIL. Returns a structured array with the
@@ -194,7 +195,9 @@ def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False
     element_set_age_days, the same on every row: days from the set's epoch
     to the track's first (earliest) time, to 0.001 day, as the command
     line's track states it at its window's start. A time at which the
-    propagator fails raises SatvisError (status 1)."""
+    propagator fails raises SatvisError (status 1), and so do times further
+    from the set's epoch than its orbit class allows (unless any_epoch); a
+    set that is stale for them gives the command line's SatvisWarning."""
     if not isinstance(source, ElementSet):
         raise ValueError("the source must be an ElementSet, not " + type(source).__name__)
     if not isinstance(site, Site):
@@ -207,7 +210,10 @@ def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False
             raise ValueError("frequency must be positive (Hz), not %r" % frequency)
     ns = array_to_ns(times)
     request = _satlink.TrackRequest(min_elevation, frequency_hz, bool(subpoint), bool(sunlight))
+    request.any_epoch = bool(any_epoch)
     columns = _satlink.track(source._c, site._c, ns, request)
+    for note in columns["notes"]:
+        warnings.warn(note, SatvisWarning, stacklevel=2)
     fields = [("time", "M8[ns]"), ("azimuth", "f8"), ("elevation", "f8"), ("range", "f8"),
               ("range_rate", "f8"), ("visible", "?")]
     if frequency is not None:
