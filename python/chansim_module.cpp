@@ -131,8 +131,8 @@ LinkHandle BuildLinkHandle(const std::string& path, const std::string& text, con
 // The lines the models wrote while the run went on, as the plain run
 // prints them between the reading and the report: each reserved model's
 // line once per call. The placeholders reached are counted, not kept in
-// order, so with several reserved models their lines come grouped by model
-// in the order first reached; the announcements of a signal type outside
+// order, so with several reserved models their lines come grouped by model,
+// in the order in which the process first reached them; the announcements of a signal type outside
 // the list go to the engine's console (standard error) as it writes them.
 std::string ModelLines(const std::vector<PlaceholderCount>& reached) {
     std::string lines;

@@ -168,6 +168,10 @@ def test_a_run_that_reaches_reserved_models_reports_their_lines(case):
     assert_plain_report(r, plain.stdout)
 
 
+# The reading line's last words, after which the run's own lines follow.
+ALL_READ = "Значения всех параметров были считаны успешно!".encode("cp866")
+
+
 def assert_plain_report(r, stdout):
     """The run's report() against the plain run's standard output: the same
     bytes, unless the run wrote model lines that the module does not keep in
@@ -180,10 +184,13 @@ def assert_plain_report(r, stdout):
         return
     # The reading and the report are the same bytes; the reserved models'
     # lines are there, grouped by model.
-    reading = got.split(b"Procedure")[0]
-    assert stdout.startswith(reading.split(b"\n")[0]) and stdout.endswith(report)
-    lines = [line for line in got.split(b"\n") if line.startswith(b"Procedure")]
-    assert sorted(lines) == sorted(line for line in stdout.split(b"\n") if line.startswith(b"Procedure"))
+    reading = got[:got.index(ALL_READ) + len(ALL_READ)]
+    assert stdout.startswith(reading) and stdout.endswith(report)
+
+    def model_lines(text):
+        return sorted(line for line in text[len(reading):len(text) - len(report)].split(b"\n")
+                      if line.startswith(b"Procedure"))
+    assert model_lines(got) == model_lines(stdout)
 
 
 @needs_engine
