@@ -23,12 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/record_names.h"
 #include "app/sweep.h"
 #include "app/sweep_table.h"
 #include "base/blocks.h"
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
+#include "engine/config.h"
 #include "engine/link.h"
 #include "engine/run_record.h"
 #include "engine/run_rules.h"
@@ -39,9 +41,11 @@ namespace py = pybind11;
 
 namespace {
 
-// The link as Python holds it.
+// The link as Python holds it, with what its reading showed on the screen
+// of a plain run (the start of that run's standard output).
 struct LinkHandle {
     std::shared_ptr<const Link> link;
+    std::string reading;
 };
 
 py::object ErrorClass(const char* name) {
@@ -96,7 +100,14 @@ LinkHandle BuildLinkHandle(const std::string& path, const std::string& text, con
     source.from_text = path.empty();
     source.path = path.empty() ? name : path;
     source.text = text;
-    for (const auto& [key, value] : overrides) source.sets.push_back(key + "=" + value);
+    for (const auto& [key, value] : overrides) {
+        // As --set: a name the reader would ignore is a typo here, refused
+        // with the nearest known names.
+        const std::string record = key + "=" + value;
+        const std::string problem = CommandLineNameProblem(record);
+        if (!problem.empty()) throw py::value_error("set: " + problem);
+        source.sets.push_back(record);
+    }
     source.gaussian = noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
     source.show_reading = false;
     LinkBuild build;
@@ -105,7 +116,31 @@ LinkHandle BuildLinkHandle(const std::string& path, const std::string& text, con
         build = BuildLink(source);
     }
     if (build.stop) RaiseStop(build.stop, source.path);
-    return LinkHandle{build.link};
+    LinkHandle handle{build.link, std::string()};
+    // The records again, for the screen of the reading (the file is read a
+    // second time: the reading itself showed them on the console only).
+    ConfigInput input;
+    input.path = build.link->source().path.c_str();
+    input.text = source.from_text ? &build.link->source().text : nullptr;
+    input.extra = &build.link->records();
+    std::string error;
+    if (!ReadingScreenText(input, handle.reading, error)) handle.reading.clear();
+    return handle;
+}
+
+// The lines the models wrote while the run went on, as the plain run
+// prints them between the reading and the report: each reserved model's
+// line once per call. The placeholders reached are counted, not kept in
+// order, so with several reserved models their lines come grouped by model,
+// in the order in which the process first reached them; the announcements of a signal type outside
+// the list go to the engine's console (standard error) as it writes them.
+std::string ModelLines(const std::vector<PlaceholderCount>& reached) {
+    std::string lines;
+    for (const PlaceholderCount& c : reached) {
+        const std::string line = Cp866FromUtf8(PlaceholderLineText(c.name.c_str()).c_str()) + "\n";
+        for (int64_t i = 0; i < c.calls; ++i) lines += line;
+    }
+    return lines;
 }
 
 py::list Parameters(const LinkHandle& handle) {
@@ -214,8 +249,7 @@ void Watched(const std::function<void()>& work, std::atomic<bool>& cancel,
     if (failure) std::rethrow_exception(failure);
 }
 
-py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, int64_t stop_errors,
-             int64_t max_blocks, double time_limit, py::object progress) {
+py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, py::object progress) {
     const std::shared_ptr<const Link> link = handle.link;
     std::atomic<bool> cancel{false};
     std::atomic<int64_t> blocks_done{0}, errors_done{0};
@@ -230,9 +264,6 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
         run.first = first;
         run.last = last;
     }
-    run.stop_errors = stop_errors;
-    run.max_blocks = max_blocks;
-    run.time_limit = time_limit;
     run.cancel = &cancel;
     run.progress = [&](int64_t blocks, int64_t errors) {
         blocks_done.store(blocks, std::memory_order_relaxed);
@@ -247,11 +278,12 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     if (!progress.is_none()) progress(result.counts.blocks, result.counts.word_errors);
 
     const bool complete = !result.cancelled;
-    RunRecord record = LinkRecord(*link, result.counts, result.seconds, complete,
-                                  PlaceholderCallsSince(before));
+    const std::vector<PlaceholderCount> reached = PlaceholderCallsSince(before);
+    RunRecord record = LinkRecord(*link, result.counts, result.seconds, complete, reached);
     py::dict out;
     out["json"] = JsonRecordText(record);
     out["report"] = py::bytes(ReportText(*link, result.counts, false));
+    out["plain"] = py::bytes(handle.reading + ModelLines(reached) + ReportText(*link, result.counts, false));
     out["quiet_report"] = py::bytes(ReportText(*link, result.counts, true));
     out["complete"] = result.complete;
     out["stopped_by"] = std::string(RunEndName(result.ended));
@@ -261,9 +293,27 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
 // A sweep of the link over values of one parameter (or over Eb/N0, which
 // sets A[151]), each point run under the rules as `chansim sweep` runs it:
 // the CSV text of `chansim sweep --format csv`, header first.
-py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std::vector<double>& values,
-               int threads, int64_t stop_errors, int64_t max_blocks, double time_limit,
-               py::object progress) {
+// A sweep as Python asks for it: the parameter (or Eb/N0) and its values,
+// the threads and the stopping rules.
+struct SweepArguments {
+    std::string param;
+    bool ebn0 = false;
+    std::vector<double> values;
+    int threads = 1;
+    int64_t stop_errors = 0;
+    int64_t stop_bit_errors = 0;
+    bool early_stop = false;
+    int64_t max_blocks = 0;
+    double time_limit = 0.0;
+};
+
+py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object progress) {
+    std::string param = a.param;
+    const bool ebn0 = a.ebn0;
+    const std::vector<double>& values = a.values;
+    const int threads = a.threads;
+    const int64_t stop_errors = a.stop_errors;
+    const double time_limit = a.time_limit;
     const Link& link = *handle.link;
     SweepPlan plan;
     std::string error;
@@ -272,7 +322,9 @@ py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std
     plan.param = ebn0 ? "A[151]" : param;
     plan.ebn0 = ebn0;
     plan.rules.stop_errors = stop_errors;
-    plan.rules.max_blocks = max_blocks;
+    plan.rules.stop_bit_errors = a.stop_bit_errors;
+    plan.rules.early_stop = a.early_stop;
+    plan.rules.max_blocks = a.max_blocks;
     plan.rules.time_limit = time_limit;
     plan.rules.threads = threads;
     plan.noise = GaussianFormName(link.source().gaussian);
@@ -286,6 +338,13 @@ py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std
     std::string meaning_error;
     plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
     plan.symbol_source = CountsSymbolErrors(checked);
+    // Information bits are counted for a message source of 2^k messages.
+    if (a.stop_bit_errors > 0 && (plan.symbol_source || (checked.JU & (checked.JU - 1)) != 0))
+        throw py::value_error(
+            link.source().path + ": stop_bit_errors: this link has no information bits (" +
+            (plan.symbol_source ? "a symbol source V[1] = " + std::to_string(checked.V[1])
+                                : "JU = " + std::to_string(checked.JU) + " is not a power of two") +
+            "); give stop_errors");
     if (ebn0 && !plan.meaning_known) throw py::value_error(meaning_error);
     for (double v : values) {
         if (ebn0) {
@@ -298,6 +357,8 @@ py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std
     }
     std::string csv;
     bool cancelled = false;
+    py::list warnings;
+    py::object early_stop_after = py::none();
     auto storage = std::make_unique<TrialStorage>();
     ParameterStore P;
     for (size_t i = 0; i < plan.values.size(); ++i) {
@@ -317,6 +378,7 @@ py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std
         RunRules rules;
         rules.stop_errors = stop_errors;
         rules.symbol_errors = plan.symbol_source;
+        rules.stop_bit_errors = a.stop_bit_errors;
         rules.time_limit = time_limit;
         RunEnd end = RunEnd::kBlocks;
         RunStop stop;
@@ -337,10 +399,23 @@ py::dict Sweep(const LinkHandle& handle, std::string param, bool ebn0, const std
             cancelled = true;
             break;
         }
+        const std::string warning = ShortPointWarning(plan, point);
+        if (!warning.empty()) warnings.append(warning);
+        // As the command line's --early-stop: no later point after one
+        // without a single error of any kind.
+        const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
+                               point.counts.bit_errors == 0;
+        if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
+            early_stop_after = py::int_(i + 1);
+            break;
+        }
     }
     py::dict out;
     out["csv"] = csv;
     out["cancelled"] = cancelled;
+    out["configuration"] = SweepConfiguration(checked, plan).dump();
+    out["warnings"] = warnings;
+    out["early_stop_after"] = early_stop_after;
     return out;
 }
 
@@ -357,8 +432,17 @@ PYBIND11_MODULE(_chansim, m) {
           py::arg("overrides"), py::arg("noise"));
     m.def("parameters", &Parameters, py::arg("link"));
     m.def("run", &Run, py::arg("link"), py::arg("threads"), py::arg("first"), py::arg("last"),
-          py::arg("stop_errors"), py::arg("max_blocks"), py::arg("time_limit"), py::arg("progress"));
-    m.def("sweep", &Sweep, py::arg("link"), py::arg("param"), py::arg("ebn0"), py::arg("values"),
-          py::arg("threads"), py::arg("stop_errors"), py::arg("max_blocks"), py::arg("time_limit"),
           py::arg("progress"));
+    py::class_<SweepArguments>(m, "SweepArguments")
+        .def(py::init<>())
+        .def_readwrite("param", &SweepArguments::param)
+        .def_readwrite("ebn0", &SweepArguments::ebn0)
+        .def_readwrite("values", &SweepArguments::values)
+        .def_readwrite("threads", &SweepArguments::threads)
+        .def_readwrite("stop_errors", &SweepArguments::stop_errors)
+        .def_readwrite("stop_bit_errors", &SweepArguments::stop_bit_errors)
+        .def_readwrite("early_stop", &SweepArguments::early_stop)
+        .def_readwrite("max_blocks", &SweepArguments::max_blocks)
+        .def_readwrite("time_limit", &SweepArguments::time_limit);
+    m.def("sweep", &Sweep, py::arg("link"), py::arg("arguments"), py::arg("progress"));
 }

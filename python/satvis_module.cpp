@@ -13,6 +13,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "files/schedule_writer.h"
 #include "tracking/tle_file.h"
 #include "tracking/earth.h"
+#include "tracking/element_age.h"
 #include "tracking/radio.h"
 #include "tracking/tle_source.h"
 #include "tracking/utc_time.h"
@@ -65,10 +67,16 @@ TimePoint TimeOf(std::int64_t ns) {
     return t;
 }
 
+// Days from the set's epoch to the window's start, to 0.001 day, as every
+// pass list and track of the command line states it (element_set_age_days).
+double WindowStartAgeDays(const ElementSet& set, std::int64_t from_ns) {
+    return std::round(ElementSetAgeDays(set.satellite, TimeOf(from_ns)) * 1000.0) / 1000.0;
+}
+
 ElementSet MakeElementSet(const TleRecord& record) {
     ElementSet set;
     set.at_epoch = TleSatelliteInit(record, set.satellite);
-    set.label = TleLabel(record);
+    set.label = SatelliteLabel(record);
     if (set.at_epoch != Sgp4Error::None)
         set.epoch_message = EpochFailureMessage(record, set.satellite, set.at_epoch);
     return set;
@@ -125,6 +133,21 @@ std::int64_t EventTime(const TimePoint& from, const PassEvent& e) {
 }
 double EventAzimuth(const PassEvent& e) { return e.known ? AzimuthNorthEast(e.look.azimuth) : NAN; }
 
+// The command line's warning for a set further from the window than its
+// orbit class keeps it fresh (the text of satvis's pass lists and tracks);
+// empty when it is not stale.
+std::string StaleNote(const ElementSet& s, const TimePoint& from, const TimePoint& to) {
+    const double age = WindowAgeDays(s.satellite, from, to);
+    if (!(age > StaleAgeDays(s.satellite))) return std::string();
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%s: the element set (epoch %s) is %.2f days from the window; sets of a %s "
+                  "are stale after %.0f days",
+                  s.label.c_str(), FormatUtc(s.satellite.epoch, 0).c_str(), age,
+                  OrbitClassName(s.satellite), StaleAgeDays(s.satellite));
+    return line;
+}
+
 // The passes of every set over every site in [from, to], sorted by rise time,
 // then set, then site. With one set over one site a failure raises; with
 // several, a set that fails is left out and its message returned.
@@ -142,18 +165,39 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
     std::vector<std::size_t> kept;
     {
         py::gil_scoped_release release;
+        // In the command line's order: the sets the propagator cannot start,
+        // those too far from the window, the warnings of stale sets, then
+        // the sets it cannot follow through the window.
+        std::vector<std::size_t> started;
         for (std::size_t k = 0; k < sets.size(); ++k) {
             const ElementSet& s = sets[k];
-            std::string message;
-            int status = 0;
-            if (s.at_epoch != Sgp4Error::None) {
-                status = 1;
-                message = s.epoch_message;
-            } else if (!any_epoch && EpochTooFar(s.satellite, s.label, from, to, message)) {
-                status = 1;
-            } else {
-                status = CheckTleWindow(s.satellite, s.label, from, to, TleScanStep(s.satellite), message);
+            if (s.at_epoch == Sgp4Error::None) {
+                started.push_back(k);
+                continue;
             }
+            if (!several) throw SatvisFailure{1, s.epoch_message};
+            warnings.push_back(s.epoch_message + "; it is left out");
+        }
+        std::vector<std::size_t> near;
+        for (std::size_t k : started) {
+            std::string message;
+            if (any_epoch || !EpochTooFar(sets[k].satellite, sets[k].label, from, to, message)) {
+                near.push_back(k);
+                continue;
+            }
+            if (!several) throw SatvisFailure{1, message};
+            warnings.push_back(message + "; it is left out");
+        }
+        if (!started.empty() && near.empty())
+            throw SatvisFailure{1, "no element set given lies near enough to the window"};
+        for (std::size_t k : near) {
+            const std::string note = any_epoch ? std::string() : StaleNote(sets[k], from, to);
+            if (!note.empty()) warnings.push_back(note);
+        }
+        for (std::size_t k : near) {
+            const ElementSet& s = sets[k];
+            std::string message;
+            const int status = CheckTleWindow(s.satellite, s.label, from, to, ElementSetScanStep(s.satellite), message);
             if (status == 0) {
                 kept.push_back(k);
                 continue;
@@ -218,6 +262,7 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
 struct TrackRequest {
     double min_elevation = 0.0;
     RadioRequest radio;
+    bool any_epoch = false;  // no bound on the distance of the times from the epoch
 };
 
 // The look angles (and the radio values asked for) at every time.
@@ -229,6 +274,18 @@ py::dict Track(const ElementSet& set, const Site& site,
     const std::int64_t* t = times.data();
     for (py::ssize_t k = 0; k < n; ++k)
         if (t[k] == NAT) throw py::value_error("the times hold a not-a-time (NaT)");
+    // The window of the track is its earliest time to its latest, as the
+    // command line's runs from --from to --to: the same bound on its
+    // distance from the epoch, the same warning of a stale set.
+    std::vector<std::string> notes;
+    if (n > 0 && !request.any_epoch) {
+        const std::int64_t first = *std::min_element(t, t + n), last = *std::max_element(t, t + n);
+        const TimePoint from = TimeOf(first), to = TimeOf(last);
+        std::string message;
+        if (EpochTooFar(set.satellite, set.label, from, to, message)) throw SatvisFailure{1, message};
+        const std::string note = StaleNote(set, from, to);
+        if (!note.empty()) notes.push_back(note);
+    }
     py::array_t<double> azimuth(n), elevation(n), range(n), range_rate(n);
     py::array_t<bool> visible(n);
     const bool doppler = request.radio.doppler, subpoint = request.radio.subpoint,
@@ -318,6 +375,7 @@ py::dict Track(const ElementSet& set, const Site& site,
         d["sun_elevation"] = sun_el;
         d["site_dark"] = dark;
     }
+    d["notes"] = notes;
     return d;
 }
 
@@ -491,7 +549,8 @@ PYBIND11_MODULE(_satlink, m) {
                  r.radio.sunlight = sunlight;
                  return r;
              }),
-             py::arg("min_elevation"), py::arg("frequency_hz"), py::arg("subpoint"), py::arg("sunlight"));
+             py::arg("min_elevation"), py::arg("frequency_hz"), py::arg("subpoint"), py::arg("sunlight"))
+        .def_readwrite("any_epoch", &TrackRequest::any_epoch);
     py::class_<OrbitModel>(m, "OrbitModel")
         .def_property_readonly("zone_start", [](const OrbitModel& o) { return o.records.settings.zone_start; })
         .def_property_readonly("zone_end", [](const OrbitModel& o) { return o.records.settings.zone_end; })
@@ -505,6 +564,7 @@ PYBIND11_MODULE(_satlink, m) {
     m.def("passes", &Passes, py::arg("sets"), py::arg("sites"), py::arg("from_ns"), py::arg("to_ns"),
           py::arg("min_elevation"), py::arg("any_epoch"));
     m.def("track", &Track, py::arg("set"), py::arg("site"), py::arg("times_ns"), py::arg("request"));
+    m.def("element_set_age_days", &WindowStartAgeDays, py::arg("set"), py::arg("from_ns"));
     m.def("format_utc", &FormatNanoseconds, py::arg("ns"), py::arg("decimals"));
     m.def("parse_utc", &ParseNanoseconds, py::arg("text"));
 

@@ -1,279 +1,51 @@
-// The configuration listing of `chansim check`. It uses the reader's own
-// record rules and the program's own code-dimension tests, and runs no
-// model, so it can neither stop nor wait for a key.
+// `chansim check`: the engine's check of the configuration (CheckLink),
+// written as its listing.
 #include "app/check_command.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <vector>
 
-#include "channel/channel_tables.h"
-#include "engine/checks.h"
-#include "engine/config.h"
-#include "engine/interval_method.h"
-#include "engine/link_plan.h"
-#include "engine/stop_causes.h"
-#include "engine/sweep_values.h"
-#include "modem/parameter_names.h"
-#include "base/model_table.h"
+#include "engine/link.h"
 
 namespace {
-
-struct Listing {
-    std::string text;
-    bool would_start = true;
-    int status = 0;           // the status the run would end with, when known before it runs
-    std::string why;          // what ends it with that status
-    void Line(const std::string& s) { text += s + "\n"; }
-    // A problem that ends the run: the first one gives the status; every
-    // one is listed, the later ones as stops the run would meet too.
-    void Stop(const std::string& line, int with_status, const std::string& reason) {
-        std::string l = line;
-        const std::string first = "the reading stops here";
-        const size_t at = l.find(first);
-        if (status != 0 && at != std::string::npos)
-            l.replace(at, first.size(), "the reading would stop here too");
-        Line(l);
-        would_start = false;
-        if (status == 0) {
-            status = with_status;
-            why = reason;
-        }
-    }
-};
-
-std::string Where(const ConfigRecord& r, const std::string& path) {
-    return r.line > 0 ? path + " line " + std::to_string(r.line) : std::string("--set");
-}
-
-std::string Quoted(const ConfigRecord& r) {
-    return "\"" + PrintableName(r.name, r.name_length) + "\"";
-}
-
-std::string ValueText(const ConfigRecord& r) {
-    std::string v(r.value, static_cast<size_t>(std::min(r.value_length, kConfigTextLength)));
-    return PrintableName(v.data(), static_cast<int>(v.size()));
-}
-
-std::string Real(long double x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.12Lg", x);
-    return text;
-}
-
-// Why an ignored name is ignored.
-std::string IgnoredWhy(const ConfigRecord& r) {
-    const std::string known = NearKnownName(r.name, r.name_length);
-    if (known.empty()) return "no entry has this name";
-    bool blanks = false;
-    for (int i = 0; i < r.name_length; ++i)
-        blanks = blanks || r.name[i] == ' ' || r.name[i] == '\t' || r.name[i] == '\r' ||
-                 r.name[i] == '\n';
-    std::string folded;
-    for (int i = 0; i < r.name_length; ++i)
-        if (r.name[i] != ' ' && r.name[i] != '\t' && r.name[i] != '\r' && r.name[i] != '\n')
-            folded += r.name[i];
-    const bool letter_case = folded != known;
-    std::string why = "names are exact: it differs from \"" + known + "\" by ";
-    if (blanks && letter_case) return why + "blanks and letter case";
-    return why + (blanks ? "blanks" : "letter case");
-}
-
-// Applies one record to the store as the reader would; false when the
-// reading would stop here.
-// The store as the records leave it, and where each entry was last set
-// (a line of the file, -1 for a --set record, 0 when not set).
-struct ReadState {
-    ParameterStore P;
-    int64_t entry_line[3][251];  // V, A, B
-    int64_t scalar_line[4];      // JU, NS, M, IX
-};
-
-bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std::string& path) {
-    ParameterStore& P = state.P;
-    auto& line_of = state.entry_line;
-    auto& scalar_line = state.scalar_line;
-    const std::string where = Where(r, path) + ": ";
-    RecordMeaning m;
-    ClassifyRecord(r, m);
-    const long double x = m.value;
-    switch (m.kind) {
-        case RecordKind::kBadValue:
-            out.Stop(where + Quoted(r) + " = \"" + ValueText(r) +
-                         "\": not a valid number; the reading stops here (bad-value message, "
-                         "status 1)",
-                     1, where + "a value that is not a number");
-            return false;
-        case RecordKind::kBadName:
-            out.Stop(where + Quoted(r) +
-                         ": not a valid entry of V, A or B; the reading stops here (bad-name "
-                         "message, status 1)",
-                     1, where + "a name that is no entry");
-            return false;
-        case RecordKind::kTooLarge:
-            out.Stop(where + Quoted(r) + " = " + ValueText(r) +
-                         ": too large for a stored real (above about 1.7E+38); the reading stops "
-                         "here (status 205)",
-                     205, where + "a value too large for a stored real");
-            return false;
-        case RecordKind::kIgnored:
-            if (r.line > 0) {
-                out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r));
-                return true;
-            }
-            // On the command line an unknown name is refused before the run.
-            out.Line(where + Quoted(r) + " ignored: " + IgnoredWhy(r) +
-                     "; the run refuses this --set record (status 2)");
-            return true;
-        default: break;
-    }
-    const bool integer = m.kind != RecordKind::kA && m.kind != RecordKind::kB;
-    std::string name;
-    int64_t* previous = nullptr;
-    switch (m.kind) {
-        case RecordKind::kJU: name = "JU"; previous = &scalar_line[0]; break;
-        case RecordKind::kNS: name = "NS"; previous = &scalar_line[1]; break;
-        case RecordKind::kM: name = "M"; previous = &scalar_line[2]; break;
-        case RecordKind::kIX: name = "IX"; previous = &scalar_line[3]; break;
-        case RecordKind::kV: name = "V[" + std::to_string(m.index) + "]"; previous = &line_of[0][m.index]; break;
-        case RecordKind::kA: name = "A[" + std::to_string(m.index) + "]"; previous = &line_of[1][m.index]; break;
-        default: name = "B[" + std::to_string(m.index) + "]"; previous = &line_of[2][m.index]; break;
-    }
-    // A record given by an entry's name shows the name beside the entry.
-    if (r.named != nullptr) name += " (" + std::string(r.named->name) + ")";
-    if (integer && !FitsInt32(x)) {
-        out.Stop(where + name + " = " + ValueText(r) +
-                     " does not fit a 32-bit integer; the reading stops here (status 207)",
-                 207, where + name + " does not fit a 32-bit integer");
-        return false;
-    }
-    std::string line = where + name + " = ";
-    if (integer) {
-        const int32_t v = static_cast<int32_t>(std::nearbyintl(x));
-        line += std::to_string(v);
-        switch (m.kind) {
-            case RecordKind::kJU: P.JU = v; break;
-            case RecordKind::kNS: P.NS = v; break;
-            case RecordKind::kM: P.M = v; break;
-            case RecordKind::kIX: P.IX = v; break;
-            default: P.V[m.index] = v; break;
-        }
-    } else {
-        line += Real(x);
-        if (m.kind == RecordKind::kA)
-            P.A[m.index] = m.value;
-        else
-            P.B[m.index] = m.value;
-    }
-    if (*previous != 0)
-        line += *previous > 0 ? " (replaces line " + std::to_string(*previous) + ")"
-                              : std::string(" (replaces an earlier --set)");
-    *previous = r.line > 0 ? r.line : -1;
-    out.Line(line);
-    return true;
-}
-
-// The selectors: the model each value reaches, the reserved ones reached,
-// and the values that stop the run.
-void ListSelectors(Listing& out, const ParameterStore& P, std::vector<std::string>& reserved) {
-    const bool symbol_source = P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6;
-    for (const ModelFamily* family : AllModelFamilies()) {
-        if (family->selector == 0) continue;  // the interference components, below
-        const int index = family->selector;
-        const int32_t v = P.V[index];
-        const std::string name = "V[" + std::to_string(index) + "] = " + std::to_string(v);
-        if (index == selector::kCode && symbol_source) {
-            // No code table is built for a symbol source; only code type 3 is
-            // still refused by the checks.
-            continue;
-        }
-        const SelectorValue* row = family->Find(v);
-        if (row && row->kind == ModelKind::kModel) continue;
-        if (row && row->kind == ModelKind::kRefused)
-            continue;  // the code-dimension check refuses it
-        if (row && row->kind == ModelKind::kPlaceholder) {
-            reserved.push_back(std::string(row->placeholder) + " (" + name + ", " +
-                               std::string(family->how_often) + ")");
-            continue;
-        }
-        out.Stop("selector " + name + (v == 0 ? " (not set)" : "") + ": not a " + std::string(family->name) +
-                     " the program has; the run stops with the selector message (status 1)",
-                 1, "the selector " + name);
-    }
-    if (P.V[selector::kSignal] != 1 && P.V[selector::kSignal] != 2)
-        out.Line(
-            "selector V[9] = " + std::to_string(P.V[selector::kSignal]) +
-            (P.V[selector::kSignal] == 0 ? " (not set)" : "") +
-            ": not a signal type; two message lines per symbol, then the run goes on as type 1");
-    if (P.V[selector::kExtraStatistics] != 0)
-        reserved.push_back("R08CS (V[10] = " + std::to_string(P.V[selector::kExtraStatistics]) +
-                           ", once per block)");
-    const bool channel_model = ChannelFamily().IsModel(P.V[selector::kChannel]);
-    const ModelFamily& interference = InterferenceFamily();
-    for (const SelectorValue& row : interference.values) {
-        if (row.kind != ModelKind::kPlaceholder || !channel_model || !(P.A[row.value] > 0.0L))
-            continue;
-        reserved.push_back(std::string(row.placeholder) + " (A[" + std::to_string(row.value) +
-                           "] > 0, " + std::string(interference.how_often) + ")");
-    }
-}
-
-// Interference samples per symbol: one for the window and envelope
-// channels, N = A[171] / A[174] + 1 (halves to even) for the limiter.
-long double SamplesPerSymbol(const ParameterStore& P) {
-    if (!SamplesManyInstants(P.V[selector::kChannel])) return 1.0L;
-    return LimiterInstants(P.A);
-}
-
-void ListDerived(Listing& out, const ParameterStore& P) {
-    const bool symbol_source = P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6;
-    if (!symbol_source && P.JU >= 1 && P.NS >= 1)
-        out.Line("code rate log2(JU)/NS = " + Real(std::log2(static_cast<long double>(P.JU)) / P.NS) +
-                 " information bits per channel symbol");
-    if (P.A[entry::kNoiseDeviation] > 0.0L) {
-        std::string line = "noise deviation A[151] = " + Real(P.A[entry::kNoiseDeviation]);
-        EbN0Meaning meaning;
-        std::string error;
-        if (DescribeEbN0(P, meaning, error))
-            line +=
-                ", Eb/N0 = " + Real(EbN0ForNoiseDeviation(meaning, P.A[entry::kNoiseDeviation])) +
-                " dB";
-        else
-            line += " (" + error + ")";
-        out.Line(line);
-    } else {
-        out.Line("Gaussian noise off (A[151] <= 0)");
-    }
-    if (P.V[selector::kChannel] == 5 || P.V[selector::kChannel] == 7) {
-        if (P.A[entry::kSamplingStep] == 0.0L) return;  // listed among the stops
-        const long double per_symbol = SamplesPerSymbol(P);
-        const long double total = per_symbol * P.NS * (P.M > 0 ? P.M : 0);
-        out.Line("limiter: " + Real(per_symbol) + " interference samples per symbol, " + Real(total) +
-                 " in the run");
-    }
-}
 
 // Writes the listing, the status the run would end with and the last line;
 // a listing that cannot be written ends with status 101, like a report
 // that cannot be written.
-int Finish(const Listing& out, bool would_start, bool possible_stops = false) {
-    std::fputs(out.text.c_str(), stdout);
-    if (out.status != 0)
-        std::fprintf(stdout, "the run would end with status %d: %s\n", out.status,
-                     out.why.c_str());
+int Finish(const LinkCheck& check) {
+    for (const std::string& line : check.lines) std::fprintf(stdout, "%s\n", line.c_str());
+    if (check.checked) {
+        if (check.splits)
+            std::fputs("threads: the blocks are independent; the run uses every core (or --threads) "
+                       "and can be cut into --blocks ranges\n",
+                       stdout);
+        else
+            std::fprintf(stdout,
+                         "threads: the run stays on one thread and cannot be cut into --blocks "
+                         "ranges: %s\n",
+                         check.split_reason.c_str());
+        // The intervals of the records: the models that carry state across
+        // blocks make them batch means.
+        if (check.carried_state.empty())
+            std::fputs("intervals: wilson95 (the blocks are independent trials)\n", stdout);
+        else
+            std::fprintf(stdout, "intervals: batch-means95 (carried from block to block: %s)\n",
+                         check.carried_state.c_str());
+    }
+    if (check.status != 0)
+        std::fprintf(stdout, "the run would end with status %d: %s\n", check.status, check.why.c_str());
     else
         std::fprintf(stdout, "the run would end with status 0%s\n",
-                     possible_stops ? " unless one of the possible stops above happens" : "");
-    std::fputs(would_start ? "the run would start\n" : "the run would not start\n", stdout);
+                     check.possible_stops ? " unless one of the possible stops above happens" : "");
+    std::fputs(check.would_start ? "the run would start\n" : "the run would not start\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "chansim: cannot write the listing: %s\n", std::strerror(errno));
         return 101;
     }
-    return would_start ? 0 : 1;
+    return check.would_start ? 0 : 1;
 }
 
 }  // namespace
@@ -287,121 +59,14 @@ void AddCheckCommand(CLI::App& app, RunOptions& options) {
 }
 
 int RunCheckCommand(const RunOptions& options) {
-    Listing out;
-    const std::string& path = options.config_path;
-    std::vector<ConfigRecord> records;
-    bool ends_inside = false;
-    std::string error;
-    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
+    LinkSource source;
+    source.path = options.config_path;
+    source.sets = options.sets;
+    const LinkCheck check = CheckLink(source);
+    if (!check.readable) {
         // The reason names the file.
-        std::fprintf(stderr, "chansim: cannot read the configuration: %s\n", error.c_str());
+        std::fprintf(stderr, "chansim: cannot read the configuration: %s\n", check.error.c_str());
         return 1;
     }
-    out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
-    static ReadState state;
-    state = ReadState{};
-    ParameterStore& P = state.P;
-    // Every record is listed: the run stops at the first problem, and the
-    // ones after it would stop it as well once the first is mended.
-    bool reading_ok = true;
-    for (const ConfigRecord& r : records)
-        if (!ListRecord(out, state, r, path)) reading_ok = false;
-    if (ends_inside) {
-        out.Stop(path + ": the file ends inside a record; the reading stops here (status 100)",
-                 100, path + " ends inside a record");
-        reading_ok = false;
-    }
-    // A --set record the reader would ignore is refused before anything is
-    // read: that status comes first.
-    std::string refused;
-    for (const std::string& text : options.sets) {
-        ConfigRecord r;
-        if (!RecordFromAssignment(text, r)) continue;
-        RecordMeaning m;
-        ClassifyRecord(r, m);
-        if (m.kind == RecordKind::kIgnored && refused.empty())
-            refused = "--set " + PrintableName(r.name, r.name_length) + ": no record has this name";
-        if (!ListRecord(out, state, r, path)) reading_ok = false;
-    }
-    if (!refused.empty()) {
-        out.would_start = false;
-        out.status = 2;
-        out.why = refused;
-    }
-
-    if (P.M <= 0)
-        out.Line("warning: M = " + std::to_string(P.M) +
-                 ": no block is simulated, and the report prints B[1], B[3], B[4] as the file "
-                 "left them (0 when not set)");
-    else
-        out.Line("blocks M = " + std::to_string(P.M) + ", seed IX = " + std::to_string(P.IX));
-    // Result entries set in the file: with M <= 0 no block clears them, and
-    // the report prints B[1], B[3], B[4] as they were read.
-    for (int i = 1; i <= 20; ++i) {
-        if (state.entry_line[2][i] == 0) continue;
-        const std::string entry = "B[" + std::to_string(i) + "] = " + Real(P.B[i]);
-        if (P.M <= 0 && (i == 1 || i == 3 || i == 4))
-            out.Line("warning: " + entry + " is set; with M <= 0 the report prints it as a result");
-        else if (i <= 4)
-            out.Line("warning: " + entry + " is set; it has no effect (the statistics clear B[1]..B[4])");
-        else
-            out.Line("warning: " + entry + " is set; nothing reads it");
-    }
-    const std::string dims = "NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
-                             ", code type V[2] = " + std::to_string(P.V[selector::kCode]);
-    const std::string after = reading_ok ? "" : " (of the records read)";
-    std::string log_stop;
-    const int log_status = CodeCheckStop(P, log_stop);
-    if (log_status != 0) {
-        const char* what = log_status == 200 ? "division by zero" : "invalid floating-point operation";
-        out.Stop("code dimensions " + dims + after + ": the checks take the logarithm of JU = " +
-                     std::to_string(P.JU) + " and stop the run (" + what + ", status " +
-                     std::to_string(log_status) + ")",
-                 log_status, std::string(what) + " " + log_stop);
-        return Finish(out, false);
-    }
-    if (!CodeDimensionsAccepted(P)) {
-        out.Stop("code dimensions " + dims + after +
-                     ": refused by the checks (the parameter-error report, status 1)",
-                 1, "the code dimensions " + dims);
-        return Finish(out, false);
-    }
-    AdjustCodeDimensions(P);
-    out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
-             ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[selector::kCode]));
-    if (P.IX == 0 || P.IX == 2147483647)
-        out.Line("warning: seed IX = " + std::to_string(P.IX) +
-                 " gives no randomness (every uniform number is 0)");
-
-    std::vector<std::string> reserved;
-    ListSelectors(out, P, reserved);
-    for (const std::string& r : reserved)
-        out.Line("reserved model reached: " + r + "; the printed rates describe no real model");
-    std::vector<StopCause> causes;
-    FindStopCauses(P, causes);
-    for (const StopCause& c : causes)
-        out.Line(std::string("possible stop: ") +
-                 (c.status == 200 ? "division by zero " : "invalid floating-point operation ") +
-                 c.text + " (status " + std::to_string(c.status) + ")");
-    ListDerived(out, P);
-    // Threads and block ranges: the engine's own plan of the link says
-    // whether a block can start anywhere.
-    static LinkPlan link;
-    link = LinkPlan{};
-    BuildLinkPlan(P, link);
-    if (link.splittable)
-        out.Line("threads: the blocks are independent; the run uses every core (or --threads) "
-                 "and can be cut into --blocks ranges");
-    else
-        out.Line(std::string("threads: the run stays on one thread and cannot be cut into "
-                             "--blocks ranges: ") +
-                 link.reason);
-    // The intervals of the records: the models that carry state across
-    // blocks make them batch means.
-    const std::string carried = StateCarriedAcrossBlocks(P);
-    if (carried.empty())
-        out.Line("intervals: wilson95 (the blocks are independent trials)");
-    else
-        out.Line("intervals: batch-means95 (carried from block to block: " + carried + ")");
-    return Finish(out, out.would_start, !causes.empty());
+    return Finish(check);
 }

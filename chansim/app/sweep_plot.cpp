@@ -20,6 +20,7 @@
 #include "engine/config.h"
 #include "engine/intervals.h"
 #include "app/sweep_table.h"
+#include "modem/parameter_names.h"
 
 extern char** environ;
 
@@ -48,9 +49,16 @@ std::string RateColumns(const SweepPoint& p, CountedRate rate, int64_t k, int64_
     if (n <= 0) return " NaN NaN NaN NaN";
     const RateInterval ci = p.saved_intervals ? p.saved[static_cast<int>(rate)]
                                               : RateInterval95(PointIntervalMethod(p), p.counts, rate);
-    if (k <= 0) return " NaN NaN NaN " + Number(ci.high);
-    return " " + Number(static_cast<long double>(k) / n) + " " + Number(ci.low) + " " +
-           Number(ci.high) + " NaN";
+    // Appended piece by piece: g++ 12 warns falsely of an overlapping copy
+    // in "literal" + temporary.
+    std::string columns = " ";
+    if (k <= 0) return columns.append("NaN NaN NaN ").append(Number(ci.high));
+    columns += Number(static_cast<long double>(k) / n);
+    columns += ' ';
+    columns += Number(ci.low);
+    columns += ' ';
+    columns += Number(ci.high);
+    return columns + " NaN";
 }
 
 // Text for a gnuplot string: a control character would end the script's
@@ -80,41 +88,26 @@ struct Series {
 }  // namespace
 
 std::string AxisLabel(const std::string& name) {
-    struct Known {
-        const char* name;
-        const char* label;
-    };
-    static const Known kKnown[] = {
-        {"NS", "NS, channel symbols per word"},
-        {"JU", "JU, messages (code words)"},
-        {"M", "M, blocks"},
-        {"IX", "IX, seed"},
-        {"A[131]", "A[131], constant timing offset (symbol durations)"},
-        {"A[132]", "A[132], deviation of the timing offset or reference noise"},
-        {"A[133]", "A[133], correlation between successive symbols"},
-        {"A[141]", "A[141], probability of a reference sign jump per symbol"},
-        {"A[143]", "A[143], deviation of the reference noise (relative)"},
-        {"A[144]", "A[144], quadrature component of the reference (relative)"},
-        {"A[151]", "A[151], noise deviation σ (amplitude)"},
-        {"A[152]", "A[152], harmonic interferer amplitude"},
-        {"A[153]", "A[153], harmonic interferer phase step (rad)"},
-        {"A[154]", "A[154], harmonic interferer phase (rad)"},
-        {"A[155]", "A[155], pulse probability per sample"},
-        {"A[156]", "A[156], pulse amplitude"},
-        {"A[157]", "A[157], pulse duration (symbol durations)"},
-        {"A[160]", "A[160], decay rate of the correlated noise (per symbol duration)"},
-        {"A[191]", "A[191], decision threshold (level)"},
-        {"A[201]", "A[201], pulse train amplitude"},
-        {"A[202]", "A[202], pulse train pulse width (symbol durations)"},
-        {"A[203]", "A[203], pulse train flat top (symbol durations)"},
-        {"A[204]", "A[204], shortest pulse spacing (symbol durations)"},
-        {"A[205]", "A[205], longest pulse spacing (symbol durations)"},
-        {"A[206]", "A[206], deviation of the correlated noise (amplitude)"},
-    };
-    for (const Known& k : kKnown)
-        if (name == k.name) return k.label;
-    if (name.rfind("V[", 0) == 0) return name + ", selector";
-    return name;
+    // The four counts of the file are no entries of the model tables.
+    if (name == "NS") return "NS, channel symbols per word";
+    if (name == "JU") return "JU, messages (code words)";
+    if (name == "M") return "M, blocks";
+    if (name == "IX") return "IX, seed";
+    // An array entry, "A[131]": its meaning and unit from the table of the
+    // family that reads it, where it has one name (one meaning) in every
+    // model.
+    if (name.size() < 4 || (name[0] != 'A' && name[0] != 'V') || name[1] != '[' ||
+        name.back() != ']')
+        return name;
+    const std::string digits = name.substr(2, name.size() - 3);
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return name;
+    const std::string names = NamesOfEntry(name[0], std::stoi(digits));
+    const ParameterName* entry =
+        names.find(',') == std::string::npos ? FindParameterName(names) : nullptr;
+    if (entry == nullptr) return name;
+    return name + ", " + std::string(entry->meaning) + " (" + std::string(entry->unit) + ")";
 }
 
 bool CheckPlotPath(const std::string& path, std::string& error, const OutputRules& rules,

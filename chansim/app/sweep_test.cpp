@@ -238,7 +238,8 @@ TEST(SweepPlot, ScriptSaysWhatRanAndMarksShortAndEmptyPoints) {
     for (const char* says :
          {"set title 'chansim sweep: coded.ini' . \"\\n\" . 'noise: sum of 12 uniforms (tail below "
           "Gaussian theory); --set A[151]=0.4 IX=7' noenhanced\n",
-          "set xlabel 'A[131], constant timing offset (symbol durations)' noenhanced\n",
+          "set xlabel 'A[131], constant timing offset (negative: early) (symbol durations)' "
+          "noenhanced\n",
           "title 'channel-symbol error rate (before decoding)'",
           "title 'information-bit error rate'", "title 'word error rate'",
           "title 'open: stopped short of the error target'",

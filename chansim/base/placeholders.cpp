@@ -56,10 +56,12 @@ void Placeholder(const char* name) {
     NoteModelText();
     Count(name);
     if (!lines_shown.load(std::memory_order_relaxed)) return;
-    ConsoleWrite("Procedure ");
-    ConsoleWrite(name);
-    ConsoleWrite(" отсутствует;");
+    ConsoleWrite(PlaceholderLineText(name).c_str());
     ConsoleLineBreak();
+}
+
+std::string PlaceholderLineText(const char* name) {
+    return std::string("Procedure ") + name + " отсутствует;";
 }
 
 void SelectorError(const char* message, int64_t value) {

@@ -11,6 +11,10 @@
 // call is counted by name.
 void Placeholder(const char* name);
 
+// The line a placeholder writes, without its line break (UTF-8):
+// "Procedure <name> отсутствует;".
+std::string PlaceholderLineText(const char* name);
+
 // A selector value outside a model's list: writes the message (UTF-8 text,
 // for example " Неверно задан тип радиоканала V[7]= "), the value in
 // decimal and a line break, then stops the run with status 1 (an

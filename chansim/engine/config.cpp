@@ -415,6 +415,42 @@ bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& 
     return true;
 }
 
+bool ReadingScreenText(const ConfigInput& input, std::string& text, std::string& error) {
+    auto reader = std::make_unique<ByteReader>();
+    OpenFile file;
+    reader->text = input.text;
+    reader->fd = -1;
+    if (input.text == nullptr) {
+        file.fd = reader->fd = OpenConfiguration(input.path, error);
+        if (reader->fd < 0) return false;
+    }
+    reader->length = 0;
+    reader->pos = 0;
+    // ConsoleGoto(5, 1) in the fixed form: a carriage return and four blanks.
+    const std::string row_start = "\r    ";
+    const std::string label = Cp866FromUtf8(kReadingLabel);
+    text.clear();
+    ConfigRecord r;
+    int64_t line = 1;
+    for (;;) {
+        const NextResult next = NextRecord(*reader, line, r);
+        if (next == NextResult::kEnd) break;
+        if (next == NextResult::kEndsInside) {
+            error = "the file ends inside a record";
+            return false;
+        }
+        text += row_start + label + std::string(r.name, static_cast<size_t>(r.name_length));
+    }
+    if (input.extra != nullptr) {
+        for (const std::string& assignment : *input.extra) {
+            if (!RecordFromAssignment(assignment, r)) continue;
+            text += row_start + label + std::string(r.name, static_cast<size_t>(r.name_length));
+        }
+    }
+    text += row_start + Cp866FromUtf8(kAllRead);
+    return true;
+}
+
 RunStop ReadConfiguration(ParameterStore& P) {
     ConfigInput plain;
     plain.name_missing_file = false;

@@ -102,6 +102,15 @@ std::string PrintableName(const char* name, int length);
 bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
                     std::string& error);
 
+// What the reading shows on row 1 of the screen when the screen is not a
+// terminal (the code page 866 bytes a plain run's standard output begins
+// with): for every record of the file (or input.text) and then of
+// input.extra, a carriage return, four blanks, the reading label and the
+// record's name; then the same move and the line saying that everything
+// was read. False with the reason when the file cannot be opened or ends
+// inside a record (the reading then stops before that line).
+bool ReadingScreenText(const ConfigInput& input, std::string& text, std::string& error);
+
 // The value grammar: leading spaces, then exactly one decimal number
 // (sign, digits with an optional point and fraction, at least one digit,
 // optional exponent below 5000 in magnitude) and nothing after it. On

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/console.h"
 #include "base/stop_status_test.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,7 +81,7 @@ TEST(ConfigValue, TextLength) {
     long double v = 0.0L;
     EXPECT_TRUE(ParseConfigValue(text.data(), static_cast<int>(text.size()), v));
     EXPECT_EQ(v, 1.0L);
-    text.insert(0, "0");
+    text.insert(text.begin(), '0');
     EXPECT_FALSE(ParseConfigValue(text.data(), static_cast<int>(text.size()), v));
 }
 
@@ -232,3 +234,48 @@ TEST(RecordRules, PrintableNames) {
 }
 
 }  // namespace
+
+// The screen of the reading as ReadingScreenText makes it is what the
+// reading itself shows (the console in its fixed form), record for record:
+// ignored names, a name in code page 866 bytes, a cut long name, the extra
+// records (a named entry shows as its slot).
+TEST(ReadingScreen, TheBytesTheReadingShows) {
+    const std::string long_name(300, 'Q');
+    const std::string texts[] = {
+        "@NS=4;@JU=16;@M=10;",
+        "text around @NS=4; records @unknown=1;\r\n@JU=16;@ju=3;@\x8f\xe0\xa8=1;@V[7]=1;",
+        "@" + long_name + "=1;@M=2;",
+        "",
+    };
+    const std::vector<std::string> extras = {"M=5", "noise_deviation=0.25", "A[151]=0.5"};
+    for (const std::string& text : texts) {
+        for (const std::vector<std::string>* extra : {static_cast<const std::vector<std::string>*>(nullptr), &extras}) {
+            ConfigInput input;
+            input.path = "screen.ini";
+            input.text = &text;
+            input.extra = extra;
+            input.warn_near_names = false;
+            std::string screen, error;
+            ASSERT_TRUE(ReadingScreenText(input, screen, error)) << error;
+            ParameterStore P;
+            input.show_reading = true;
+            testing::internal::CaptureStdout();
+            const RunStop stop = ReadConfiguration(P, input);
+            ConsoleFlush();
+            const std::string shown = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(stop.status, 0) << text;
+            EXPECT_EQ(screen, shown) << text;
+            EXPECT_EQ(shown.rfind("\r    ", 0), 0u) << text;
+        }
+    }
+    // A file that ends inside a record has no such screen.
+    const std::string cut = "@NS=4;@JU=1";
+    ConfigInput input;
+    input.text = &cut;
+    std::string screen, error;
+    EXPECT_FALSE(ReadingScreenText(input, screen, error));
+    input.text = nullptr;
+    input.path = "/nonexistent/diplom.ini";
+    EXPECT_FALSE(ReadingScreenText(input, screen, error));
+    EXPECT_FALSE(error.empty());
+}

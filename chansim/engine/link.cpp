@@ -153,6 +153,7 @@ const char* RunEndName(RunEnd end) {
     switch (end) {
         case RunEnd::kCancelled: return "cancel";
         case RunEnd::kErrors: return "errors";
+        case RunEnd::kBitErrors: return "bit_errors";
         case RunEnd::kTime: return "time";
         case RunEnd::kBlocks: break;
     }

@@ -78,6 +78,41 @@ LinkBuild BuildLink(const LinkSource& source);
 // varies a parameter before it checks each point).
 [[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P);
 
+// What a configuration would do, found without running it (`chansim check`,
+// and any caller that wants the findings as values).
+struct LinkCheck {
+    bool readable = false;  // false: the file could not be read at all; error says why
+    std::string error;      // names the file
+    // Every finding, one a line, in the order the run meets them, with the
+    // file's line numbers: every record read and what it sets, every record
+    // ignored and why, the records that stop the reading, the code-dimension
+    // checks, selectors whose model does not take their value, the reserved
+    // models the run would reach, the arithmetic stops the parameters make
+    // possible, the B entries and M <= 0, and the derived values (code rate,
+    // noise deviation and its Eb/N0, interference samples).
+    std::vector<std::string> lines;
+    // The lines among them that stop the run; the first gave status and why.
+    std::vector<std::string> problems;
+    int status = 0;            // the status the run would end with, when known before it runs
+    std::string why;           // what ends it with that status
+    bool would_start = true;   // the run would start and go on past its first block
+    bool possible_stops = false;  // the parameters make an arithmetic stop possible
+    // Whether the blocks can run on several threads and in --blocks ranges
+    // (and why not); known once the code-dimension checks pass (checked).
+    bool checked = false;
+    bool splits = false;
+    std::string split_reason;
+    // The models that carry state across blocks, which make the records'
+    // intervals batch means (empty: Wilson's); known when checked.
+    std::string carried_state;
+};
+
+// Checks the configuration of source.path with the records of source.sets
+// after it (nothing else of the source is read), as the reader and the
+// code-dimension checks would meet it; runs no model, shows nothing on the
+// console and never stops.
+LinkCheck CheckLink(const LinkSource& source);
+
 // The blocks asked of a run and how it is watched.
 struct LinkRun {
     static constexpr int64_t kToM = INT64_MIN;
@@ -112,7 +147,7 @@ struct LinkResult {
 // Runs blocks first..last of the link on a fresh copy of its records.
 LinkResult RunLink(const Link& link, const LinkRun& run);
 
-// "blocks", "errors", "time" or "cancel": what ended a run, as a sweep's
+// "blocks", "errors", "bit_errors", "time" or "cancel": what ended a run, as a sweep's
 // table names it.
 const char* RunEndName(RunEnd end);
 

@@ -364,4 +364,14 @@ TEST(Link, RulesEndARunBetweenChunks) {
     ExpectSameCounts(RunLink(*build.link, plain).counts, c.counts, "the cap and its blocks");
 }
 
+// Every end has its own name, as the sweep's table writes it.
+TEST(Link, EveryRunEndHasItsName) {
+    const std::pair<RunEnd, const char*> names[] = {{RunEnd::kCancelled, "cancel"},
+                                                    {RunEnd::kErrors, "errors"},
+                                                    {RunEnd::kBitErrors, "bit_errors"},
+                                                    {RunEnd::kBlocks, "blocks"},
+                                                    {RunEnd::kTime, "time"}};
+    for (const auto& [end, name] : names) EXPECT_STREQ(RunEndName(end), name);
+}
+
 }  // namespace

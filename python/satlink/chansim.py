@@ -18,6 +18,7 @@ import io as _io
 import json as _json
 import math as _math
 import numbers as _numbers
+import warnings as _warnings
 
 import numpy as np
 
@@ -30,7 +31,7 @@ except ImportError:
 
 ENGINE_AVAILABLE = _chansim is not None
 
-__all__ = ["ConfigError", "ENGINE_AVAILABLE", "Link", "RunResult", "RunStop", "SweepTable"]
+__all__ = ["ConfigError", "ENGINE_AVAILABLE", "Link", "RunResult", "RunStop", "SweepTable", "SweepWarning"]
 
 NOISE_FORMS = ("sum12", "normal")
 RATES = ("symbol_error_rate", "word_error_rate", "refusal_rate", "bit_error_rate")
@@ -100,21 +101,27 @@ def _seconds(value, what):
     return float(value)
 
 
+def _rate(value):
+    return _math.nan if value is None else float(value)
+
+
 class RunResult:
     """A run's outcome: the integer counts, the rates, the information-bit
     counts, the intervals with their method, the seconds; report() is the
     plain run's text and to_dict() the command line's JSON record."""
 
-    def __init__(self, record, report_text=None, quiet_text=None):
+    def __init__(self, record, report_text=None, quiet_text=None, plain_text=None):
         self._record = dict(record)
         # The engine's texts are the code page 866 bytes the program prints.
-        self._report = report_text.decode("cp866") if isinstance(report_text, bytes) else report_text
-        self._quiet = quiet_text.decode("cp866") if isinstance(quiet_text, bytes) else quiet_text
+        self._report, self._quiet, self._plain = (
+            t.decode("cp866") if isinstance(t, bytes) else t for t in (report_text, quiet_text, plain_text))
         for name in COUNTS:
             setattr(self, name, int(self._record[name]))
+        # A rate the record leaves null (the bit error rate of a link with no
+        # information bits) is NaN here, as an empty cell of a sweep table.
         for name in RATES:
-            setattr(self, name, float(self._record[name]))
-        self.intervals = {name: tuple(self._record[name + "_ci"]) for name in RATES}
+            setattr(self, name, _rate(self._record[name]))
+        self.intervals = {name: tuple(_rate(x) for x in self._record[name + "_ci"]) for name in RATES}
         self.interval_method = self._record["interval"]
         self.seconds = float(self._record["seconds"])
         self.complete = bool(self._record["complete"])
@@ -127,11 +134,14 @@ class RunResult:
             record = _json.loads(record)
         return cls(record)
 
-    def report(self, quiet=False):
-        """The report of the run as the program prints it after reading its
-        configuration: a line break and the three result lines (quiet: the
-        three lines alone, as --quiet prints them)."""
-        text = self._quiet if quiet else self._report
+    def report(self, quiet=False, reading=True):
+        """The text of the run as the program prints it: the reading line
+        (each record's name after a carriage return, as the screen shows
+        it), the lines of any reserved model reached, then a line break and
+        the three result lines; reading=False: from that line break on;
+        quiet: the three lines alone, as --quiet prints them. Encoded in
+        code page 866 it is the program's output byte for byte."""
+        text = self._quiet if quiet else self._plain if reading else self._report
         if text is None:
             raise RuntimeError("this result was made from a record and holds no report")
         return text
@@ -160,9 +170,21 @@ def _column(texts):
     return np.array(texts, dtype=object)
 
 
+class SweepWarning(UserWarning):
+    """A sweep's point that ended (by its blocks or its time) short of the
+    error target asked: its rate is less certain than the others'."""
+
+
 class SweepTable(dict):
     """A sweep's table: a dict of NumPy arrays, one per column of the sweep's
-    CSV, in its order; to_csv() gives the CSV text itself."""
+    CSV, in its order; to_csv() gives the CSV text itself. A table of a run
+    sweep also has configuration (the "configuration" object of the command
+    line's JSON table: the rules and key values) and early_stop_after (the
+    number of the point, from 1, after which early_stop ended the sweep, or
+    None)."""
+
+    configuration = None
+    early_stop_after = None
 
     def __init__(self, csv_text):
         rows = list(_csv.reader(_io.StringIO(csv_text)))
@@ -259,14 +281,19 @@ class Link:
         first, last = _blocks(blocks)
         if progress is not None and not callable(progress):
             raise ValueError("progress must be callable")
-        out = _engine().run(self._handle, threads, first, last, 0, 0, 0.0, progress)
-        return RunResult(_json.loads(out["json"]), out["report"], out["quiet_report"])
+        out = _engine().run(self._handle, threads, first, last, progress)
+        return RunResult(_json.loads(out["json"]), out["report"], out["quiet_report"], out["plain"])
 
     def sweep(self, ebn0=None, param=None, values=None, stop_errors=100, max_blocks=None, time_limit=None,
-              threads=None, progress=None):
+              threads=None, progress=None, stop_bit_errors=None, early_stop=False):
         """Runs the link at each Eb/N0 (dB) of ebn0, or at each of values of
-        param; each point ends at stop_errors word errors, max_blocks blocks
-        or time_limit seconds. Returns a SweepTable."""
+        param; each point ends at stop_errors word errors (symbol errors for
+        a symbol source), stop_bit_errors information-bit errors (whichever
+        comes first), max_blocks blocks or time_limit seconds; early_stop
+        ends the sweep after the first point with no errors at all.
+        stop_errors=None with stop_bit_errors leaves the bit errors the only
+        error rule. Returns a SweepTable; a point that ends short of its
+        error target gives a SweepWarning with the command line's text."""
         if (ebn0 is None) == (param is None):
             raise ValueError("a sweep takes either ebn0 or param with values")
         points = ebn0 if ebn0 is not None else values
@@ -277,10 +304,25 @@ class Link:
             raise ValueError("a sweep needs at least one value, all of them finite")
         if param is not None and (not isinstance(param, str) or not param):
             raise ValueError("param names a parameter such as 'A[131]'")
-        stop_errors = _positive_int(stop_errors, "stop_errors")
-        max_blocks = _positive_int(max_blocks, "max_blocks", 2147483647)
-        time_limit = _seconds(time_limit, "time_limit")
-        threads = _positive_int(threads, "threads", 1024)
-        out = _engine().sweep(self._handle, param or "", ebn0 is not None, points.tolist(), threads,
-                              stop_errors, max_blocks, time_limit, progress)
-        return SweepTable(out["csv"])
+        if not isinstance(early_stop, bool):
+            raise ValueError("early_stop is True or False, not %r" % (early_stop,))
+        if progress is not None and not callable(progress):
+            raise ValueError("progress must be callable")
+        engine = _engine()
+        a = engine.SweepArguments()
+        a.param = param or ""
+        a.ebn0 = ebn0 is not None
+        a.values = points.tolist()
+        a.stop_errors = _positive_int(stop_errors, "stop_errors", 2**63 - 1)
+        a.stop_bit_errors = _positive_int(stop_bit_errors, "stop_bit_errors", 2**63 - 1)
+        a.early_stop = early_stop
+        a.max_blocks = _positive_int(max_blocks, "max_blocks", 2147483647)
+        a.time_limit = _seconds(time_limit, "time_limit")
+        a.threads = _positive_int(threads, "threads", 1024)
+        out = engine.sweep(self._handle, a, progress)
+        for text in out["warnings"]:
+            _warnings.warn(text, SweepWarning, stacklevel=2)
+        table = SweepTable(out["csv"])
+        table.configuration = _json.loads(out["configuration"])
+        table.early_stop_after = out["early_stop_after"]
+        return table

@@ -140,7 +140,9 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
       NaT where the pass lacks it: a rise before the window, a set after
       it), rise_azimuth, culmination_azimuth, set_azimuth (deg clockwise from
       north), max_elevation (deg), culmination_range (km), duration (s in
-      view within the window), never_leaves_view.
+      view within the window), never_leaves_view, element_set_age_days
+      (days from the set's epoch to the window's start, to 0.001 day, as
+      the command line's lists state it; negative before the epoch).
 
     For one set over one site a satellite that the propagator cannot follow
     through the window (or whose epoch lies further from the window than its
@@ -152,7 +154,8 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
     if len(set(names)) != len(names):
         raise ValueError("two sites share a name")
     min_elevation = _number(min_elevation, "min_elevation")
-    columns, notes = _satlink.passes([s._c for s in sets], [s._c for s in sites], to_ns(start),
+    start_ns = to_ns(start)
+    columns, notes = _satlink.passes([s._c for s in sets], [s._c for s in sites], start_ns,
                                      to_ns(end), min_elevation, bool(any_epoch))
     for note in notes:
         warnings.warn(note, SatvisWarning, stacklevel=2)
@@ -162,9 +165,11 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
              ("number", "i4"), ("rise", "M8[ns]"), ("culmination", "M8[ns]"), ("set", "M8[ns]"),
              ("rise_azimuth", "f8"), ("culmination_azimuth", "f8"), ("set_azimuth", "f8"),
              ("max_elevation", "f8"), ("culmination_range", "f8"), ("duration", "f8"),
-             ("never_leaves_view", "?")]
+             ("never_leaves_view", "?"), ("element_set_age_days", "f8")]
     out = np.zeros(n, dtype=dtype)
     which = columns["satellite"]
+    ages = np.array([_satlink.element_set_age_days(s._c, start_ns) for s in sets], dtype=np.float64)
+    out["element_set_age_days"] = ages[which] if n else []
     out["satellite"] = np.array([s.catalogue_number for s in sets], dtype=np.int64)[which] if n else []
     out["name"] = np.array(set_names, dtype=dtype[1][1])[which] if n else []
     out["site"] = np.array(names, dtype=dtype[2][1])[columns["site"]] if n else []
@@ -176,7 +181,8 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
     return out
 
 
-def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False, sunlight=False):
+def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False, sunlight=False,
+          any_epoch=False):
     """The look angles of an element set from a site at every time of times
     (a NumPy datetime64 array, or a sequence of times of any accepted form),
     computed in C++ without the GIL. Returns a structured array with the
@@ -185,8 +191,13 @@ def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False
     visible (elevation >= min_elevation); with frequency (Hz) doppler (Hz,
     positive approaching); with subpoint subpoint_latitude,
     subpoint_longitude (deg) and subpoint_height (km); with sunlight sunlit,
-    sun_elevation (deg, at the site) and site_dark. A time at which the
-    propagator fails raises SatvisError (status 1)."""
+    sun_elevation (deg, at the site) and site_dark; last
+    element_set_age_days, the same on every row: days from the set's epoch
+    to the track's first (earliest) time, to 0.001 day, as the command
+    line's track states it at its window's start. A time at which the
+    propagator fails raises SatvisError (status 1), and so do times further
+    from the set's epoch than its orbit class allows (unless any_epoch); a
+    set that is stale for them gives the command line's SatvisWarning."""
     if not isinstance(source, ElementSet):
         raise ValueError("the source must be an ElementSet, not " + type(source).__name__)
     if not isinstance(site, Site):
@@ -199,7 +210,10 @@ def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False
             raise ValueError("frequency must be positive (Hz), not %r" % frequency)
     ns = array_to_ns(times)
     request = _satlink.TrackRequest(min_elevation, frequency_hz, bool(subpoint), bool(sunlight))
+    request.any_epoch = bool(any_epoch)
     columns = _satlink.track(source._c, site._c, ns, request)
+    for note in columns["notes"]:
+        warnings.warn(note, SatvisWarning, stacklevel=2)
     fields = [("time", "M8[ns]"), ("azimuth", "f8"), ("elevation", "f8"), ("range", "f8"),
               ("range_rate", "f8"), ("visible", "?")]
     if frequency is not None:
@@ -208,10 +222,12 @@ def track(source, site, times, min_elevation=0.0, frequency=None, subpoint=False
         fields += [("subpoint_latitude", "f8"), ("subpoint_longitude", "f8"), ("subpoint_height", "f8")]
     if sunlight:
         fields += [("sunlit", "?"), ("sun_elevation", "f8"), ("site_dark", "?")]
+    fields.append(("element_set_age_days", "f8"))
     out = np.empty(len(ns), dtype=fields)
     out["time"] = ns.view("M8[ns]")
-    for name, _ in fields[1:]:
+    for name, _ in fields[1:-1]:
         out[name] = columns[name]
+    out["element_set_age_days"] = _satlink.element_set_age_days(source._c, int(ns.min())) if len(ns) else []
     return out
 
 

@@ -29,8 +29,7 @@ class Satvis:
         """The rows of a CSV output as dicts (status 0 asserted)."""
         done = self.run(list(args) + ["--format", "csv"])
         assert done.returncode == 0, done.stderr.decode()
-        return [{k: v for k, v in row.items() if k != 'element_set_age_days'}  # not in the arrays
-             for row in csv.DictReader(io.StringIO(done.stdout.decode()))]
+        return list(csv.DictReader(io.StringIO(done.stdout.decode())))
 
     def failure(self, args):
         """The status and the last line of standard error without "satvis: "."""

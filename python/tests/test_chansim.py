@@ -109,6 +109,17 @@ def test_bad_arguments_raise_value_error_before_the_engine(name, call):
         call()
 
 
+@needs_engine
+@pytest.mark.parametrize("name", ["unknown", "a[151]", "SEED", "noise deviation"])
+def test_an_override_of_a_name_the_reader_ignores_is_refused_as_set_refuses_it(name):
+    done = cli([UNCODED, "--set", name + "=1"])
+    assert done.returncode == 2
+    line = done.stderr.decode().strip()
+    with pytest.raises(ValueError) as caught:
+        chansim.Link.from_file(UNCODED, set={name: 1})
+    assert "chansim: --" + str(caught.value) == line
+
+
 # Runs of the engine.
 
 EXAMPLE_NAMES = sorted(e for e in os.listdir(EXAMPLES) if os.path.exists(os.path.join(EXAMPLES, e, "diplom.ini")))
@@ -125,9 +136,10 @@ def test_a_run_gives_the_command_lines_report_and_record(example, threads):
     assert plain.returncode == quiet.returncode == done.returncode == 0
     record = json.loads(done.stdout)
     r = chansim.Link.from_file(os.path.join(folder, "diplom.ini")).run(threads=threads)
-    # The program prints its reading line first (carriage returns, no line
-    # break), then the report.
-    report = r.report().encode("cp866")
+    # The whole plain run: its reading line (carriage returns, no line
+    # break), then the report; reading=False from the report's line break.
+    assert r.report().encode("cp866") == plain.stdout
+    report = r.report(reading=False).encode("cp866")
     assert plain.stdout.endswith(report) and b"\n" not in plain.stdout[:-len(report)]
     assert r.report(quiet=True).encode("cp866") == quiet.stdout
     assert without_timing(r.to_dict()) == without_timing(record) | {"config": r.to_dict()["config"]}
@@ -135,6 +147,78 @@ def test_a_run_gives_the_command_lines_report_and_record(example, threads):
     assert [getattr(r, name) for name in chansim.COUNTS] == [record[name] for name in chansim.COUNTS]
     assert all(type(getattr(r, name)) is int for name in chansim.COUNTS)
     assert r.complete and r.seconds >= 0
+
+
+def placeholder_cases():
+    found = []
+    for case in cases("", {0}):
+        with open(os.path.join(CASES, case, "expected"), "rb") as f:
+            if b"Procedure " in f.read():
+                found.append(case)
+    return found
+
+
+@needs_engine
+@pytest.mark.parametrize("case", placeholder_cases())
+def test_a_run_that_reaches_reserved_models_reports_their_lines(case):
+    folder = os.path.join(CASES, case)
+    plain = cli(["--threads", 1], cwd=folder)
+    assert plain.returncode == 0
+    r = chansim.Link.from_file(os.path.join(folder, "diplom.ini")).run(threads=3)
+    assert_plain_report(r, plain.stdout)
+
+
+# The reading line's last words, after which the run's own lines follow.
+ALL_READ = "Значения всех параметров были считаны успешно!".encode("cp866")
+
+
+def assert_plain_report(r, stdout):
+    """The run's report() against the plain run's standard output: the same
+    bytes, unless the run wrote model lines that the module does not keep in
+    order (several reserved models, announcements of a signal type)."""
+    got = r.report().encode("cp866")
+    report = r.report(reading=False).encode("cp866")
+    announced = b" K= " in stdout
+    if len(r.to_dict()["placeholders"]) <= 1 and not announced:
+        assert got == stdout
+        return
+    # The reading and the report are the same bytes; the reserved models'
+    # lines are there, grouped by model.
+    reading = got[:got.index(ALL_READ) + len(ALL_READ)]
+    assert stdout.startswith(reading) and stdout.endswith(report)
+
+    def model_lines(text):
+        return sorted(line for line in text[len(reading):len(text) - len(report)].split(b"\n")
+                      if line.startswith(b"Procedure"))
+    assert model_lines(got) == model_lines(stdout)
+
+
+@needs_engine
+@pytest.mark.parametrize("set_records", [[], ["M=700", "A[151]=0.8", "noise_deviation=0.6"]])
+def test_the_reading_line_shows_the_records_of_a_text_and_of_the_overrides(tmp_path, set_records):
+    with open(UNCODED, "rb") as f:
+        text = f.read()
+    (tmp_path / "diplom.ini").write_bytes(text)
+    args = [a for record in set_records for a in ("--set", record)]
+    plain = cli([tmp_path / "diplom.ini"] + args)
+    assert plain.returncode == 0, plain.stderr
+    overrides = dict(record.split("=") for record in set_records)
+    r = chansim.Link.from_text(text.decode("cp866"), set=overrides).run(threads=2)
+    assert r.report().encode("cp866") == plain.stdout
+    # The override of a named entry shows on the screen as its slot.
+    assert r.report().count(b"A[151]".decode()) == text.count(b"A[151]") + 2 * bool(set_records)
+
+
+@needs_engine
+def test_a_link_without_information_bits_has_no_bit_error_rate():
+    # A symbol source counts no information bits: the record's rate is null.
+    folder = os.path.join(CASES, "coding-correlation-symbol-source")
+    record = json.loads(cli(["--format", "json"], cwd=folder).stdout)
+    r = chansim.Link.from_file(os.path.join(folder, "diplom.ini")).run()
+    assert record["bits"] == r.bits == 0 and record["bit_error_rate"] is None
+    assert np.isnan(r.bit_error_rate) and all(np.isnan(r.intervals["bit_error_rate"]))
+    assert without_timing(r.to_dict()) == without_timing(record) | {"config": r.to_dict()["config"]}
+    assert r.report().encode("cp866") == cli([], cwd=folder).stdout
 
 
 @needs_engine
@@ -295,6 +379,58 @@ def test_a_sweep_gives_the_command_lines_table(name, args, arguments, threads):
     assert got["word_errors"].dtype == np.int64
 
 
+RULE_SWEEPS = [
+    ("bit errors alone", ["--ebn0", "0:2:8", "--stop-bit-errors", "40", "--max-blocks", "3000"],
+     dict(ebn0=[0, 2, 4, 6, 8], stop_errors=None, stop_bit_errors=40, max_blocks=3000)),
+    ("bit or word errors, whichever first", ["--ebn0", "0,3", "--stop-errors", "30", "--stop-bit-errors", "35"],
+     dict(ebn0=[0, 3], stop_errors=30, stop_bit_errors=35)),
+    ("early stop at a point with no errors", ["--ebn0", "0,14,15,16", "--stop-errors", "20", "--max-blocks", "500",
+                                              "--early-stop"],
+     dict(ebn0=[0, 14, 15, 16], stop_errors=20, max_blocks=500, early_stop=True)),
+    ("early stop that never comes", ["--param", "noise_deviation", "--values", "0.5,0.6", "--stop-errors", "25",
+                                     "--early-stop"],
+     dict(param="noise_deviation", values=[0.5, 0.6], stop_errors=25, early_stop=True)),
+]
+
+
+@needs_engine
+@pytest.mark.parametrize("name,args,arguments", RULE_SWEEPS, ids=[s[0] for s in RULE_SWEEPS])
+@pytest.mark.parametrize("threads", [1, 3])
+def test_a_sweeps_bit_error_and_early_stop_rules_are_the_command_lines(name, args, arguments, threads):
+    done = cli(["sweep", UNCODED, "--threads", threads, "--format", "json"] + args)
+    table = cli(["sweep", UNCODED, "--threads", threads, "--format", "csv"] + args)
+    assert done.returncode == table.returncode == 0, done.stderr
+    expected = json.loads(done.stdout)
+    rows = chansim.SweepTable.from_csv(table.stdout.decode())
+    warned = [line[len("chansim: sweep: warning: "):] for line in done.stderr.decode().splitlines()
+              if line.startswith("chansim: sweep: warning: ")]
+    import warnings
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        got = chansim.Link.from_file(UNCODED).sweep(threads=threads, **arguments)
+    assert [str(w.message) for w in caught if w.category is chansim.SweepWarning] == warned
+    points = expected["points"]
+    assert len(got) == len(points) == len(rows) and got.columns == rows.columns
+    for column in got.columns:
+        if column not in UNCOMPARED:
+            assert got[column].tolist() == rows[column].tolist() or \
+                np.array_equal(got[column], rows[column], equal_nan=True), column
+    assert got["stopped_by"].tolist() == [p["stopped_by"] for p in points]
+    assert without_timing(got.configuration) == without_timing(expected["configuration"])
+    stopped_early = "early stop at" in name
+    assert got.early_stop_after == (len(points) if stopped_early else None)
+    assert len(points) < len(arguments.get("ebn0", arguments.get("values"))) or not stopped_early
+
+
+@needs_engine
+def test_a_bit_error_rule_on_a_link_without_information_bits_is_refused_as_the_command_line_refuses_it():
+    path = os.path.join(CASES, "coding-correlation-symbol-source", "diplom.ini")
+    done = cli(["sweep", path, "--param", "M", "--values", "5", "--stop-bit-errors", "3"])
+    assert done.returncode == 1 and b"no information bits" in done.stderr
+    with pytest.raises(ValueError, match="no information bits"):
+        chansim.Link.from_file(path).sweep(param="M", values=[5], stop_bit_errors=3)
+
+
 @needs_engine
 def test_ctrl_c_ends_a_sweep_with_keyboard_interrupt():
     link = chansim.Link.from_file(UNCODED)
@@ -314,6 +450,9 @@ BAD_SWEEPS = [
     ("no values", dict(ebn0=[])),
     ("a value that is not finite", dict(ebn0=[1, float("inf")])),
     ("a name that is not a parameter", dict(param="no_such_name", values=[1])),
+    ("no bit errors", dict(ebn0=[1], stop_bit_errors=0)),
+    ("an early stop that is not a boolean", dict(ebn0=[1], early_stop=1)),
+    ("more errors than a count holds", dict(ebn0=[1], stop_errors=2**63)),
 ]
 
 

@@ -14,6 +14,11 @@ BUILD = os.environ.get("SATLINK_BUILD_DIR")
 PACKAGE_FILES = ["__init__.py", "_errors.py", "_times.py", "satvis.py", "chansim.py"]
 
 
+# The build tools run without the sanitizer build's preloaded runtimes,
+# which are for the interpreter that loads the sanitized extensions.
+TOOL_ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+
+
 @pytest.fixture(scope="module")
 def build():
     if not BUILD:
@@ -24,7 +29,7 @@ def build():
 def test_installed_package_imports_and_runs(build, tmp_path):
     prefix = tmp_path / "prefix"
     subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)], check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, env=TOOL_ENVIRONMENT)
     site = prefix / "lib" / "python3" / "dist-packages"
     names = os.listdir(site / "satlink")
     assert all(f in names for f in PACKAGE_FILES)
@@ -52,11 +57,11 @@ def test_installed_package_imports_and_runs(build, tmp_path):
 def test_the_debian_package_holds_the_module(build):
     with tempfile.TemporaryDirectory(prefix="satlink-cpack-") as out:
         subprocess.run(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(build, "CPackConfig.cmake")],
-                       check=True, stdout=subprocess.DEVNULL)
+                       check=True, stdout=subprocess.DEVNULL, env=TOOL_ENVIRONMENT)
         deb = [f for f in os.listdir(out) if f.endswith(".deb")]
         assert len(deb) == 1
         listing = subprocess.run(["dpkg-deb", "-c", os.path.join(out, deb[0])], stdout=subprocess.PIPE,
-                                 check=True).stdout.decode()
+                                 check=True, env=TOOL_ENVIRONMENT).stdout.decode()
     for f in PACKAGE_FILES:
         assert "./usr/lib/python3/dist-packages/satlink/" + f in listing
     assert "./usr/lib/python3/dist-packages/satlink/_satlink.cpython-" in listing

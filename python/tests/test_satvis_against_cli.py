@@ -45,6 +45,7 @@ def pass_cells(p):
         "culmination_range_km": fixed(p["culmination_range"], 6),
         "exit_time": when(p["set"]), "exit_azimuth_deg": fixed(p["set_azimuth"], 6),
         "duration_s": fixed(p["duration"], 3), "never_leaves_view": "1" if p["never_leaves_view"] else "0",
+        "element_set_age_days": fixed(p["element_set_age_days"], 3),
     }
 
 
@@ -120,8 +121,7 @@ def test_the_verification_sets_each_over_a_day_from_its_epoch(satvis_cli):
             assert done.returncode == 0, (s, done.stderr)
             import csv
             import io
-            expected = [{k: v for k, v in row.items() if k != 'element_set_age_days'}  # not in the arrays
-             for row in csv.DictReader(io.StringIO(done.stdout.decode()))]
+            expected = list(csv.DictReader(io.StringIO(done.stdout.decode())))
             assert [pass_cells(p) for p in got] == expected, s
             compared += 1
     assert compared >= 40
@@ -145,7 +145,8 @@ def test_a_schedule_of_two_satellites_over_two_sites(satvis_cli):
 def track_cells(r, fields):
     cells = {"time": when(r["time"]), "azimuth_deg": fixed(r["azimuth"], 6),
              "elevation_deg": fixed(r["elevation"], 6), "range_km": fixed(r["range"], 6),
-             "range_rate_km_s": fixed(r["range_rate"], 9), "visible": "1" if r["visible"] else "0"}
+             "range_rate_km_s": fixed(r["range_rate"], 9), "visible": "1" if r["visible"] else "0",
+             "element_set_age_days": fixed(r["element_set_age_days"], 3)}
     if "doppler" in fields:
         cells["doppler_hz"] = fixed(r["doppler"], 3)
     if "subpoint_latitude" in fields:
@@ -216,6 +217,7 @@ FAILURES = [
      "passes"),
     ("decay inside a track", os.path.join(TLE_TESTS, "decaying.tle"), 29141,
      ("2006-06-19T13:00:00Z", "2006-06-19T14:00:00Z"), "track"),
+    ("a track too far from the epoch", SAMPLE, 28057, ("2006-09-26T00:00:00Z", "2006-09-26T01:00:00Z"), "track"),
 ]
 
 
@@ -273,16 +275,39 @@ def test_a_set_that_fails_in_a_schedule_is_left_out_with_the_command_lines_warni
             "--to", window[1], "--format", "csv"]
     done = satvis_cli.run(args)
     assert done.returncode == 0
+    # Every warning: the stale set's, then the one left out.
     warning = [line[len("satvis: warning: "):] for line in done.stderr.decode().splitlines()
-               if "left out" in line]
+               if line.startswith("satvis: warning: ")]
     import csv
     import io
-    expected = [{k: v for k, v in row.items() if k != 'element_set_age_days'}  # not in the arrays
-             for row in csv.DictReader(io.StringIO(done.stdout.decode()))]
+    expected = list(csv.DictReader(io.StringIO(done.stdout.decode())))
     with pytest.warns(satvis.SatvisWarning) as caught:
         got = satvis.passes(satvis.read_elements(path), satvis.Site(*DELFT), *window)
-    assert [str(w.message) for w in caught] == warning and len(warning) == 1
+    assert [str(w.message) for w in caught] == warning and len(warning) == 2
+    assert "left out" in warning[1] and "stale" in warning[0]
     assert len(got) == len(expected) > 0
     for p, row in zip(got, expected):
         cells = pass_cells(p)
         assert cells == {k: row[k] for k in cells}
+
+
+def test_a_track_far_from_the_epoch_warns_or_is_refused_as_the_command_line(satvis_cli):
+    chosen = choose(SAMPLE, 28057)
+    for start, end, any_epoch in [("2006-07-26T00:00:00Z", "2006-07-26T01:00:00Z", False),
+                                  ("2006-09-26T00:00:00Z", "2006-09-26T01:00:00Z", True)]:
+        args = ["track", "--tle", SAMPLE, "--satellite", "28057", "--site", site_text(DELFT), "--from", start,
+                "--to", end, "--step", "600"] + (["--any-epoch"] if any_epoch else [])
+        done = satvis_cli.run(args + ["--format", "csv"])
+        assert done.returncode == 0
+        warned = [line[len("satvis: warning: "):] for line in done.stderr.decode().splitlines()
+                  if line.startswith("satvis: warning: ")]
+        import csv
+        import io
+        rows = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+        import warnings
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            got = satvis.track(chosen, satvis.Site(*DELFT), [row["time"] for row in rows], any_epoch=any_epoch)
+        assert [str(w.message) for w in caught if w.category is satvis.SatvisWarning] == warned
+        assert len(warned) == (0 if any_epoch else 1)
+        assert [track_cells(r, got.dtype.names) for r in got] == rows

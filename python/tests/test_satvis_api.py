@@ -73,13 +73,19 @@ def test_the_track_array_and_its_forms_of_time(cbers, delft):
     times = np.arange(np.datetime64("2006-06-26T10:57"), np.datetime64("2006-06-26T11:13"),
                       np.timedelta64(60, "s"))
     t = satvis.track(cbers, delft, times)
-    assert t.dtype.names == ("time", "azimuth", "elevation", "range", "range_rate", "visible")
+    assert t.dtype.names == ("time", "azimuth", "elevation", "range", "range_rate", "visible",
+                             "element_set_age_days")
     assert (t["time"] == times.astype("M8[ns]")).all()
     as_text = satvis.track(cbers, delft, [satvis.format_utc(x, 0) for x in times])
     as_datetime = satvis.track(cbers, delft, times.astype(dt.datetime))
     assert as_text.tobytes() == t.tobytes() == as_datetime.tobytes()
+    # The element set's age is stated at the track's first time.
     one = satvis.track(cbers, delft, "2006-06-26T11:00:00Z")
-    assert one.tobytes() == t[3:4].tobytes()
+    looks = list(t.dtype.names[:-1])
+    assert all(one[name].tobytes() == t[3:4][name].tobytes() for name in looks)
+    assert one["element_set_age_days"][0] == round(t["element_set_age_days"][0] + 3 / 1440, 3)
+    assert (t["element_set_age_days"] == satvis.passes(cbers, delft, times[0], times[-1])
+            ["element_set_age_days"][0]).all()
     assert len(satvis.track(cbers, delft, np.array([], dtype="M8[ns]"))) == 0
     radio = satvis.track(cbers, delft, times, frequency=437.8e6, subpoint=True, sunlight=True)
     assert np.allclose(radio["doppler"], -437.8e6 * radio["range_rate"] / 299792.458, rtol=1e-12)

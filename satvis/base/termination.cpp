@@ -19,6 +19,10 @@ struct TerminationState {
     bool installed;
 };
 TerminationState g_termination;
+// The same as a flag that work taking a cancel flag reads; lock-free, so
+// that the handler may set it.
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void OnTerminationSignal(int signal_number) {
     TerminationState& t = g_termination;
@@ -30,6 +34,7 @@ extern "C" void OnTerminationSignal(int signal_number) {
         _exit(128 + t.signal_number);
     }
     t.signal_number = signal_number;
+    g_requested.store(true, std::memory_order_relaxed);
     if (t.pending_valid != 0) {
         t.pending_valid = 0;
         (void)::unlink(t.pending);
@@ -56,6 +61,8 @@ void WatchTerminationSignals() {
 }
 
 int TerminationSignal() { return g_termination.signal_number; }
+
+const std::atomic<bool>& TerminationRequested() { return g_requested; }
 
 void EndByTermination() {
     const int s = g_termination.signal_number != 0 ? g_termination.signal_number : SIGTERM;

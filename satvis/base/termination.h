@@ -9,12 +9,19 @@
 // waits or loops and then calls EndByTermination().
 #pragma once
 
+#include <atomic>
+
 // Installs the handler (once; later calls do nothing). A signal that is
 // ignored when this is first called stays ignored.
 void WatchTerminationSignals();
 
 // 0, or the signal received.
 int TerminationSignal();
+
+// Raised by the handler with the first signal: a flag to hand to the work
+// that takes a cancel flag (passes/pass_api.h), which then stops between two
+// steps so that the caller can end by EndByTermination().
+const std::atomic<bool>& TerminationRequested();
 
 // Ends the process as the recorded signal does by default (its default
 // action, raised again); status 128 + the signal if that returns.

@@ -180,7 +180,7 @@ int Prepare(const CommandOptions& options, TleJob& job) {
             continue;
         }
         job.satellites.push_back(satellite);
-        job.labels.push_back(TleLabel(record));
+        job.labels.push_back(SatelliteLabel(record));
     }
     if (job.satellites.empty()) {
         std::fprintf(stderr, "satvis: %s: no satellite asked for can be propagated\n",
@@ -230,7 +230,7 @@ int CheckWindows(const CommandOptions& options, TleJob& job) {
     std::vector<int> status(job.satellites.size(), 0);
     ForEachItem(WorkThreads(options.threads), job.satellites.size(), [&](std::size_t k) {
         status[k] = CheckTleWindow(job.satellites[k], job.labels[k], job.from, job.to,
-                                   TleScanStep(job.satellites[k]), messages[k]);
+                                   ElementSetScanStep(job.satellites[k]), messages[k]);
     });
     std::vector<TleSatellite> kept;
     std::vector<std::string> labels;

@@ -2,19 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "base/termination.h"
-
-std::string TleLabel(const TleRecord& record) {
-    return "satellite " + std::to_string(record.elements.catalogue_number) +
-           (record.name.empty() ? "" : " (" + record.name + ")");
-}
 
 std::string EpochFailureMessage(const TleRecord& record, const TleSatellite& satellite,
                                 Sgp4Error error) {
     char line[512];
     std::snprintf(line, sizeof line, "%s: the propagator fails at its epoch %s already: %s (error %d)",
-                  TleLabel(record).c_str(), FormatUtc(satellite.epoch, 0).c_str(),
+                  SatelliteLabel(record).c_str(), FormatUtc(satellite.epoch, 0).c_str(),
                   Sgp4ErrorText(error), static_cast<int>(error));
     return line;
 }
@@ -45,14 +41,6 @@ bool EpochTooFar(const TleSatellite& satellite, const std::string& label, const 
     return true;
 }
 
-double TleScanStep(const TleSatellite& satellite) {
-    const double period = 86400.0 / satellite.record.revolutions_per_day;
-    double step = period / 200.0;
-    if (step < 5.0) step = 5.0;
-    if (step > 120.0) step = 120.0;
-    return step;
-}
-
 int CheckTleWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
                    const TimePoint& to, double step, std::string& message) {
     const PropagatorFailure failure = FirstPropagatorFailure(satellite, from, to, step);
@@ -69,46 +57,17 @@ int CheckTleWindow(const TleSatellite& satellite, const std::string& label, cons
 
 TlePassResult FindTlePasses(const TlePassQuery& query, TlePropagator& propagator,
                             SatelliteSource& source, Sgp4Error& error) {
-    TlePassResult result;
     const TleSatellite& satellite = *query.satellite;
-    const std::string& label = *query.label;
-    const double step = TleScanStep(satellite);
     propagator = TlePropagatorFor(satellite);
     source = TleSource(propagator, *query.site, query.from, query.min_elevation, error);
-    RunSettings settings{};
-    settings.zone_step = static_cast<float>(step);
-    settings.zone_tolerance = source.zone_tolerance;
-    PassSearch search;
-    PassSearchStart(search, source, settings, 0.0, query.span);
-    for (;;) {
-        if (TerminationSignal() != 0) EndByTermination();
-        Pass pass;
-        R2cadaDiagnostic diagnostic;
-        const PassStep next = PassSearchNext(search, pass, diagnostic);
-        if (next == PassStep::Pass) {
-            if (!PassValuesFinite(pass)) {
-                char line[512];
-                std::snprintf(line, sizeof line,
-                              "%s: the pass search cannot go on: pass %d gives a value that is not a "
-                              "finite number",
-                              label.c_str(), static_cast<int>(pass.number));
-                result.status = 1;
-                result.message = line;
-                return result;
-            }
-            result.passes.push_back(pass);
-            continue;
-        }
-        if (error != Sgp4Error::None) {
-            char line[512];
-            std::snprintf(line, sizeof line, "%s: the propagator fails inside the window: %s (error %d)",
-                          label.c_str(), Sgp4ErrorText(error), static_cast<int>(error));
-            result.status = 1;
-            result.message = line;
-        } else if (next != PassStep::Finished) {
-            result.status = 1;
-            result.message = label + ": the pass search cannot go on";
-        }
-        return result;
-    }
+    PassWindow window{0.0, query.span, RunSettings{}, &TerminationRequested()};
+    window.settings.zone_step = static_cast<float>(ElementSetScanStep(satellite));
+    window.settings.zone_tolerance = source.zone_tolerance;
+    PassesOutcome found = SourcePasses(source, window, *query.label);
+    if (found.failure.cancelled) EndByTermination();
+    TlePassResult result;
+    result.status = found.failure.status;
+    result.message = std::move(found.failure.message);
+    result.passes = std::move(found.passes);
+    return result;
 }

@@ -2,6 +2,8 @@
 // before it, shared by the element-set commands and the Python module: each
 // returns its message (without the program's name) instead of writing it,
 // so that a caller decides whether it ends a run or leaves a satellite out.
+// The search itself and the satellites' labels and scan steps are those of
+// passes/pass_api.h (SourcePasses, SatelliteLabel, ElementSetScanStep).
 #pragma once
 
 #include <string>
@@ -9,13 +11,11 @@
 
 #include "tracking/tle_file.h"
 #include "passes/look_angles.h"
+#include "passes/pass_api.h"
 #include "passes/passes.h"
 #include "tracking/earth.h"
 #include "tracking/tle_source.h"
 #include "tracking/utc_time.h"
-
-// How a satellite is named in messages: "satellite 5 (NAME)".
-std::string TleLabel(const TleRecord& record);
 
 // The message for a set that the propagator cannot start at its epoch.
 std::string EpochFailureMessage(const TleRecord& record, const TleSatellite& satellite,
@@ -25,10 +25,6 @@ std::string EpochFailureMessage(const TleRecord& record, const TleSatellite& sat
 // the set's epoch than EpochDistanceLimit of its orbit class allows.
 bool EpochTooFar(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
                  const TimePoint& to, std::string& message);
-
-// The scan step of the pass search: a few hundred samples an orbit, at
-// least 5 s and at most 2 min apart.
-double TleScanStep(const TleSatellite& satellite);
 
 // The propagator must hold at every sample of the window: 0, or 1 with the
 // message.
@@ -51,9 +47,10 @@ struct TlePassResult {
     std::vector<Pass> passes;
 };
 
-// The passes of the window; propagator, source and error are the pass
-// search's (a plot draws from the source, which reads the propagator). A
-// termination signal caught by the program's handler ends the program
-// between two passes.
+// The passes of the window, searched by SourcePasses at the set's
+// ElementSetScanStep; propagator, source and error are the pass search's (a
+// plot draws from the source, which reads the propagator). A termination
+// signal caught by the program's handler ends the program between two
+// passes.
 TlePassResult FindTlePasses(const TlePassQuery& query, TlePropagator& propagator,
                             SatelliteSource& source, Sgp4Error& error);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
+
+#include "base/termination.h"
 
 #include "tracking/tle_file.h"
 #include "tracking/earth.h"
@@ -38,7 +42,7 @@ TimePoint Utc(const std::string& text) {
 // README's worked example), with their times to the millisecond.
 TEST(TleSearch, FindsThePassesOfTheWorkedExample) {
     const TleSatellite satellite = Cbers();
-    const std::string label = TleLabel(satellite.record);
+    const std::string label = SatelliteLabel(satellite.record);
     EXPECT_EQ(label, "satellite 28057 (CBERS 2)");
     GroundSite site{};
     MakeSite(52.0, 4.5, 10.0, site);
@@ -57,6 +61,28 @@ TEST(TleSearch, FindsThePassesOfTheWorkedExample) {
     EXPECT_EQ(error, Sgp4Error::None);
 }
 
+// A termination signal that came before the search ends the process by it
+// (the search stops at its first step, not after the window).
+TEST(TleSearchDeathTest, ATerminationSignalEndsTheSearch) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TleSatellite satellite = Cbers();
+    const std::string label = SatelliteLabel(satellite.record);
+    GroundSite site{};
+    MakeSite(52.0, 4.5, 10.0, site);
+    const TlePassQuery query{&satellite, &label, &site, Utc("2006-06-26T00:00:00Z"), 86400.0, 5.0};
+    EXPECT_EXIT(
+        {
+            WatchTerminationSignals();
+            std::raise(SIGTERM);
+            TlePropagator propagator;
+            SatelliteSource source;
+            Sgp4Error error = Sgp4Error::None;
+            FindTlePasses(query, propagator, source, error);
+            std::_Exit(0);  // the search went on: the signal was not seen
+        },
+        testing::KilledBySignal(SIGTERM), "");
+}
+
 TEST(TleSearch, ScanStepIsBoundedBySecondsAndMinutes) {
     TleSatellite satellite = Cbers();
     const struct {
@@ -64,7 +90,7 @@ TEST(TleSearch, ScanStepIsBoundedBySecondsAndMinutes) {
     } cases[] = {{14.35478080, 86400.0 / 14.35478080 / 200.0}, {100.0, 5.0}, {1.0, 120.0}, {3.6, 120.0}};
     for (const auto& c : cases) {
         satellite.record.revolutions_per_day = c.revolutions_per_day;
-        EXPECT_DOUBLE_EQ(TleScanStep(satellite), c.step) << c.revolutions_per_day;
+        EXPECT_DOUBLE_EQ(ElementSetScanStep(satellite), c.step) << c.revolutions_per_day;
     }
 }
 
@@ -86,8 +112,8 @@ TEST(TleSearch, ADecayInsideTheWindowIsFound) {
         Satellite("SL-14 DEB", "1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718",
                   "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828");
     std::string message;
-    EXPECT_EQ(CheckTleWindow(satellite, TleLabel(satellite.record), Utc("2006-06-19T00:00:00Z"),
-                             Utc("2006-06-20T00:00:00Z"), TleScanStep(satellite), message),
+    EXPECT_EQ(CheckTleWindow(satellite, SatelliteLabel(satellite.record), Utc("2006-06-19T00:00:00Z"),
+                             Utc("2006-06-20T00:00:00Z"), ElementSetScanStep(satellite), message),
               1);
     EXPECT_EQ(message, "satellite 29141 (SL-14 DEB): the propagator fails at 2006-06-19T13:28:19Z, inside the "
                        "window: satellite has decayed (error 6)");

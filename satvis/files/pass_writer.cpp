@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/orbit_file.h"
+#include "files/pass_fields.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::string JsonList(const PassListHeader& header, const std::vector<Pass>& pass
     document["from"] = Number(static_cast<float>(header.from));
     document["to"] = Number(static_cast<float>(header.to));
     document["min_elevation"] = Number(RadToDeg(header.min_elevation));
-    document["azimuth"] = header.azimuth == AzimuthConvention::NorthEast ? "north-east" : "north-west";
+    document["azimuth"] = AzimuthConventionName(header.azimuth);
     document["never_rises"] = passes.empty();
     document["passes"] = Json::array();
     for (const Pass& pass : passes) {
@@ -105,9 +106,7 @@ std::string TextList(const PassListHeader& header, const std::vector<Pass>& pass
     std::snprintf(line, sizeof line,
                   "Passes from %.1f s to %.1f s, lowest elevation %.1f deg, azimuths %s\n",
                   header.from, header.to, static_cast<double>(RadToDeg(header.min_elevation)),
-                  header.azimuth == AzimuthConvention::NorthEast
-                      ? "clockwise from north"
-                      : "from north towards west");
+                  AzimuthConventionWords(header.azimuth));
     text += line;
     if (passes.empty()) {
         text += "The satellite does not rise above the lowest elevation in this window.\n";

@@ -1,10 +1,6 @@
 #include "files/sites_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include "base/input_text.h"
 
 namespace {
 
@@ -50,23 +46,12 @@ bool ParseNamedSite(const std::string& text, ScheduleSite& site, std::string& er
 }
 
 bool ReadSitesFile(const std::string& path, std::vector<ScheduleSite>& sites, std::string& error) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        error = path + ": not a regular file";
-        return false;
-    }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the sites file";
-        if (errno != 0) error += std::string(": ") + std::strerror(errno);
-        return false;
-    }
+    std::string text;
+    if (!ReadInputText(InputFile{path, "sites file", SITES_FILE_BYTES_AT_MOST}, text, error)) return false;
     int number = 0;
     const std::size_t first = sites.size();
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : InputLines(text)) {
         ++number;
-        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         const std::string t = Trim(line);
         if (t.empty() || t[0] == '#') continue;
         const std::string where = path + ", line " + std::to_string(number) + ": ";
@@ -87,11 +72,6 @@ bool ReadSitesFile(const std::string& path, std::vector<ScheduleSite>& sites, st
             return false;
         }
         sites.push_back(site);
-    }
-    if (in.bad()) {
-        error = path + ": cannot read the sites file";
-        if (errno != 0) error += std::string(": ") + std::strerror(errno);
-        return false;
     }
     if (sites.size() == first) {
         error = path + ": no site in the file";

@@ -3,7 +3,7 @@
 // and converted as the two-line reader does it.
 #include "tracking/omm_file.h"
 
-#include <sys/stat.h>
+#include "base/input_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -41,29 +40,11 @@ struct OmmRecord {
     int line;    // CSV, XML: the line it starts on; JSON: 0
     int number;  // 1, 2, ... in the file
     std::map<std::string, Field> fields;
+    // A fault of the record's shape (not an object, a field given twice, a
+    // row of the wrong length), found where the reading leaves a damaged
+    // record out rather than stopping: the message, "" when none.
+    std::string fault = {};
 };
-
-// The text with every byte that is not printable ASCII written as \xNN.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char ch : text) {
-        if (ch >= 0x20 && ch < 0x7f) {
-            out += static_cast<char>(ch);
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", ch);
-            out += code;
-        }
-    }
-    return out;
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-    return s.substr(a, b - a);
-}
 
 std::string StripBom(const std::string& text) {
     return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
@@ -79,7 +60,7 @@ std::string Place(const std::string& file, const OmmRecord& r, const Field* fiel
 // A decimal number: an optional sign, digits with at most one point, an
 // optional exponent; nothing else.
 bool ParseNumber(const std::string& raw, double& value) {
-    const std::string t = Trim(raw);
+    const std::string t = TrimmedText(raw);
     size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     int digits = 0, points = 0;
@@ -105,7 +86,7 @@ bool ParseNumber(const std::string& raw, double& value) {
 
 // Digits only, at most nine of them.
 bool ParseCount(const std::string& raw, long& value) {
-    const std::string t = Trim(raw);
+    const std::string t = TrimmedText(raw);
     if (t.empty() || t.size() > 9) return false;
     for (char ch : t)
         if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
@@ -136,7 +117,7 @@ bool Digits(const std::string& t, size_t& i, int count, int& value) {
 // year, day of the year (1 = 1 January) and seconds of that day.
 bool ParseEpoch(const std::string& raw, int& year, int& day_of_year, double& seconds,
                 std::string& reason) {
-    const std::string t = Trim(raw);
+    const std::string t = TrimmedText(raw);
     reason = "is not a UTC time of the form YYYY-MM-DDTHH:MM:SS[.fraction] or YYYY-DDDTHH:MM:SS";
     size_t i = 0;
     int month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -226,7 +207,7 @@ public:
         double seconds = 0.0;
         std::string reason;
         if (!ParseEpoch(epoch->text, year, day_of_year, seconds, reason))
-            return Fail("EPOCH", "EPOCH \"" + Trim(epoch->text) + "\" " + reason);
+            return Fail("EPOCH", "EPOCH \"" + TrimmedText(epoch->text) + "\" " + reason);
 
         double motion = 0.0, eccentricity = 0.0, angle[4] = {0.0, 0.0, 0.0, 0.0};
         double ndot = 0.0, nddot = 0.0, bstar = 0.0;
@@ -286,16 +267,16 @@ public:
 private:
     const Field* Find(const char* name) const {
         const auto it = record_.fields.find(name);
-        if (it == record_.fields.end() || Trim(it->second.text).empty()) return nullptr;
+        if (it == record_.fields.end() || TrimmedText(it->second.text).empty()) return nullptr;
         return &it->second;
     }
     bool Has(const char* name) const { return Find(name) != nullptr; }
     std::string Shown(const char* name) const {
         const Field* f = Find(name);
-        return f ? Trim(f->text) : "";
+        return f ? TrimmedText(f->text) : "";
     }
     bool Fail(const char* name, const std::string& text) {
-        error_ = Place(file_, record_, Find(name)) + ": " + Printable(text);
+        error_ = Place(file_, record_, Find(name)) + ": " + PrintableText(text);
         return false;
     }
     bool Missing(const char* name) {
@@ -306,14 +287,14 @@ private:
         const Field* f = Find(name);
         if (!f) return Missing(name);
         if (!ParseNumber(f->text, value))
-            return Fail(name, std::string(name) + " \"" + Trim(f->text) + "\" is not a number");
+            return Fail(name, std::string(name) + " \"" + TrimmedText(f->text) + "\" is not a number");
         return true;
     }
     bool Count(const char* name, bool required, long low, long high, long& value) {
         const Field* f = Find(name);
         if (!f) return required ? Missing(name) : true;
         if (!ParseCount(f->text, value) || value < low || value > high)
-            return Fail(name, std::string(name) + " \"" + Trim(f->text) + "\" is not a whole number of " +
+            return Fail(name, std::string(name) + " \"" + TrimmedText(f->text) + "\" is not a whole number of " +
                                   std::to_string(low) + " .. " + std::to_string(high));
         return true;
     }
@@ -321,7 +302,7 @@ private:
     // goes into text tables and JSON as it stands.
     bool Text(const char* name, size_t longest, std::string& value) {
         const Field* f = Find(name);
-        value = f ? Trim(f->text) : "";
+        value = f ? TrimmedText(f->text) : "";
         if (value.size() > longest)
             return Fail(name, std::string(name) + " is longer than " + std::to_string(longest) + " characters");
         for (unsigned char ch : value)
@@ -333,7 +314,7 @@ private:
     bool Matches(const char* name, std::initializer_list<const char*> accepted) {
         const Field* f = Find(name);
         if (!f) return true;
-        const std::string value = Trim(f->text);
+        const std::string value = TrimmedText(f->text);
         std::string list;
         for (const char* a : accepted) {
             if (value == a) return true;
@@ -356,8 +337,8 @@ private:
 
 // ---------------------------------------------------------------- JSON
 
-bool JsonRecords(const std::string& file, const std::string& text, std::vector<OmmRecord>& records,
-                 std::string& error) {
+bool JsonRecords(const std::string& file, const std::string& text, bool lenient,
+                 std::vector<OmmRecord>& records, std::string& error) {
     using Json = nlohmann::json;
     Json document;
     try {
@@ -369,7 +350,7 @@ bool JsonRecords(const std::string& file, const std::string& text, std::vector<O
         std::string what = e.what();
         const size_t bracket = what.find("] ");
         if (what.compare(0, 1, "[") == 0 && bracket != std::string::npos) what = what.substr(bracket + 2);
-        error = file + ": not valid JSON: " + Printable(what);
+        error = file + ": not valid JSON: " + PrintableText(what);
         return false;
     } catch (const std::length_error&) {
         error = file + ": not an OMM file: JSON nested more than " + std::to_string(JSON_DEPTH_LIMIT) + " deep";
@@ -384,8 +365,13 @@ bool JsonRecords(const std::string& file, const std::string& text, std::vector<O
     for (const Json& item : document) {
         ++number;
         if (!item.is_object()) {
-            error = file + ", record " + std::to_string(number) + ": not an object of OMM fields";
-            return false;
+            const std::string fault = file + ", record " + std::to_string(number) + ": not an object of OMM fields";
+            if (!lenient) {
+                error = fault;
+                return false;
+            }
+            records.push_back(OmmRecord{0, number, {}, fault});
+            continue;
         }
         OmmRecord r{0, number, {}};
         for (const auto& [key, value] : item.items()) {
@@ -417,7 +403,7 @@ bool CsvRows(const std::string& file, const std::string& text,
         field_started = false;
     };
     auto end_row = [&]() {
-        if (row_started || field_started || !Trim(field).empty()) {
+        if (row_started || field_started || !TrimmedText(field).empty()) {
             end_field();
             rows.emplace_back(row_line, row);
         }
@@ -442,7 +428,7 @@ bool CsvRows(const std::string& file, const std::string& text,
             continue;
         }
         if (!row_started && !field_started) row_line = line;
-        if (ch == '"' && Trim(field).empty()) {
+        if (ch == '"' && TrimmedText(field).empty()) {
             field.clear();
             quoted = field_started = row_started = true;
         } else if (ch == ',') {
@@ -466,20 +452,26 @@ bool CsvRows(const std::string& file, const std::string& text,
     return true;
 }
 
-bool CsvRecords(const std::string& file, const std::string& text, std::vector<OmmRecord>& records,
-                std::string& error) {
+bool CsvRecords(const std::string& file, const std::string& text, bool lenient,
+                std::vector<OmmRecord>& records, std::string& error) {
     std::vector<std::pair<int, std::vector<std::string>>> rows;
     if (!CsvRows(file, StripBom(text), rows, error)) return false;
     if (rows.empty()) return true;
     std::vector<std::string> names;
-    for (const std::string& n : rows[0].second) names.push_back(Trim(n));
+    for (const std::string& n : rows[0].second) names.push_back(TrimmedText(n));
     int number = 0;
     for (size_t k = 1; k < rows.size(); ++k) {
         const auto& [line, cells] = rows[k];
         if (cells.size() != names.size()) {
-            error = file + ", line " + std::to_string(line) + ": " + std::to_string(cells.size()) +
-                    " fields, the header line has " + std::to_string(names.size());
-            return false;
+            const std::string fault = file + ", line " + std::to_string(line) + ": " +
+                                      std::to_string(cells.size()) + " fields, the header line has " +
+                                      std::to_string(names.size());
+            if (!lenient) {
+                error = fault;
+                return false;
+            }
+            records.push_back(OmmRecord{line, ++number, {}, fault});
+            continue;
         }
         OmmRecord r{line, ++number, {}};
         for (size_t c = 0; c < cells.size(); ++c) r.fields[names[c]] = Field{cells[c], line};
@@ -495,6 +487,7 @@ struct XmlState {
     const std::string* file;
     std::vector<std::string> path;  // local names of the open elements
     std::vector<OmmRecord>* records;
+    bool lenient = false;  // a fault of a segment's shape leaves the segment out
     bool in_segment = false;
     bool in_field = false;
     std::string field_name, field_text;
@@ -513,6 +506,18 @@ void XmlStop(XmlState& s, const std::string& message) {
     XML_StopParser(s.parser, XML_FALSE);
 }
 
+// A fault inside a segment: the reading stops, or (lenient) the segment is
+// marked and left out.
+void XmlSegmentFault(XmlState& s, const std::string& message) {
+    if (!s.lenient) {
+        XmlStop(s, message);
+        return;
+    }
+    std::string& fault = s.records->back().fault;
+    if (fault.empty())
+        fault = *s.file + ", line " + std::to_string(XML_GetCurrentLineNumber(s.parser)) + ": " + message;
+}
+
 void XMLCALL XmlStart(void* data, const XML_Char* name, const XML_Char**) {
     XmlState& s = *static_cast<XmlState*>(data);
     const std::string local = LocalName(name);
@@ -525,7 +530,7 @@ void XMLCALL XmlStart(void* data, const XML_Char* name, const XML_Char**) {
         return;
     }
     if (s.in_field) {
-        XmlStop(s, "element <" + Printable(local) + "> inside the field " + s.field_name);
+        XmlSegmentFault(s, "element <" + PrintableText(local) + "> inside the field " + s.field_name);
         return;
     }
     if (s.in_segment && local != "COMMENT" &&
@@ -546,7 +551,7 @@ void XMLCALL XmlEnd(void* data, const XML_Char*) {
         s.in_field = false;
         auto& fields = s.records->back().fields;
         if (fields.count(s.field_name) != 0) {
-            XmlStop(s, s.field_name + " is given twice in one segment");
+            XmlSegmentFault(s, s.field_name + " is given twice in one segment");
             return;
         }
         fields[s.field_name] = Field{s.field_text, s.field_line};
@@ -562,8 +567,8 @@ void XMLCALL XmlDoctype(void* data, const XML_Char*, const XML_Char*, const XML_
     XmlStop(*static_cast<XmlState*>(data), "a document type declaration is not accepted in an OMM file");
 }
 
-bool XmlRecords(const std::string& file, const std::string& text, std::vector<OmmRecord>& records,
-                std::string& error) {
+bool XmlRecords(const std::string& file, const std::string& text, bool lenient,
+                std::vector<OmmRecord>& records, std::string& error) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) {
         error = file + ": cannot set up the XML reader";
@@ -573,6 +578,7 @@ bool XmlRecords(const std::string& file, const std::string& text, std::vector<Om
     state.parser = parser;
     state.file = &file;
     state.records = &records;
+    state.lenient = lenient;
     XML_SetUserData(parser, &state);
     XML_SetElementHandler(parser, XmlStart, XmlEnd);
     XML_SetCharacterDataHandler(parser, XmlText);
@@ -592,40 +598,10 @@ bool XmlRecords(const std::string& file, const std::string& text, std::vector<Om
     return ok;
 }
 
-// The file's text, or only its first limit bytes (0: all of it).
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error, size_t limit = 0) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        error = path + ": not a regular file";
-        return false;
-    }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the element set file";
-        if (errno != 0) error += std::string(": ") + std::strerror(errno);
-        return false;
-    }
-    if (limit > 0) {
-        text.assign(limit, '\0');
-        in.read(&text[0], static_cast<std::streamsize>(limit));
-        text.resize(static_cast<size_t>(in.gcount()));
-        if (in.bad()) {
-            error = path + ": cannot read the element set file";
-            if (errno != 0) error += std::string(": ") + std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the element set file";
-        if (errno != 0) error += std::string(": ") + std::strerror(errno);
-        return false;
-    }
-    text = all.str();
-    return true;
+// The file's text, or only its first prefix bytes (0: all of it).
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error, size_t prefix = 0) {
+    return ReadInputText(InputFile{path, "element set file", ELEMENT_FILE_BYTES_AT_MOST, prefix}, text,
+                         error);
 }
 
 }  // namespace
@@ -647,25 +623,48 @@ ElementFileForm ElementFileFormOf(const std::string& raw) {
     const std::string first = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
     std::stringstream names(first);
     for (std::string name; std::getline(names, name, ',');) {
-        std::string n = Trim(name);
+        std::string n = TrimmedText(name);
         if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
         if (n == "EPOCH" || n == "NORAD_CAT_ID") return ElementFileForm::OmmCsv;
     }
     return ElementFileForm::Tle;
 }
 
+namespace {
+
+// The records of the text in its form; false, with the message, when the
+// text as a whole cannot be read in that form.
+bool OmmRecords(const std::string& file, const std::string& text, ElementFileForm form, bool lenient,
+                std::vector<OmmRecord>& records, std::string& error) {
+    switch (form) {
+        case ElementFileForm::OmmJson: return JsonRecords(file, text, lenient, records, error);
+        case ElementFileForm::OmmCsv: return CsvRecords(file, text, lenient, records, error);
+        case ElementFileForm::OmmXml: return XmlRecords(file, text, lenient, records, error);
+        case ElementFileForm::Tle: break;
+    }
+    error = file + ": not an OMM file";
+    return false;
+}
+
+// What the lenient reading says of a record it leaves out: its catalogue
+// number where that field reads, and its name.
+TleSkipped SkippedRecord(const OmmRecord& r, const std::string& message) {
+    TleSkipped skipped{r.line, message, -1, "", "this set is left out"};
+    const auto number = r.fields.find("NORAD_CAT_ID");
+    long catalogue = 0;
+    if (number != r.fields.end() && ParseCount(number->second.text, catalogue)) skipped.catalogue = catalogue;
+    const auto name = r.fields.find("OBJECT_NAME");
+    if (name != r.fields.end()) skipped.name = TrimmedText(name->second.text);
+    return skipped;
+}
+
+}  // namespace
+
 bool ParseOmmText(const std::string& file, const std::string& text, ElementFileForm form,
                   std::vector<TleRecord>& sets, std::string& error) {
     sets.clear();
     std::vector<OmmRecord> records;
-    bool ok = false;
-    switch (form) {
-        case ElementFileForm::OmmJson: ok = JsonRecords(file, text, records, error); break;
-        case ElementFileForm::OmmCsv: ok = CsvRecords(file, text, records, error); break;
-        case ElementFileForm::OmmXml: ok = XmlRecords(file, text, records, error); break;
-        case ElementFileForm::Tle: error = file + ": not an OMM file"; return false;
-    }
-    if (!ok) return false;
+    if (!OmmRecords(file, text, form, false, records, error)) return false;
     for (const OmmRecord& r : records) {
         TleRecord rec;
         if (!Converter(file, r, error).Convert(rec)) return false;
@@ -673,6 +672,29 @@ bool ParseOmmText(const std::string& file, const std::string& text, ElementFileF
     }
     if (sets.empty()) {
         error = file + ": no element set in the file";
+        return false;
+    }
+    return true;
+}
+
+bool ParseOmmTextLenient(const std::string& file, const std::string& text, ElementFileForm form,
+                         std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
+                         std::string& error) {
+    sets.clear();
+    skipped.clear();
+    std::vector<OmmRecord> records;
+    if (!OmmRecords(file, text, form, true, records, error)) return false;
+    for (const OmmRecord& r : records) {
+        TleRecord rec;
+        std::string fault = r.fault;
+        if (fault.empty() && Converter(file, r, fault).Convert(rec)) {
+            sets.push_back(rec);
+            continue;
+        }
+        skipped.push_back(SkippedRecord(r, fault));
+    }
+    if (sets.empty()) {
+        error = skipped.empty() ? file + ": no element set in the file" : skipped.front().message;
         return false;
     }
     return true;
@@ -698,5 +720,5 @@ bool ReadElementSetFileLenient(const std::string& path, const TleReadOptions& op
     const ElementFileForm form = ElementFileFormOf(text);
     if (form == ElementFileForm::Tle) return ReadTleFileLenient(path, options, sets, skipped, error);
     if (!ReadWholeFile(path, text, error)) return false;
-    return ParseOmmText(path, text, form, sets, error);
+    return ParseOmmTextLenient(path, text, form, sets, skipped, error);
 }

@@ -20,10 +20,16 @@
 //   MEAN_ELEMENT_THEORY (SGP4 or SGP/SGP4), REF_FRAME (TEME), CENTER_NAME
 //   (EARTH) and TIME_SYSTEM (UTC), ELEMENT_SET_NO and REV_AT_EPOCH. Every
 //   number is checked for its form and for the range the two-line set
-//   allows; the first bad field stops the reading with one message naming
-//   the file, the line (CSV, XML) or the record (JSON, counted from 1), the
-//   field and the reason, e.g.
+//   allows; a bad field, a field out of range or one missing gives one
+//   message naming the file, the line (CSV, XML) or the record (JSON,
+//   counted from 1), the field and the reason, e.g.
 //     iss.json, record 2: MEAN_MOTION 25.3 is outside 0 .. 20 revolutions a day (exclusive)
+//   as does a record of the wrong shape (a JSON item that is no object, a
+//   CSV row with another number of fields than the header, an XML segment
+//   with a field given twice or an element inside a field). The strict
+//   reading stops at the first; the lenient one leaves that record out and
+//   reads on. Text that cannot be read in its form at all (JSON or XML that
+//   is not well-formed, a CSV quote that does not end) is refused by both.
 #pragma once
 
 #include <string>
@@ -45,8 +51,8 @@ ElementFileForm ElementFileFormOf(const std::string& text);
 bool ReadElementSetFile(const std::string& path, const TleReadOptions& options,
                         std::vector<TleRecord>& sets, std::string& error);
 
-// ReadElementSetFile that leaves out damaged two- and three-line sets with
-// a note each (ReadTleFileLenient); an OMM file is read whole or refused.
+// ReadElementSetFile that leaves out each damaged set with a note
+// (ReadTleFileLenient, ParseOmmTextLenient).
 bool ReadElementSetFileLenient(const std::string& path, const TleReadOptions& options,
                                std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
                                std::string& error);
@@ -55,3 +61,11 @@ bool ReadElementSetFileLenient(const std::string& path, const TleReadOptions& op
 // the source in the messages.
 bool ParseOmmText(const std::string& file, const std::string& text, ElementFileForm form,
                   std::vector<TleRecord>& sets, std::string& error);
+// The same, leaving out each damaged record with one entry of skipped (its
+// line, 0 for JSON; the message the strict reading gives; its NORAD_CAT_ID
+// and OBJECT_NAME where they read). False, with error set, when the text
+// cannot be read in its form or holds no sound record (error is then the
+// first record's fault, or "no element set in the file").
+bool ParseOmmTextLenient(const std::string& file, const std::string& text, ElementFileForm form,
+                         std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
+                         std::string& error);

@@ -254,3 +254,156 @@ TEST(OmmFiles, BadDocuments) {
         EXPECT_EQ(error, c.message);
     }
 }
+
+namespace {
+
+// One record's fields as text, in order; a field set to "" is left out.
+using OmmFields = std::vector<std::pair<std::string, std::string>>;
+
+OmmFields Record(long catalogue, const std::string& key = "", const std::string& value = "") {
+    OmmFields fields = {{"OBJECT_NAME", "SAT " + std::to_string(catalogue)},
+                        {"NORAD_CAT_ID", std::to_string(catalogue)},
+                        {"EPOCH", "2006-06-26T18:52:04.079712"},
+                        {"MEAN_MOTION", "14.3547808"},
+                        {"ECCENTRICITY", "0.0000884"},
+                        {"INCLINATION", "98.4283"},
+                        {"RA_OF_ASC_NODE", "247.6961"},
+                        {"ARG_OF_PERICENTER", "88.1964"},
+                        {"MEAN_ANOMALY", "271.9322"},
+                        {"BSTAR", "3.594e-05"},
+                        {"MEAN_MOTION_DOT", "6e-07"},
+                        {"MEAN_MOTION_DDOT", "0"}};
+    for (auto& [k, v] : fields)
+        if (k == key) v = value;
+    return fields;
+}
+
+std::string JsonOf(const std::vector<OmmFields>& records) {
+    std::string t = "[";
+    for (const OmmFields& r : records) {
+        t += t.size() > 1 ? ",\n{" : "\n{";
+        bool first = true;
+        for (const auto& [k, v] : r) {
+            if (v.empty()) continue;
+            t += std::string(first ? "" : ", ") + "\"" + k + "\": \"" + v + "\"";
+            first = false;
+        }
+        t += "}";
+    }
+    return t + "\n]\n";
+}
+
+// The header holds the names of the first record; a later record gives a
+// value per name ("" for one it leaves out).
+std::string CsvOf(const std::vector<OmmFields>& records) {
+    std::string t;
+    for (const auto& [k, v] : records.front()) t += (t.empty() ? "" : ",") + k;
+    t += "\n";
+    for (const OmmFields& r : records) {
+        std::string row;
+        for (const auto& [k, v] : r) row += (row.empty() ? "" : ",") + v;
+        t += row + "\n";
+    }
+    return t;
+}
+
+// Each field on a line of its own, metadata and elements in one block.
+std::string XmlOf(const std::vector<OmmFields>& records) {
+    std::string t = "<ndm><omm><body>\n";
+    for (const OmmFields& r : records) {
+        t += "<segment><data><meanElements>\n";
+        for (const auto& [k, v] : r)
+            if (!v.empty()) t += "<" + k + ">" + v + "</" + k + ">\n";
+        t += "</meanElements></data></segment>\n";
+    }
+    return t + "</body></omm></ndm>\n";
+}
+
+}  // namespace
+
+// A damaged record (a field that is no number, one out of range, one
+// missing, a record of the wrong shape) is left out of a lenient reading
+// with the message the strict one stops at; the sound ones are read, in
+// each of the three forms.
+TEST(OmmLenient, EachFormLeavesOutTheDamagedRecords) {
+    const std::vector<OmmFields> records = {
+        Record(28057), Record(11, "MEAN_MOTION", "x"), Record(12, "ECCENTRICITY", "1.5"),
+        Record(13, "EPOCH", ""), Record(14)};
+    std::vector<OmmFields> short_row = records;
+    short_row.insert(short_row.begin() + 4, OmmFields{{"OBJECT_NAME", "A"}, {"NORAD_CAT_ID", "15"}});
+    std::vector<OmmFields> twice = records;
+    twice[4].push_back({"INCLINATION", "10"});  // given twice: the last record is damaged too
+    twice.push_back(Record(16));
+    std::string json = JsonOf(records);
+    json.insert(json.rfind("\n]"), ",\n5");  // an item that is no object
+    struct Case {
+        ElementFileForm form;
+        std::string text;
+        std::vector<long> read;
+        std::vector<std::pair<long, std::string>> left_out;  // catalogue number, message
+        std::string strict;  // where the strict reading stops: a fault of shape first
+    } cases[] = {
+        {ElementFileForm::OmmJson, json, {28057, 14},
+         {{11, "f, record 2: MEAN_MOTION \"x\" is not a number"},
+          {12, "f, record 3: ECCENTRICITY 1.5 is outside 0 .. 1 (1 excluded)"},
+          {13, "f, record 4: EPOCH is missing"},
+          {-1, "f, record 6: not an object of OMM fields"}},
+         "f, record 6: not an object of OMM fields"},
+        {ElementFileForm::OmmCsv, CsvOf(short_row), {28057, 14},
+         {{11, "f, line 3: MEAN_MOTION \"x\" is not a number"},
+          {12, "f, line 4: ECCENTRICITY 1.5 is outside 0 .. 1 (1 excluded)"},
+          {13, "f, line 5: EPOCH is missing"},
+          {-1, "f, line 6: 2 fields, the header line has 12"}},
+         "f, line 6: 2 fields, the header line has 12"},
+        {ElementFileForm::OmmXml, XmlOf(twice), {28057, 16},
+         {{11, "f, line 20: MEAN_MOTION \"x\" is not a number"},
+          {12, "f, line 35: ECCENTRICITY 1.5 is outside 0 .. 1 (1 excluded)"},
+          {13, "f, line 44: EPOCH is missing"},
+          {14, "f, line 70: INCLINATION is given twice in one segment"}},
+         "f, line 70: INCLINATION is given twice in one segment"},
+    };
+    for (const Case& c : cases) {
+        std::vector<TleRecord> sets;
+        std::vector<TleSkipped> skipped;
+        std::string error;
+        ASSERT_TRUE(ParseOmmTextLenient("f", c.text, c.form, sets, skipped, error)) << error << "\n" << c.text;
+        std::vector<long> read;
+        for (const TleRecord& r : sets) read.push_back(r.elements.catalogue_number);
+        EXPECT_EQ(read, c.read) << c.text;
+        ASSERT_EQ(skipped.size(), c.left_out.size()) << c.text;
+        for (size_t k = 0; k < skipped.size(); ++k) {
+            EXPECT_EQ(skipped[k].message, c.left_out[k].second);
+            EXPECT_EQ(skipped[k].catalogue, c.left_out[k].first) << skipped[k].message;
+            EXPECT_STREQ(skipped[k].left_out, "this set is left out");
+        }
+        EXPECT_FALSE(Parse(c.form, c.text, sets, error));
+        // The strict reading stops at a record of the wrong shape before it
+        // converts any record; without one, at the first damaged field.
+        EXPECT_EQ(error, c.strict);
+    }
+    const std::vector<OmmFields> field_faults = {Record(28057), Record(11, "MEAN_MOTION", "x"),
+                                                 Record(12, "ECCENTRICITY", "1.5")};
+    std::vector<TleRecord> sets;
+    std::string error;
+    EXPECT_FALSE(Parse(ElementFileForm::OmmCsv, CsvOf(field_faults), sets, error));
+    EXPECT_EQ(error, "f, line 3: MEAN_MOTION \"x\" is not a number");
+}
+
+// With no sound record the lenient reading fails with the first record's
+// message; text that cannot be read in its form fails as the strict
+// reading does.
+TEST(OmmLenient, NothingSoundOrNoTextOfTheForm) {
+    std::vector<TleRecord> sets;
+    std::vector<TleSkipped> skipped;
+    std::string error;
+    EXPECT_FALSE(ParseOmmTextLenient("f", JsonOf({Record(11, "BSTAR", "2e9"), Record(12, "EPOCH", "")}),
+                                     ElementFileForm::OmmJson, sets, skipped, error));
+    EXPECT_EQ(error, "f, record 1: BSTAR 2e9 is outside -1e9 .. 1e9 (exclusive)");
+    EXPECT_EQ(skipped.size(), 2u);
+    EXPECT_FALSE(ParseOmmTextLenient("f", "[]", ElementFileForm::OmmJson, sets, skipped, error));
+    EXPECT_EQ(error, "f: no element set in the file");
+    EXPECT_FALSE(ParseOmmTextLenient("f", "[{\"EPOCH\": 1},", ElementFileForm::OmmJson, sets, skipped, error));
+    EXPECT_EQ(error.rfind("f: not valid JSON: ", 0), 0u) << error;
+    EXPECT_FALSE(ParseOmmTextLenient("f", "<ndm>\n<omm>\n</ndm>", ElementFileForm::OmmXml, sets, skipped, error));
+    EXPECT_EQ(error, "f, line 3: not well-formed XML: mismatched tag");
+}

@@ -2,7 +2,7 @@
 // form and range before it is converted.
 #include "tracking/tle_file.h"
 
-#include <sys/stat.h>
+#include "base/input_text.h"
 
 #include <cctype>
 #include <cerrno>
@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -27,37 +26,14 @@ struct LineContext {
     std::string& error;
 };
 
-// The text with every byte that is not printable ASCII written as \xNN, so
-// that a quoted field of a damaged line keeps the message on one line.
-std::string Printable(const std::string& text) {
-    std::string out;
-    for (unsigned char ch : text) {
-        if (ch >= 0x20 && ch < 0x7f) {
-            out += static_cast<char>(ch);
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", ch);
-            out += code;
-        }
-    }
-    return out;
-}
-
 bool Fail(const LineContext& c, const std::string& text) {
-    c.error = c.file + ", line " + std::to_string(c.line) + ": " + Printable(text);
+    c.error = c.file + ", line " + std::to_string(c.line) + ": " + PrintableText(text);
     return false;
 }
 
 // Columns first..last (1-based, inclusive) of a line.
 std::string Columns(const std::string& line, int first, int last) {
     return line.substr(first - 1, last - first + 1);
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-    return s.substr(a, b - a);
 }
 
 int Checksum(const std::string& line) {
@@ -73,7 +49,7 @@ int Checksum(const std::string& line) {
 // A decimal number in a fixed field: optional blanks, optional sign, digits
 // with at most one point, optional trailing blanks; nothing else.
 bool ParseDecimal(const std::string& field, double& value) {
-    const std::string t = Trim(field);
+    const std::string t = TrimmedText(field);
     if (t.empty()) return false;
     size_t i = 0;
     if (t[i] == '+' || t[i] == '-') ++i;
@@ -93,7 +69,7 @@ bool ParseDecimal(const std::string& field, double& value) {
 
 // Digits only (blanks allowed before them): a non-negative integer.
 bool ParseUnsigned(const std::string& field, long& value) {
-    const std::string t = Trim(field);
+    const std::string t = TrimmedText(field);
     if (t.empty()) return false;
     for (char ch : t)
         if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
@@ -106,7 +82,7 @@ bool ParseUnsigned(const std::string& field, long& value) {
 bool ParsePackedExponent(const std::string& field, double& value) {
     const std::string& f = field;
     // An all-blank field stands for zero.
-    if (Trim(f).empty()) {
+    if (TrimmedText(f).empty()) {
         value = 0.0;
         return true;
     }
@@ -134,7 +110,7 @@ bool ParseCatalogue(const std::string& field, long& number) {
     const char first = field[0];
     if (std::isupper(static_cast<unsigned char>(first)) && first != 'I' && first != 'O') {
         long rest = 0;
-        if (!ParseUnsigned(field.substr(1), rest) || Trim(field.substr(1)).size() != 4) return false;
+        if (!ParseUnsigned(field.substr(1), rest) || TrimmedText(field.substr(1)).size() != 4) return false;
         int letter = first - 'A' + 10;
         if (first > 'I') --letter;
         if (first > 'O') --letter;
@@ -222,16 +198,16 @@ bool ParseLine1(const std::string& l1, const LineContext& c1, Line1Values& v) {
     const int year = yy < 57 ? 2000 + static_cast<int>(yy) : 1900 + static_cast<int>(yy);
     v.year = year;
     if (!ParseDecimal(Columns(l1, 21, 32), day) || Columns(l1, 21, 32).find('-') != std::string::npos)
-        return Fail(c1, "epoch day \"" + Trim(Columns(l1, 21, 32)) + "\" is not a number");
+        return Fail(c1, "epoch day \"" + TrimmedText(Columns(l1, 21, 32)) + "\" is not a number");
     const double year_days = IsLeap(year) ? 366.0 : 365.0;
     if (!(day >= 1.0 && day < year_days + 1.0))
-        return Fail(c1, "epoch day " + Trim(Columns(l1, 21, 32)) + " is outside 1 .. " +
+        return Fail(c1, "epoch day " + TrimmedText(Columns(l1, 21, 32)) + " is outside 1 .. " +
                             std::to_string(static_cast<int>(year_days)) + ".99999999 of " +
                             std::to_string(year));
 
     v.ndot = v.nddot = v.bstar = 0.0;
     if (!ParseDecimal(Columns(l1, 34, 43), v.ndot))
-        return Fail(c1, "first derivative of the mean motion \"" + Trim(Columns(l1, 34, 43)) +
+        return Fail(c1, "first derivative of the mean motion \"" + TrimmedText(Columns(l1, 34, 43)) +
                             "\" is not a number");
     if (!ParsePackedExponent(Columns(l1, 45, 52), v.nddot))
         return Fail(c1, "second derivative of the mean motion \"" + Columns(l1, 45, 52) +
@@ -258,27 +234,27 @@ bool ParseLine2(const std::string& l2, const LineContext& c2, Line2Values& v) {
         const FieldColumns& f = angles[k];
         const std::string text = Columns(l2, f.first, f.last);
         if (!ParseDecimal(text, angle[k]))
-            return Fail(c2, std::string(f.name) + " \"" + Trim(text) + "\" is not a number");
+            return Fail(c2, std::string(f.name) + " \"" + TrimmedText(text) + "\" is not a number");
         const double top = k == 0 ? 180.0 : 360.0;
         if (angle[k] < 0.0 || angle[k] > top)
-            return Fail(c2, std::string(f.name) + " " + Trim(text) + " is outside 0 .. " +
+            return Fail(c2, std::string(f.name) + " " + TrimmedText(text) + " is outside 0 .. " +
                                 (k == 0 ? "180" : "360") + " degrees");
     }
     const std::string ecc_text = Columns(l2, 27, 33);
     v.ecc_digits = 0;
-    if (!ParseUnsigned(ecc_text, v.ecc_digits) || Trim(ecc_text).size() != ecc_text.size())
+    if (!ParseUnsigned(ecc_text, v.ecc_digits) || TrimmedText(ecc_text).size() != ecc_text.size())
         return Fail(c2, "eccentricity \"" + ecc_text + "\" is not seven digits");
     double& motion = v.motion;
     motion = 0.0;
     const std::string motion_text = Columns(l2, 53, 63);
     if (!ParseDecimal(motion_text, motion))
-        return Fail(c2, "mean motion \"" + Trim(motion_text) + "\" is not a number");
+        return Fail(c2, "mean motion \"" + TrimmedText(motion_text) + "\" is not a number");
     if (!(motion > 0.0 && motion < 20.0))
-        return Fail(c2, "mean motion " + Trim(motion_text) +
+        return Fail(c2, "mean motion " + TrimmedText(motion_text) +
                             " is outside 0 .. 20 revolutions a day (exclusive)");
     long revolutions = 0;
     const std::string revs_text = Columns(l2, 64, 68);
-    if (!Trim(revs_text).empty() && !ParseUnsigned(revs_text, revolutions))
+    if (!TrimmedText(revs_text).empty() && !ParseUnsigned(revs_text, revolutions))
         return Fail(c2, "revolution number \"" + revs_text + "\" is not a number");
     return true;
 }
@@ -305,7 +281,7 @@ bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
     const double motion = v2.motion;
     const double* angle = v2.angle;
 
-    rec.designator = Trim(Columns(l1, 10, 17));
+    rec.designator = TrimmedText(Columns(l1, 10, 17));
     rec.first_line = line_number;
     rec.epoch_year = year;
     rec.epoch_day = day;
@@ -361,7 +337,7 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         const int number = static_cast<int>(i) + 1;
-        if (Trim(l).empty() || l[0] == '#') continue;
+        if (TrimmedText(l).empty() || l[0] == '#') continue;
         const std::string set_name = name_line == number - 1 ? name : "";
         if (l[0] == '1' && l.size() > 1 && l[1] == ' ') {
             name.clear();
@@ -398,11 +374,11 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
         if (name_line == number - 1 && !name.empty()) {
             if (!report(number,
                         path + ", line " + std::to_string(number) + ": name line \"" +
-                            Printable(Trim(lines[i - 1])) + "\" is not followed by line 1",
+                            PrintableText(TrimmedText(lines[i - 1])) + "\" is not followed by line 1",
                         -1, name, "this line is left out"))
                 return;
         }
-        name = Trim(l.compare(0, 2, "0 ") == 0 ? l.substr(2) : l);
+        name = TrimmedText(l.compare(0, 2, "0 ") == 0 ? l.substr(2) : l);
         name_line = number;
         if (name.size() > 24) {
             if (!report(number, path + ", line " + std::to_string(number) +
@@ -414,38 +390,17 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
     }
     if (!name.empty() && name_line != 0)
         report(name_line,
-               path + ", line " + std::to_string(name_line) + ": name line \"" + Printable(name) +
+               path + ", line " + std::to_string(name_line) + ": name line \"" + PrintableText(name) +
                    "\" is not followed by line 1",
                -1, name, "this line is left out");
 }
 
 // The lines of the file, each without its line end and trailing blanks.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines, std::string& error) {
-    // Only a regular file: a FIFO would hold the program in its opening and
-    // a device such as /dev/zero would never end.
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        error = path + ": not a regular file";
+    std::string text;
+    if (!ReadInputText(InputFile{path, "element set file", ELEMENT_FILE_BYTES_AT_MOST}, text, error))
         return false;
-    }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the element set file";
-        if (errno != 0) error += std::string(": ") + std::strerror(errno);
-        return false;
-    }
-    for (std::string l; std::getline(in, l);) {
-        // A byte order mark before the first line is no part of it.
-        if (lines.empty() && l.compare(0, 3, "\xEF\xBB\xBF") == 0) l.erase(0, 3);
-        while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.pop_back();
-        lines.push_back(l);
-    }
-    if (in.bad()) {
-        error = path + ": cannot read the element set file";
-        if (errno != 0) error += std::string(": ") + std::strerror(errno);
-        return false;
-    }
+    lines = InputLines(text);
     return true;
 }
 
@@ -559,7 +514,7 @@ bool SelectSatellites(const std::vector<TleRecord>& sets, const std::vector<TleS
     for (;;) {
         const size_t comma = key.find(',', start);
         const std::string item =
-            Trim(key.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            TrimmedText(key.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (item.empty()) {
             error = "--satellite: '" + key + "' has an empty item";
             return false;

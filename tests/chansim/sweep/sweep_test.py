@@ -857,7 +857,7 @@ def part_replot(chansim, work):
     status, _, err = run([chansim, 'sweep', ini, '--param', 'A[131]', '--values', '0,0.25',
                           '--max-blocks', '5000', '--plot', 'offset.svg'], work)
     with open(os.path.join(work, 'offset.svg'), 'rb') as f:
-        check(status == 0 and b'A[131], constant timing offset (symbol durations)' in f.read(),
+        check(status == 0 and b'A[131], constant timing offset (negative: early) (symbol durations)' in f.read(),
               'the x axis of a parameter sweep: %d %s' % (status, err))
     # Tables that are none, and plot files that must not be written.
     run_record = run([chansim, ini, '--format', 'json', '--set', 'M=10'], work)[1]

@@ -15,7 +15,11 @@ omm/alpha5.tle (catalogue number 270001) in JSON, CSV and XML. Checks:
   - a catalogue number of nine digits, beyond what an element set can hold;
   - the satellite chosen by name, and --out;
   - bad messages: one line on standard error naming the file, the place and
-    the field, status 2, and no output file left behind.
+    the field, status 2, and no output file left behind;
+  - a damaged record among sound ones, in each form: with several satellites
+    asked for it is left out with one warning line (file, line or record,
+    reason) and the others give the schedule they give without it; with
+    --strict the file is refused with that line.
 Prints one line per case and "N passed, N failed" at the end."""
 
 import json
@@ -134,7 +138,7 @@ def main():
                 f.write(text)
             return path
 
-        fast = dict(cbers, MEAN_MOTION=25.3)
+        fast = dict(cbers, NORAD_CAT_ID=28057, MEAN_MOTION=25.3)  # the satellite asked for
         header = ",".join(messages[0])
         faults = [
             ("mean motion out of range", write("fast.json", json.dumps([messages[0], fast])),
@@ -163,6 +167,43 @@ def main():
             if r.stdout or os.path.exists(result) or any(n.startswith("result") for n in os.listdir(work)):
                 problems.append("output left")
             report(name, problems)
+
+        # A damaged record among sound ones: left out with a warning, or
+        # with --strict the file refused.
+        with open(os.path.join(omm, "sample.csv")) as f:
+            csv_text = f.read()
+        with open(os.path.join(omm, "sample.xml")) as f:
+            xml_text = f.read()
+        xml_line = xml_text[:xml_text.index("<ECCENTRICITY>0.1859667<")].count("\n") + 1
+        csv_rows = csv_text.count("\n") + 1
+        damaged = [
+            ("json", write("damaged.json", json.dumps([dict(m, MEAN_MOTION=25.3) if k == 1 else m
+                                                       for k, m in enumerate(messages)])),
+             6251, ", record 2: MEAN_MOTION 25.3 is outside 0 .. 20 revolutions a day (exclusive)"),
+            ("csv", write("damaged.csv", csv_text + "A,B,C\n"), None,
+             ", line %d: 3 fields, the header line has %d" % (csv_rows, len(messages[0]))),
+            ("xml", write("damaged.xml", xml_text.replace("<ECCENTRICITY>0.1859667<", "<ECCENTRICITY>1.5<", 1)),
+             5, ", line %d: ECCENTRICITY 1.5 is outside 0 .. 1 (1 excluded)" % xml_line),
+        ]
+        window = ["--site", SITES[0], "--from", "2006-06-26", "--for", "1d", "--any-epoch"]
+        for form, path, left_out, message in damaged:
+            problems = []
+            numbers = ",".join(str(m["NORAD_CAT_ID"]) for m in messages if m["NORAD_CAT_ID"] != left_out)
+            sound = os.path.join(omm, "sample." + form)
+            ref = run(satvis, ["passes", "--tle", sound, "--satellite", numbers] + window)
+            got = run(satvis, ["passes", "--tle", path, "--satellite", "all"] + window)
+            warning = ("satvis: warning: " + path + message + " (this set is left out)\n").encode()
+            if got.returncode != 0 or ref.returncode != 0:
+                problems.append("status %d and %d: %r" % (got.returncode, ref.returncode, got.stderr))
+            if got.stderr != warning + ref.stderr:
+                problems.append("stderr %r" % got.stderr)
+            if got.stdout != ref.stdout.replace(sound.encode(), path.encode()):
+                problems.append("the schedule differs from the one without the damaged record")
+            strict = run(satvis, ["passes", "--tle", path, "--satellite", "all", "--strict"] + window)
+            if strict.returncode != 2 or strict.stderr != ("satvis: " + path + message + "\n").encode() \
+                    or strict.stdout:
+                problems.append("--strict: status %d, %r" % (strict.returncode, strict.stderr))
+            report("a damaged record in %s left out, or refused with --strict" % form, problems)
 
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
