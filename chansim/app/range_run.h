@@ -33,9 +33,11 @@ struct RangeSteps {
     // the link refused to start it at progress.next. May be empty.
     std::function<void(const std::string& reason)> restarting;
     // Whether the link's blocks can start anywhere (by jump-ahead): then
-    // the range runs in segments of about segment_seconds each; else in one
-    // run on one thread, whose counts when stopped are those of its first
-    // blocks, in order.
+    // the range runs in segments of about segment_seconds each, each begun
+    // by its first block alone, timed, so that a link whose late starts are
+    // costly gets segments long enough for a start to be a small share of
+    // each; else in one run on one thread, whose counts when stopped are
+    // those of its first blocks, in order.
     bool splits = true;
     long double checkpoint_every = 0.0L;  // seconds between checkpoints; 0: none
     long double segment_seconds = 1.0L;

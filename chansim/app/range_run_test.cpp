@@ -32,6 +32,7 @@ struct FakeLink {
     bool counted_from_the_end = false;  // a split run's whole blocks need not be its first
     bool refuse_late_start = false;
     int64_t fault_at = 0;  // a run-time stop (status 200) at this block
+    long double start_cost = 0.0L;  // seconds a start at block b costs, per block before it
     bool flag = false;
 
     LinkResult Run(int64_t from, int64_t to) {
@@ -58,7 +59,8 @@ struct FakeLink {
         }
         r.counts = CountsOf(from, to);
         r.complete = true;
-        r.seconds = 0.001L * static_cast<long double>(to - from + 1) / kFirstSegmentBlocks;
+        r.seconds = 0.001L * static_cast<long double>(to - from + 1) / kFirstSegmentBlocks +
+                    start_cost * static_cast<long double>(from - 1);
         return r;
     }
 
@@ -85,20 +87,24 @@ void ExpectCounts(const RunCounts& got, const RunCounts& want) {
     EXPECT_EQ(got.word_errors, want.word_errors);
 }
 
+// Each segment is its first block alone (timed: the cost of a start there),
+// then the rest of it.
 TEST(RangeInSegments, SegmentsCoverTheRangeInOrderAndAddUp) {
     FakeLink link;
     RangeProgress p = Range(11, 1000010);
     const RangeOutcome out = RunRangeInSegments(p, link.Steps());
     EXPECT_EQ(out.end, RangeEnd::kDone);
-    ASSERT_GE(link.runs.size(), 3u);
-    EXPECT_EQ(link.runs.front(), std::make_pair(int64_t{11}, int64_t{11} + kFirstSegmentBlocks - 1));
+    ASSERT_GE(link.runs.size(), 6u);
+    EXPECT_EQ(link.runs[0], std::make_pair(int64_t{11}, int64_t{11}));
+    EXPECT_EQ(link.runs[1], std::make_pair(int64_t{12}, int64_t{11} + kFirstSegmentBlocks - 1));
     int64_t next = 11;
     for (size_t i = 0; i < link.runs.size(); ++i) {
         EXPECT_EQ(link.runs[i].first, next);
         const int64_t blocks = link.runs[i].second - link.runs[i].first + 1;
-        EXPECT_GE(blocks, i + 1 < link.runs.size() ? kFirstSegmentBlocks : 1);
+        if (i % 2 == 0) EXPECT_EQ(blocks, 1) << i;
         // Growing by at most four times from one segment to the next.
-        if (i > 0) EXPECT_LE(blocks, 4 * (link.runs[i - 1].second - link.runs[i - 1].first + 1));
+        if (i % 2 == 1 && i > 1)
+            EXPECT_LE(blocks, 4 * (link.runs[i - 2].second - link.runs[i - 2].first + 1)) << i;
         next = link.runs[i].second + 1;
     }
     EXPECT_EQ(next, 1000011);
@@ -106,21 +112,44 @@ TEST(RangeInSegments, SegmentsCoverTheRangeInOrderAndAddUp) {
     ExpectCounts(p.counts, CountsOf(11, 1000010));
 }
 
-// The flag up in the third segment: the progress ends after the second, and
-// whatever the split segment counted is dropped (its blocks may be any).
+// Where a late start costs time in proportion to the blocks before it, the
+// segments grow with the range, so that the starts stay a small share of
+// the work: a few segments, not thousands.
+TEST(RangeInSegments, CostlyLateStartsMakeLongSegments) {
+    FakeLink cheap, costly;
+    costly.start_cost = 1e-8L;  // a start at block b: a sixth of the time of b blocks
+    RangeProgress a = Range(1, 200000000), b = Range(1, 200000000);
+    RangeSteps steps = cheap.Steps(), costly_steps = costly.Steps();
+    steps.segment_seconds = costly_steps.segment_seconds = 0.01L;
+    RunRangeInSegments(a, steps);
+    RunRangeInSegments(b, costly_steps);
+    ExpectCounts(b.counts, a.counts);
+    EXPECT_GT(cheap.runs.size(), 200u);  // segments of about 0.01 s: 163840 blocks
+    EXPECT_LT(costly.runs.size(), 30u);
+    long double starts = 0.0L;
+    for (const auto& run : costly.runs) starts += 1e-8L * static_cast<long double>(run.first - 1);
+    // At most about what two starts at the range's end cost (a run of the
+    // whole range in one piece pays one), against the 12.2 s of the blocks.
+    EXPECT_LT(starts, 2.0L * 1e-8L * 200000000) << costly.runs.size() << " runs";
+}
+
+// The flag up in a later run (the first block of a segment, or the rest of
+// it): the progress ends after the last whole run, and whatever the split
+// run counted is dropped (its blocks may be any).
 TEST(RangeInSegments, StopFlagKeepsOnlyWholeSegments) {
-    for (const bool from_the_end : {false, true}) {
-        FakeLink link;
-        link.stop_in_run = 2;
-        link.counted_when_stopped = 100;
-        link.counted_from_the_end = from_the_end;
-        RangeProgress p = Range(1, 10000000);
-        const RangeOutcome out = RunRangeInSegments(p, link.Steps());
-        EXPECT_EQ(out.end, RangeEnd::kStopped);
-        ASSERT_EQ(link.runs.size(), 3u);
-        EXPECT_EQ(p.next, link.runs[2].first);
-        ExpectCounts(p.counts, CountsOf(1, p.next - 1));
-    }
+    for (const int stopped_run : {4, 5})
+        for (const bool from_the_end : {false, true}) {
+            FakeLink link;
+            link.stop_in_run = stopped_run;
+            link.counted_when_stopped = 1;
+            link.counted_from_the_end = from_the_end;
+            RangeProgress p = Range(1, 10000000);
+            const RangeOutcome out = RunRangeInSegments(p, link.Steps());
+            EXPECT_EQ(out.end, RangeEnd::kStopped);
+            ASSERT_EQ(link.runs.size(), stopped_run + 1u);
+            EXPECT_EQ(p.next, link.runs[stopped_run].first);
+            ExpectCounts(p.counts, CountsOf(1, p.next - 1));
+        }
 }
 
 // A link that does not split runs the rest in one run on one thread: a stop
@@ -146,7 +175,7 @@ TEST(RangeInSegments, ContinuedRangeAddsUpToTheWholeRange) {
     p.next = 123457;
     p.counts = CountsOf(1, 123456);
     EXPECT_EQ(RunRangeInSegments(p, link.Steps()).end, RangeEnd::kDone);
-    EXPECT_EQ(link.runs.front().first, 123457);
+    EXPECT_EQ(link.runs.front(), std::make_pair(int64_t{123457}, int64_t{123457}));
     ExpectCounts(p.counts, CountsOf(1, 300000));
 }
 
@@ -211,10 +240,10 @@ TEST(RangeInSegments, CheckpointsHoldPrefixesOfTheRange) {
     RangeProgress p = Range(1, 400000);
     const RangeOutcome out = RunRangeInSegments(p, steps);
     EXPECT_EQ(out.end, RangeEnd::kDone);
-    ASSERT_EQ(saved.size(), link.runs.size() - 1);
+    ASSERT_EQ(saved.size(), link.runs.size() / 2 - 1);
     EXPECT_EQ(out.checkpoints, static_cast<int64_t>(saved.size()) - 1);
     for (size_t i = 0; i < saved.size(); ++i) {
-        EXPECT_EQ(saved[i].next, link.runs[i].second + 1);
+        EXPECT_EQ(saved[i].next, link.runs[2 * i + 1].second + 1);
         ExpectCounts(saved[i].counts, CountsOf(1, saved[i].next - 1));
     }
     // None without the option.
