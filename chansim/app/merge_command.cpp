@@ -196,7 +196,7 @@ void RunShardCommand(const RunOptions& options) {
     // The counts so far live beside the counts file, never under its name:
     // a file under that name is always a complete range. A device or FIFO
     // written in place has no "beside".
-    const bool resumable = !planned.in_place;
+    bool resumable = !planned.in_place;
     const std::string partial_path = PartialCountsPath(options.counts_path);
     OutputRules partial_output;
     partial_output.inputs = {options.config_path};
@@ -214,17 +214,26 @@ void RunShardCommand(const RunOptions& options) {
                          partial_path.c_str(), static_cast<long long>(first),
                          static_cast<long long>(progress.next - 1));
         }
+        // Where the partial counts cannot be written, the range still runs,
+        // as it would keep nothing: said now, not after a stop.
         OutputPlan partial_plan;
+        std::string unusable;
         if (!PlanOutput(partial_path, partial_output, partial_plan, refusal))
-            Refuse("--counts: the partial counts: " + refusal.message);
+            unusable = refusal.message;
+        else if (partial_plan.in_place)
+            unusable = "\"" + partial_path + "\" is a device or FIFO";
+        else if (!ProbeOutput(partial_plan, refusal))
+            unusable = refusal.message;
         DiscardOutput(partial_plan);
-        if (partial_plan.in_place)
-            Refuse("--counts: \"" + partial_path +
-                   "\", the file of the partial counts, is a device or FIFO");
-        if (!ProbeOutput(partial_plan, refusal)) {
+        if (!unusable.empty()) {
+            if (progress.next > first)
+                Refuse("--counts: the partial counts cannot be written again: " + unusable);
             ConsoleFlush();
-            std::fprintf(stderr, "chansim: --counts: %s\n", refusal.message.c_str());
-            EndProgram(refusal.status);
+            std::fprintf(stderr,
+                         "chansim: --counts: no partial counts can be kept (%s); a stop loses "
+                         "the counts so far\n",
+                         unusable.c_str());
+            resumable = false;
         }
         output.inputs.push_back(partial_path);  // the counts file is never the partial one
     }
@@ -285,8 +294,8 @@ void RunShardCommand(const RunOptions& options) {
         ConsoleFlush();
         if (!resumable) {
             std::fprintf(stderr,
-                         "chansim: stopped by %s after %lld of %lld blocks; no counts file (a "
-                         "device or FIFO keeps no partial counts)\n",
+                         "chansim: stopped by %s after %lld of %lld blocks; no counts file, "
+                         "and no partial counts kept\n",
                          by, counted, asked);
             EndProgram(status);
         }

@@ -395,6 +395,19 @@ def part_resume(binary, workload, d):
     plain = run(binary, d, ['long.ini'], timeout=300)
     if merged[0] != 0 or plain[0] != 0 or merged[1] != plain[1] or not plain[1]:
         FAILURES.append('the merged, continued range prints other bytes than the plain run')
+    # Counts into a FIFO (written in place) keep no partial counts beside it.
+    os.mkfifo(os.path.join(d, 'pipe.json'))
+    p = subprocess.Popen([binary, 'long.ini', '--blocks', rng, '--counts', 'pipe.json'], cwd=d,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(1.0)
+    p.send_signal(signal.SIGTERM)
+    out, err = p.communicate(timeout=120)
+    lines = err.decode().splitlines()
+    if p.returncode != 143 or len(lines) != 1 or not lines[0].startswith(
+            'chansim: stopped by SIGTERM after ') or not lines[0].endswith(
+            'blocks; no counts file, and no partial counts kept') or \
+            os.path.exists(os.path.join(d, 'pipe.json.partial')):
+        FAILURES.append('SIGTERM with counts into a FIFO: %d %r' % (p.returncode, err))
     # SIGKILL while checkpoints are written: the partial file is one of them,
     # whole, or there is none.
     os.remove(os.path.join(d, 'long.json'))
