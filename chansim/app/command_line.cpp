@@ -168,6 +168,7 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
            "rerun of the same range continues (default 300; 0: none; SIGTERM and Ctrl-C "
            "always keep the counts so far there)")
         ->check(CheckSeconds)
+        ->type_name("SECONDS")
         ->needs(blocks);
     AddCheckCommand(app, options);
     AddMergeCommand(app, options);

@@ -325,6 +325,15 @@ def part_resume(binary, workload, d):
     with open(os.path.join(d, 'long.ini'), 'wb') as f:
         f.write(text.replace(b'@M=20000;', b'@M=%d;' % m))
     rng = '1:%d' % m
+    for extra, says in [(['--checkpoint-every', '5'], 'chansim: --checkpoint-every requires --blocks'),
+                        (['--blocks', '1:9', '--counts', 'x.json', '--checkpoint-every', '-1'],
+                         "chansim: --checkpoint-every: takes a number of seconds from 0 to "
+                         "31536000, for example 300; got '-1'"),
+                        (['--blocks', '1:9', '--counts', 'x.json', '--checkpoint-every', '1e3'],
+                         "got '1e3'"),
+                        (['--blocks', '1:9', '--counts', 'x.json', '--checkpoint-every',
+                          '31536000.5'], "got '31536000.5'")]:
+        expect('option %r' % extra, run(binary, d, ['long.ini'] + extra), 2, says)
     args = ['long.ini', '--blocks', rng, '--counts', 'long.json', '--checkpoint-every', '0.05']
     partial = os.path.join(d, 'long.json.partial')
     done = 0
