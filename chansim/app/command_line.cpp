@@ -55,7 +55,7 @@ const char kCheckAlso[] =
     "  --set NAME=VALUE            a record listed after the file's (repeatable)\n"
     "  --seed N                    the record IX=N after them\n"
     "The other options of chansim (--threads, --quiet, --format, --noise, --blocks,\n"
-    "--counts) are taken and change nothing in the listing.\n"
+    "--counts, --checkpoint-every) are taken and change nothing in the listing.\n"
     "\n"
     "Exit status: 0 the run would start; 1 it would not, or the file cannot be read\n"
     "(the listing names the status the run would end with); 2 bad command line; 101\n"
