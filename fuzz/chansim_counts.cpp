@@ -4,6 +4,7 @@
 // checksum is signed again (written back from what was read) and read once
 // more, so that the checks behind the checksum see edited numbers too. The
 // files accepted are then combined as the merge combines them.
+// Each is also read as the partial counts of a range.
 // Promises: a refusal is one line; an accepted file's counts are
 // non-negative and fit its block range and each other (checked here without
 // overflow); an accepted merge has every file of one configuration, covers
@@ -39,6 +40,22 @@ void CheckAccepted(const ShardRecord& r) {
     FUZZ_CHECK(c.symbol_errors <= c.symbols && c.erasures <= c.symbols, c.symbol_errors);
     FUZZ_CHECK(static_cast<__int128>(c.word_errors) + c.refusals <= c.blocks, c.word_errors);
     FUZZ_CHECK(c.bit_errors <= c.bits, c.bit_errors);
+}
+
+// Reads the file as a rerun of its range reads partial counts: refused in
+// one line, or counts that fit their range, which fits the run.
+void ReadAsPartial(const std::string& name) {
+    PartialShardRecord p;
+    std::string error;
+    if (!ReadPartialShardFile(name, p, error)) {
+        CheckRefusal(error);
+        return;
+    }
+    CheckAccepted(p.counted);
+    FUZZ_CHECK(p.counted.last <= p.range_last && p.range_last <= p.counted.M, p.range_last);
+    FUZZ_CHECK(p.stopped_by == "SIGTERM" || p.stopped_by == "Ctrl-C" ||
+                   p.stopped_by == "checkpoint",
+               p.stopped_by.size());
 }
 
 // Reads one file as the merge does; a file refused for its checksum alone
@@ -92,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (end == std::string::npos || k + 1 == kMostFiles) end = input.size();
         const std::string name = "counts-" + std::to_string(k + 1) + ".json";
         FuzzWriteFile(name.c_str(), data + start, end - start);
+        ReadAsPartial(name);
         ShardRecord r;
         if (ReadOne(name, r)) {
             CheckAccepted(r);

@@ -33,7 +33,8 @@ const char kExamples[] =
     "  chansim merge part*.json         the whole run's report from the ranges' counts\n"
     "\n"
     "Exit status: 0 normal end; 1 configuration, selector or code error; 2 bad command\n"
-    "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C.\n";
+    "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C; 143 a\n"
+    "--blocks range stopped by SIGTERM (its counts so far kept for a rerun).\n";
 
 const char kSweepAlso[] =
     "Options of chansim itself, also after \"sweep\", for every point:\n"
@@ -54,7 +55,7 @@ const char kCheckAlso[] =
     "  --set NAME=VALUE            a record listed after the file's (repeatable)\n"
     "  --seed N                    the record IX=N after them\n"
     "The other options of chansim (--threads, --quiet, --format, --noise, --blocks,\n"
-    "--counts) are taken and change nothing in the listing.\n"
+    "--counts, --checkpoint-every) are taken and change nothing in the listing.\n"
     "\n"
     "Exit status: 0 the run would start; 1 it would not, or the file cannot be read\n"
     "(the listing names the status the run would end with); 2 bad command line; 101\n"
@@ -64,6 +65,18 @@ const char kCheckAlso[] =
 std::string CheckAssignment(const std::string& text) {
     if (text.find('=') == std::string::npos)
         return "takes NAME=VALUE, for example M=1000; got '" + text + "'";
+    return std::string();
+}
+
+// A number of seconds: 0 or more, at most a year, in decimal.
+std::string CheckSeconds(const std::string& text) {
+    const std::string wanted = "takes a number of seconds from 0 to 31536000, for example 300; got '" +
+                               text + "'";
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+        text.find('.') != text.rfind('.') || text == ".")
+        return wanted;
+    const long double v = std::strtold(text.c_str(), nullptr);
+    if (!(v >= 0.0L && v <= 31536000.0L)) return wanted;
     return std::string();
 }
 
@@ -148,6 +161,15 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
                                          "the JSON file for the counts of --blocks");
     blocks->needs(counts);
     counts->needs(blocks);
+    app.add_option_function<std::string>(
+           "--checkpoint-every",
+           [&options](const std::string& v) { options.checkpoint_every = std::strtold(v.c_str(), nullptr); },
+           "seconds between checkpoints of a --blocks range into FILE.json.partial, which a "
+           "rerun of the same range continues (default 300; 0: none; SIGTERM and Ctrl-C "
+           "always keep the counts so far there)")
+        ->check(CheckSeconds)
+        ->type_name("SECONDS")
+        ->needs(blocks);
     AddCheckCommand(app, options);
     AddMergeCommand(app, options);
     AddSweepCommand(app, options);
@@ -185,7 +207,7 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     if (options.command == "merge") {
         const CLI::App* merge = app.get_subcommand("merge");
         for (const char* name : {"CONFIG", "--threads", "--set", "--seed", "--noise", "--blocks",
-                                 "--counts"})
+                                 "--counts", "--checkpoint-every"})
             if (app.count(name) > 0 ||
                 (name[0] == '-' && merge->get_option_no_throw(name) != nullptr &&
                  merge->count(name) > 0)) {

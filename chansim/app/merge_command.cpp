@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/checks.h"
@@ -27,15 +28,34 @@
 #include "engine/run_record.h"
 #include "app/shard_counts.h"
 #include "app/program_exit.h"
+#include "app/range_run.h"
 #include "base/stops.h"
 
 namespace {
 
+// Set by SIGTERM (a batch system's time limit, a pre-emption) or Ctrl-C:
+// the range ends after whole blocks and its counts so far are kept as
+// partial counts. The handler only stores into these lock-free atomics and
+// calls signal(), both async-signal-safe.
 std::atomic<bool> shard_interrupted{false};
+std::atomic<int> shard_signal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handler stores into lock-free atomics only");
 
-void OnShardInterrupt(int) {
+void OnShardSignal(int number) {
+    shard_signal.store(number);
     shard_interrupted.store(true);
-    signal(SIGINT, SIG_DFL);
+    if (number == SIGINT) signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+}
+
+void CatchShardSignals() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnShardSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 bool ParseRange(const std::string& text, int64_t& first, int64_t& last) {
@@ -64,6 +84,37 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 const char* NoiseName(NoiseForm noise) { return noise == NoiseForm::kNormal ? "normal" : "sum12"; }
+
+std::string RangeText(int64_t first, int64_t last) {
+    return std::to_string(first) + ":" + std::to_string(last);
+}
+
+// The partial counts of an earlier run of this range, when there are any:
+// the progress they give, or the program ends with status 2 (the file is
+// kept) when they cannot be continued by this run.
+bool ContinuedProgress(const std::string& partial_path, const RunIdentity& identity,
+                       RangeProgress& progress) {
+    struct stat info;
+    if (lstat(partial_path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return false;
+        Refuse("--counts: \"" + partial_path + "\" cannot be looked at: " + std::strerror(errno));
+    }
+    const std::string kept = "; it is kept (remove it to count the range afresh)";
+    PartialShardRecord saved;
+    std::string why;
+    if (!ReadPartialShardFile(partial_path, saved, why))
+        Refuse("--counts: \"" + partial_path + "\" cannot be continued: " + why + kept);
+    if (!ShardOfRun(saved.counted, identity, why))
+        Refuse("--counts: the partial counts \"" + partial_path + "\" " + why + kept);
+    if (saved.counted.first != progress.first || saved.range_last != progress.last)
+        Refuse("--counts: the partial counts \"" + partial_path + "\" are of the range " +
+               RangeText(saved.counted.first, saved.range_last) + ", not of " +
+               RangeText(progress.first, progress.last) + kept);
+    progress.next = saved.counted.last + 1;
+    progress.counts = saved.counted.counts;
+    progress.seconds = saved.counted.seconds;
+    return true;
+}
 
 }  // namespace
 
@@ -142,34 +193,159 @@ void RunShardCommand(const RunOptions& options) {
     record.first = first;
     record.last = last;
 
-    LinkRun run;
-    run.first = first;
-    run.last = last;
-    run.threads = options.threads;
-    run.cancel = &shard_interrupted;
-    signal(SIGINT, OnShardInterrupt);
-    const LinkResult result = RunLink(link, run);
-    ExitOnStop(result.stop);
-    record.counts = result.counts;
-    record.seconds = result.seconds;
-    record.has_batches = true;
-    // What was run, as the run's record would say it.
-    RunRecord described = LinkRecord(link, result.counts, result.seconds, result.complete, {});
-    described.command_line = options.command_line;
-    record.run_info = RunInfoOf(described);
+    // What was run, as the run's record would say it for these counts, and
+    // the batches the counts carry.
     record.has_run_info = true;
-    if (result.cancelled) {
-        ConsoleFlush();
-        std::fprintf(stderr, "chansim: stopped by Ctrl-C after %lld of %lld blocks; no counts file\n",
-                     static_cast<long long>(record.counts.blocks),
-                     static_cast<long long>(last - first + 1));
-        EndProgram(130);
+    record.has_batches = true;
+    auto describe = [&](ShardRecord& r) {
+        RunRecord described = LinkRecord(link, r.counts, r.seconds, true, {});
+        described.command_line = options.command_line;
+        r.run_info = RunInfoOf(described);
+    };
+    // The counts so far live beside the counts file, never under its name:
+    // a file under that name is always a complete range. A device or FIFO
+    // written in place has no "beside".
+    bool resumable = !planned.in_place;
+    const std::string partial_path = PartialCountsPath(options.counts_path);
+    OutputRules partial_output;
+    partial_output.inputs = {options.config_path};
+    RangeProgress progress;
+    progress.first = first;
+    progress.last = last;
+    progress.next = first;
+    if (resumable) {
+        if (ContinuedProgress(partial_path, IdentityOf(params, record.noise), progress)) {
+            ConsoleFlush();
+            std::fprintf(stderr,
+                         "chansim: continuing blocks %s from block %lld: \"%s\" holds the counts "
+                         "of blocks %lld..%lld\n",
+                         options.blocks.c_str(), static_cast<long long>(progress.next),
+                         partial_path.c_str(), static_cast<long long>(first),
+                         static_cast<long long>(progress.next - 1));
+        }
+        // Where the partial counts cannot be written, the range still runs,
+        // as it would keep nothing: said now, not after a stop.
+        OutputPlan partial_plan;
+        std::string unusable;
+        if (!PlanOutput(partial_path, partial_output, partial_plan, refusal))
+            unusable = refusal.message;
+        else if (partial_plan.in_place)
+            unusable = "\"" + partial_path + "\" is a device or FIFO";
+        else if (!ProbeOutput(partial_plan, refusal))
+            unusable = refusal.message;
+        DiscardOutput(partial_plan);
+        if (!unusable.empty()) {
+            if (progress.next > first)
+                Refuse("--counts: the partial counts cannot be written again: " + unusable);
+            ConsoleFlush();
+            std::fprintf(stderr,
+                         "chansim: --counts: no partial counts can be kept (%s); a stop loses "
+                         "the counts so far\n",
+                         unusable.c_str());
+            resumable = false;
+        }
+        output.inputs.push_back(partial_path);  // the counts file is never the partial one
     }
+    auto partial_record = [&](const RangeProgress& p, const char* stopped_by) {
+        PartialShardRecord partial;
+        partial.counted = record;
+        partial.counted.last = p.next - 1;
+        partial.counted.counts = p.counts;
+        partial.counted.seconds = p.seconds;
+        partial.range_last = last;
+        partial.stopped_by = stopped_by;
+        describe(partial.counted);
+        return partial;
+    };
+
+    RangeSteps steps;
+    steps.splits = true;  // checked above
+    steps.run = [&](int64_t from, int64_t to) {
+        LinkRun run;
+        run.first = from;
+        run.last = to;
+        run.threads = options.threads;
+        run.cancel = &shard_interrupted;
+        return RunLink(link, run);
+    };
+    steps.stopped = [] { return shard_interrupted.load(); };
+    steps.checkpoint_every = resumable ? options.checkpoint_every : 0.0L;
+    bool checkpoint_failed = false;
+    steps.checkpoint = [&](const RangeProgress& p) {
+        OutputError failure;
+        if (WritePartialShardFile(partial_path, partial_record(p, "checkpoint"), partial_output,
+                                  failure))
+            return true;
+        if (!checkpoint_failed) {  // said once; the run goes on
+            ConsoleFlush();
+            std::fprintf(stderr, "chansim: --counts: a checkpoint was not written: %s\n",
+                         failure.message.c_str());
+        }
+        checkpoint_failed = true;
+        return false;
+    };
+    steps.restarting = [&](const std::string& reason) {
+        ConsoleFlush();
+        std::fprintf(stderr,
+                     "chansim: --counts: the link cannot start at block %lld (%s); counting "
+                     "blocks %s again from block %lld\n",
+                     static_cast<long long>(progress.next), reason.c_str(),
+                     options.blocks.c_str(), static_cast<long long>(first));
+    };
+    CatchShardSignals();
+    const RangeOutcome outcome = RunRangeInSegments(progress, steps);
+    if (outcome.end == RangeEnd::kRunStop) ExitOnStop(outcome.stop);  // partial counts kept
+    if (outcome.end == RangeEnd::kStopped) {
+        const bool term = shard_signal.load() == SIGTERM;
+        const char* by = term ? "SIGTERM" : "Ctrl-C";
+        const int status = term ? 143 : 130;
+        const long long counted = static_cast<long long>(progress.next - first);
+        const long long asked = static_cast<long long>(last - first + 1);
+        ConsoleFlush();
+        if (!resumable) {
+            std::fprintf(stderr,
+                         "chansim: stopped by %s after %lld of %lld blocks; no counts file, "
+                         "and no partial counts kept\n",
+                         by, counted, asked);
+            EndProgram(status);
+        }
+        if (counted == 0) {
+            std::fprintf(stderr,
+                         "chansim: stopped by %s before a block of %s was counted; no partial "
+                         "counts file\n",
+                         by, options.blocks.c_str());
+            EndProgram(status);
+        }
+        OutputError failure;
+        if (!WritePartialShardFile(partial_path, partial_record(progress, by), partial_output,
+                                   failure)) {
+            std::fprintf(stderr, "chansim: --counts: the partial counts: %s\n",
+                         failure.message.c_str());
+            EndProgram(failure.status);
+        }
+        std::fprintf(stderr,
+                     "chansim: stopped by %s after %lld of %lld blocks; \"%s\" holds the counts "
+                     "of blocks %lld..%lld, and the same command continues from block %lld\n",
+                     by, counted, asked, partial_path.c_str(), static_cast<long long>(first),
+                     static_cast<long long>(progress.next - 1),
+                     static_cast<long long>(progress.next));
+        EndProgram(status);
+    }
+    record.counts = progress.counts;
+    record.seconds = progress.seconds;
+    describe(record);
     OutputError error;
     if (!WriteShardFile(options.counts_path, record, output, error)) {
         ConsoleFlush();
         std::fprintf(stderr, "chansim: --counts: %s\n", error.message.c_str());
         EndProgram(error.status);
+    }
+    // The complete file is in place: the partial counts are done with. A
+    // kill between the two leaves both, and a rerun counts the rest again
+    // into the same complete file.
+    if (resumable && unlink(partial_path.c_str()) != 0 && errno != ENOENT) {
+        std::fprintf(stderr, "chansim: --counts: \"%s\" was not removed: %s\n",
+                     partial_path.c_str(), std::strerror(errno));
     }
     EndProgram(0);
 }

@@ -18,10 +18,14 @@ std::string CheckBlockRange(const std::string& text);
 // Registers `merge FILE.json... [--config FILE]` and the run options.
 void AddMergeCommand(CLI::App& app, RunOptions& options);
 
-// Runs the range of options.blocks and writes options.counts_path. Ends the
-// program: 0 when the file is written, 2 when the configuration's blocks do
-// not split or the range is not within 1..M, 130 on Ctrl-C, the run-time
-// statuses of the run.
+// Runs the range of options.blocks and writes options.counts_path,
+// continuing from the partial counts of an earlier run of the same range
+// (PartialCountsPath) and writing them again as a checkpoint every
+// options.checkpoint_every seconds. Ends the program: 0 when the file is
+// written, 2 when the configuration's blocks do not split, the range is not
+// within 1..M or the partial counts belong to another run or range, 143 on
+// SIGTERM and 130 on Ctrl-C (the counts so far in the partial file), the
+// run-time statuses of the run.
 [[noreturn]] void RunShardCommand(const RunOptions& options);
 
 // Reads, checks and merges the files, then reads the configuration they

@@ -40,6 +40,7 @@ struct RunOptions {
     int64_t seed = INT64_MIN;                 // --seed N (INT64_MIN: not given)
     std::string blocks;                       // --blocks FROM:TO ("": the whole run)
     std::string counts_path;                  // --counts FILE.json of a block range
+    long double checkpoint_every = 300.0L;    // --checkpoint-every SECONDS of a block range (0: none)
     std::vector<std::string> merge_files;     // chansim merge FILE.json...
     std::string merge_config;                 // chansim merge --config FILE ("": as recorded)
     std::string merge_refused;                // what a refused merge option was given

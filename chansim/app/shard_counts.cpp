@@ -19,6 +19,9 @@
 namespace {
 
 constexpr const char* kKind = "chansim block counts";
+// The kind of a range's counts so far: a reader of complete files does not
+// take it for one.
+constexpr const char* kPartialKind = "chansim partial block counts";
 constexpr int kVersion = 1;
 
 struct Fnv {
@@ -90,10 +93,11 @@ nlohmann::ordered_json BatchesJson(const BatchCounts& b) {
     return j;
 }
 
-// Everything but the checksum, in a fixed order.
-nlohmann::ordered_json Body(const ShardRecord& r) {
+// Everything but the checksum, in a fixed order; a partial file's own
+// fields come last.
+nlohmann::ordered_json Body(const ShardRecord& r, const PartialShardRecord* partial = nullptr) {
     nlohmann::ordered_json j;
-    j["kind"] = kKind;
+    j["kind"] = partial != nullptr ? kPartialKind : kKind;
     j["version"] = kVersion;
     j["config"] = r.config;
     j["sets"] = r.sets;
@@ -114,6 +118,12 @@ nlohmann::ordered_json Body(const ShardRecord& r) {
     // before keeps its checksum.
     if (r.has_run_info) j["run"] = RunInfoJson(r.run_info);
     if (r.has_batches) j["batches"] = BatchesJson(r.counts.batches);
+    if (partial != nullptr) {
+        nlohmann::ordered_json mark;
+        mark["range_last"] = partial->range_last;
+        mark["stopped_by"] = partial->stopped_by;
+        j["partial"] = mark;
+    }
     return j;
 }
 
@@ -461,7 +471,22 @@ bool WriteShardFile(const std::string& path, const ShardRecord& r, const OutputR
     return WriteOutputFile(path, text, rules, error);
 }
 
-bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) {
+std::string PartialCountsPath(const std::string& counts_path) { return counts_path + ".partial"; }
+
+bool WritePartialShardFile(const std::string& path, const PartialShardRecord& r,
+                           const OutputRules& rules, OutputError& error) {
+    nlohmann::ordered_json j = Body(r.counted, &r);
+    j["checksum"] = Checksum(Body(r.counted, &r));
+    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return WriteOutputFile(path, text, rules, error);
+}
+
+namespace {
+
+// Reads a complete counts file (partial == nullptr) or a partial one, and
+// refuses the other kind.
+bool ReadCountsFile(const std::string& path, ShardRecord& r, PartialShardRecord* partial,
+                    std::string& error) {
     // Only a regular file: a FIFO would hold the program in its opening and
     // a device such as /dev/zero would never end.
     char reason[kInputReasonSize];
@@ -483,16 +508,32 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
     try {
         const nlohmann::ordered_json j = ParseWithoutRepeats(text.str());
         if (!j.is_object() || !j.contains("kind") || !j.at("kind").is_string() ||
-            j.at("kind").get<std::string>() != kKind) {
+            (j.at("kind").get<std::string>() != kKind &&
+             j.at("kind").get<std::string>() != kPartialKind)) {
             error = "not a chansim counts file";
             return false;
         }
+        const bool is_partial = j.at("kind").get<std::string>() == kPartialKind;
         if (!j.at("version").is_number_integer() || j.at("version") != kVersion) {
             error = "counts file version " + j.at("version").dump() + " is not " +
                     std::to_string(kVersion);
             return false;
         }
-        ExactKeys(j, {"kind", "version", "config", "sets", "noise", "config_hash", "M", "NS", "JU",
+        PartialShardRecord mark;
+        nlohmann::ordered_json fields = j;
+        if (is_partial) {
+            if (!j.contains("partial")) throw Refused{"the file has no \"partial\""};
+            const nlohmann::ordered_json& p = j.at("partial");
+            ExactKeys(p, {"range_last", "stopped_by"}, "\"partial\"");
+            mark.range_last = WholeNumber(p, "range_last", 1, INT64_MAX);
+            mark.stopped_by = p.at("stopped_by").get<std::string>();
+            if (mark.stopped_by != "SIGTERM" && mark.stopped_by != "Ctrl-C" &&
+                mark.stopped_by != "checkpoint")
+                throw Refused{"\"stopped_by\" is \"" + mark.stopped_by +
+                              "\", not SIGTERM, Ctrl-C or checkpoint"};
+            fields.erase("partial");
+        }
+        ExactKeys(fields, {"kind", "version", "config", "sets", "noise", "config_hash", "M", "NS", "JU",
                       "seed", "first", "last", "counts", "seconds", "checksum"},
                   "the file", {"run", "batches"});
         r.config = j.at("config").get<std::string>();
@@ -524,9 +565,33 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
         if (r.has_run_info) r.run_info = ReadRunInfo(j.at("run"));
         r.has_batches = j.contains("batches");
         if (r.has_batches) r.counts.batches = ReadBatches(j.at("batches"));
-        if (j.at("checksum").get<std::string>() != Checksum(Body(r))) {
+        if (j.at("checksum").get<std::string>() != Checksum(Body(r, is_partial ? &mark : nullptr))) {
             error = "checksum does not match: the file was changed or damaged";
             return false;
+        }
+        if (!ShardCountsPlausible(r, error)) return false;
+        const std::string range = std::to_string(r.first) + ":" + std::to_string(mark.range_last);
+        if (is_partial && (mark.range_last < r.last || mark.range_last > r.M)) {
+            error = "the partial counts of blocks " + std::to_string(r.first) + ".." +
+                    std::to_string(r.last) + " name the range " + range +
+                    ", which does not hold them within 1.." + std::to_string(r.M);
+            return false;
+        }
+        if (is_partial && partial == nullptr) {
+            error = "a partial counts file, not a complete one: it holds blocks " +
+                    std::to_string(r.first) + ".." + std::to_string(r.last) + " of the range " +
+                    range + " (" + (mark.stopped_by == "checkpoint" ? "a checkpoint"
+                                                                    : "stopped by " + mark.stopped_by) +
+                    "); the same --blocks " + range + " --counts run continues it";
+            return false;
+        }
+        if (!is_partial && partial != nullptr) {
+            error = "a complete counts file, not a partial one";
+            return false;
+        }
+        if (partial != nullptr) {
+            mark.counted = r;
+            *partial = mark;
         }
     } catch (const Refused& refused) {
         error = refused.message;
@@ -535,7 +600,18 @@ bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) 
         error = std::string("not a complete chansim counts file (") + e.what() + ")";
         return false;
     }
-    return ShardCountsPlausible(r, error);
+    return true;
+}
+
+}  // namespace
+
+bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error) {
+    return ReadCountsFile(path, r, nullptr, error);
+}
+
+bool ReadPartialShardFile(const std::string& path, PartialShardRecord& r, std::string& error) {
+    ShardRecord counted;
+    return ReadCountsFile(path, counted, &r, error);
 }
 
 bool CombineShards(const std::vector<ShardRecord>& shards, const std::vector<std::string>& names,

@@ -68,8 +68,33 @@ bool WriteShardFile(const std::string& path, const ShardRecord& r, const OutputR
 // once, every number a whole number within its type (refused before the
 // checksum is computed), its checksum (a copy edited or cut short is
 // refused), and counts that a run can produce (ShardCountsPlausible).
-// False with a reason when it is not such a file.
+// False with a reason when it is not such a file; a partial counts file is
+// refused with its range, the blocks it holds and how to finish it.
 bool ReadShardFile(const std::string& path, ShardRecord& r, std::string& error);
+
+// A counts file of a range stopped before its end (by SIGTERM or Ctrl-C),
+// or the checkpoint of a range still running: the counts of blocks
+// first..last of the range first..range_last. Its kind is not a complete
+// file's, so that merge, --collect and any other reader of complete files
+// refuse it; a rerun of the same range continues from it.
+struct PartialShardRecord {
+    ShardRecord counted;     // first: the range's first block; last: the last block counted
+    int64_t range_last = 0;  // the range's last block
+    std::string stopped_by;  // "SIGTERM", "Ctrl-C" or "checkpoint"
+};
+
+// Where the partial counts of --counts FILE are kept: FILE.partial, beside
+// it, so that FILE itself only ever holds a complete range.
+std::string PartialCountsPath(const std::string& counts_path);
+
+// Writes a partial record as WriteShardFile writes a complete one.
+bool WritePartialShardFile(const std::string& path, const PartialShardRecord& r,
+                           const OutputRules& rules, OutputError& error);
+
+// Reads and checks a partial counts file as ReadShardFile checks a complete
+// one, and its range: first <= last <= range_last <= M. A complete counts
+// file is refused here, as a partial one is by ReadShardFile.
+bool ReadPartialShardFile(const std::string& path, PartialShardRecord& r, std::string& error);
 
 // The counts of a record against its own M, NS, JU and range, with
 // overflow-safe arithmetic: every count 0 or more; 1 <= first <= last <= M;

@@ -268,4 +268,91 @@ TEST(ShardCounts, RangesMustCoverOneToMExactlyOnce) {
     }
 }
 
+// Blocks 101..250 of the range 101:280, stopped by SIGTERM.
+PartialShardRecord ValidPartial() {
+    PartialShardRecord p;
+    p.counted = Valid();
+    p.range_last = 280;
+    p.stopped_by = "SIGTERM";
+    return p;
+}
+
+TEST_F(ShardFileTest, PartialCountsReadBackAndAreNeverTakenForAWholeRange) {
+    const PartialShardRecord p = ValidPartial();
+    OutputError written;
+    ASSERT_TRUE(WritePartialShardFile(path, p, {}, written)) << written.message;
+    PartialShardRecord back;
+    std::string error;
+    ASSERT_TRUE(ReadPartialShardFile(path, back, error)) << error;
+    EXPECT_EQ(back.counted.first, 101);
+    EXPECT_EQ(back.counted.last, 250);
+    EXPECT_EQ(back.counted.counts.word_errors, 9);
+    EXPECT_EQ(back.counted.config_hash, p.counted.config_hash);
+    EXPECT_EQ(back.range_last, 280);
+    EXPECT_EQ(back.stopped_by, "SIGTERM");
+    // As a complete file (merge, --collect): refused, saying what it is.
+    ShardRecord whole;
+    ASSERT_FALSE(ReadShardFile(path, whole, error));
+    EXPECT_EQ(error,
+              "a partial counts file, not a complete one: it holds blocks 101..250 of the range "
+              "101:280 (stopped by SIGTERM); the same --blocks 101:280 --counts run continues it");
+    // And a complete file is not partial counts.
+    ASSERT_TRUE(WriteShardFile(path, Valid(), {}, written)) << written.message;
+    ASSERT_FALSE(ReadPartialShardFile(path, back, error));
+    EXPECT_EQ(error, "a complete counts file, not a partial one");
+    EXPECT_EQ(PartialCountsPath("results/p0001-s0002.json"), "results/p0001-s0002.json.partial");
+}
+
+TEST_F(ShardFileTest, PartialCountsThatNoRunMakesAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(PartialShardRecord&)> change;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"range ends before the last block counted", [](PartialShardRecord& p) { p.range_last = 249; },
+         "name the range 101:249"},
+        {"range past M", [](PartialShardRecord& p) { p.range_last = 301; }, "within 1..300"},
+        {"unknown stop", [](PartialShardRecord& p) { p.stopped_by = "SIGKILL"; }, "\"stopped_by\""},
+        {"counts not the blocks", [](PartialShardRecord& p) { p.counted.counts.blocks = 151; },
+         "do not cover"},
+    };
+    for (const Case& c : cases) {
+        PartialShardRecord p = ValidPartial();
+        c.change(p);
+        OutputError written;
+        ASSERT_TRUE(WritePartialShardFile(path, p, {}, written)) << written.message;
+        PartialShardRecord back;
+        std::string error;
+        EXPECT_FALSE(ReadPartialShardFile(path, back, error)) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    // A partial file edited into a complete one (its kind changed, its own
+    // field removed) fails its checksum; one without that field is refused.
+    OutputError written;
+    ASSERT_TRUE(WritePartialShardFile(path, ValidPartial(), {}, written));
+    std::string text = Text();
+    const size_t kind = text.find("chansim partial block counts");
+    ASSERT_NE(kind, std::string::npos);
+    std::string forged = text;
+    forged.replace(kind, 28, "chansim block counts");
+    const size_t mark = forged.find(",\n  \"partial\"");
+    const size_t mark_end = forged.find("},", mark);
+    ASSERT_NE(mark, std::string::npos);
+    ASSERT_NE(mark_end, std::string::npos);
+    forged.erase(mark, mark_end + 1 - mark);
+    SetText(forged);
+    ShardRecord whole;
+    std::string error;
+    EXPECT_FALSE(ReadShardFile(path, whole, error));
+    EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+    std::string unmarked = text;
+    unmarked.erase(text.find(",\n  \"partial\""),
+                   text.find("},", text.find(",\n  \"partial\"")) + 1 - text.find(",\n  \"partial\""));
+    SetText(unmarked);
+    PartialShardRecord back;
+    EXPECT_FALSE(ReadPartialShardFile(path, back, error));
+    EXPECT_EQ(error, "the file has no \"partial\"");
+}
+
 }  // namespace

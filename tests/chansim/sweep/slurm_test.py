@@ -9,6 +9,10 @@ node (its own ports, state and spool folders in a temporary folder), starts
 munged, slurmctld and slurmd in the foreground as child processes, waits
 until the node is idle, submits DIR/slurm-array.sbatch with sbatch --wait,
 collects the results and compares them with the sweep run in one process.
+Then it cancels a running array task with scancel (SIGTERM, as at a time
+limit or a pre-emption), submits the script again, and checks that the
+task was continued from its partial counts, the finished one skipped, and
+the merged shards print the plain run's bytes.
 The daemons it started are stopped on every way out. Needs root and the
 Debian packages slurm-wlm and munge; otherwise it reports a skip (77).
 """
@@ -77,12 +81,82 @@ def slurm_conf(root, host, cpus, sock):
     ])
 
 
+def shard_of(chansim, counts):
+    """The chansim process writing the counts file, or None."""
+    for name in os.listdir('/proc'):
+        if not name.isdigit():
+            continue
+        try:
+            with open('/proc/%s/cmdline' % name, 'rb') as f:
+                args = f.read().split(b'\0')
+        except OSError:
+            continue
+        if args[0] == chansim.encode() and counts.encode() in args:
+            return int(name)
+    return None
+
+
+def cancelled_task(chansim, tools, env, work):
+    """A task cancelled half way keeps its counts so far; resubmitted, it
+    continues from them."""
+    ini = os.path.join(work, 'uncoded.ini')
+    folder = os.path.join(work, 'cancelled')
+    run = sweep_test.run
+    status, _, err = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '40000000',
+                          '--jobs', folder, '--shards', '2'], work)
+    sweep_test.check(status == 0, 'jobs status %d: %s' % (status, err))
+    p = subprocess.run([tools['sbatch'], '--parsable', '--chdir=/',
+                        os.path.join(folder, 'slurm-array.sbatch')],
+                       env=env, capture_output=True, text=True, timeout=60)
+    sweep_test.check(p.returncode == 0, 'sbatch status %d: %s' % (p.returncode, p.stderr))
+    job = p.stdout.strip().split(';')[0]
+    # The first task's chansim, once it has run for a while of processor
+    # time, is cancelled as Slurm cancels a job: SIGTERM to its processes.
+    # slurmstepd leaves the daemon's tree: the task is found by its counts
+    # file's path, which is this test's own.
+    shard, end = None, time.time() + 120
+    while time.time() < end:
+        shard = shard or shard_of(chansim, os.path.join(folder, 'results', 'p0001-s0001.json'))
+        if shard is not None and sweep_test.cpu_seconds(shard) >= 1.0:
+            break
+        time.sleep(0.02)
+    sweep_test.check(shard is not None, 'the first task was not seen running')
+    subprocess.run([tools['scancel'], job + '_1'], env=env, timeout=60)
+    end = time.time() + 120
+    while time.time() < end:
+        q = subprocess.run([tools['squeue'], '-h', '-j', job], env=env, capture_output=True,
+                           text=True)
+        if q.returncode == 0 and not q.stdout.strip():
+            break
+        time.sleep(0.5)
+    results = os.path.join(folder, 'results')
+    first = os.path.join(results, 'p0001-s0001.json')
+    second = os.path.join(results, 'p0001-s0002.json')
+    sweep_test.check(not os.path.exists(first) and os.path.exists(first + '.partial') and
+                     os.path.exists(second),
+                     'after scancel: %r' % sorted(os.listdir(results)))
+    stamp = os.stat(second).st_mtime_ns
+    p = subprocess.run([tools['sbatch'], '--wait', '--chdir=/',
+                        os.path.join(folder, 'slurm-array.sbatch')],
+                       env=env, capture_output=True, text=True, timeout=240)
+    sweep_test.check(p.returncode == 0, 'sbatch --wait again: %d %s' % (p.returncode, p.stderr))
+    sweep_test.check(os.stat(second).st_mtime_ns == stamp, 'the finished task ran again')
+    with open(os.path.join(folder, 'logs', 'p0001-s0001.err')) as f:
+        said = f.read()
+    sweep_test.check(said.startswith('chansim: continuing blocks 1:20000000 from block '),
+                     'the resubmitted task did not continue: %r' % said)
+    status, merged, err = run([chansim, 'merge', first, second], work)
+    status2, plain, err2 = run([chansim, os.path.join(folder, 'points', 'p0001.ini')], work)
+    sweep_test.check(status == 0 and status2 == 0 and merged and merged == plain,
+                     'merged shards after scancel differ from the plain run: %s %s' % (err, err2))
+
+
 def main():
     chansim = os.path.abspath(sys.argv[1])
     if os.geteuid() != 0:
         skip('not root: a test Slurm needs root to start slurmd')
     tools = {name: shutil.which(name) or shutil.which(name, path='/usr/sbin:/usr/bin')
-             for name in DAEMONS + ('sbatch', 'sinfo')}
+             for name in DAEMONS + ('sbatch', 'sinfo', 'scancel', 'squeue')}
     missing = [n for n, p in tools.items() if p is None]
     if missing:
         skip('missing ' + ', '.join(missing) + ' (Debian packages slurm-wlm, munge)')
@@ -165,6 +239,8 @@ def main():
         sweep_test.check(status == 0, 'collect status %d: %s' % (status, err))
         sweep_test.check(sweep_test.without_times(merged) == sweep_test.without_times(direct),
                          'the Slurm results differ from the direct sweep')
+
+        cancelled_task(chansim, tools, env, work)
 
         # Job folders whose names, and their parent's, hold what a shell or
         # GNU parallel would run: every job runs, nothing named runs.

@@ -10,6 +10,9 @@ PART is one of:
   plot      the gnuplot picture, and a missing gnuplot
   parallel  a job folder run for real with GNU parallel, collected and
             compared with the sweep run in one process
+  resume    a shard of a job folder killed half way by SIGTERM keeps its
+            counts so far; the driver run again continues it and skips the
+            finished shard, and the merged shards print the plain run's bytes
   hostile   job folders whose names (and whose parent's name) hold GNU
             parallel's replacement strings, shell syntax, line breaks, a
             leading "-" and non-ASCII run all their jobs, and nothing they
@@ -422,6 +425,113 @@ def part_parallel(chansim, work):
         check(out == b'', 'a table was written from a bad shard')
     with open(good, 'wb') as f:
         f.write(saved)
+
+def descendants(pid):
+    """The processes started, directly or not, by pid."""
+    children = {}
+    for name in os.listdir('/proc'):
+        if name.isdigit():
+            try:
+                with open('/proc/%s/stat' % name) as f:
+                    ppid = int(f.read().rsplit(')', 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(ppid, []).append(int(name))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def shard_process(driver, chansim, job):
+    """The chansim process that runs the job, among the driver's, or None."""
+    for pid in descendants(driver.pid):
+        try:
+            with open('/proc/%d/cmdline' % pid, 'rb') as f:
+                args = f.read().split(b'\0')
+        except OSError:
+            continue
+        if args[0] == chansim.encode() and any(job.encode() in a for a in args):
+            return pid
+    return None
+
+
+def cpu_seconds(pid):
+    try:
+        with open('/proc/%d/stat' % pid) as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+    except (OSError, IndexError, ValueError):
+        return -1.0
+
+
+def part_resume(chansim, work):
+    ini = os.path.join(work, 'uncoded.ini')
+    folder = os.path.join(work, 'jobs')
+    status, _, err = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '40000000',
+                          '--jobs', folder, '--shards', '2'], work)
+    check(status == 0, 'jobs status %d: %s' % (status, err))
+    results = os.path.join(folder, 'results')
+    first = os.path.join(results, 'p0001-s0001.json')
+    driver_path = os.path.join(folder, 'run-parallel.sh')
+    # One job at a time: the first shard is killed once it has run for a
+    # while of processor time (whatever the machine's load), the second
+    # shard then runs to its end.
+    driver = subprocess.Popen([driver_path, '-j', '1'], cwd=work, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+    shard, end = None, time.time() + 120
+    while driver.poll() is None and time.time() < end:
+        shard = shard or shard_process(driver, chansim, 'p0001-s0001')
+        if shard is not None and cpu_seconds(shard) >= 1.0:
+            os.kill(shard, signal.SIGTERM)
+            break
+        time.sleep(0.02)
+    out, err = driver.communicate(timeout=600)
+    check(shard is not None, 'the first shard was not seen running')
+    check(driver.returncode != 0 and b'job p0001-s0001 failed (status 143)' in err,
+          'the driver after SIGTERM: %d %r' % (driver.returncode, err))
+    with open(os.path.join(folder, 'logs', 'p0001-s0001.err')) as f:
+        said = f.read()
+    check(said.startswith('chansim: stopped by SIGTERM after ') and
+          '"%s.partial" holds the counts of blocks 1..' % first in said,
+          'the killed shard says where its counts are: %r' % said)
+    check(not os.path.exists(first) and os.path.exists(first + '.partial'),
+          'the killed shard left its partial counts, and no counts file')
+    with open(first + '.partial') as f:
+        kept = json.load(f)
+    check(0 < kept['last'] < 20000000, 'killed half way: %r' % kept['last'])
+    status, out, err = collected(chansim, work, folder)
+    check(status == 3 and 'p0001-s0001' in err, 'collect with a partial shard: %d %r' % (status, err))
+    status, _, err = run([chansim, 'merge', first + '.partial', os.path.join(results, 'p0001-s0002.json')],
+                         work)
+    check(status == 2 and 'a partial counts file, not a complete one' in err,
+          'merge of a partial shard: %d %r' % (status, err))
+
+    # Run again: the finished shard is skipped, the partial one continued.
+    second = os.path.join(results, 'p0001-s0002.json')
+    stamp = os.stat(second).st_mtime_ns
+    status, _, err = run([driver_path, '-j', '2'], work)
+    check(status == 0, 'the driver run again: %d %s' % (status, err))
+    check(os.stat(second).st_mtime_ns == stamp, 'the finished shard ran again')
+    with open(os.path.join(folder, 'logs', 'p0001-s0001.err')) as f:
+        said = f.read()
+    check(said == 'chansim: continuing blocks 1:20000000 from block %d: "%s.partial" holds the '
+          'counts of blocks 1..%d\n' % (kept['last'] + 1, first, kept['last']),
+          'the continued shard says so: %r' % said)
+    check(not os.path.exists(first + '.partial'), 'the partial counts are left behind')
+    status, merged, err = run([chansim, 'merge', first, second], work)
+    status2, plain, err2 = run([chansim, os.path.join(folder, 'points', 'p0001.ini')], work)
+    check(status == 0 and status2 == 0 and merged and merged == plain,
+          'merged shards, one continued, print other bytes than the plain run: %d %s %d %s'
+          % (status, err, status2, err2))
+    status, table, err = collected(chansim, work, folder)
+    status2, direct, err2 = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '40000000'],
+                                work)
+    check(status == 0 and status2 == 0 and without_times(table) == without_times(direct),
+          'the collected table differs from the direct sweep: %s %s' % (err, err2))
+
 
 # Names of job folders that must stay data: every replacement string of GNU
 # parallel (the Perl one writes a marker), command substitutions, quotes, a
@@ -897,7 +1007,7 @@ def main():
         for name in ('uncoded.ini', 'reserved-source.ini'):
             shutil.copy(os.path.join(HERE, name), work)
         {'table': part_table, 'errors': part_errors, 'plot': part_plot,
-         'parallel': part_parallel, 'hostile': part_hostile, 'joblist': part_joblist,
+         'parallel': part_parallel, 'resume': part_resume, 'hostile': part_hostile, 'joblist': part_joblist,
          'rules': part_rules, 'honest': part_honest,
          'terminal': part_terminal, 'replot': part_replot}[part](chansim, work)
     finally:

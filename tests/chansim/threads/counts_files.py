@@ -15,6 +15,13 @@ have made them.
             short of M, or starting at 2
   options   merge refuses --seed, --set, --noise, --threads (status 2)
   missing   a missing or looping configuration named with its reason
+  resume    a long range stopped by Ctrl-C, then by SIGTERM, keeps its counts
+            so far in FILE.partial (status 130, 143), which merge refuses; a
+            rerun with another seed, records, noise or range is refused
+            (status 2, the partial file unchanged); the reruns continue it
+            on other thread counts, and the range's counts, merged, print
+            the plain run's bytes; SIGKILL at any moment of the checkpoints
+            leaves a partial file that reads whole, or none
 
 The device nodes are made in the test's own folder (as root), never the
 system's /dev/null or /dev/full.
@@ -28,7 +35,9 @@ import stat
 import subprocess
 import sys
 import tempfile
+import signal
 import threading
+import time
 
 FAILURES = []
 
@@ -288,15 +297,161 @@ def part_missing(binary, d):
             FAILURES.append('%s: status %d %r' % (args, code, err))
 
 
+def wait_for(path, p, timeout=60):
+    """Waits until the file exists (a checkpoint was written) or the run ends."""
+    end = time.time() + timeout
+    while not os.path.exists(path) and p.poll() is None and time.time() < end:
+        time.sleep(0.01)
+
+
+def interrupted(binary, d, args, sig, status):
+    """Runs args until its first checkpoint, sends sig, returns the stderr line."""
+    p = subprocess.Popen([binary] + args, cwd=d, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    wait_for(os.path.join(d, 'long.json.partial'), p)
+    time.sleep(0.2)
+    p.send_signal(sig)
+    out, err = p.communicate(timeout=120)
+    lines = [l for l in err.decode('utf-8', 'replace').split('\n') if l]
+    if p.returncode != status or out:
+        FAILURES.append('%s: status %d (want %d), stdout %r' % (args, p.returncode, status, out))
+    return lines
+
+
+def part_resume(binary, workload, d):
+    with open(os.path.join(workload, 'diplom.ini'), 'rb') as f:
+        text = f.read()
+    m = 60000000
+    with open(os.path.join(d, 'long.ini'), 'wb') as f:
+        f.write(text.replace(b'@M=20000;', b'@M=%d;' % m))
+    rng = '1:%d' % m
+    for extra, says in [(['--checkpoint-every', '5'], 'chansim: --checkpoint-every requires --blocks'),
+                        (['--blocks', '1:9', '--counts', 'x.json', '--checkpoint-every', '-1'],
+                         "chansim: --checkpoint-every: takes a number of seconds from 0 to "
+                         "31536000, for example 300; got '-1'"),
+                        (['--blocks', '1:9', '--counts', 'x.json', '--checkpoint-every', '1e3'],
+                         "got '1e3'"),
+                        (['--blocks', '1:9', '--counts', 'x.json', '--checkpoint-every',
+                          '31536000.5'], "got '31536000.5'")]:
+        expect('option %r' % extra, run(binary, d, ['long.ini'] + extra), 2, says)
+    args = ['long.ini', '--blocks', rng, '--counts', 'long.json', '--checkpoint-every', '0.05']
+    partial = os.path.join(d, 'long.json.partial')
+    done = 0
+    for sig, status, name, threads in ((signal.SIGINT, 130, 'Ctrl-C', '2'),
+                                       (signal.SIGTERM, 143, 'SIGTERM', '3')):
+        lines = interrupted(binary, d, args + ['--threads', threads], sig, status)
+        record = load(d, 'long.json.partial') if os.path.exists(partial) else {}
+        last = record.get('last', 0)
+        said = ('chansim: stopped by %s after %d of %d blocks; "long.json.partial" holds the '
+                'counts of blocks 1..%d, and the same command continues from block %d'
+                % (name, last, m, last, last + 1))
+        if not lines or lines[-1] != said or len(lines) != (1 if done == 0 else 2):
+            FAILURES.append('%s: stderr %r, want %r last' % (name, lines, said))
+        if done > 0 and (not lines or not lines[0].startswith(
+                'chansim: continuing blocks %s from block %d: "long.json.partial" holds the '
+                'counts of blocks 1..%d' % (rng, done + 1, done))):
+            FAILURES.append('%s: the rerun does not say it continues: %r' % (name, lines))
+        if record.get('kind') != 'chansim partial block counts' or not done < last < m or \
+                record.get('partial') != {'range_last': m, 'stopped_by': name} or \
+                record['counts']['blocks'] != last or os.path.exists(os.path.join(d, 'long.json')):
+            FAILURES.append('%s: partial counts %r' % (name, record))
+        done = last
+    with open(partial, 'rb') as f:
+        kept = f.read()
+    expect_in('merge of partial counts', run(binary, d, ['merge', 'long.json.partial']), 2,
+              'chansim: merge: long.json.partial: a partial counts file, not a complete one: it '
+              'holds blocks 1..%d of the range %s (stopped by SIGTERM)' % (done, rng), '')
+    kept_line = '; it is kept (remove it to count the range afresh)'
+    other = 'was made from another configuration (its hash or noise differs)' + kept_line
+    for what, extra, says in [
+            ('another seed', ['--seed', '99'], other),
+            ('another record', ['--set', 'A[151]=0.8'], other),
+            ('another noise', ['--noise', 'normal'], other),
+            ('another M', ['--set', 'M=%d' % (m + 1)], other)]:
+        expect(what, run(binary, d, args + extra), 2,
+               'chansim: --counts: the partial counts "long.json.partial" ' + says)
+    expect('another range', run(binary, d, ['long.ini', '--blocks', '1:%d' % (m - 1), '--counts',
+                                            'long.json']), 2,
+           'chansim: --counts: the partial counts "long.json.partial" are of the range %s, not of '
+           '1:%d%s' % (rng, m - 1, kept_line))
+    with open(partial, 'rb') as f:
+        if f.read() != kept:
+            FAILURES.append('a refused rerun changed the partial counts')
+    record = json.loads(kept)
+    record['counts']['word_errors'] += 1
+    save(d, 'long.json.partial', record)
+    expect('damaged partial counts', run(binary, d, args), 2,
+           'chansim: --counts: "long.json.partial" cannot be continued: checksum does not match')
+    with open(partial, 'wb') as f:
+        f.write(kept)
+    # Continued to the end on one thread: the partial file is gone, and the
+    # range's counts are those of the run never interrupted.
+    code, out, err = run(binary, d, args + ['--threads', '1'], timeout=300)
+    if code != 0 or out or err != ('chansim: continuing blocks %s from block %d: '
+                                   '"long.json.partial" holds the counts of blocks 1..%d\n'
+                                   % (rng, done + 1, done)):
+        FAILURES.append('the continued range: status %d %r' % (code, err))
+    if os.path.exists(partial):
+        FAILURES.append('the partial counts are left after the range ended')
+    code, _, err = run(binary, d, ['long.ini', '--blocks', rng, '--counts', 'whole.json'],
+                       timeout=300)
+    resumed, whole = load(d, 'long.json'), load(d, 'whole.json')
+    for r in (resumed, whole):
+        del r['seconds'], r['checksum']
+        # What was run names each command as it was given.
+        del r['run']['command_line']
+    if code != 0 or resumed != whole:
+        FAILURES.append('continued counts differ from the whole range: %r %r' % (resumed, whole))
+    merged = run(binary, d, ['merge', 'long.json'])
+    plain = run(binary, d, ['long.ini'], timeout=300)
+    if merged[0] != 0 or plain[0] != 0 or merged[1] != plain[1] or not plain[1]:
+        FAILURES.append('the merged, continued range prints other bytes than the plain run')
+    # Counts into a FIFO (written in place) keep no partial counts beside it.
+    os.mkfifo(os.path.join(d, 'pipe.json'))
+    p = subprocess.Popen([binary, 'long.ini', '--blocks', rng, '--counts', 'pipe.json'], cwd=d,
+                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(1.0)
+    p.send_signal(signal.SIGTERM)
+    out, err = p.communicate(timeout=120)
+    lines = err.decode().splitlines()
+    if p.returncode != 143 or len(lines) != 1 or not lines[0].startswith(
+            'chansim: stopped by SIGTERM after ') or not lines[0].endswith(
+            'blocks; no counts file, and no partial counts kept') or \
+            os.path.exists(os.path.join(d, 'pipe.json.partial')):
+        FAILURES.append('SIGTERM with counts into a FIFO: %d %r' % (p.returncode, err))
+    # SIGKILL while checkpoints are written: the partial file is one of them,
+    # whole, or there is none.
+    os.remove(os.path.join(d, 'long.json'))
+    for delay in (0.05, 0.13, 0.31, 0.52, 0.77):
+        p = subprocess.Popen([binary, 'long.ini', '--blocks', rng, '--counts', 'long.json',
+                              '--checkpoint-every', '0.001'],
+                             cwd=d, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        time.sleep(delay)
+        p.kill()
+        p.wait()
+        if os.path.exists(partial):
+            code, _, err = run(binary, d, ['merge', 'long.json.partial'])
+            if code != 2 or 'a partial counts file, not a complete one' not in err:
+                FAILURES.append('after SIGKILL at %.2f s: %r' % (delay, err))
+    for name in os.listdir(d):
+        if '.part-' in name:
+            os.remove(os.path.join(d, name))  # a temporary a kill left behind
+
+
 PARTS = {'outputs': part_outputs, 'forged': part_forged, 'ranges': part_ranges,
          'options': part_options, 'missing': part_missing}
+WHOLE_PARTS = {'resume': part_resume}
 
 
 def main():
     binary, workload, part = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory(prefix='chansim-counts-') as d:
-        setup(binary, workload, d)
-        PARTS[part](binary, d)
+        if part in WHOLE_PARTS:
+            WHOLE_PARTS[part](binary, workload, d)
+        else:
+            setup(binary, workload, d)
+            PARTS[part](binary, d)
     for f in FAILURES:
         print(f)
     return 1 if FAILURES else 0
