@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/check_command.h"
 #include "app/record_names.h"
 #include "app/sweep.h"
 #include "app/sweep_table.h"
@@ -126,6 +127,64 @@ LinkHandle BuildLinkHandle(const std::string& path, const std::string& text, con
     std::string error;
     if (!ReadingScreenText(input, handle.reading, error)) handle.reading.clear();
     return handle;
+}
+
+// The check of a configuration, as `chansim check` finds it: its lines,
+// problems with their places, the verdicts and the listing's exact text
+// and exit status. A file that cannot be read raises ConfigError with the
+// command line's reason. The sets are passed as given: a name the reader
+// would ignore is a finding of the check (status 2), not an error.
+LinkCheck CheckSource(const LinkSource& source) {
+    py::gil_scoped_release released;
+    return CheckLink(source);
+}
+
+py::dict CheckDict(const LinkCheck& check, const std::string& file) {
+    if (!check.readable) {
+        py::object error = ErrorClass("ConfigError")(1, "cannot read the configuration: " + check.error,
+                                                     file, py::none(), py::none(), check.error);
+        PyErr_SetObject(error.get_type().ptr(), error.ptr());
+        throw py::error_already_set();
+    }
+    py::dict out;
+    out["lines"] = check.lines;
+    py::list problems;
+    for (size_t i = 0; i < check.problems.size(); ++i) {
+        const LinkProblem& p = check.problem_places[i];
+        py::dict d;
+        d["text"] = check.problems[i];
+        d["status"] = p.status;
+        d["file"] = p.file;
+        d["line"] = p.line > 0 ? py::object(py::int_(p.line)) : py::object(py::none());
+        d["record"] = p.record.empty() ? py::object(py::none()) : py::object(py::str(p.record));
+        d["reason"] = p.reason;
+        problems.append(d);
+    }
+    out["problems"] = problems;
+    out["status"] = check.status;
+    out["why"] = check.why;
+    out["would_start"] = check.would_start;
+    out["possible_stops"] = check.possible_stops;
+    out["checked"] = check.checked;
+    out["splits"] = check.splits;
+    out["split_reason"] = check.split_reason;
+    out["listing"] = CheckListingText(check);
+    out["exit_status"] = check.would_start ? 0 : 1;
+    return out;
+}
+
+py::dict CheckConfiguration(const std::string& path, const std::string& text, const std::string& name,
+                            const std::vector<std::pair<std::string, std::string>>& overrides) {
+    LinkSource source;
+    source.from_text = path.empty();
+    source.path = path.empty() ? name : path;
+    source.text = text;
+    for (const auto& [key, value] : overrides) source.sets.push_back(key + "=" + value);
+    return CheckDict(CheckSource(source), source.path);
+}
+
+py::dict CheckBuiltLink(const LinkHandle& handle) {
+    return CheckDict(CheckSource(handle.link->source()), handle.link->source().path);
 }
 
 // The lines the models wrote while the run went on, as the plain run
@@ -358,6 +417,13 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
     std::string csv;
     bool cancelled = false;
     py::list warnings;
+    // The command line's note on the twelve-uniform noise of an Eb/N0 sweep,
+    // without its "chansim: sweep: note: ".
+    py::list notes;
+    if (ebn0 && link.source().gaussian == GaussianForm::kSum12)
+        notes.append("the noise is the sum of 12 uniform numbers, whose tail is short: error rates "
+                     "below about 1e-3 fall under Gaussian theory; --noise normal gives the "
+                     "textbook tail");
     py::object early_stop_after = py::none();
     auto storage = std::make_unique<TrialStorage>();
     ParameterStore P;
@@ -415,6 +481,7 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
     out["cancelled"] = cancelled;
     out["configuration"] = SweepConfiguration(checked, plan).dump();
     out["warnings"] = warnings;
+    out["notes"] = notes;
     out["early_stop_after"] = early_stop_after;
     return out;
 }
@@ -431,6 +498,9 @@ PYBIND11_MODULE(_chansim, m) {
     m.def("build_link", &BuildLinkHandle, py::arg("path"), py::arg("text"), py::arg("name"),
           py::arg("overrides"), py::arg("noise"));
     m.def("parameters", &Parameters, py::arg("link"));
+    m.def("check", &CheckConfiguration, py::arg("path"), py::arg("text"), py::arg("name"),
+          py::arg("overrides"));
+    m.def("check_link", &CheckBuiltLink, py::arg("link"));
     m.def("run", &Run, py::arg("link"), py::arg("threads"), py::arg("first"), py::arg("last"),
           py::arg("progress"));
     py::class_<SweepArguments>(m, "SweepArguments")

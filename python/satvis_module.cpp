@@ -14,6 +14,13 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -148,6 +155,51 @@ std::string StaleNote(const ElementSet& s, const TimePoint& from, const TimePoin
     return line;
 }
 
+// Runs `work` on a thread of its own with the GIL released while the
+// calling thread checks for Python signals every 50 ms; at one (Ctrl-C) it
+// sets `cancel`, for the work to stop at its next check, and once the work
+// has returned raises the signal's exception (KeyboardInterrupt). What the
+// work throws is thrown again here, on the calling thread.
+void Interruptible(const std::function<void()>& work, std::atomic<bool>& cancel) {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false, raised = false;
+    std::exception_ptr failure;
+    {
+        py::gil_scoped_release release;
+        std::thread worker([&] {
+            std::exception_ptr thrown;
+            try {
+                work();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            failure = thrown;
+            done = true;
+            done_signal.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!done) {
+            done_signal.wait_for(lock, std::chrono::milliseconds(50));
+            if (done || raised) continue;
+            lock.unlock();
+            {
+                py::gil_scoped_acquire held;
+                if (PyErr_CheckSignals() != 0) {
+                    raised = true;
+                    cancel.store(true);
+                }
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        worker.join();
+    }
+    if (raised) throw py::error_already_set();
+    if (failure) std::rethrow_exception(failure);
+}
+
 // The passes of every set over every site in [from, to], sorted by rise time,
 // then set, then site. With one set over one site a failure raises; with
 // several, a set that fails is left out and its message returned.
@@ -162,9 +214,10 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
         throw py::value_error("min_elevation must lie in -90 .. 90 degrees");
     const bool several = sets.size() > 1 || sites.size() > 1;
     std::vector<std::string> warnings;
-    std::vector<std::size_t> kept;
-    {
-        py::gil_scoped_release release;
+    std::vector<SchedulePass> all;
+    std::atomic<bool> cancel{false};
+    // The search stops between two sets or two passes once Ctrl-C sets the flag.
+    Interruptible([&] {
         // In the command line's order: the sets the propagator cannot start,
         // those too far from the window, the warnings of stale sets, then
         // the sets it cannot follow through the window.
@@ -194,7 +247,9 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
             const std::string note = any_epoch ? std::string() : StaleNote(sets[k], from, to);
             if (!note.empty()) warnings.push_back(note);
         }
+        std::vector<std::size_t> kept;
         for (std::size_t k : near) {
+            if (cancel.load()) return;
             const ElementSet& s = sets[k];
             std::string message;
             const int status = CheckTleWindow(s.satellite, s.label, from, to, ElementSetScanStep(s.satellite), message);
@@ -205,23 +260,21 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
             if (!several) throw SatvisFailure{status, message};
             warnings.push_back(message + "; it is left out");
         }
-    }
-    if (kept.empty()) throw SatvisFailure{1, "no element set given can be propagated through the window"};
-    std::vector<SchedulePass> all;
-    {
-        py::gil_scoped_release release;
+        if (kept.empty()) throw SatvisFailure{1, "no element set given can be propagated through the window"};
         for (std::size_t k : kept)
             for (std::size_t b = 0; b < sites.size(); ++b) {
-                const TlePassQuery query{&sets[k].satellite, &sets[k].label, &sites[b].ground, from, span,
-                                         min_elevation};
+                TlePassQuery query{&sets[k].satellite, &sets[k].label, &sites[b].ground, from, span,
+                                   min_elevation};
+                query.cancel = &cancel;
                 TlePropagator propagator;
                 SatelliteSource source;
                 Sgp4Error error = Sgp4Error::None;
                 TlePassResult result = FindTlePasses(query, propagator, source, error);
+                if (result.cancelled) return;
                 if (result.status != 0) throw SatvisFailure{result.status, result.message};
                 for (const Pass& p : result.passes) all.push_back(SchedulePass{k, b, p});
             }
-    }
+    }, cancel);
     // One set over one site keeps the pass search's numbers, as its pass list does.
     if (several) SortSchedule(all);
     PassColumns c;

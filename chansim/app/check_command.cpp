@@ -12,35 +12,11 @@
 
 namespace {
 
-// Writes the listing, the status the run would end with and the last line;
-// a listing that cannot be written ends with status 101, like a report
-// that cannot be written.
+// Writes the listing; a listing that cannot be written ends with status
+// 101, like a report that cannot be written.
 int Finish(const LinkCheck& check) {
-    for (const std::string& line : check.lines) std::fprintf(stdout, "%s\n", line.c_str());
-    if (check.checked) {
-        if (check.splits)
-            std::fputs("threads: the blocks are independent; the run uses every core (or --threads) "
-                       "and can be cut into --blocks ranges\n",
-                       stdout);
-        else
-            std::fprintf(stdout,
-                         "threads: the run stays on one thread and cannot be cut into --blocks "
-                         "ranges: %s\n",
-                         check.split_reason.c_str());
-        // The intervals of the records: the models that carry state across
-        // blocks make them batch means.
-        if (check.carried_state.empty())
-            std::fputs("intervals: wilson95 (the blocks are independent trials)\n", stdout);
-        else
-            std::fprintf(stdout, "intervals: batch-means95 (carried from block to block: %s)\n",
-                         check.carried_state.c_str());
-    }
-    if (check.status != 0)
-        std::fprintf(stdout, "the run would end with status %d: %s\n", check.status, check.why.c_str());
-    else
-        std::fprintf(stdout, "the run would end with status 0%s\n",
-                     check.possible_stops ? " unless one of the possible stops above happens" : "");
-    std::fputs(check.would_start ? "the run would start\n" : "the run would not start\n", stdout);
+    const std::string listing = CheckListingText(check);
+    std::fwrite(listing.data(), 1, listing.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "chansim: cannot write the listing: %s\n", std::strerror(errno));
         return 101;
@@ -49,6 +25,33 @@ int Finish(const LinkCheck& check) {
 }
 
 }  // namespace
+
+std::string CheckListingText(const LinkCheck& check) {
+    std::string text;
+    for (const std::string& line : check.lines) text += line + "\n";
+    if (check.checked) {
+        if (check.splits)
+            text += "threads: the blocks are independent; the run uses every core (or --threads) "
+                    "and can be cut into --blocks ranges\n";
+        else
+            text += "threads: the run stays on one thread and cannot be cut into --blocks ranges: " +
+                    check.split_reason + "\n";
+        // The intervals of the records: the models that carry state across
+        // blocks make them batch means.
+        if (check.carried_state.empty())
+            text += "intervals: wilson95 (the blocks are independent trials)\n";
+        else
+            text += "intervals: batch-means95 (carried from block to block: " +
+                    check.carried_state + ")\n";
+    }
+    if (check.status != 0)
+        text += "the run would end with status " + std::to_string(check.status) + ": " + check.why + "\n";
+    else
+        text += std::string("the run would end with status 0") +
+                (check.possible_stops ? " unless one of the possible stops above happens" : "") + "\n";
+    text += check.would_start ? "the run would start\n" : "the run would not start\n";
+    return text;
+}
 
 void AddCheckCommand(CLI::App& app, RunOptions& options) {
     CLI::App* check = app.add_subcommand(

@@ -2,7 +2,10 @@
 // running it, and lists what the run would do with it.
 #pragma once
 
+#include <string>
+
 #include "app/options.h"
+#include "engine/link.h"
 
 namespace CLI {
 class App;
@@ -20,3 +23,8 @@ void AddCheckCommand(CLI::App& app, RunOptions& options);
 // Returns 0 when the run would start and go on past its first block, 1
 // otherwise.
 int RunCheckCommand(const RunOptions& options);
+
+// The listing as the command writes it on standard output: the check's
+// lines, the threads verdict, the status the run would end with and whether
+// it would start, each with its line break.
+std::string CheckListingText(const LinkCheck& check);

@@ -392,19 +392,17 @@ std::string PrintableName(const char* name, int length) {
     return out;
 }
 
-bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
-                    std::string& error) {
-    auto reader = std::make_unique<ByteReader>();
-    OpenFile file;
-    file.fd = reader->fd = OpenConfiguration(path, error);
-    if (reader->fd < 0) return false;
-    reader->length = 0;
-    reader->pos = 0;
+namespace {
+
+// Every record of the reader with its line, until the end of its bytes.
+void ListRecords(ByteReader& reader, std::vector<ConfigRecord>& records, bool& ends_inside) {
+    reader.length = 0;
+    reader.pos = 0;
     int64_t line = 1;
     ends_inside = false;
     ConfigRecord r;
     for (;;) {
-        const NextResult next = NextRecord(*reader, line, r);
+        const NextResult next = NextRecord(reader, line, r);
         if (next == NextResult::kEnd) break;
         if (next == NextResult::kEndsInside) {
             ends_inside = true;
@@ -412,7 +410,25 @@ bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& 
         }
         records.push_back(r);
     }
+}
+
+}  // namespace
+
+bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error) {
+    auto reader = std::make_unique<ByteReader>();
+    OpenFile file;
+    file.fd = reader->fd = OpenConfiguration(path, error);
+    if (reader->fd < 0) return false;
+    ListRecords(*reader, records, ends_inside);
     return true;
+}
+
+void ReadRecordList(const std::string& text, std::vector<ConfigRecord>& records, bool& ends_inside) {
+    auto reader = std::make_unique<ByteReader>();
+    reader->text = &text;
+    reader->fd = -1;
+    ListRecords(*reader, records, ends_inside);
 }
 
 bool ReadingScreenText(const ConfigInput& input, std::string& text, std::string& error) {

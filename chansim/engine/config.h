@@ -101,6 +101,9 @@ std::string PrintableName(const char* name, int length);
 // regular file).
 bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
                     std::string& error);
+// The same for a configuration's bytes held in memory (as a link made from
+// a text reads them): it cannot fail to open.
+void ReadRecordList(const std::string& text, std::vector<ConfigRecord>& records, bool& ends_inside);
 
 // What the reading shows on row 1 of the screen when the screen is not a
 // terminal (the code page 866 bytes a plain run's standard output begins

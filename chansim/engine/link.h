@@ -78,6 +78,16 @@ LinkBuild BuildLink(const LinkSource& source);
 // varies a parameter before it checks each point).
 [[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P);
 
+// One problem of a check as values: where it is and what is wrong.
+struct LinkProblem {
+    int status = 0;       // the status it would end the run with
+    std::string file;     // the configuration's name
+    int64_t line = 0;     // the file line of its record; 0 for a --set record or none
+    std::string record;   // the record's name as written (escaped), or the entry the
+                          // finding is about ("JU", "V[7]"); empty for none
+    std::string reason;   // what is wrong, without the place
+};
+
 // What a configuration would do, found without running it (`chansim check`,
 // and any caller that wants the findings as values).
 struct LinkCheck {
@@ -93,6 +103,7 @@ struct LinkCheck {
     std::vector<std::string> lines;
     // The lines among them that stop the run; the first gave status and why.
     std::vector<std::string> problems;
+    std::vector<LinkProblem> problem_places;  // one per line of problems, in its order
     int status = 0;            // the status the run would end with, when known before it runs
     std::string why;           // what ends it with that status
     bool would_start = true;   // the run would start and go on past its first block
@@ -107,10 +118,11 @@ struct LinkCheck {
     std::string carried_state;
 };
 
-// Checks the configuration of source.path with the records of source.sets
-// after it (nothing else of the source is read), as the reader and the
+// Checks the configuration of source.path (or source.text, named
+// source.path in the lines) with the records of source.sets and the seed
+// after it, drawn in source.gaussian's form, as the reader and the
 // code-dimension checks would meet it; runs no model, shows nothing on the
-// console and never stops.
+// console and never stops (the console switches of the source are not read).
 LinkCheck CheckLink(const LinkSource& source);
 
 // The blocks asked of a run and how it is watched.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "channel/channel_tables.h"
@@ -28,7 +29,8 @@ struct Listing {
     void Line(const std::string& s) { check.lines.push_back(s); }
     // A problem that ends the run: the first one gives the status; every
     // one is listed, the later ones as stops the run would meet too.
-    void Stop(const std::string& line, int with_status, const std::string& reason) {
+    void Stop(const std::string& line, int with_status, const std::string& reason,
+              LinkProblem place) {
         std::string l = line;
         const std::string first = "the reading stops here";
         const size_t at = l.find(first);
@@ -36,6 +38,8 @@ struct Listing {
             l.replace(at, first.size(), "the reading would stop here too");
         Line(l);
         check.problems.push_back(l);
+        place.status = with_status;
+        check.problem_places.push_back(std::move(place));
         check.would_start = false;
         if (check.status == 0) {
             check.status = with_status;
@@ -53,6 +57,30 @@ std::string Quoted(const ConfigRecord& r) {
     q += PrintableName(r.name, r.name_length);
     q += '"';
     return q;
+}
+
+std::string ValueText(const ConfigRecord& r);
+
+// The place of a problem of one record.
+LinkProblem Place(const ConfigRecord& r, const std::string& path, const std::string& reason) {
+    LinkProblem p;
+    p.file = path;
+    p.line = r.line > 0 ? r.line : 0;
+    p.record = PrintableName(r.name, r.name_length);
+    p.reason = reason;
+    return p;
+}
+
+// The place of a problem of an entry, at the line that last set it (0:
+// never set, or by a --set record).
+LinkProblem EntryPlace(const std::string& path, int64_t line, const std::string& entry,
+                       const std::string& reason) {
+    LinkProblem p;
+    p.file = path;
+    p.line = line > 0 ? line : 0;
+    p.record = entry;
+    p.reason = reason;
+    return p;
 }
 
 std::string ValueText(const ConfigRecord& r) {
@@ -107,19 +135,23 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
             out.Stop(where + Quoted(r) + " = \"" + ValueText(r) +
                          "\": not a valid number; the reading stops here (bad-value message, "
                          "status 1)",
-                     1, where + "a value that is not a number");
+                     1, where + "a value that is not a number",
+                     Place(r, path, "the value \"" + ValueText(r) + "\" is not a valid number"));
             return false;
         case RecordKind::kBadName:
             out.Stop(where + Quoted(r) +
                          ": not a valid entry of V, A or B; the reading stops here (bad-name "
                          "message, status 1)",
-                     1, where + "a name that is no entry");
+                     1, where + "a name that is no entry",
+                     Place(r, path, "not a valid entry of V, A or B"));
             return false;
         case RecordKind::kTooLarge:
             out.Stop(where + Quoted(r) + " = " + ValueText(r) +
                          ": too large for a stored real (above about 1.7E+38); the reading stops "
                          "here (status 205)",
-                     205, where + "a value too large for a stored real");
+                     205, where + "a value too large for a stored real",
+                     Place(r, path, "the value " + ValueText(r) +
+                                        " is too large for a stored real (above about 1.7E+38)"));
             return false;
         case RecordKind::kIgnored:
             if (r.line > 0) {
@@ -149,7 +181,8 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
     if (integer && !FitsInt32(x)) {
         out.Stop(where + name + " = " + ValueText(r) +
                      " does not fit a 32-bit integer; the reading stops here (status 207)",
-                 207, where + name + " does not fit a 32-bit integer");
+                 207, where + name + " does not fit a 32-bit integer",
+                 Place(r, path, "the value " + ValueText(r) + " does not fit a 32-bit integer"));
         return false;
     }
     std::string line = where + name + " = ";
@@ -180,8 +213,9 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
 
 // The selectors: the model each value reaches, the reserved ones reached,
 // and the values that stop the run.
-void ListSelectors(Listing& out, const ParameterStore& P, bool symbol_source,
+void ListSelectors(Listing& out, const ReadState& state, const std::string& path, bool symbol_source,
                    std::vector<std::string>& reserved) {
+    const ParameterStore& P = state.P;
     for (const ModelFamily* family : AllModelFamilies()) {
         if (family->selector == 0) continue;  // the interference components, below
         const int index = family->selector;
@@ -203,7 +237,10 @@ void ListSelectors(Listing& out, const ParameterStore& P, bool symbol_source,
         }
         out.Stop("selector " + name + (v == 0 ? " (not set)" : "") + ": not a " + std::string(family->name) +
                      " the program has; the run stops with the selector message (status 1)",
-                 1, "the selector " + name);
+                 1, "the selector " + name,
+                 EntryPlace(path, state.entry_line[0][index], "V[" + std::to_string(index) + "]",
+                            "the value " + std::to_string(v) + (v == 0 ? " (not set)" : "") +
+                                " is not a " + std::string(family->name) + " the program has"));
     }
     if (P.V[selector::kSignal] != 1 && P.V[selector::kSignal] != 2)
         out.Line(
@@ -265,12 +302,16 @@ LinkCheck CheckLink(const LinkSource& source) {
     const std::string& path = source.path;
     std::vector<ConfigRecord> records;
     bool ends_inside = false;
-    if (!ReadRecordList(path.c_str(), records, ends_inside, check.error)) return check;
+    if (source.from_text)
+        ReadRecordList(source.text, records, ends_inside);
+    else if (!ReadRecordList(path.c_str(), records, ends_inside, check.error))
+        return check;
     check.readable = true;
     out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
     const auto read = std::make_unique<ReadState>();  // large: not on the stack
     ReadState& state = *read;
     ParameterStore& P = state.P;
+    P.A.gaussian = source.gaussian;
     // Every record is listed: the run stops at the first problem, and the
     // ones after it would stop it as well once the first is mended.
     bool reading_ok = true;
@@ -278,13 +319,16 @@ LinkCheck CheckLink(const LinkSource& source) {
         if (!ListRecord(out, state, r, path)) reading_ok = false;
     if (ends_inside) {
         out.Stop(path + ": the file ends inside a record; the reading stops here (status 100)",
-                 100, path + " ends inside a record");
+                 100, path + " ends inside a record",
+                 EntryPlace(path, 0, "", "the file ends inside a record"));
         reading_ok = false;
     }
     // A --set record the reader would ignore is refused before anything is
     // read: that status comes first.
     std::string refused;
-    for (const std::string& text : source.sets) {
+    std::vector<std::string> after_file = source.sets;
+    if (source.seed != LinkSource::kLinkNoSeed) after_file.push_back("IX=" + std::to_string(source.seed));
+    for (const std::string& text : after_file) {
         ConfigRecord r;
         if (!RecordFromAssignment(text, r)) continue;
         RecordMeaning m;
@@ -327,14 +371,18 @@ LinkCheck CheckLink(const LinkSource& source) {
         out.Stop("code dimensions " + dims + after + ": the checks take the logarithm of JU = " +
                      std::to_string(P.JU) + " and stop the run (" + what + ", status " +
                      std::to_string(log_status) + ")",
-                 log_status, std::string(what) + " " + log_stop);
+                 log_status, std::string(what) + " " + log_stop,
+                 EntryPlace(path, state.scalar_line[0], "JU",
+                            "the checks take the logarithm of JU = " + std::to_string(P.JU) + " (" +
+                                what + ")"));
         check.would_start = false;
         return check;
     }
     if (!CodeDimensionsAccepted(P)) {
         out.Stop("code dimensions " + dims + after +
                      ": refused by the checks (the parameter-error report, status 1)",
-                 1, "the code dimensions " + dims);
+                 1, "the code dimensions " + dims,
+                 EntryPlace(path, 0, "", "the code dimensions " + dims + " are refused by the checks"));
         check.would_start = false;
         return check;
     }
@@ -347,7 +395,7 @@ LinkCheck CheckLink(const LinkSource& source) {
 
     const bool symbol_source = CountsSymbolErrors(P);
     std::vector<std::string> reserved;
-    ListSelectors(out, P, symbol_source, reserved);
+    ListSelectors(out, state, path, symbol_source, reserved);
     for (const std::string& r : reserved)
         out.Line("reserved model reached: " + r + "; the printed rates describe no real model");
     std::vector<StopCause> causes;

@@ -67,4 +67,37 @@ TEST(LinkCheck, EveryProblemIsListedAndTheFirstGivesTheStatus) {
     EXPECT_NE(missing.error.find(path), std::string::npos) << missing.error;
 }
 
+// A configuration given as its bytes is checked as the file of those bytes
+// is: the same lines under the name it is given, the same verdicts.
+TEST(LinkCheck, ATextIsCheckedAsTheFileOfItsBytes) {
+    const std::vector<std::string> texts = {
+        "", "@NS=4;\r\n@A[151]=abc;\r\n@A[999]=1;\r\n", "@NS=7;\n@JU=16;\n@M=10;\n@V[1]=5;\n@IX=3;\n",
+        "@NS=4;\n@JU=", "@JU=0;\n@NS=1;\n@V[2]=2;\n"};
+    const std::string path = ::testing::TempDir() + "link_check_text.ini";
+    for (const std::string& text : texts) {
+        std::ofstream(path, std::ios::binary) << text;
+        const LinkCheck file = CheckLink(Source(path, {"M=5", "ju=2"}));
+        std::remove(path.c_str());
+        LinkSource source = Source(path, {"M=5", "ju=2"});
+        source.from_text = true;
+        source.text = text;
+        const LinkCheck held = CheckLink(source);  // no file of that name now
+        ASSERT_TRUE(held.readable) << held.error;
+        EXPECT_EQ(held.lines, file.lines) << text;
+        EXPECT_EQ(held.problems, file.problems) << text;
+        EXPECT_EQ(held.status, file.status) << text;
+        EXPECT_EQ(held.why, file.why) << text;
+        EXPECT_EQ(held.would_start, file.would_start) << text;
+        EXPECT_EQ(held.checked, file.checked) << text;
+        EXPECT_EQ(held.splits, file.splits) << text;
+        EXPECT_EQ(held.split_reason, file.split_reason) << text;
+    }
+    // The seed of the source is read after the sets, as a link reads it.
+    LinkSource seeded = Source("../examples/uncoded-gauss/diplom.ini", {"M=5"});
+    seeded.seed = 12345;
+    const LinkCheck check = CheckLink(seeded);
+    EXPECT_TRUE(HasLine(check, "--set: IX = 12345 (replaces line ")) << check.lines.size();
+    EXPECT_TRUE(HasLine(check, "blocks M = 5, seed IX = 12345"));
+}
+
 }  // namespace

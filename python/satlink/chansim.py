@@ -13,11 +13,13 @@ report bytes, records and sweep tables as the command line. The result and
 table classes also read the command line's own JSON records and CSV tables
 (RunResult.from_record, SweepTable.from_csv)."""
 
+import collections as _collections
 import csv as _csv
 import io as _io
 import json as _json
 import math as _math
 import numbers as _numbers
+import re as _re
 import warnings as _warnings
 
 import numpy as np
@@ -31,7 +33,8 @@ except ImportError:
 
 ENGINE_AVAILABLE = _chansim is not None
 
-__all__ = ["ConfigError", "ENGINE_AVAILABLE", "Link", "RunResult", "RunStop", "SweepTable", "SweepWarning"]
+__all__ = ["CheckProblem", "CheckResult", "ConfigError", "ENGINE_AVAILABLE", "Link", "NoiseWarning", "RunResult",
+           "RunStop", "SweepTable", "SweepWarning", "check", "check_text"]
 
 NOISE_FORMS = ("sum12", "normal")
 RATES = ("symbol_error_rate", "word_error_rate", "refusal_rate", "bit_error_rate")
@@ -175,6 +178,13 @@ class SweepWarning(UserWarning):
     error target asked: its rate is less certain than the others'."""
 
 
+class NoiseWarning(UserWarning):
+    """The command line's note on an Eb/N0 sweep with the default noise, the
+    sum of 12 uniform numbers: its tail is short, so error rates below
+    about 1e-3 fall under Gaussian theory; noise="normal" gives the textbook
+    tail."""
+
+
 class SweepTable(dict):
     """A sweep's table: a dict of NumPy arrays, one per column of the sweep's
     CSV, in its order; to_csv() gives the CSV text itself. A table of a run
@@ -272,6 +282,11 @@ class Link:
         reading and checks, and overridden (set by set= or a keyword)."""
         return list(_engine().parameters(self._handle))
 
+    def check(self):
+        """What chansim check finds in the link's configuration and
+        overrides: a CheckResult."""
+        return CheckResult(_engine().check_link(self._handle))
+
     def run(self, threads=None, blocks=None, progress=None):
         """Runs the link's blocks (all M, or blocks=(FROM, TO)) on threads
         threads (default every core); progress(blocks_done, errors) is called
@@ -320,9 +335,83 @@ class Link:
         a.time_limit = _seconds(time_limit, "time_limit")
         a.threads = _positive_int(threads, "threads", 1024)
         out = engine.sweep(self._handle, a, progress)
+        for text in out["notes"]:
+            _warnings.warn(text, NoiseWarning, stacklevel=2)
         for text in out["warnings"]:
             _warnings.warn(text, SweepWarning, stacklevel=2)
         table = SweepTable(out["csv"])
         table.configuration = _json.loads(out["configuration"])
         table.early_stop_after = out["early_stop_after"]
         return table
+
+
+CheckProblem = _collections.namedtuple("CheckProblem", "text status file line record reason")
+CheckProblem.__doc__ = """A problem that stops the run: the line of the listing (text), the status
+it would end the run with, the configuration's name (file), the file line of
+its record (None for an override or a finding of no one line), the record's
+name as written or the entry it is about (None for none), and the reason
+without the place."""
+
+# The words after the model in the reason for one thread: "the fading V[6] = 2
+# keeps random state or writes while running".
+_ONE_THREAD_VERB = _re.compile(r" (?:keeps?|writes?|follows|draws?|stops|reach|add up) ")
+
+
+class CheckResult:
+    """What chansim check finds, as values: lines (the listing's findings),
+    problems (CheckProblem, the first gave the status), status and why (the
+    status the run would end with, when known before it runs, and what ends
+    it so), would_start, possible_stops (an arithmetic stop is possible),
+    checked (the code-dimension checks passed, so threads is known), threads
+    and block_ranges (True: the blocks run on every core and can be cut
+    into ranges; None when not checked), one_thread_reason and
+    one_thread_model (why not, and the model or entry that keeps the run on
+    one thread), exit_status (chansim check's: 0 when the run would start)
+    and text() (the listing chansim check writes, byte for byte)."""
+
+    def __init__(self, found):
+        self.lines = list(found["lines"])
+        self.problems = [CheckProblem(**p) for p in found["problems"]]
+        self.status = found["status"]
+        self.why = found["why"] or None
+        self.would_start = found["would_start"]
+        self.possible_stops = found["possible_stops"]
+        self.checked = found["checked"]
+        splits = found["splits"] if self.checked else None
+        self.threads = splits
+        self.block_ranges = splits
+        reason = found["split_reason"] if self.checked and not splits else None
+        self.one_thread_reason = reason
+        self.one_thread_model = None
+        if reason:
+            verb = _ONE_THREAD_VERB.search(reason)
+            self.one_thread_model = reason[:verb.start()] if verb else reason
+        self.exit_status = found["exit_status"]
+        self._listing = found["listing"]
+
+    def text(self):
+        return self._listing
+
+    def __repr__(self):
+        return "CheckResult(status=%d, would_start=%r, problems=%d, threads=%r)" % (
+            self.status, self.would_start, len(self.problems), self.threads)
+
+
+def check(path="diplom.ini", set=None, **named):
+    """What chansim check [--set ...] PATH finds, without running the link:
+    a CheckResult. Overrides are given as to Link.from_file; one of a name
+    the reader would ignore is a finding (status 2), as on the command
+    line. A file that cannot be read raises ConfigError."""
+    import os
+    path = os.fspath(path)
+    if not isinstance(path, str) or not path:
+        raise ValueError("check needs the path of a configuration file, not %r" % (path,))
+    return CheckResult(_engine().check(path, "", "", _overrides(set, named)))
+
+
+def check_text(text, set=None, name="<text>", **named):
+    """check() for a configuration given as its text (as Link.from_text),
+    named name in the findings."""
+    if not isinstance(text, str):
+        raise ValueError("the configuration text must be a str")
+    return CheckResult(_engine().check("", text, name, _overrides(set, named)))

@@ -461,3 +461,22 @@ BAD_SWEEPS = [
 def test_bad_sweep_arguments_raise_value_error(name, arguments):
     with pytest.raises(ValueError):
         chansim.Link.from_file(UNCODED).sweep(**arguments)
+
+
+@needs_engine
+def test_an_ebn0_sweep_of_the_twelve_uniform_noise_gives_the_command_lines_note():
+    import warnings
+    prefix = "chansim: sweep: note: "
+    for noise, args, arguments in [
+            ("sum12", ["--ebn0", "2,3"], dict(ebn0=[2, 3])),
+            ("normal", ["--ebn0", "2,3"], dict(ebn0=[2, 3])),
+            ("sum12", ["--param", "A[151]", "--values", "0.5,0.6"], dict(param="A[151]", values=[0.5, 0.6]))]:
+        done = cli(["sweep", UNCODED, "--noise", noise, "--max-blocks", "200", "--format", "csv"] + args)
+        assert done.returncode == 0, done.stderr
+        noted = [line[len(prefix):] for line in done.stderr.decode().splitlines() if line.startswith(prefix)]
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            chansim.Link.from_file(UNCODED, noise=noise).sweep(max_blocks=200, **arguments)
+        assert [str(w.message) for w in caught if w.category is chansim.NoiseWarning] == noted
+        assert len(noted) == (noise == "sum12" and "ebn0" in arguments)
+        assert all(w.filename == __file__ for w in caught if w.category is chansim.NoiseWarning)

@@ -149,3 +149,45 @@ def test_the_module_leaves_pythons_signal_handlers_alone(cbers, delft):
     satvis.track(cbers, delft, DAYS[0])
     assert {s: signal.getsignal(s) for s in before} == before
     assert before[signal.SIGINT] is signal.default_int_handler
+
+
+def test_ctrl_c_ends_a_long_pass_search_promptly_and_the_interpreter_goes_on(cbers, delft):
+    import os
+    import signal
+    import time
+    import warnings
+    sets = satvis.read_elements(SAMPLE)
+    sites = [satvis.Site(lat, lon, 0) for lat in range(-60, 61, 30) for lon in range(0, 360, 90)]
+    start = np.datetime64("2006-06-26T00:00", "ns")
+    # Twenty sites, every set of the sample, 120 days: more than a minute of
+    # search on an idle machine; Ctrl-C after 0.3 s ends it within a few
+    # passes (the bound below leaves a wide margin for a loaded machine and
+    # the sanitizer build).
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    began = time.monotonic()
+    timer.start()
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            with pytest.raises(KeyboardInterrupt):
+                satvis.passes(sets, sites, start, start + np.timedelta64(120, "D"), any_epoch=True)
+    finally:
+        timer.cancel()
+    assert time.monotonic() - began < 20
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+    assert len(satvis.passes(cbers, delft, *DAYS, min_elevation=5)) > 0
+
+
+def test_pass_searches_on_several_threads_give_the_same_passes(cbers, delft):
+    reference = satvis.passes(cbers, delft, *DAYS)
+    results = [None] * 3
+
+    def work(k):
+        results[k] = satvis.passes(cbers, delft, *DAYS)
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(3)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert all(r.tobytes() == reference.tobytes() for r in results)

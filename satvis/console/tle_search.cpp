@@ -60,12 +60,14 @@ TlePassResult FindTlePasses(const TlePassQuery& query, TlePropagator& propagator
     const TleSatellite& satellite = *query.satellite;
     propagator = TlePropagatorFor(satellite);
     source = TleSource(propagator, *query.site, query.from, query.min_elevation, error);
-    PassWindow window{0.0, query.span, RunSettings{}, &TerminationRequested()};
+    const std::atomic<bool>* cancel = query.cancel != nullptr ? query.cancel : &TerminationRequested();
+    PassWindow window{0.0, query.span, RunSettings{}, cancel};
     window.settings.zone_step = static_cast<float>(ElementSetScanStep(satellite));
     window.settings.zone_tolerance = source.zone_tolerance;
     PassesOutcome found = SourcePasses(source, window, *query.label);
-    if (found.failure.cancelled) EndByTermination();
+    if (found.failure.cancelled && query.cancel == nullptr) EndByTermination();
     TlePassResult result;
+    result.cancelled = found.failure.cancelled;
     result.status = found.failure.status;
     result.message = std::move(found.failure.message);
     result.passes = std::move(found.passes);

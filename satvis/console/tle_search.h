@@ -6,6 +6,7 @@
 // passes/pass_api.h (SourcePasses, SatelliteLabel, ElementSetScanStep).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -39,18 +40,23 @@ struct TlePassQuery {
     TimePoint from;
     double span;           // s
     double min_elevation;  // deg
+    // The caller's cancel flag (passes/pass_api.h); none: the program's
+    // termination flag, which ends the program.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct TlePassResult {
     int status = 0;  // 0, or 1 with the message
     std::string message;
+    bool cancelled = false;  // the caller's cancel flag stopped the search (status 1)
     std::vector<Pass> passes;
 };
 
 // The passes of the window, searched by SourcePasses at the set's
 // ElementSetScanStep; propagator, source and error are the pass search's (a
-// plot draws from the source, which reads the propagator). A termination
-// signal caught by the program's handler ends the program between two
-// passes.
+// plot draws from the source, which reads the propagator). Without a cancel
+// flag of the query's, a termination signal caught by the program's handler
+// ends the program between two passes; with one, the flag ends the search
+// there and the result says so.
 TlePassResult FindTlePasses(const TlePassQuery& query, TlePropagator& propagator,
                             SatelliteSource& source, Sgp4Error& error);

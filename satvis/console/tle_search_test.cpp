@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -81,6 +82,30 @@ TEST(TleSearchDeathTest, ATerminationSignalEndsTheSearch) {
             std::_Exit(0);  // the search went on: the signal was not seen
         },
         testing::KilledBySignal(SIGTERM), "");
+}
+
+// A caller's cancel flag stops the search between two passes and says so,
+// without ending the process; a lowered one changes no pass.
+TEST(TleSearch, ACallersCancelFlagStopsTheSearchAndReturns) {
+    const TleSatellite satellite = Cbers();
+    const std::string label = SatelliteLabel(satellite.record);
+    GroundSite site{};
+    MakeSite(52.0, 4.5, 10.0, site);
+    std::atomic<bool> cancel{true};
+    TlePassQuery query{&satellite, &label, &site, Utc("2006-06-26T00:00:00Z"), 86400.0, 5.0};
+    query.cancel = &cancel;
+    TlePropagator propagator;
+    SatelliteSource source;
+    Sgp4Error error = Sgp4Error::None;
+    const TlePassResult stopped = FindTlePasses(query, propagator, source, error);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_TRUE(stopped.passes.empty());
+    cancel = false;
+    const TlePassResult found = FindTlePasses(query, propagator, source, error);
+    EXPECT_FALSE(found.cancelled);
+    ASSERT_EQ(found.status, 0) << found.message;
+    EXPECT_EQ(found.passes.size(), 6u);
 }
 
 TEST(TleSearch, ScanStepIsBoundedBySecondsAndMinutes) {
