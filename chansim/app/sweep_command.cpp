@@ -31,6 +31,7 @@
 #include "app/progress.h"
 #include "base/stops.h"
 #include "engine/link.h"
+#include "engine/link_pool.h"
 #include "engine/run_counts.h"
 #include "app/sweep.h"
 #include "app/sweep_jobs.h"
@@ -340,44 +341,74 @@ int RunSweepCommand(const RunOptions& options) {
                              "whose tail is short: error rates below about 1e-3 fall under "
                              "Gaussian theory; --noise normal gives the textbook tail\n");
     signal(SIGINT, OnSweepInterrupt);
-    ParameterStore P;
-    std::unique_ptr<TrialStorage> storage(new TrialStorage());
+    // Every point's link first; a point that cannot be prepared ends the
+    // sweep after the points before it, as when the points ran in turn.
+    std::vector<PoolRun> runs;
+    std::string prepare_error;
     for (size_t i = 0; i < plan.values.size(); ++i) {
-        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return Fail(error);
+        ParameterStore P;
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, prepare_error)) break;
+        runs.push_back(PoolRun{LinkFromStore(source, P), SweepPointRun(plan)});
+    }
+    // The points run on one pool: side by side when their link does not
+    // split, chunk by chunk on the free threads when it does. Their results
+    // come back in point order, and so go the rows, the warnings and the
+    // stops, as if the points had run one after the other.
+    std::vector<std::atomic<int64_t>> blocks_done(runs.size());
+    std::vector<std::atomic<int64_t>> word_errors_done(runs.size());
+    std::unique_ptr<ProgressDisplay> progress;
+    auto show_progress = [&](size_t i) {
+        progress = std::make_unique<ProgressDisplay>();
+        progress->total_blocks = runs[i].link->params().M;
+        progress->blocks_done = &blocks_done[i];
+        progress->word_errors_done = &word_errors_done[i];
+        progress->point = static_cast<int>(i) + 1;
+        progress->points = static_cast<int>(plan.values.size());
+        SweepPoint shown;
+        shown.value = plan.values[i];
+        shown.has_ebn0 = plan.ebn0;
+        if (plan.ebn0) shown.ebn0_db = plan.ebn0_db[i];
+        progress->point_label = PointLabel(plan, shown);
+        progress->error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
+        progress->time_limit = plan.rules.time_limit;
+        StartProgress(*progress);
+    };
+    RunStop stop;
+    int write_errno = 0;
+    LinkPool pool;
+    pool.threads = plan.rules.threads;
+    pool.cancel = &sweep_interrupted;
+    pool.progress = [&](size_t i, int64_t blocks, int64_t errors) {
+        blocks_done[i].store(blocks, std::memory_order_relaxed);
+        word_errors_done[i].store(errors, std::memory_order_relaxed);
+    };
+    bool ended_early = false;  // a stop, an incomplete point, a table not written, --early-stop
+    pool.finished = [&](size_t i, const LinkResult& result) {
+        ended_early = true;
+        StopProgress(*progress);
+        progress.reset();
+        if (result.stop) {
+            stop = result.stop;
+            return false;
+        }
         SweepPoint point;
-        point.store = P;
+        point.store = runs[i].link->params();
         point.value = plan.values[i];
         point.has_ebn0 = plan.ebn0;
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
-        std::atomic<int64_t> blocks_done{0};
-        std::atomic<int64_t> word_errors_done{0};
-        SweepWatch watch;
-        watch.blocks_done = &blocks_done;
-        watch.word_errors_done = &word_errors_done;
-        watch.stop = &sweep_interrupted;
-        ProgressDisplay progress;
-        progress.total_blocks = P.M;
-        progress.blocks_done = &blocks_done;
-        progress.word_errors_done = &word_errors_done;
-        progress.point = static_cast<int>(i) + 1;
-        progress.points = static_cast<int>(plan.values.size());
-        progress.point_label = PointLabel(plan, point);
-        progress.error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
-        progress.time_limit = plan.rules.time_limit;
-        StartProgress(progress);
-        RunSweepPoint(P, *storage, plan, point, watch);
-        StopProgress(progress);
+        TakeSweepResult(result, point);
         points.push_back(point);
         if (stream) {
             const nlohmann::ordered_json row = SweepRow(plan, point);
             const std::string text =
                 text_table ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
                            : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
-            if (!WriteAll(table, text))
-                return Fail(std::string("cannot write the table: ") + std::strerror(errno),
-                        kTableNotWritten);
+            if (!WriteAll(table, text)) {
+                write_errno = errno != 0 ? errno : EIO;
+                return false;
+            }
         }
-        if (!point.complete) break;
+        if (!point.complete) return false;
         const std::string warning = ShortPointWarning(plan, point);
         if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
         const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
@@ -386,9 +417,23 @@ int RunSweepCommand(const RunOptions& options) {
             std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
                                  "later point(s) are not run\n",
                          i + 1, plan.values.size() - i - 1);
-            break;
+            return false;
         }
+        if (i + 1 < runs.size()) show_progress(i + 1);
+        ended_early = false;
+        return true;
+    };
+    if (!runs.empty()) {
+        show_progress(0);
+        RunLinkPool(runs, pool);
+        if (progress) StopProgress(*progress);
+        progress.reset();
     }
+    ExitOnStop(stop);
+    if (write_errno != 0)
+        return Fail(std::string("cannot write the table: ") + std::strerror(write_errno),
+                    kTableNotWritten);
+    if (!prepare_error.empty() && !ended_early) return Fail(prepare_error);
     ConsoleFlush();
     if (!points.empty() && !points.back().complete) {
         // Ctrl-C: the rows so far, the last one marked incomplete.
