@@ -108,7 +108,9 @@ void RunShardCommand(const RunOptions& options) {
     const Link& link = *build.link;
     const ParameterStore& params = link.params();
     std::string reason;
-    if (!LinkSplits(link, reason))
+    // A link that does not split runs its blocks from the first on one
+    // thread: a range from block 1 is one it can run.
+    if (first > 1 && !LinkSplits(link, reason))
         Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
     if (last > params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +

@@ -225,6 +225,31 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
     sweep->add_option("--jobs", r.jobs, "write shard jobs into this new folder instead of running");
     sweep->add_option("--shards", r.shards, "shards per point for --jobs")
         ->check(CLI::Range(1, 100000));
+    sweep->add_option("--job-threads", r.job_threads,
+                      "threads of each job of --jobs (default 1): run-job.sh's default and "
+                      "Slurm's --cpus-per-task; CHANSIM_THREADS overrides it when the jobs run")
+        ->check(CLI::Range(1, 4096));
+    sweep->add_option("--job-time", r.job_time,
+                      "Slurm's time limit of each job of --jobs: MINUTES, HOURS:MINUTES:SECONDS, "
+                      "DAYS-HOURS[:MINUTES[:SECONDS]] (default: the partition's)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                if (IsSlurmTime(text)) return std::string();
+                // The value shown on the one line of the error, control bytes escaped.
+                std::string shown;
+                for (unsigned char c : text) {
+                    if (c >= 0x20 && c != 0x7f) {
+                        shown += static_cast<char>(c);
+                    } else {
+                        char escape[8];
+                        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+                        shown += escape;
+                    }
+                }
+                return "'" + shown + "' is not a Slurm time limit (digits: M, M:S, H:M:S, D-H, "
+                                     "D-H:M or D-H:M:S)";
+            },
+            "TIME"));
     sweep->add_option("--collect", r.collect, "merge the finished jobs of a job folder");
     sweep->callback([&r] { r.given = true; });
     sweep->fallthrough();  // --threads, --set, --seed, --noise also after "sweep"
@@ -258,6 +283,8 @@ int RunSweepCommand(const RunOptions& options) {
     if (!r.ebn0.empty() && !r.param.empty() && r.param != "A[151]")
         return Fail("--ebn0 sets A[151]; it does not go with --param " + r.param);
     if (r.jobs.empty() && r.shards != 1) return Fail("--shards goes with --jobs");
+    if (r.jobs.empty() && (r.job_threads != 1 || !r.job_time.empty()))
+        return Fail("--job-threads and --job-time go with --jobs");
     if (!r.jobs.empty() && (r.stop_errors > 0 || r.stop_bit_errors > 0 || r.early_stop ||
                             !r.time_limit.empty()))
         return Fail("--stop-errors, --stop-bit-errors, --early-stop and --time-limit do not "
@@ -325,9 +352,27 @@ int RunSweepCommand(const RunOptions& options) {
         job.chansim = ProgramPath();
         job.config_bytes = config_bytes;
         job.extra_records = options.sets;
+        job.threads = r.job_threads;
+        job.time = r.job_time;
+        // A link that does not split runs each point as one job of all its
+        // blocks from the first; shards of it could not run.
+        if (r.shards > 1) {
+            for (size_t i = 0; i < plan.values.size(); ++i) {
+                ParameterStore P;
+                if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return Fail(error);
+                std::string reason;
+                if (!LinkSplits(*LinkFromStore(source, P), reason))
+                    return Fail("--shards " + std::to_string(r.shards) + ": point " + plan.param +
+                                    " = " + plan.values[i] +
+                                    " cannot be cut into shards, its blocks run on one thread "
+                                    "from the first: " + reason + "; give --shards 1 for one job "
+                                    "per point",
+                                2);
+            }
+        }
         if (!WriteJobFolder(base, checked, plan, job, error)) return Fail(error);
         std::fprintf(stderr, "chansim: sweep: jobs written to %s: run %s/run-parallel.sh or "
-                             "sbatch %s/slurm-array.sbatch, then chansim sweep --collect %s\n",
+                             "%s/submit-slurm.sh, then chansim sweep --collect %s\n",
                      r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str());
         return 0;
     }
