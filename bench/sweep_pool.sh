@@ -16,15 +16,17 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 config=$here/examples/two-branch-rayleigh/diplom.ini
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sweep() {  # LABEL PROGRAM THREADS
-  /usr/bin/time -a -o "$work/log" -f "$1 %e %U" "$2" sweep "$config" --threads "$3" \
-    --param 'A[151]' --values 0.3:0.1:1.2 --max-blocks "$blocks" > "$work/$1.csv"
+sweep() {  # LABEL PROGRAM [--threads N]; with no --threads, every core
+  label=$1 program=$2
+  shift 2
+  /usr/bin/time -a -o "$work/log" -f "$label %e %U" "$program" sweep "$config" "$@" \
+    --param 'A[151]' --values 0.3:0.1:1.2 --max-blocks "$blocks" > "$work/$label.csv"
 }
 i=0
 while [ "$i" -lt "$runs" ]; do
-  sweep one "$chansim" 1
-  sweep all "$chansim" 0
-  [ -z "$old" ] || sweep old "$old" 0
+  sweep one "$chansim" --threads 1
+  sweep all "$chansim"
+  [ -z "$old" ] || sweep old "$old"
   i=$((i + 1))
 done
 /usr/bin/python3 - "$work" "$(nproc)" <<'PY'

@@ -497,9 +497,30 @@ def part_hostile(chansim, work):
     status, _, err = run(['-leading dash/run-job.sh', '2'], parent)
     check(status == 0 and os.path.exists(os.path.join(folder, 'results', 'p0001-s0002.json')),
           'run-job.sh by a relative path: %d %s' % (status, err))
+    # submit-slurm.sh, with an sbatch that notes its folder and arguments:
+    # it submits from the folder's logs/, the names only data.
+    bin_dir = os.path.join(work, 'fake-bin')
+    os.mkdir(bin_dir)
+    with open(os.path.join(bin_dir, 'sbatch'), 'w') as f:
+        f.write('#!/bin/sh\n{ pwd; printf "[%%s]" "$@"; echo; } > "%s"\n'
+                % os.path.join(work, 'sbatch-call.txt'))
+    os.chmod(os.path.join(bin_dir, 'sbatch'), 0o755)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ['PATH'], CHANSIM_THREADS='3')
+    for name in HOSTILE_NAMES:
+        status, _, err = run([os.path.join(name, 'submit-slurm.sh'), '--time=5', '{}'], parent,
+                             env=env)
+        check(status == 0, '%r: submit-slurm.sh status %d: %s' % (name, status, err))
+        with open(os.path.join(work, 'sbatch-call.txt'), 'rb') as f:
+            call = f.read()
+        where = os.path.realpath(os.path.join(parent, name, 'logs')).encode()
+        check(call == where + b'\n[--cpus-per-task=3][--time=5][{}][../slurm-array.sbatch]\n',
+              '%r: sbatch called as %r' % (name, call))
+    env['CHANSIM_THREADS'] = '$(touch PWNED-z)'
+    status, _, err = run([os.path.join(HOSTILE_NAMES[0], 'submit-slurm.sh')], parent, env=env)
+    check(status == 2 and 'CHANSIM_THREADS' in err, 'a bad CHANSIM_THREADS: %d %s' % (status, err))
     # The scripts hold none of the names.
     for name in HOSTILE_NAMES:
-        for script in ('run-job.sh', 'run-parallel.sh', 'slurm-array.sbatch'):
+        for script in ('run-job.sh', 'run-parallel.sh', 'slurm-array.sbatch', 'submit-slurm.sh'):
             with open(os.path.join(parent, name, script), 'rb') as f:
                 text = f.read()
             check(b'PWNED' not in text and b'parent' not in text,
