@@ -174,8 +174,6 @@ bool LinkSplits(const Link& link, std::string& reason) {
 }
 
 bool LinkWritesWhileRunning(const Link& link, std::string& what) {
-    std::string reason;
-    if (CanSplitRun(link.params(), reason)) return false;
     const ParameterStore& P = link.params();
     // The families' tables say which selector values run a placeholder; the
     // interference components are switched on by their entry above 0.

@@ -128,10 +128,11 @@ bool LinkSplits(const Link& link, std::string& reason);
 // Whether the link's blocks write to the console or count a placeholder
 // while they run (a reserved model, the announcement of a signal type
 // outside the list, the extra statistics, a selector value outside a
-// model's list, which writes its message and stops); `what` names the first
-// such model. Such a run must have the console to itself: the console is
-// the process's one screen and the placeholder tally counts every run. A
-// link that splits writes nothing while its blocks run.
+// model's list, which writes its message and stops), or at its start (a
+// reserved code, whose table is never built, in a link that otherwise
+// splits); `what` names the first such model. Such a run must have the
+// console to itself, and be run as one range: the console is the process's
+// one screen, and the placeholder tally counts every run and every start.
 bool LinkWritesWhileRunning(const Link& link, std::string& what);
 
 // The link's store with the results B[1]..B[4] rebuilt from counts of the

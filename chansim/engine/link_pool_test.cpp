@@ -180,6 +180,11 @@ TEST(LinkPool, LinksThatWriteWhileTheyRun) {
     }
     std::string what;
     EXPECT_FALSE(LinkWritesWhileRunning(*Build("../examples/uncoded-gauss/diplom.ini", {}), what));
+    // A reserved code splits, but writes its placeholder when a run starts.
+    const auto reserved_code = Build("../examples/uncoded-gauss/diplom.ini", {"V[2]=7"});
+    EXPECT_TRUE(LinkSplits(*reserved_code, what));
+    EXPECT_TRUE(LinkWritesWhileRunning(*reserved_code, what));
+    EXPECT_NE(what.find("V[2] = 7"), std::string::npos) << what;
 }
 
 }  // namespace

@@ -954,11 +954,16 @@ def part_pool(chansim, work):
         ('placeholders, early stop', ['--param', 'A[158]', '--values', '1,1,1',
                                       '--set', 'A[151]=0', '--early-stop',
                                       '--max-blocks', '300'], 0),
+        # A reserved code in a link that splits: one placeholder call at the
+        # start of each point, not of each chunk.
+        ('reserved code', ['--param', 'A[151]', '--values', '0.5,0.6', '--set', 'V[2]=7',
+                           '--stop-errors', '100000000', '--max-blocks', '100000'], 0, 'uncoded.ini'),
     ]
-    for what, args, expected in cases:
+    for what, args, expected, *config in cases:
         results = []
         for threads in ('1', '8', '3'):
-            status, out, err = run([chansim, 'sweep', ini, '--threads', threads] + args, work)
+            status, out, err = run([chansim, 'sweep', os.path.join(work, config[0]) if config else ini,
+                                    '--threads', threads] + args, work)
             check(status == expected, '%s, %s threads: status %d: %s' % (what, threads, status, err))
             if '--format' in args:
                 doc = json.loads(out)
@@ -984,6 +989,8 @@ def part_pool(chansim, work):
             check('R08B1 6000 times' in results[0][1], 'placeholders: %r' % results[0][1])
         if what == 'placeholders, early stop':
             check('R08B1 1200 times' in results[0][1], 'placeholders: %r' % results[0][1])
+        if what == 'reserved code':
+            check('R08BA 2 times' in results[0][1], 'reserved code: %r' % results[0][1])
     # Each point of the pool has the counts of the point swept alone.
     status, out, err = run([chansim, 'sweep', ini, '--threads', '8'] + values +
                            ['--max-blocks', '3000'], work)
