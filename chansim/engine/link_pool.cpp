@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -99,13 +100,26 @@ public:
 
 private:
     // Starts what may start, in the order of the runs: a run that writes
-    // holds back every later one until it has been handed back.
+    // holds back every later one until it has been handed back. The free
+    // threads are shared among the runs waiting for them: a run that does
+    // not split takes one, a chunk of a run that splits an equal share of
+    // what is free (at least one), so that several such runs go side by
+    // side with few joins of threads, and the last runs get every thread.
     void Launch(size_t next) {
+        int waiting = 0;   // runs that may start now (a chunk, or a whole run)
+        int unended = 0;   // runs not yet ended
+        for (size_t i = next; i < items_.size(); ++i) {
+            const Item& item = items_[i];
+            if (item.ended) continue;
+            ++unended;
+            if (item.alone) break;
+            if (!item.running) ++waiting;
+        }
         for (size_t i = next; i < items_.size(); ++i) {
             Item& item = items_[i];
             if (item.ended) continue;
             if (item.alone) {
-                if (!item.running && i == next && free_ == all_) Start(item, all_);
+                if (!item.running && i == next && free_ == all_) Start(item, all_, false);
                 break;
             }
             if (item.running) continue;
@@ -115,12 +129,27 @@ private:
                 item.result.ended = RunEnd::kCancelled;
                 item.result.cancelled = true;
                 item.ended = true;
+                --waiting;
+                --unended;
                 continue;
             }
-            if (item.chunked && item.started && ChunkedRunEnds(item)) continue;
+            if (item.chunked && item.started && ChunkedRunEnds(item)) {
+                --waiting;
+                --unended;
+                continue;
+            }
             if (free_ < 1) break;
-            Start(item, item.chunked ? free_ : 1);
+            const int threads = item.chunked ? std::max(1, free_ / std::max(waiting, 1)) : 1;
+            // The one run left with no rule to test runs the rest of its
+            // blocks as one range: the same counts, one join of its threads.
+            Start(item, threads, unended == 1 && !Ruled(item));
+            --waiting;
         }
+    }
+
+    static bool Ruled(const Item& item) {
+        return item.rules.stop_errors > 0 || item.rules.stop_bit_errors > 0 ||
+               item.rules.time_limit > 0.0L;
     }
 
     // The rules of a chunked run between its chunks, as RunLink tests
@@ -140,7 +169,7 @@ private:
         return true;
     }
 
-    void Start(Item& item, int threads) {
+    void Start(Item& item, int threads, bool to_the_end) {
         if (!item.started) {
             item.started = true;
             item.start = Clock::now();
@@ -154,7 +183,8 @@ private:
             // One chunk of the run, with no rules: they are tested here.
             const int64_t done = item.result.counts.blocks;
             run.first = item.first + done;
-            run.last = run.first + RuleChunk(done, item.limit) - 1;
+            run.last = to_the_end ? item.first + item.limit - 1
+                                  : run.first + RuleChunk(done, item.limit) - 1;
             run.max_blocks = 0;
             run.stop_errors = 0;
             run.stop_bit_errors = 0;
