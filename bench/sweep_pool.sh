@@ -1,11 +1,14 @@
 #!/bin/sh
-# A sweep on one pool of threads: a 10-point sweep of a link that does not
-# split (examples/two-branch-rayleigh, A[151] = 0.3 .. 1.2, BLOCKS blocks a
-# point) on one thread and on every core, run in turn RUNS times; with OLD,
-# the same sweep on every core of another build (the previous one, whose
-# points ran one after the other) in the same turns. Prints the median wall
-# seconds of each, the median of the pairwise wall ratios, and checks that
-# the tables are the same apart from the time columns.
+# Sweeps on one pool of threads, 10 points each, BLOCKS blocks a point:
+#   rayleigh   examples/two-branch-rayleigh (a link that does not split),
+#              A[151] = 0.3 .. 1.2
+#   gauss      examples/uncoded-gauss (a link that splits), Eb/N0 0 .. 9 dB
+#   gauss-rule the same with an error rule that never holds, so that every
+#              point runs in chunks with the rules tested between them
+# each on one thread and on every core, and with OLD the same on every core
+# of another build (the previous one), in turn RUNS times. Prints the median
+# wall seconds and the medians of the pairwise ratios, and checks that every
+# table is the same apart from the time columns.
 # usage: bench/sweep_pool.sh CHANSIM [RUNS] [BLOCKS] [OLD]
 set -eu
 chansim=${1:?usage: sweep_pool.sh CHANSIM [RUNS] [BLOCKS] [OLD]}
@@ -13,42 +16,51 @@ runs=${2:-5}
 blocks=${3:-300000}
 old=${4:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
-config=$here/examples/two-branch-rayleigh/diplom.ini
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sweep() {  # LABEL PROGRAM [--threads N]; with no --threads, every core
-  label=$1 program=$2
-  shift 2
-  /usr/bin/time -a -o "$work/log" -f "$label %e %U" "$program" sweep "$config" "$@" \
-    --param 'A[151]' --values 0.3:0.1:1.2 --max-blocks "$blocks" > "$work/$label.csv"
+sweep() {  # WORKLOAD LABEL PROGRAM [--threads N]; with no --threads, every core
+  workload=$1 label=$2 program=$3
+  shift 3
+  case $workload in
+    rayleigh) set -- "$here/examples/two-branch-rayleigh/diplom.ini" \
+                --param 'A[151]' --values 0.3:0.1:1.2 "$@" ;;
+    gauss) set -- "$here/examples/uncoded-gauss/diplom.ini" --ebn0 0:1:9 "$@" ;;
+    gauss-rule) set -- "$here/examples/uncoded-gauss/diplom.ini" --ebn0 0:1:9 \
+                  --stop-errors 2000000000 "$@" ;;
+  esac
+  /usr/bin/time -a -o "$work/log" -f "$workload $label %e" "$program" sweep "$@" \
+    --max-blocks "$blocks" > "$work/$workload-$label.csv" 2>/dev/null
 }
 i=0
 while [ "$i" -lt "$runs" ]; do
-  sweep one "$chansim" --threads 1
-  sweep all "$chansim"
-  [ -z "$old" ] || sweep old "$old"
+  for w in rayleigh gauss gauss-rule; do
+    sweep "$w" one "$chansim" --threads 1
+    sweep "$w" all "$chansim"
+    [ -z "$old" ] || sweep "$w" old "$old"
+  done
   i=$((i + 1))
 done
 /usr/bin/python3 - "$work" "$(nproc)" <<'PY'
 import csv, statistics, sys
 work, cores = sys.argv[1], sys.argv[2]
-rows = [line.split() for line in open(work + '/log') if line.split()[0] in ('one', 'all', 'old')]
-of = lambda label: [float(r[1]) for r in rows if r[0] == label]
-def table(label):
-    t = list(csv.reader(open('%s/%s.csv' % (work, label))))
+rows = [line.split() for line in open(work + '/log') if len(line.split()) == 3]
+def walls(w, label):
+    return [float(r[2]) for r in rows if r[0] == w and r[1] == label]
+def table(w, label):
+    t = list(csv.reader(open('%s/%s-%s.csv' % (work, w, label))))
     keep = [i for i, n in enumerate(t[0]) if n not in ('seconds', 'blocks_per_second', 'command_line')]
     return [[r[i] for i in keep] for r in t]
-assert table('all') == table('one'), 'the tables on 1 thread and on every core differ'
-one, every = of('one'), of('all')
-print('cores: %s' % cores)
-print('1 thread:    wall %.3f s (median of %d)' % (statistics.median(one), len(one)))
-print('every core:  wall %.3f s (median of %d)' % (statistics.median(every), len(every)))
-print('1 thread / every core wall, median of pairs: %.2f'
-      % statistics.median(a / b for a, b in zip(one, every)))
-old = of('old')
-if old:
-    assert table('old') == table('one'), 'the old build gives another table'
-    print('old build, every core: wall %.3f s' % statistics.median(old))
-    print('old / new on every core, median of pairs: %.2f'
-          % statistics.median(a / b for a, b in zip(old, every)))
+ratio = lambda a, b: statistics.median(x / y for x, y in zip(a, b))
+print('cores: %s; medians of %d runs' % (cores, len(walls('rayleigh', 'one'))))
+print('%-11s %10s %10s %10s %12s %12s' % ('workload', '1 thread', 'all cores', 'old, all',
+                                         '1 / all', 'old / new'))
+for w in ('rayleigh', 'gauss', 'gauss-rule'):
+    one, every, old = walls(w, 'one'), walls(w, 'all'), walls(w, 'old')
+    assert table(w, 'all') == table(w, 'one'), w + ': 1 thread and every core differ'
+    if old:
+        assert table(w, 'old') == table(w, 'one'), w + ': the old build differs'
+    print('%-11s %9.3fs %9.3fs %10s %12.2f %12s' % (
+        w, statistics.median(one), statistics.median(every),
+        '%.3fs' % statistics.median(old) if old else '-', ratio(one, every),
+        '%.2f' % ratio(old, every) if old else '-'))
 PY

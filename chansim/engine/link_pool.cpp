@@ -183,8 +183,11 @@ private:
             // One chunk of the run, with no rules: they are tested here.
             const int64_t done = item.result.counts.blocks;
             run.first = item.first + done;
-            run.last = to_the_end ? item.first + item.limit - 1
-                                  : run.first + RuleChunk(done, item.limit) - 1;
+            // With no rule the chunks only let the threads move between
+            // runs: an eighth of the run at least, for few joins.
+            int64_t chunk = RuleChunk(done, item.limit);
+            if (!Ruled(item)) chunk = std::min(item.limit - done, std::max(chunk, item.limit / 8));
+            run.last = to_the_end ? item.first + item.limit - 1 : run.first + chunk - 1;
             run.max_blocks = 0;
             run.stop_errors = 0;
             run.stop_bit_errors = 0;
