@@ -223,12 +223,13 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
         ->check(CLI::IsMember({"csv", "json"}));
     sweep->add_option("--plot", r.plot, "draw the curve with gnuplot into FILE.svg or FILE.png");
     sweep->add_option("--jobs", r.jobs, "write shard jobs into this new folder instead of running");
-    sweep->add_option("--shards", r.shards, "shards per point for --jobs")
+    sweep->add_option("--shards", r.shards,
+                      "shards per point for --jobs (1 for a link that does not split)")
         ->check(CLI::Range(1, 100000));
     sweep->add_option("--job-threads", r.job_threads,
                       "threads of each job of --jobs (default 1): run-job.sh's default and "
                       "Slurm's --cpus-per-task; CHANSIM_THREADS overrides it when the jobs run")
-        ->check(CLI::Range(1, 4096));
+        ->check(CLI::Range(1, 1024));  // what --threads of the jobs takes
     sweep->add_option("--job-time", r.job_time,
                       "Slurm's time limit of each job of --jobs: MINUTES, HOURS:MINUTES:SECONDS, "
                       "DAYS-HOURS[:MINUTES[:SECONDS]] (default: the partition's)")

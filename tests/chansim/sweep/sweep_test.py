@@ -241,6 +241,8 @@ ERROR_CASES = [
     (['uncoded.ini', '--ebn0', '1', '--job-threads', '2'], 1,
      '--job-threads and --job-time go with --jobs'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j5', '--job-threads', '0'], 2, '--job-threads'),
+    # More than a job's --threads takes: its jobs would all fail.
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j5', '--job-threads', '1025'], 2, '--job-threads'),
     # Only Slurm's digit forms reach an #SBATCH line.
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j6', '--job-time', '1:00\n#SBATCH --x'], 2,
      'is not a Slurm time limit'),
