@@ -121,7 +121,8 @@ exit "$status"
 )SH";
 
 // The folder reaches the jobs in the environment (--env carries it to other
-// hosts too): parallel's command template is a fixed text.
+// hosts too, and the threads a job runs on): parallel's command template is
+// a fixed text.
 const char kRunParallel[] = "#!/bin/sh -\n"
 R"SH(# Runs every job of this folder that has not finished, with GNU parallel.
 # Options are passed to parallel, e.g. -j 8, or --sshlogin HOST (the folder
@@ -130,7 +131,7 @@ set -eu
 )SH" CHANSIM_FOLDER_OF_SCRIPT R"SH(jobs=$(wc -l < "$dir/jobs.txt")
 CHANSIM_JOB_DIR=$dir
 export CHANSIM_JOB_DIR
-seq 1 "$jobs" | parallel --will-cite --env CHANSIM_JOB_DIR -q "$@" \
+seq 1 "$jobs" | parallel --will-cite --env CHANSIM_JOB_DIR --env CHANSIM_THREADS -q "$@" \
   sh -c 'exec "$CHANSIM_JOB_DIR/run-job.sh" "$1"' run-job.sh {}
 )SH";
 

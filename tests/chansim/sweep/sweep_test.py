@@ -1061,6 +1061,17 @@ def part_pointjobs(chansim, work):
     status, merged, err = collected(chansim, work, folder)
     check(status == 0 and without_times(merged) == without_times(direct),
           'rerun job differs: %d %s' % (status, err))
+    # CHANSIM_THREADS reaches the jobs through parallel's logins; ":" is this
+    # host, which keeps the environment anyway: other hosts get it by --env.
+    with open(driver) as f:
+        check('--env CHANSIM_THREADS' in f.read(), 'run-parallel.sh does not pass CHANSIM_THREADS')
+    os.remove(os.path.join(folder, 'results', 'p0003-s0001.json'))
+    env['CHANSIM_THREADS'] = '4'
+    status, _, err = run([driver, '--sshlogin', ':'], elsewhere, env=env)
+    check(status == 0, 'run-parallel.sh --sshlogin : status %d: %s' % (status, err))
+    with open(os.path.join(work, 'calls.txt')) as f:
+        calls = f.read().splitlines()
+    check(len(calls) == 5 and calls[4].endswith('--threads 4'), 'over ssh: %r' % calls)
     for bad in ('0', 'x', '2; touch PWNED-t', ''):
         env['CHANSIM_THREADS'] = bad
         os.remove(os.path.join(folder, 'results', 'p0002-s0001.json'))
