@@ -424,10 +424,13 @@ int RunSweepCommand(const RunOptions& options) {
     LinkPool pool;
     pool.threads = plan.rules.threads;
     pool.cancel = &sweep_interrupted;
-    pool.progress = [&](size_t i, int64_t blocks, int64_t errors) {
-        blocks_done[i].store(blocks, std::memory_order_relaxed);
-        word_errors_done[i].store(errors, std::memory_order_relaxed);
-    };
+    // The progress line is drawn only on a terminal: elsewhere the runs are
+    // not watched at all.
+    if (isatty(STDERR_FILENO) != 0)
+        pool.progress = [&](size_t i, int64_t blocks, int64_t errors) {
+            blocks_done[i].store(blocks, std::memory_order_relaxed);
+            word_errors_done[i].store(errors, std::memory_order_relaxed);
+        };
     bool ended_early = false;  // a stop, an incomplete point, a table not written, --early-stop
     pool.finished = [&](size_t i, const LinkResult& result) {
         ended_early = true;

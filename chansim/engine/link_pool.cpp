@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 // One run of the pool and where it is.
 struct Item {
     const PoolRun* run = nullptr;
-    bool chunked = false;  // its link splits: chunk by chunk on the free threads
+    bool splits = false;   // its link splits: it may run on several threads
+    bool chunked = false;  // it splits and has rules: chunk by chunk on the free threads
     bool alone = false;    // it writes while it runs: the pool to itself
     bool started = false;
     bool ended = false;    // `result` is final
@@ -56,11 +57,16 @@ public:
             item.limit = last >= r.first ? last - r.first + 1 : 0;
             // A run of no blocks still starts the link (and may stop there):
             // RunLink does that as one range.
-            item.chunked = !item.alone && item.limit > 0 && LinkSplits(link, why);
+            item.splits = !item.alone && item.limit > 0 && LinkSplits(link, why);
             item.rules.stop_errors = r.stop_errors;
             item.rules.stop_bit_errors = r.stop_bit_errors;
             item.rules.symbol_errors = CountsSymbolErrors(link.params());
             item.rules.time_limit = r.time_limit;
+            // A run with rules meets the joins of its threads at the end of
+            // every chunk anyway: its chunks go on shares of the pool. One
+            // with no rule runs as one range on the threads free when it
+            // starts (one join); on one thread nothing is shared at all.
+            item.chunked = all_ > 1 && item.splits && Ruled(item);
         }
     }
 
@@ -102,16 +108,15 @@ private:
     // Starts what may start, in the order of the runs: a run that writes
     // holds back every later one until it has been handed back. The free
     // threads are shared among the runs waiting for them: a run that does
-    // not split takes one, a chunk of a run that splits an equal share of
-    // what is free (at least one), so that several such runs go side by
-    // side with few joins of threads, and the last runs get every thread.
+    // not split takes one, a chunk of a run that splits with rules an equal
+    // share of what is free (at least one), so that several such runs go
+    // side by side with few joins of threads, and the last runs get every
+    // thread; a run that splits with no rule takes every free thread.
     void Launch(size_t next) {
         int waiting = 0;   // runs that may start now (a chunk, or a whole run)
-        int unended = 0;   // runs not yet ended
         for (size_t i = next; i < items_.size(); ++i) {
             const Item& item = items_[i];
             if (item.ended) continue;
-            ++unended;
             if (item.alone) break;
             if (!item.running) ++waiting;
         }
@@ -119,7 +124,7 @@ private:
             Item& item = items_[i];
             if (item.ended) continue;
             if (item.alone) {
-                if (!item.running && i == next && free_ == all_) Start(item, all_, false);
+                if (!item.running && i == next && free_ == all_) Start(item, all_);
                 break;
             }
             if (item.running) continue;
@@ -130,19 +135,17 @@ private:
                 item.result.cancelled = true;
                 item.ended = true;
                 --waiting;
-                --unended;
                 continue;
             }
             if (item.chunked && item.started && ChunkedRunEnds(item)) {
                 --waiting;
-                --unended;
                 continue;
             }
             if (free_ < 1) break;
-            const int threads = item.chunked ? std::max(1, free_ / std::max(waiting, 1)) : 1;
-            // The one run left with no rule to test runs the rest of its
-            // blocks as one range: the same counts, one join of its threads.
-            Start(item, threads, unended == 1 && !Ruled(item));
+            const int threads = item.chunked  ? std::max(1, free_ / std::max(waiting, 1))
+                                : item.splits ? free_
+                                              : 1;
+            Start(item, threads);
             --waiting;
         }
     }
@@ -169,7 +172,7 @@ private:
         return true;
     }
 
-    void Start(Item& item, int threads, bool to_the_end) {
+    void Start(Item& item, int threads) {
         if (!item.started) {
             item.started = true;
             item.start = Clock::now();
@@ -183,11 +186,7 @@ private:
             // One chunk of the run, with no rules: they are tested here.
             const int64_t done = item.result.counts.blocks;
             run.first = item.first + done;
-            // With no rule the chunks only let the threads move between
-            // runs: an eighth of the run at least, for few joins.
-            int64_t chunk = RuleChunk(done, item.limit);
-            if (!Ruled(item)) chunk = std::min(item.limit - done, std::max(chunk, item.limit / 8));
-            run.last = to_the_end ? item.first + item.limit - 1 : run.first + chunk - 1;
+            run.last = run.first + RuleChunk(done, item.limit) - 1;
             run.max_blocks = 0;
             run.stop_errors = 0;
             run.stop_bit_errors = 0;

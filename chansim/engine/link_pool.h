@@ -4,8 +4,9 @@
 // of threads, and the results come back in the order of the runs. A run
 // whose link does not split takes one thread of the pool for the whole run,
 // so that such runs go side by side; a run whose link splits goes chunk by
-// chunk (the chunks of engine/run_rules.h, its rules tested between them),
-// each chunk on the threads of the pool that are free when it starts. A run
+// chunk when it has rules (the chunks of engine/run_rules.h, its rules
+// tested between them), each chunk on an equal share of the threads free
+// when it starts, and as one range on every free thread when it has none. A run
 // that writes while its blocks run (LinkWritesWhileRunning) has the pool to
 // itself: it starts when every run before it has been handed back, and no
 // later run starts before it has been.
