@@ -425,7 +425,6 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
                      "below about 1e-3 fall under Gaussian theory; --noise normal gives the "
                      "textbook tail");
     py::object early_stop_after = py::none();
-    auto storage = std::make_unique<TrialStorage>();
     ParameterStore P;
     for (size_t i = 0; i < plan.values.size(); ++i) {
         if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) throw py::value_error(error);
@@ -436,29 +435,14 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
         std::atomic<bool> cancel{false};
         std::atomic<int64_t> blocks_done{0}, errors_done{0};
-        RunControl control;
-        control.threads = threads;
-        control.blocks_done = &blocks_done;
-        control.word_errors_done = &errors_done;
-        control.stop = &cancel;
-        RunRules rules;
-        rules.stop_errors = stop_errors;
-        rules.symbol_errors = plan.symbol_source;
-        rules.stop_bit_errors = a.stop_bit_errors;
-        rules.time_limit = time_limit;
-        RunEnd end = RunEnd::kBlocks;
+        SweepWatch watch;
+        watch.blocks_done = &blocks_done;
+        watch.word_errors_done = &errors_done;
+        watch.stop = &cancel;
         RunStop stop;
-        Watched([&] {
-            const auto started = std::chrono::steady_clock::now();
-            stop = RunBlocksUnderRules(P, *storage, 1, P.M, rules, control, point.counts, end);
-            point.seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - started).count();
-        }, cancel, blocks_done, errors_done, progress);
+        Watched([&] { stop = RunSweepPoint(P, plan, point, watch); }, cancel, blocks_done,
+                errors_done, progress);
         if (stop) RaiseStop(stop, link.source().path);
-        if (end == RunEnd::kCancelled) point.complete = false;
-        if (end == RunEnd::kErrors) point.stopped_by = StopReason::kErrors;
-        if (end == RunEnd::kBitErrors) point.stopped_by = StopReason::kBitErrors;
-        if (end == RunEnd::kBlocks) point.stopped_by = StopReason::kBlocks;
-        if (end == RunEnd::kTime) point.stopped_by = StopReason::kTime;
         const nlohmann::ordered_json row = SweepRow(plan, point);
         csv += (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
         if (!point.complete) {

@@ -159,7 +159,9 @@ void RunShardCommand(const RunOptions& options) {
     const Link& link = *build.link;
     const ParameterStore& params = link.params();
     std::string reason;
-    if (!LinkSplits(link, reason))
+    // A link that does not split runs its blocks from the first on one
+    // thread: a range from block 1 is one it can run.
+    if (first > 1 && !LinkSplits(link, reason))
         Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
     if (last > params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +
@@ -259,7 +261,10 @@ void RunShardCommand(const RunOptions& options) {
     };
 
     RangeSteps steps;
-    steps.splits = true;  // checked above
+    // A link that does not split runs from block 1 on one thread; its
+    // counts when stopped are those of its first blocks.
+    std::string one_thread;
+    steps.splits = LinkSplits(link, one_thread);
     steps.run = [&](int64_t from, int64_t to) {
         LinkRun run;
         run.first = from;

@@ -22,6 +22,8 @@ struct SweepRequest {
     std::string plot;          // --plot FILE.svg|FILE.png
     std::string jobs;          // --jobs DIR
     int shards = 1;            // --shards K
+    int job_threads = 1;       // --job-threads N: threads of each job of a job folder
+    std::string job_time;      // --job-time T: Slurm's time limit of each job ("": Slurm's default)
     std::string collect;       // --collect DIR
 };
 

@@ -1,10 +1,7 @@
 // Running the points of a sweep.
 #include "app/sweep.h"
 
-#include <chrono>
-
 #include "engine/checks.h"
-#include "app/program_exit.h"
 #include "base/model_table.h"
 
 const char* StopReasonName(StopReason reason) {
@@ -81,27 +78,42 @@ bool PreparePoint(const ParameterStore& base, const SweepPlan& plan, int i, Para
     return true;
 }
 
-void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
-                   SweepPoint& point, const SweepWatch& watch) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    point.counts = RunCounts{};
-    RunControl control;
-    control.threads = plan.rules.threads;
-    control.blocks_done = watch.blocks_done;
-    control.word_errors_done = watch.word_errors_done;
-    control.stop = watch.stop;
-    RunRules rules;
-    rules.stop_errors = plan.rules.stop_errors;
-    rules.symbol_errors = plan.symbol_source;
-    rules.stop_bit_errors = plan.rules.stop_bit_errors;
-    rules.time_limit = plan.rules.time_limit;
-    RunEnd end = RunEnd::kBlocks;
-    ExitOnStop(RunBlocksUnderRules(P, T, 1, P.M, rules, control, point.counts, end));
-    if (end == RunEnd::kCancelled) point.complete = false;
-    if (end == RunEnd::kErrors) point.stopped_by = StopReason::kErrors;
-    if (end == RunEnd::kBitErrors) point.stopped_by = StopReason::kBitErrors;
-    if (end == RunEnd::kBlocks) point.stopped_by = StopReason::kBlocks;
-    if (end == RunEnd::kTime) point.stopped_by = StopReason::kTime;
-    point.seconds = std::chrono::duration<long double>(Clock::now() - start).count();
+LinkRun SweepPointRun(const SweepPlan& plan) {
+    LinkRun run;
+    run.first = 1;
+    run.last = LinkRun::kToM;
+    run.threads = plan.rules.threads;
+    run.stop_errors = plan.rules.stop_errors;
+    run.stop_bit_errors = plan.rules.stop_bit_errors;
+    run.time_limit = plan.rules.time_limit;
+    return run;
+}
+
+void TakeSweepResult(const LinkResult& result, SweepPoint& point) {
+    point.counts = result.counts;
+    point.seconds = result.seconds;
+    switch (result.ended) {
+        case RunEnd::kCancelled: point.complete = false; break;
+        case RunEnd::kErrors: point.stopped_by = StopReason::kErrors; break;
+        case RunEnd::kBitErrors: point.stopped_by = StopReason::kBitErrors; break;
+        case RunEnd::kBlocks: point.stopped_by = StopReason::kBlocks; break;
+        case RunEnd::kTime: point.stopped_by = StopReason::kTime; break;
+    }
+}
+
+RunStop RunSweepPoint(const ParameterStore& P, const SweepPlan& plan, SweepPoint& point,
+                      const SweepWatch& watch) {
+    LinkSource source;
+    source.path = plan.config_path;
+    const std::shared_ptr<const Link> link = LinkFromStore(source, P);
+    LinkRun run = SweepPointRun(plan);
+    run.cancel = watch.stop;
+    if (watch.blocks_done != nullptr || watch.word_errors_done != nullptr)
+        run.progress = [&watch](int64_t blocks, int64_t errors) {
+            if (watch.blocks_done != nullptr) watch.blocks_done->store(blocks);
+            if (watch.word_errors_done != nullptr) watch.word_errors_done->store(errors);
+        };
+    const LinkResult result = RunLink(*link, run);
+    TakeSweepResult(result, point);
+    return result.stop;
 }

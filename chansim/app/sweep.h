@@ -10,6 +10,7 @@
 #include "base/blocks.h"
 #include "base/parameters.h"
 #include "engine/intervals.h"
+#include "engine/link.h"
 #include "engine/run_counts.h"
 #include "engine/run_rules.h"
 #include "engine/sweep_values.h"
@@ -96,12 +97,20 @@ struct SweepWatch {
     std::atomic<bool>* stop = nullptr;  // set by Ctrl-C: the point ends after whole blocks
 };
 
-// Runs one point on P (checked, value stored, M set to the block limit),
-// chunk after chunk, testing the rules between chunks in the order errors,
-// blocks, time; with no error or time rule, as one range. A stop request
-// ends it with complete = false.
-void RunSweepPoint(ParameterStore& P, TrialStorage& T, const SweepPlan& plan,
-                   SweepPoint& point, const SweepWatch& watch = SweepWatch{});
+// The engine's run of a point: its blocks 1..M (M the point's block limit)
+// under the plan's rules, tested between chunks in the order errors, bit
+// errors, blocks, time; with no error or time rule, one range.
+LinkRun SweepPointRun(const SweepPlan& plan);
+
+// The point's counts, what ended it and its time, from the result of its
+// run (a run ended by the stop flag is incomplete).
+void TakeSweepResult(const LinkResult& result, SweepPoint& point);
+
+// Runs one point alone on its checked store P (value stored, M set to the
+// block limit) with the plan's threads. A run-time stop comes back as the
+// value, with the counts before it.
+[[nodiscard]] RunStop RunSweepPoint(const ParameterStore& P, const SweepPlan& plan,
+                                    SweepPoint& point, const SweepWatch& watch = SweepWatch{});
 
 // The code-dimension checks of a run on P, and their adjustment, without
 // the plain run's report and stop: false with a one-line reason (NS, JU

@@ -31,6 +31,7 @@
 #include "app/progress.h"
 #include "base/stops.h"
 #include "engine/link.h"
+#include "engine/link_pool.h"
 #include "engine/run_counts.h"
 #include "app/sweep.h"
 #include "app/sweep_jobs.h"
@@ -182,6 +183,138 @@ int Collect(const SweepRequest& r) {
     return Finish(r, table, collected.configuration, collected.plan, collected.points, status);
 }
 
+// 0 when every point of the plan can be cut into shards. A link that does
+// not split runs each point as one job of all its blocks from the first:
+// shards of it could not run (status 2, the reason naming the point and the
+// model); a point that cannot be prepared is status 1 with why.
+int ShardsRefused(const SweepPlan& plan, const ParameterStore& base, const LinkSource& source,
+                  int shards, std::string& error) {
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        ParameterStore P;
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return 1;
+        std::string reason;
+        if (!LinkSplits(*LinkFromStore(source, P), reason)) {
+            error = "--shards " + std::to_string(shards) + ": point " + plan.param + " = " +
+                    plan.values[i] + " cannot be cut into shards, its blocks run on one thread " +
+                    "from the first: " + reason + "; give --shards 1 for one job per point";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// How the table goes out while the points run.
+struct TableStream {
+    FILE* table = nullptr;
+    bool text = false;    // the table to read on a terminal
+    bool stream = false;  // each row written as its point is handed back
+};
+
+// Runs the points of the plan on one pool of the plan's threads, each
+// point's store made from `base`, and writes their rows as they come back.
+// -1 when the sweep goes on to its table (the points handed back in
+// `points`, the last one incomplete after Ctrl-C); otherwise the status the
+// sweep ends with, after its line on standard error.
+int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSource& source,
+              const TableStream& out, std::vector<SweepPoint>& points) {
+    // Every point's link first; a point that cannot be prepared ends the
+    // sweep after the points before it, as when the points ran in turn.
+    std::vector<PoolRun> runs;
+    std::string prepare_error;
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        ParameterStore P;
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, prepare_error)) break;
+        runs.push_back(PoolRun{LinkFromStore(source, P), SweepPointRun(plan)});
+    }
+    // The points run on one pool (engine/link_pool.h). Their results come
+    // back in point order, and so go the rows, the warnings and the stops,
+    // as if the points had run one after the other.
+    std::vector<std::atomic<int64_t>> blocks_done(runs.size());
+    std::vector<std::atomic<int64_t>> word_errors_done(runs.size());
+    std::unique_ptr<ProgressDisplay> progress;
+    auto show_progress = [&](size_t i) {
+        progress = std::make_unique<ProgressDisplay>();
+        progress->total_blocks = runs[i].link->params().M;
+        progress->blocks_done = &blocks_done[i];
+        progress->word_errors_done = &word_errors_done[i];
+        progress->point = static_cast<int>(i) + 1;
+        progress->points = static_cast<int>(plan.values.size());
+        SweepPoint shown;
+        shown.value = plan.values[i];
+        shown.has_ebn0 = plan.ebn0;
+        if (plan.ebn0) shown.ebn0_db = plan.ebn0_db[i];
+        progress->point_label = PointLabel(plan, shown);
+        progress->error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
+        progress->time_limit = plan.rules.time_limit;
+        StartProgress(*progress);
+    };
+    RunStop stop;
+    int write_errno = 0;
+    LinkPool pool;
+    pool.threads = plan.rules.threads;
+    pool.cancel = &sweep_interrupted;
+    // The progress line is drawn only on a terminal: elsewhere the runs are
+    // not watched at all.
+    if (isatty(STDERR_FILENO) != 0)
+        pool.progress = [&](size_t i, int64_t blocks, int64_t errors) {
+            blocks_done[i].store(blocks, std::memory_order_relaxed);
+            word_errors_done[i].store(errors, std::memory_order_relaxed);
+        };
+    bool ended_early = false;  // a stop, an incomplete point, a table not written, --early-stop
+    pool.finished = [&](size_t i, const LinkResult& result) {
+        ended_early = true;
+        StopProgress(*progress);
+        progress.reset();
+        if (result.stop) {
+            stop = result.stop;
+            return false;
+        }
+        SweepPoint point;
+        point.store = runs[i].link->params();
+        point.value = plan.values[i];
+        point.has_ebn0 = plan.ebn0;
+        if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
+        TakeSweepResult(result, point);
+        points.push_back(point);
+        if (out.stream) {
+            const nlohmann::ordered_json row = SweepRow(plan, point);
+            const std::string text =
+                out.text ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
+                           : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
+            if (!WriteAll(out.table, text)) {
+                write_errno = errno != 0 ? errno : EIO;
+                return false;
+            }
+        }
+        if (!point.complete) return false;
+        const std::string warning = ShortPointWarning(plan, point);
+        if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
+        const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
+                               point.counts.bit_errors == 0;
+        if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
+            std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
+                                 "later point(s) are not run\n",
+                         i + 1, plan.values.size() - i - 1);
+            return false;
+        }
+        if (i + 1 < runs.size()) show_progress(i + 1);
+        ended_early = false;
+        return true;
+    };
+    if (!runs.empty()) {
+        show_progress(0);
+        RunLinkPool(runs, pool);
+        if (progress) StopProgress(*progress);
+        progress.reset();
+    }
+    ExitOnStop(stop);
+    if (write_errno != 0)
+        return Fail(std::string("cannot write the table: ") + std::strerror(write_errno),
+                    kTableNotWritten);
+    if (!prepare_error.empty() && !ended_early) return Fail(prepare_error);
+    return -1;
+}
+
 }  // namespace
 
 void AddSweepCommand(CLI::App& app, RunOptions& options) {
@@ -223,8 +356,34 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
         ->check(CLI::IsMember({"csv", "json"}));
     sweep->add_option("--plot", r.plot, "draw the curve with gnuplot into FILE.svg or FILE.png");
     sweep->add_option("--jobs", r.jobs, "write shard jobs into this new folder instead of running");
-    sweep->add_option("--shards", r.shards, "shards per point for --jobs")
+    sweep->add_option("--shards", r.shards,
+                      "shards per point for --jobs (1 for a link that does not split)")
         ->check(CLI::Range(1, 100000));
+    sweep->add_option("--job-threads", r.job_threads,
+                      "threads of each job of --jobs (default 1): run-job.sh's default and "
+                      "Slurm's --cpus-per-task; CHANSIM_THREADS overrides it when the jobs run")
+        ->check(CLI::Range(1, 1024));  // what --threads of the jobs takes
+    sweep->add_option("--job-time", r.job_time,
+                      "Slurm's time limit of each job of --jobs: MINUTES, HOURS:MINUTES:SECONDS, "
+                      "DAYS-HOURS[:MINUTES[:SECONDS]] (default: the partition's)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                if (IsSlurmTime(text)) return std::string();
+                // The value shown on the one line of the error, control bytes escaped.
+                std::string shown;
+                for (unsigned char c : text) {
+                    if (c >= 0x20 && c != 0x7f) {
+                        shown += static_cast<char>(c);
+                    } else {
+                        char escape[8];
+                        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+                        shown += escape;
+                    }
+                }
+                return "'" + shown + "' is not a Slurm time limit (digits: M, M:S, H:M:S, D-H, "
+                                     "D-H:M or D-H:M:S)";
+            },
+            "TIME"));
     sweep->add_option("--collect", r.collect, "merge the finished jobs of a job folder");
     sweep->callback([&r] { r.given = true; });
     sweep->fallthrough();  // --threads, --set, --seed, --noise also after "sweep"
@@ -258,6 +417,8 @@ int RunSweepCommand(const RunOptions& options) {
     if (!r.ebn0.empty() && !r.param.empty() && r.param != "A[151]")
         return Fail("--ebn0 sets A[151]; it does not go with --param " + r.param);
     if (r.jobs.empty() && r.shards != 1) return Fail("--shards goes with --jobs");
+    if (r.jobs.empty() && (r.job_threads != 1 || !r.job_time.empty()))
+        return Fail("--job-threads and --job-time go with --jobs");
     if (!r.jobs.empty() && (r.stop_errors > 0 || r.stop_bit_errors > 0 || r.early_stop ||
                             !r.time_limit.empty()))
         return Fail("--stop-errors, --stop-bit-errors, --early-stop and --time-limit do not "
@@ -326,9 +487,14 @@ int RunSweepCommand(const RunOptions& options) {
         job.chansim = ProgramPath();
         job.config_bytes = config_bytes;
         job.extra_records = options.sets;
+        job.threads = r.job_threads;
+        job.time = r.job_time;
+        if (r.shards > 1)
+            if (const int refused = ShardsRefused(plan, base, source, r.shards, error))
+                return Fail(error, refused);
         if (!WriteJobFolder(base, checked, plan, job, error)) return Fail(error);
         std::fprintf(stderr, "chansim: sweep: jobs written to %s: run %s/run-parallel.sh or "
-                             "sbatch %s/slurm-array.sbatch, then chansim sweep --collect %s\n",
+                             "%s/submit-slurm.sh, then chansim sweep --collect %s\n",
                      r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str());
         return 0;
     }
@@ -342,55 +508,8 @@ int RunSweepCommand(const RunOptions& options) {
                              "whose tail is short: error rates below about 1e-3 fall under "
                              "Gaussian theory; --noise normal gives the textbook tail\n");
     signal(SIGINT, OnSweepInterrupt);
-    ParameterStore P;
-    std::unique_ptr<TrialStorage> storage(new TrialStorage());
-    for (size_t i = 0; i < plan.values.size(); ++i) {
-        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return Fail(error);
-        SweepPoint point;
-        point.store = P;
-        point.value = plan.values[i];
-        point.has_ebn0 = plan.ebn0;
-        if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
-        std::atomic<int64_t> blocks_done{0};
-        std::atomic<int64_t> word_errors_done{0};
-        SweepWatch watch;
-        watch.blocks_done = &blocks_done;
-        watch.word_errors_done = &word_errors_done;
-        watch.stop = &sweep_interrupted;
-        ProgressDisplay progress;
-        progress.total_blocks = P.M;
-        progress.blocks_done = &blocks_done;
-        progress.word_errors_done = &word_errors_done;
-        progress.point = static_cast<int>(i) + 1;
-        progress.points = static_cast<int>(plan.values.size());
-        progress.point_label = PointLabel(plan, point);
-        progress.error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
-        progress.time_limit = plan.rules.time_limit;
-        StartProgress(progress);
-        RunSweepPoint(P, *storage, plan, point, watch);
-        StopProgress(progress);
-        points.push_back(point);
-        if (stream) {
-            const nlohmann::ordered_json row = SweepRow(plan, point);
-            const std::string text =
-                text_table ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
-                           : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
-            if (!WriteAll(table, text))
-                return Fail(std::string("cannot write the table: ") + std::strerror(errno),
-                        kTableNotWritten);
-        }
-        if (!point.complete) break;
-        const std::string warning = ShortPointWarning(plan, point);
-        if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
-        const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
-                               point.counts.bit_errors == 0;
-        if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
-            std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
-                                 "later point(s) are not run\n",
-                         i + 1, plan.values.size() - i - 1);
-            break;
-        }
-    }
+    const int ended = RunPoints(plan, base, source, TableStream{table, text_table, stream}, points);
+    if (ended >= 0) return ended;
     ConsoleFlush();
     if (!points.empty() && !points.back().complete) {
         // Ctrl-C: the rows so far, the last one marked incomplete.

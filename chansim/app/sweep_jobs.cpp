@@ -87,10 +87,13 @@ std::string JobId(size_t point, int shard) {
 const char kRunJob[] = "#!/bin/sh -\n"
 R"SH(# Runs job N of this folder (line N of jobs.txt) unless its counts are there.
 # CHANSIM names the program when it lives elsewhere on this host (else the
-# file "program" of this folder does); CHANSIM_THREADS gives each job more
-# than one thread.
+# file "program" of this folder does); CHANSIM_THREADS is the number of
+# threads the job runs on (default @THREADS@; the Slurm script sets it to the
+# CPUs of its task).
 set -eu
-)SH" CHANSIM_FOLDER_OF_SCRIPT R"SH(case "${1:-}" in ''|*[!0-9]*) echo "run-job.sh: give a job number (a line of jobs.txt)" >&2; exit 2;; esac
+)SH" CHANSIM_FOLDER_OF_SCRIPT R"SH(threads=${CHANSIM_THREADS:-@THREADS@}
+case $threads in ''|*[!0-9]*|0*) echo "run-job.sh: CHANSIM_THREADS is not a number of threads from 1" >&2; exit 2;; esac
+case "${1:-}" in ''|*[!0-9]*) echo "run-job.sh: give a job number (a line of jobs.txt)" >&2; exit 2;; esac
 line=$(sed -n "${1}p" "$dir/jobs.txt")
 [ -n "$line" ] || { echo "run-job.sh: no job $1 in $dir/jobs.txt" >&2; exit 2; }
 n=$1
@@ -111,14 +114,15 @@ if [ -z "$chansim" ]; then
 fi
 status=0
 "$chansim" "$dir/points/$point" --blocks "$range" --counts "$dir/results/$id.json" \
-  --threads "${CHANSIM_THREADS:-1}"@OPTIONS@ \
+  --threads "$threads"@OPTIONS@ \
   >"$dir/logs/$id.out" 2>"$dir/logs/$id.err" || status=$?
 [ "$status" -eq 0 ] || echo "run-job.sh: job $id failed (status $status), see $dir/logs/$id.err" >&2
 exit "$status"
 )SH";
 
 // The folder reaches the jobs in the environment (--env carries it to other
-// hosts too): parallel's command template is a fixed text.
+// hosts too, and the threads a job runs on): parallel's command template is
+// a fixed text.
 const char kRunParallel[] = "#!/bin/sh -\n"
 R"SH(# Runs every job of this folder that has not finished, with GNU parallel.
 # Options are passed to parallel, e.g. -j 8, or --sshlogin HOST (the folder
@@ -127,7 +131,7 @@ set -eu
 )SH" CHANSIM_FOLDER_OF_SCRIPT R"SH(jobs=$(wc -l < "$dir/jobs.txt")
 CHANSIM_JOB_DIR=$dir
 export CHANSIM_JOB_DIR
-seq 1 "$jobs" | parallel --will-cite --env CHANSIM_JOB_DIR -q "$@" \
+seq 1 "$jobs" | parallel --will-cite --env CHANSIM_JOB_DIR --env CHANSIM_THREADS -q "$@" \
   sh -c 'exec "$CHANSIM_JOB_DIR/run-job.sh" "$1"' run-job.sh {}
 )SH";
 
@@ -139,12 +143,36 @@ const char kSlurmArray[] = R"SH(#!/bin/sh
 #SBATCH --job-name=chansim-sweep
 #SBATCH --array=1-@JOBS@
 #SBATCH --ntasks=1
-#SBATCH --output=/dev/null
+#SBATCH --cpus-per-task=@THREADS@
+@TIME@#SBATCH --open-mode=append
 # One array task per line of jobs.txt; a task whose counts exist ends at once.
+# Each job runs on the CPUs of its task: sbatch --cpus-per-task N (or
+# submit-slurm.sh with CHANSIM_THREADS=N) gives it N threads; sbatch --time
+# or SBATCH_TIMELIMIT sets its time limit. Slurm's own log of a task
+# (slurm-JOB_TASK.out) goes into the folder it is submitted from:
+# submit-slurm.sh submits from logs/ of this folder.
 set -eu
 dir=$(printf '@DIR@' && echo .)
 dir=${dir%.}
+CHANSIM_THREADS=${SLURM_CPUS_PER_TASK:-@THREADS@}
+export CHANSIM_THREADS
 exec "$dir/run-job.sh" "$SLURM_ARRAY_TASK_ID"
+)SH";
+
+// Submits the Slurm script from the folder's logs/, so that Slurm writes
+// each task's log there; further options go to sbatch.
+const char kSubmitSlurm[] = "#!/bin/sh -\n"
+R"SH(# Submits slurm-array.sbatch of this folder from its logs/ folder, so that
+# Slurm's log of each task is logs/slurm-JOB_TASK.out. Options go to sbatch
+# (e.g. --time=2:00:00, --partition=P); CHANSIM_THREADS=N asks N CPUs per
+# task (--cpus-per-task), which is the threads each job runs on.
+set -eu
+)SH" CHANSIM_FOLDER_OF_SCRIPT R"SH(case ${CHANSIM_THREADS:-1} in ''|*[!0-9]*|0*) echo "submit-slurm.sh: CHANSIM_THREADS is not a number of threads from 1" >&2; exit 2;; esac
+cd -- "$dir/logs"
+if [ -n "${CHANSIM_THREADS:-}" ]; then
+  exec sbatch --cpus-per-task="$CHANSIM_THREADS" "$@" ../slurm-array.sbatch
+fi
+exec sbatch "$@" ../slurm-array.sbatch
 )SH";
 
 #undef CHANSIM_FOLDER_OF_SCRIPT
@@ -626,10 +654,19 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     }
     files.push_back({"jobs.txt", jobs_text, 0644});
     files.push_back({"program", request.chansim, 0644});
+    // Only numbers and checked fixed forms go into the scripts' texts.
+    const std::string threads = std::to_string(request.threads);
+    if (request.threads < 1 || (!request.time.empty() && !IsSlurmTime(request.time))) {
+        error = "the threads or the time limit of the jobs is not a number or a Slurm time";
+        return false;
+    }
     files.push_back({"run-job.sh",
-                     Replace(kRunJob, "@OPTIONS@", plan.noise == "normal" ? " --noise normal" : ""),
+                     Replace(Replace(kRunJob, "@OPTIONS@",
+                                     plan.noise == "normal" ? " --noise normal" : ""),
+                             "@THREADS@", threads),
                      0755});
     files.push_back({"run-parallel.sh", kRunParallel, 0755});
+    files.push_back({"submit-slurm.sh", kSubmitSlurm, 0755});
 
     if (mkdir(dir.c_str(), 0755) != 0) {
         error = errno == EEXIST ? "job folder \"" + dir + "\" exists already; give a new folder"
@@ -639,7 +676,12 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     }
     const std::string absolute = AbsolutePath(dir);
     files.push_back({"slurm-array.sbatch",
-                     Replace(Replace(kSlurmArray, "@JOBS@", std::to_string(jobs.size())),
+                     Replace(Replace(Replace(Replace(kSlurmArray, "@JOBS@",
+                                                     std::to_string(jobs.size())),
+                                             "@THREADS@", threads),
+                                     "@TIME@",
+                                     request.time.empty() ? std::string()
+                                                          : "#SBATCH --time=" + request.time + "\n"),
                              "@DIR@", OctalEscapes(absolute)),
                      0755});
     Json doc;
@@ -686,6 +728,29 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         written.push_back(f.name);
     }
     return true;
+}
+
+bool IsSlurmTime(const std::string& text) {
+    // At most four fields of 1 to 9 digits: [DAYS-]A[:B[:C]], where a day
+    // count takes hours after it (so at most DAYS-H:M:S).
+    if (text.empty() || text.size() > 40) return false;
+    size_t at = 0;
+    const size_t dash = text.find('-');
+    if (dash != std::string::npos) at = dash + 1;
+    auto digits = [](const std::string& part) {
+        return !part.empty() && part.size() <= 9 &&
+               part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dash != std::string::npos && !digits(text.substr(0, dash))) return false;
+    int fields = 0;
+    for (size_t from = at;; ++fields) {
+        const size_t colon = text.find(':', from);
+        if (!digits(text.substr(from, colon == std::string::npos ? std::string::npos : colon - from)))
+            return false;
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    return fields <= 2;
 }
 
 bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& error) {

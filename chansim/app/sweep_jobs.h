@@ -11,6 +11,8 @@
 // DIR/run-job.sh N      runs job line N unless its counts exist
 // DIR/run-parallel.sh   every job not yet done, through GNU parallel
 // DIR/slurm-array.sbatch  one array task per job line
+// DIR/submit-slurm.sh   submits it from DIR/logs, so that Slurm's own log of
+//                       each task lands there
 // DIR/results/ID.json   the counts of a finished job
 // DIR/logs/ID.out, .err what a job printed
 #pragma once
@@ -26,6 +28,8 @@
 struct JobFolderRequest {
     std::string dir;
     int shards = 1;
+    int threads = 1;       // threads of each job: run-job.sh's default, Slurm's CPUs per task
+    std::string time;      // Slurm's time limit of a job (IsSlurmTime), "" for the default
     std::string chansim;  // the program the jobs run (absolute path)
     std::string config_bytes;
     std::vector<std::string> extra_records;  // "NAME=VALUE" from --set and --seed
@@ -36,6 +40,11 @@ struct JobFolderRequest {
 // a failed write removes what was written. sweep.json comes last.
 bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
                     const SweepPlan& plan, const JobFolderRequest& request, std::string& error);
+
+// Whether the text is a time limit in one of Slurm's forms, all digits:
+// MINUTES, MINUTES:SECONDS, HOURS:MINUTES:SECONDS, DAYS-HOURS,
+// DAYS-HOURS:MINUTES or DAYS-HOURS:MINUTES:SECONDS.
+bool IsSlurmTime(const std::string& text);
 
 struct CollectedSweep {
     SweepPlan plan;

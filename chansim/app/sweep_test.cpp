@@ -34,10 +34,8 @@ ParameterStore Link(int32_t source) {
 }
 
 SweepPoint RunPoint(const ParameterStore& base, const SweepPlan& plan) {
-    ParameterStore P = base;
-    auto storage = std::make_unique<TrialStorage>();
     SweepPoint point;
-    RunSweepPoint(P, *storage, plan, point);
+    EXPECT_FALSE(RunSweepPoint(base, plan, point));
     return point;
 }
 

@@ -9,6 +9,8 @@
 #include "engine/checks.h"
 #include "engine/config.h"
 #include "engine/trials.h"
+#include "modem/parameter_names.h"
+#include "modem/symbol_chain.h"
 
 struct LinkBuilder {
     static std::shared_ptr<Link> Make(const LinkSource& source) {
@@ -111,6 +113,12 @@ LinkBuild BuildLink(const LinkSource& source) {
     return build;
 }
 
+std::shared_ptr<const Link> LinkFromStore(const LinkSource& source, const ParameterStore& P) {
+    std::shared_ptr<Link> link = LinkBuilder::Make(source);
+    LinkBuilder::Params(*link) = P;
+    return link;
+}
+
 LinkResult RunLink(const Link& link, const LinkRun& run) {
     LinkResult result;
     // The run's own records, outside the stack: a copy of the link's store
@@ -133,6 +141,7 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
         ProgressWatch watch(run.progress, blocks_done, word_errors_done);
         RunRules rules;
         rules.stop_errors = run.stop_errors;
+        rules.stop_bit_errors = run.stop_bit_errors;
         rules.symbol_errors = CountsSymbolErrors(state->params);
         rules.time_limit = run.time_limit;
         result.stop = RunBlocksUnderRules(state->params, state->trials, run.first, last, rules,
@@ -162,6 +171,41 @@ const char* RunEndName(RunEnd end) {
 
 bool LinkSplits(const Link& link, std::string& reason) {
     return CanSplitRun(link.params(), reason);
+}
+
+bool LinkWritesWhileRunning(const Link& link, std::string& what) {
+    const ParameterStore& P = link.params();
+    // The families' tables say which selector values run a placeholder; the
+    // interference components are switched on by their entry above 0.
+    for (const ModelFamily* family : AllModelFamilies()) {
+        if (family->selector > 0) {
+            const int32_t value = P.V[family->selector];
+            const SelectorValue* row = family->Find(value);
+            if (row == nullptr || row->kind == ModelKind::kPlaceholder) {
+                what = std::string(family->name) + " V[" + std::to_string(family->selector) +
+                       "] = " + std::to_string(value);
+                return true;
+            }
+            continue;
+        }
+        for (const SelectorValue& row : family->values) {
+            if (row.kind == ModelKind::kPlaceholder && P.A[row.value] > 0.0L) {
+                what = std::string(family->name) + " A[" + std::to_string(row.value) + "] > 0";
+                return true;
+            }
+        }
+    }
+    SymbolChain chain;
+    BuildSymbolChain(P.V, chain);
+    if (chain.announced_signal) {
+        what = "the signal type V[9] = " + std::to_string(P.V[selector::kSignal]);
+        return true;
+    }
+    if (P.V[selector::kExtraStatistics] != 0) {
+        what = "the extra statistics V[10] = " + std::to_string(P.V[selector::kExtraStatistics]);
+        return true;
+    }
+    return false;
 }
 
 ParameterStore LinkResults(const Link& link, const RunCounts& counts) {

@@ -77,6 +77,10 @@ LinkBuild BuildLink(const LinkSource& source);
 // The reading alone, with no checks, into a store of the caller's (a sweep
 // varies a parameter before it checks each point).
 [[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P);
+// A link on a store that the caller made from ReadLink of `source`: a point
+// of a sweep, with its value stored, the code-dimension checks made on it
+// and M set to the point's block limit. The store is taken as it is.
+std::shared_ptr<const Link> LinkFromStore(const LinkSource& source, const ParameterStore& P);
 
 // One problem of a check as values: where it is and what is wrong.
 struct LinkProblem {
@@ -135,6 +139,7 @@ struct LinkRun {
     // neither the blocks run as one range.
     int64_t stop_errors = 0;   // end at this many word errors (symbol errors for a symbol
                                // source); 0: no such rule
+    int64_t stop_bit_errors = 0;  // end at this many information-bit errors; 0: no such rule
     long double time_limit = 0.0L;  // end after this many seconds; 0: no such rule
     int64_t max_blocks = 0;    // run at most this many blocks from `first`; 0: to `last`
     // Set by the caller at any time: the run ends after whole blocks and
@@ -159,13 +164,23 @@ struct LinkResult {
 // Runs blocks first..last of the link on a fresh copy of its records.
 LinkResult RunLink(const Link& link, const LinkRun& run);
 
-// "blocks", "errors", "bit_errors", "time" or "cancel": what ended a run, as a sweep's
-// table names it.
+// "blocks", "errors", "bit_errors", "time" or "cancel": what ended a run, as
+// a sweep's table names it.
 const char* RunEndName(RunEnd end);
 
 // Whether the link's blocks can be run apart (by jump-ahead) and on several
 // threads with the same counts; `reason` says why not.
 bool LinkSplits(const Link& link, std::string& reason);
+
+// Whether the link's blocks write to the console or count a placeholder
+// while they run (a reserved model, the announcement of a signal type
+// outside the list, the extra statistics, a selector value outside a
+// model's list, which writes its message and stops), or at its start (a
+// reserved code, whose table is never built, in a link that otherwise
+// splits); `what` names the first such model. Such a run must have the
+// console to itself, and be run as one range: the console is the process's
+// one screen, and the placeholder tally counts every run and every start.
+bool LinkWritesWhileRunning(const Link& link, std::string& what);
 
 // The link's store with the results B[1]..B[4] rebuilt from counts of the
 // whole run, as the report prints them.

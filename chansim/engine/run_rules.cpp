@@ -9,6 +9,24 @@ int64_t RuleChunk(int64_t done, int64_t limit) {
     return chunk;
 }
 
+bool RuleEndsRun(const RunRules& rules, bool cancelled, const RunCounts& run, int64_t limit,
+                 long double elapsed, RunEnd& end) {
+    const int64_t errors = rules.symbol_errors ? run.symbol_errors : run.word_errors;
+    if (cancelled)
+        end = RunEnd::kCancelled;
+    else if (rules.stop_errors > 0 && errors >= rules.stop_errors)
+        end = RunEnd::kErrors;
+    else if (rules.stop_bit_errors > 0 && run.bit_errors >= rules.stop_bit_errors)
+        end = RunEnd::kBitErrors;
+    else if (run.blocks >= limit)
+        end = RunEnd::kBlocks;
+    else if (rules.time_limit > 0.0L && elapsed >= rules.time_limit)
+        end = RunEnd::kTime;
+    else
+        return false;
+    return true;
+}
+
 bool CountsSymbolErrors(const ParameterStore& P) { return P.V[1] == 5 || P.V[1] == 6; }
 
 RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
@@ -35,28 +53,10 @@ RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, i
     }
     RunCounts run;
     for (;;) {
-        if (control.stop != nullptr && control.stop->load()) {
-            end = RunEnd::kCancelled;
-            break;
-        }
+        const bool cancelled = control.stop != nullptr && control.stop->load();
+        const long double seconds = rules.time_limit > 0.0L ? elapsed() : 0.0L;
+        if (RuleEndsRun(rules, cancelled, run, limit, seconds, end)) break;
         const int64_t done = run.blocks;
-        const int64_t errors = rules.symbol_errors ? run.symbol_errors : run.word_errors;
-        if (rules.stop_errors > 0 && errors >= rules.stop_errors) {
-            end = RunEnd::kErrors;
-            break;
-        }
-        if (rules.stop_bit_errors > 0 && run.bit_errors >= rules.stop_bit_errors) {
-            end = RunEnd::kBitErrors;
-            break;
-        }
-        if (done >= limit) {
-            end = RunEnd::kBlocks;
-            break;
-        }
-        if (rules.time_limit > 0.0L && elapsed() >= rules.time_limit) {
-            end = RunEnd::kTime;
-            break;
-        }
         const RunStop stop = RunBlockRange(P, T, first + done, first + done + RuleChunk(done, limit) - 1,
                                            control, run);
         if (stop) {

@@ -230,7 +230,10 @@ def main():
         status, direct, err = run([chansim, 'sweep', ini, '--ebn0', '0,4', '--max-blocks',
                                    '12000'], work)
         sweep_test.check(status == 0, 'direct sweep status %d: %s' % (status, err))
-        p = subprocess.run([tools['sbatch'], '--wait', '--chdir=/',
+        # Submitted from another folder: Slurm's own log of each task is there.
+        submitted = os.path.join(root, 'submitted')
+        os.mkdir(submitted)
+        p = subprocess.run([tools['sbatch'], '--wait', '--chdir=' + submitted,
                             os.path.join(folder, 'slurm-array.sbatch')],
                            env=env, capture_output=True, text=True, timeout=240)
         sweep_test.check(p.returncode == 0, 'sbatch --wait status %d: %s %s'
@@ -239,6 +242,41 @@ def main():
         sweep_test.check(status == 0, 'collect status %d: %s' % (status, err))
         sweep_test.check(sweep_test.without_times(merged) == sweep_test.without_times(direct),
                          'the Slurm results differ from the direct sweep')
+        slurm_logs = sorted(n for n in os.listdir(submitted) if n.startswith('slurm-'))
+        sweep_test.check(len(slurm_logs) == 4 and all(n.endswith(('_1.out', '_2.out', '_3.out',
+                                                                   '_4.out')) for n in slurm_logs),
+                         'Slurm logs of the tasks: %r' % slurm_logs)
+
+        # A link that does not split: one job per point, submitted with
+        # submit-slurm.sh, its CPUs per task the threads of each job, Slurm's
+        # logs in the folder's logs/.
+        rayleigh = os.path.join(work, 'rayleigh.ini')
+        shutil.copy(os.path.join(sweep_test.EXAMPLES, 'two-branch-rayleigh', 'diplom.ini'), rayleigh)
+        points = [chansim, 'sweep', rayleigh, '--param', 'A[151]', '--values', '0.5,0.9',
+                  '--max-blocks', '3000']
+        status, direct_points, err = run(points, work)
+        sweep_test.check(status == 0, 'direct sweep of points: %d %s' % (status, err))
+        folder = os.path.join(work, "per point $(touch PWNED-s) {}")
+        status, _, err = run(points + ['--jobs', folder, '--job-time', '10'], work)
+        sweep_test.check(status == 0, 'per-point jobs status %d: %s' % (status, err))
+        noted = dict(env, CHANSIM=sweep_test.fake_program(work), REAL_CHANSIM=chansim,
+                     CHANSIM_THREADS='2')
+        p = subprocess.run([os.path.join(folder, 'submit-slurm.sh'), '--wait'], cwd='/',
+                           env=noted, capture_output=True, text=True, timeout=240)
+        sweep_test.check(p.returncode == 0, 'submit-slurm.sh --wait status %d: %s %s'
+                         % (p.returncode, p.stdout, p.stderr))
+        status, merged, err = run([chansim, 'sweep', '--collect', folder], work)
+        sweep_test.check(status == 0 and sweep_test.without_times(merged) ==
+                         sweep_test.without_times(direct_points),
+                         'per-point jobs on Slurm: %d %s' % (status, err))
+        with open(os.path.join(work, 'calls.txt')) as f:
+            calls = f.read().splitlines()
+        sweep_test.check(len(calls) == 2 and all(c.endswith('--threads 2') for c in calls),
+                         'the jobs on Slurm ran with %r' % calls)
+        slurm_logs = sorted(n for n in os.listdir(os.path.join(folder, 'logs'))
+                            if n.startswith('slurm-'))
+        sweep_test.check(len(slurm_logs) == 2, 'Slurm logs in logs/: %r' % slurm_logs)
+        sweep_test.no_markers(work)
 
         cancelled_task(chansim, tools, env, work)
 

@@ -28,6 +28,11 @@ PART is one of:
             resize
   replot    the plot's words (noise, overrides, the rate before decoding, the
             parameter's unit) and "chansim plot" drawing a saved table again
+  pool      the points on one pool: a link that does not split gives the same
+            bytes and statuses on 1 and 8 threads (tables, rules, --early-stop,
+            a stop in a later point, placeholders), each point as alone
+  pointjobs a job folder of a link that does not split: one job per point run
+            with GNU parallel, the threads each job is given, the Slurm script
 Each part runs in a fresh temporary folder.
 """
 import csv
@@ -232,8 +237,22 @@ ERROR_CASES = [
      'cannot make the job folder'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j2', '--shards', '30000', '--max-blocks', '100'],
      1, 'more than the 100 blocks'),
-    (['markov.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 1,
-     'cannot be cut into shards'),
+    # A link that does not split: one job per point, no shards of it.
+    (['markov.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 2,
+     '--shards 2: point A[151] = 0.630209582093244 cannot be cut into shards, its blocks run on one '
+     'thread from the first: the source V[1] = 2'),
+    (['uncoded.ini', '--ebn0', '1', '--job-threads', '2'], 1,
+     '--job-threads and --job-time go with --jobs'),
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j5', '--job-threads', '0'], 2, '--job-threads'),
+    # More than a job's --threads takes: its jobs would all fail.
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j5', '--job-threads', '1025'], 2, '--job-threads'),
+    # Only Slurm's digit forms reach an #SBATCH line.
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j6', '--job-time', '1:00\n#SBATCH --x'], 2,
+     'is not a Slurm time limit'),
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j6', '--job-time', '$(touch PWNED)'], 2,
+     'is not a Slurm time limit'),
+    (['uncoded.ini', '--ebn0', '1', '--jobs', 'j6', '--job-time', '1:2:3:4'], 2,
+     'is not a Slurm time limit'),
     (['--collect', 'no-such-folder'], 1, 'not a job folder'),
     (['--collect', 'existing'], 1, 'not a job folder'),
     # Eb/N0 points whose 10^(x/10) overflows or underflows, or whose noise
@@ -295,7 +314,7 @@ def part_errors(chansim, work):
         check(says in err, '%s: message %r lacks %r' % (args, err, says))
         check(out == b'', '%s: a table was written: %r' % (args, out))
         check(err.count('\n') == 1, '%s: more than one line: %r' % (args, err))
-    for refused in ('j', 'j2', 'jm', 'j3', 'j4'):
+    for refused in ('j', 'j2', 'jm', 'j3', 'j4', 'j5', 'j6'):
         check(not os.path.exists(os.path.join(work, refused)),
               'a refused job folder %s was made' % refused)
     # No code-page-866 bytes and no stray "0" line from the code checks.
@@ -590,9 +609,30 @@ def part_hostile(chansim, work):
     status, _, err = run(['-leading dash/run-job.sh', '2'], parent)
     check(status == 0 and os.path.exists(os.path.join(folder, 'results', 'p0001-s0002.json')),
           'run-job.sh by a relative path: %d %s' % (status, err))
+    # submit-slurm.sh, with an sbatch that notes its folder and arguments:
+    # it submits from the folder's logs/, the names only data.
+    bin_dir = os.path.join(work, 'fake-bin')
+    os.mkdir(bin_dir)
+    with open(os.path.join(bin_dir, 'sbatch'), 'w') as f:
+        f.write('#!/bin/sh\n{ pwd; printf "[%%s]" "$@"; echo; } > "%s"\n'
+                % os.path.join(work, 'sbatch-call.txt'))
+    os.chmod(os.path.join(bin_dir, 'sbatch'), 0o755)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ['PATH'], CHANSIM_THREADS='3')
+    for name in HOSTILE_NAMES:
+        status, _, err = run([os.path.join(name, 'submit-slurm.sh'), '--time=5', '{}'], parent,
+                             env=env)
+        check(status == 0, '%r: submit-slurm.sh status %d: %s' % (name, status, err))
+        with open(os.path.join(work, 'sbatch-call.txt'), 'rb') as f:
+            call = f.read()
+        where = os.path.realpath(os.path.join(parent, name, 'logs')).encode()
+        check(call == where + b'\n[--cpus-per-task=3][--time=5][{}][../slurm-array.sbatch]\n',
+              '%r: sbatch called as %r' % (name, call))
+    env['CHANSIM_THREADS'] = '$(touch PWNED-z)'
+    status, _, err = run([os.path.join(HOSTILE_NAMES[0], 'submit-slurm.sh')], parent, env=env)
+    check(status == 2 and 'CHANSIM_THREADS' in err, 'a bad CHANSIM_THREADS: %d %s' % (status, err))
     # The scripts hold none of the names.
     for name in HOSTILE_NAMES:
-        for script in ('run-job.sh', 'run-parallel.sh', 'slurm-array.sbatch'):
+        for script in ('run-job.sh', 'run-parallel.sh', 'slurm-array.sbatch', 'submit-slurm.sh'):
             with open(os.path.join(parent, name, script), 'rb') as f:
                 text = f.read()
             check(b'PWNED' not in text and b'parent' not in text,
@@ -1000,6 +1040,161 @@ def part_replot(chansim, work):
     check(not [f for f in os.listdir(work) if '.part-' in f], 'a temporary file was left')
 
 
+EXAMPLES = os.path.join(HERE, '..', '..', '..', 'examples')
+
+
+def part_pool(chansim, work):
+    # The two-branch Rayleigh link: fading with Gauss-Markov state, one thread.
+    ini = os.path.join(work, 'rayleigh.ini')
+    shutil.copy(os.path.join(EXAMPLES, 'two-branch-rayleigh', 'diplom.ini'), ini)
+    values = ['--param', 'A[151]', '--values', '0.3:0.1:1.2']
+    cases = [
+        ('ten points, csv', values + ['--max-blocks', '3000'], 0),
+        ('ten points, json', values + ['--max-blocks', '3000', '--format', 'json'], 0),
+        ('error rules', values + ['--stop-errors', '40', '--stop-bit-errors', '150',
+                                  '--max-blocks', '30000'], 0),
+        # Point 2 has no errors (no noise): nothing after it is reported,
+        # though later points may have run beside it.
+        ('early stop', ['--param', 'A[151]', '--values', '0.9,0,1,0.8,0.7', '--early-stop',
+                        '--max-blocks', '2000'], 0),
+        # Point 3 stops the run: the rows before it, its stop line, its status.
+        ('stop in a later point', ['--param', 'A[162]', '--values', '0.9,0.5,2,0.1,0.2',
+                                   '--max-blocks', '2000'], 207),
+        # A reserved interference component counts placeholder calls: the
+        # summary counts exactly the points run.
+        ('placeholders', ['--param', 'A[158]', '--values', '0,1,0,2,0,1', '--max-blocks', '500'], 0),
+        ('placeholders, early stop', ['--param', 'A[158]', '--values', '1,1,1',
+                                      '--set', 'A[151]=0', '--early-stop',
+                                      '--max-blocks', '300'], 0),
+        # A reserved code in a link that splits: one placeholder call at the
+        # start of each point, not of each chunk.
+        ('reserved code', ['--param', 'A[151]', '--values', '0.5,0.6', '--set', 'V[2]=7',
+                           '--stop-errors', '100000000', '--max-blocks', '100000'], 0, 'uncoded.ini'),
+    ]
+    for what, args, expected, *config in cases:
+        results = []
+        for threads in ('1', '8', '3'):
+            status, out, err = run([chansim, 'sweep', os.path.join(work, config[0]) if config else ini,
+                                    '--threads', threads] + args, work)
+            check(status == expected, '%s, %s threads: status %d: %s' % (what, threads, status, err))
+            if '--format' in args:
+                doc = json.loads(out)
+                for p in doc['points']:
+                    for key in TIME_COLUMNS:
+                        p.pop(key, None)
+                doc.pop('command_line', None)
+                doc.get('configuration', {}).pop('command_line', None)
+                out = json.dumps(doc, sort_keys=True).encode()
+            else:
+                out = without_times(out) if out else []
+            results.append((out, err.replace('--threads ' + threads, '')))
+        check(results[1] == results[0] and results[2] == results[0],
+              '%s: 1, 8 and 3 threads differ:\n%r\n%r\n%r' % (what, results[0], results[1],
+                                                              results[2]))
+        if what == 'early stop':
+            check(len(results[0][0]) == 3 and 'point 2 had no errors' in results[0][1],
+                  'early stop: %r' % (results[0],))
+        if what == 'stop in a later point':
+            check(len(results[0][0]) == 3 and results[0][1].endswith('(status 207)\n'),
+                  'stop: %r' % (results[0],))
+        if what == 'placeholders':
+            check('R08B1 6000 times' in results[0][1], 'placeholders: %r' % results[0][1])
+        if what == 'placeholders, early stop':
+            check('R08B1 1200 times' in results[0][1], 'placeholders: %r' % results[0][1])
+        if what == 'reserved code':
+            check('R08BA 2 times' in results[0][1], 'reserved code: %r' % results[0][1])
+    # Each point of the pool has the counts of the point swept alone.
+    status, out, err = run([chansim, 'sweep', ini, '--threads', '8'] + values +
+                           ['--max-blocks', '3000'], work)
+    check(status == 0, 'pool: %d %s' % (status, err))
+    table = without_times(out)
+    for i, v in enumerate(['0.3', '0.4', '0.5', '0.6', '0.7', '0.8', '0.9', '1', '1.1', '1.2']):
+        status, alone, err = run([chansim, 'sweep', ini, '--threads', '1', '--param', 'A[151]',
+                                  '--values', v, '--max-blocks', '3000'], work)
+        check(status == 0 and without_times(alone)[1] == table[i + 1],
+              'point %s differs from the point alone: %r %r' % (v, without_times(alone), table[i + 1]))
+
+
+def fake_program(work):
+    """A program for CHANSIM that notes its arguments, then runs chansim."""
+    path = os.path.join(work, 'noting-chansim')
+    with open(path, 'w') as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\nexec "$REAL_CHANSIM" "$@"\n'
+                % os.path.join(work, 'calls.txt'))
+    os.chmod(path, 0o755)
+    return path
+
+
+def part_pointjobs(chansim, work):
+    ini = os.path.join(work, 'rayleigh.ini')
+    shutil.copy(os.path.join(EXAMPLES, 'two-branch-rayleigh', 'diplom.ini'), ini)
+    sweep = ['sweep', ini, '--param', 'A[151]', '--values', '0.4,0.7,1', '--max-blocks', '4000']
+    status, direct, err = run([chansim] + sweep, work)
+    check(status == 0, 'direct sweep status %d: %s' % (status, err))
+    folder = os.path.join(work, 'points {} $(x)')
+    status, _, err = run([chansim] + sweep + ['--jobs', folder, '--job-threads', '2',
+                                              '--job-time', '1-02:30'], work)
+    check(status == 0, 'jobs status %d: %s' % (status, err))
+    with open(os.path.join(folder, 'jobs.txt')) as f:
+        jobs = f.read().splitlines()
+    check(jobs == ['p%04d-s0001 p%04d.ini 1:4000' % (i, i) for i in (1, 2, 3)],
+          'one job per point: %r' % jobs)
+    with open(os.path.join(folder, 'slurm-array.sbatch')) as f:
+        sbatch = f.read()
+    lines = [l for l in sbatch.splitlines() if l.startswith('#SBATCH')]
+    check(lines == ['#SBATCH --job-name=chansim-sweep', '#SBATCH --array=1-3',
+                    '#SBATCH --ntasks=1', '#SBATCH --cpus-per-task=2', '#SBATCH --time=1-02:30',
+                    '#SBATCH --open-mode=append'], 'the #SBATCH lines: %r' % lines)
+    check('/dev/null' not in sbatch and 'CHANSIM_THREADS=${SLURM_CPUS_PER_TASK:-2}' in sbatch,
+          'the Slurm script: %r' % sbatch)
+    # The jobs run with the threads the folder gives them, or CHANSIM_THREADS.
+    env = dict(os.environ, CHANSIM=fake_program(work), REAL_CHANSIM=chansim)
+    elsewhere = os.path.join(work, 'elsewhere')
+    os.mkdir(elsewhere)
+    driver = os.path.join(folder, 'run-parallel.sh')
+    status, _, err = run([driver, '-j', '3'], elsewhere, env=env)
+    check(status == 0, 'run-parallel.sh status %d: %s' % (status, err))
+    with open(os.path.join(work, 'calls.txt')) as f:
+        calls = f.read().splitlines()
+    check(len(calls) == 3 and all(c.endswith('--threads 2') for c in calls),
+          'the jobs ran with %r' % calls)
+    status, merged, err = collected(chansim, work, folder)
+    check(status == 0 and without_times(merged) == without_times(direct),
+          'collected per-point jobs differ: %d %s\n%s\n%s' % (status, err, merged, direct))
+    os.remove(os.path.join(folder, 'results', 'p0002-s0001.json'))
+    env['CHANSIM_THREADS'] = '5'
+    status, _, err = run([os.path.join(folder, 'run-job.sh'), '2'], elsewhere, env=env)
+    check(status == 0, 'run-job.sh 2: %d %s' % (status, err))
+    with open(os.path.join(work, 'calls.txt')) as f:
+        calls = f.read().splitlines()
+    check(len(calls) == 4 and calls[3].endswith('--threads 5'), 'CHANSIM_THREADS: %r' % calls)
+    status, merged, err = collected(chansim, work, folder)
+    check(status == 0 and without_times(merged) == without_times(direct),
+          'rerun job differs: %d %s' % (status, err))
+    # CHANSIM_THREADS reaches the jobs through parallel's logins; ":" is this
+    # host, which keeps the environment anyway: other hosts get it by --env.
+    with open(driver) as f:
+        check('--env CHANSIM_THREADS' in f.read(), 'run-parallel.sh does not pass CHANSIM_THREADS')
+    os.remove(os.path.join(folder, 'results', 'p0003-s0001.json'))
+    env['CHANSIM_THREADS'] = '4'
+    status, _, err = run([driver, '--sshlogin', ':'], elsewhere, env=env)
+    check(status == 0, 'run-parallel.sh --sshlogin : status %d: %s' % (status, err))
+    with open(os.path.join(work, 'calls.txt')) as f:
+        calls = f.read().splitlines()
+    check(len(calls) == 5 and calls[4].endswith('--threads 4'), 'over ssh: %r' % calls)
+    for bad in ('0', 'x', '2; touch PWNED-t', ''):
+        env['CHANSIM_THREADS'] = bad
+        os.remove(os.path.join(folder, 'results', 'p0002-s0001.json'))
+        status, _, err = run([os.path.join(folder, 'run-job.sh'), '2'], elsewhere, env=env)
+        if bad == '':
+            check(status == 0, 'empty CHANSIM_THREADS: %d %s' % (status, err))
+        else:
+            check(status == 2 and 'CHANSIM_THREADS' in err,
+                  'CHANSIM_THREADS=%r: %d %s' % (bad, status, err))
+            open(os.path.join(folder, 'results', 'p0002-s0001.json'), 'w').close()
+    no_markers(work)
+
+
 def main():
     chansim, part = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix='chansim-sweep-')
@@ -1009,7 +1204,8 @@ def main():
         {'table': part_table, 'errors': part_errors, 'plot': part_plot,
          'parallel': part_parallel, 'resume': part_resume, 'hostile': part_hostile, 'joblist': part_joblist,
          'rules': part_rules, 'honest': part_honest,
-         'terminal': part_terminal, 'replot': part_replot}[part](chansim, work)
+         'terminal': part_terminal, 'replot': part_replot, 'pool': part_pool,
+         'pointjobs': part_pointjobs}[part](chansim, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('ok')

@@ -120,11 +120,24 @@ def main():
                'chansim: --blocks 290:301: the configuration has M = 300 blocks')
         with open(os.path.join(d, 'fading.ini'), 'wb') as f:
             f.write(text.replace(b'@V[6]=1;', b'@V[6]=2; @A[161]=0.3; @A[162]=0.9; @A[163]=1;'))
-        expect('no split', run(binary, d, ['fading.ini', '--blocks', '1:10', '--counts', 'x.json']), 2,
+        expect('no split', run(binary, d, ['fading.ini', '--blocks', '5:10', '--counts', 'x.json']), 2,
                'chansim: --blocks: the blocks of this configuration cannot be run apart: '
                'the fading V[6] = 2')
         if os.path.exists(os.path.join(d, 'x.json')):
             failures.append('a refused range left a counts file')
+        # From the first block such a link runs on one thread: the range of
+        # a job that holds a whole point, merged into the plain run's report.
+        with open(os.path.join(d, 'fading300.ini'), 'wb') as f:
+            f.write(text.replace(b'@M=20000;', b'@M=300;')
+                    .replace(b'@V[6]=1;', b'@V[6]=2; @A[161]=0.3; @A[162]=0.9; @A[163]=1;'))
+        code, _, err = run(binary, d, ['fading300.ini', '--blocks', '1:300', '--counts', 'whole.json'])
+        if code != 0:
+            failures.append('no split from block 1: status %d %r' % (code, err))
+        else:
+            _, plain, _ = run(binary, d, ['fading300.ini', '--quiet'])
+            _, merged, merge_err = run(binary, d, ['merge', 'whole.json', '--quiet'])
+            if merged != plain or not plain:
+                failures.append('no split from block 1: merged %r %r, plain %r' % (merged, merge_err, plain))
         leftovers = [n for n in os.listdir(d) if '.part' in n]
         if leftovers:
             failures.append('temporary files left: %s' % leftovers)
