@@ -388,9 +388,15 @@ int RunCheckCommand(const RunOptions& options) {
     static LinkPlan link;
     link = LinkPlan{};
     BuildLinkPlan(P, link);
-    if (link.splittable)
+    if (link.splittable && !link.state_pass)
         out.Line("threads: the blocks are independent; the run uses every core (or --threads) "
                  "and can be cut into --blocks ranges");
+    else if (link.splittable)
+        out.Line(std::string("threads: the run uses every core (or --threads) and can be cut into "
+                             "--blocks ranges, each chunk started from a state pass run ahead of "
+                             "the threads (a range that starts late passes the blocks before "
+                             "it): ") +
+                 link.reason);
     else
         out.Line(std::string("threads: the run stays on one thread and cannot be cut into "
                              "--blocks ranges: ") +

@@ -229,7 +229,7 @@ ERROR_CASES = [
      'cannot make the job folder'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j2', '--shards', '30000', '--max-blocks', '100'],
      1, 'more than the 100 blocks'),
-    (['markov.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 1,
+    (['writing.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 1,
      'cannot be cut into shards'),
     (['--collect', 'no-such-folder'], 1, 'not a job folder'),
     (['--collect', 'existing'], 1, 'not a job folder'),
@@ -282,10 +282,10 @@ def part_errors(chansim, work):
         shutil.copytree(os.path.join(work, 'list-good'), os.path.join(work, name))
         with open(os.path.join(work, name, 'sweep.json'), 'w') as f:
             f.write(good.replace(old, new))
-    # A Gauss-Markov source carries its state from block to block.
+    # The extra statistics write a line every block, in block order.
     with open(os.path.join(work, 'uncoded.ini')) as f, \
-            open(os.path.join(work, 'markov.ini'), 'w') as g:
-        g.write(f.read() + '@V[1]=2; @A[1]=0.5; @A[2]=0.3; @A[3]=0.9; @A[5]=1; @A[6]=0;\n')
+            open(os.path.join(work, 'writing.ini'), 'w') as g:
+        g.write(f.read() + '@V[10]=1;\n')
     for args, expected, says in ERROR_CASES:
         status, out, err = run([chansim, 'sweep'] + args, work)
         check(status == expected, '%s: status %d, not %d (%s)' % (args, status, expected, err))
