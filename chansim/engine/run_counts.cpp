@@ -618,10 +618,10 @@ void RunStatePass(PassShared& shared, ParameterStore& P, TrialStorage& T, int64_
                     needed = !shared.workers_done.load() && !shared.Cancelled() &&
                              shared.first_stop.load() >= start;
                 if (!needed) break;
+                // The pass tests no fault flag: a flag raised where the
+                // noise is missing only changes the status of a stop the
+                // pass meets, and the pass ignores that status.
                 PassBlock(P, T, *shared.plan, next, next + 1 == start);
-                // The pass tests no fault: a flag its missing noise raised
-                // must not turn into a stop later on.
-                ClearArithmeticFaults();
             }
             if (!needed || shared.workers_done.load()) break;
             TakeCarried(P, T, shared.starts[static_cast<size_t>(c)]);
