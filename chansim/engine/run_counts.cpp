@@ -624,7 +624,9 @@ void RunStatePass(PassShared& shared, ParameterStore& P, TrialStorage& T, int64_
                 PassBlock(P, T, *shared.plan, next, next + 1 == start);
             }
             if (!needed || shared.workers_done.load()) break;
-            TakeCarried(P, T, shared.starts[static_cast<size_t>(c)]);
+            CarriedState& given = shared.starts[static_cast<size_t>(c)];
+            TakeCarried(P, T, given);
+            if (c == shared.control->spoil_pass_chunk) given.IX = JumpState(given.IX, 1);
             shared.Give(c, 1);
         }
     } catch (const EngineStop&) {

@@ -34,6 +34,10 @@ struct RunControl {             // read by the workers, written by the caller
     // gave none, the pass having stopped), run again after the others from
     // the end of the chunk before. Added to, never read.
     std::atomic<int64_t>* chunks_redone = nullptr;
+    // For tests of that check: the state pass hands chunk number
+    // spoil_pass_chunk (0-based in the range; -1: none) a start with the
+    // generator one step on, as a pass that missed a model's draw would.
+    int64_t spoil_pass_chunk = -1;
 };
 
 // Adds the events of b to a.

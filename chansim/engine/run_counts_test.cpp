@@ -365,6 +365,50 @@ TEST(RunBlockRange, StatePassChunksAreTheOneThreadRun) {
     }
 }
 
+// A start that the pass got wrong never reaches a count: the chunk is run
+// again from the true end of the one before, and the chunk after it, whose
+// start is right again, counts as it ran.
+TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
+    int64_t all_redone = 0;
+    for (const StatefulLink& link : {kStatefulLinks[4], kStatefulLinks[11]}) {
+        ParameterStore base = Link(4, 1, 1);
+        base.M = 700;
+        link.set(base);
+        auto one = std::make_unique<LinkRun>();
+        one->P = base;
+        RunControl single;
+        ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts));
+        for (const int64_t spoiled : {int64_t{0}, int64_t{3}, int64_t{10}}) {
+            for (const int64_t first : {int64_t{1}, int64_t{200}}) {
+                // The first chunk of a range that starts late has only the
+                // pass's start: nothing ran before it to check it against.
+                if (spoiled == 0 && first > 1) continue;
+                std::atomic<int64_t> redone{0};
+                auto run = std::make_unique<LinkRun>();
+                run->P = base;
+                RunControl control;
+                control.threads = 4;
+                control.chunks_redone = &redone;
+                control.spoil_pass_chunk = spoiled;
+                RunCounts counts;
+                if (first > 1)
+                    ASSERT_FALSE(RunBlockRange(run->P, run->T, 1, first - 1, single, counts));
+                run->T.NextBlock = -1;  // the later range passes from block 1
+                ASSERT_FALSE(RunBlockRange(run->P, run->T, first, base.M, control, counts));
+                EXPECT_TRUE(SameCounts(counts, one->counts)) << link.name << ", chunk " << spoiled;
+                EXPECT_EQ(run->P.IX, one->P.IX) << link.name;
+                // Chunk 0 of a range that starts at block 1 is the storage's
+                // own state, and a chunk whose worker went straight on from
+                // the chunk before does not take the pass's start either:
+                // at most the spoiled chunk is run again.
+                EXPECT_LE(redone.load(), spoiled == 0 ? 0 : 1) << link.name << ", chunk " << spoiled;
+                all_redone += redone.load();
+            }
+        }
+    }
+    EXPECT_GT(all_redone, 0);  // the spoiled starts were taken, and run again
+}
+
 TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
     // Rician fading with noise so large that a draw beyond about four
     // deviations overflows the stored sum (205): the one-thread run stops
