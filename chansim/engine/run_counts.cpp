@@ -919,6 +919,9 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
+    // The run forms its noise whatever the caller's store holds there: only
+    // the state pass's own copy skips it.
+    P.A.noise_skipped = false;
     ClearArithmeticFaults();
     RunStop stop = RunRange(P, T, plan, first, last, control, counts);
     ClearArithmeticFaults();

@@ -409,6 +409,33 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
     EXPECT_GT(all_redone, 0);  // the spoiled starts were taken, and run again
 }
 
+// A store whose flag of the state pass is set (a store filled field by
+// field and never cleared) still forms its noise: the flag belongs to the
+// pass's own copy.
+TEST(RunBlockRange, TheRunFormsItsNoiseWhateverTheStoreHolds) {
+    for (const int32_t fading : {1, 2}) {
+        ParameterStore base = Link(4, 1, 1);
+        base.M = 700;
+        base.V[6] = fading;
+        base.A[161] = Store6(0.5L);
+        base.A[162] = Store6(0.95L);
+        auto one = std::make_unique<LinkRun>();
+        one->P = base;
+        RunControl single;
+        ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts));
+        ASSERT_GT(one->counts.symbol_errors, 0);
+        for (const int threads : {1, 4}) {
+            auto run = std::make_unique<LinkRun>();
+            run->P = base;
+            run->P.A.noise_skipped = true;
+            RunControl control;
+            control.threads = threads;
+            ASSERT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
+            EXPECT_TRUE(SameCounts(run->counts, one->counts)) << fading << ", " << threads;
+        }
+    }
+}
+
 TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
     // Rician fading with noise so large that a draw beyond about four
     // deviations overflows the stored sum (205): the one-thread run stops
