@@ -17,12 +17,10 @@
 #include <cfenv>
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -575,8 +573,6 @@ struct PassShared {
     // given, 2 none (the pass stopped or was no longer needed).
     std::vector<CarriedState> starts;
     std::unique_ptr<std::atomic<int>[]> ready;
-    std::mutex mutex;
-    std::condition_variable given;
     std::atomic<int64_t> next_chunk{0};
     std::atomic<int64_t> first_stop{INT64_MAX};
     std::atomic<bool> workers_done{false};
@@ -587,17 +583,19 @@ struct PassShared {
     bool Cancelled() const {
         return control->stop != nullptr && control->stop->load(std::memory_order_relaxed);
     }
+    // A chunk's start is given and awaited on its own flag, so that the
+    // pass wakes only the worker of that chunk and takes no lock that a
+    // waiting worker could hold (the pass is the run's critical path).
     void Give(int64_t c, int state) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ready[c].store(state);
-        }
-        given.notify_all();
+        ready[c].store(state, std::memory_order_release);
+        ready[c].notify_all();
     }
     int Await(int64_t c) {
-        std::unique_lock<std::mutex> lock(mutex);
-        int state = 0;
-        given.wait(lock, [&] { return (state = ready[c].load()) != 0; });
+        int state = ready[c].load(std::memory_order_acquire);
+        while (state == 0) {
+            ready[c].wait(0, std::memory_order_acquire);
+            state = ready[c].load(std::memory_order_acquire);
+        }
         return state;
     }
 };
