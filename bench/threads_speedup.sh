@@ -31,7 +31,15 @@ for workloads in "${dirs[@]}"; do
     ns=$(grep -o '@NS=[0-9]*' "$dir/diplom.ini" | head -1 | cut -d= -f2)
     m=$(grep -o '@M=[0-9]*' "$dir/diplom.ini" | head -1 | cut -d= -f2)
     if [ -n "${TARGET_SECONDS:-}" ]; then
-      (cd "$dir" && /usr/bin/time -f '%e' -o "$tmp/probe" "$chansim" --threads 1 >/dev/null)
+      # Probed with ten times the blocks until a run takes 0.2 s or more,
+      # then scaled to the target.
+      while :; do
+        (cd "$dir" && /usr/bin/time -f '%e' -o "$tmp/probe" "$chansim" --threads 1 --set "M=$m" >/dev/null)
+        if awk -v t="$(cat "$tmp/probe")" -v m="$m" 'BEGIN { exit !(t >= 0.2 || m * 10 > 2147483647) }'; then
+          break
+        fi
+        m=$((m * 10))
+      done
       m=$(awk -v m="$m" -v t="$(cat "$tmp/probe")" -v s="$TARGET_SECONDS" 'BEGIN {
         x = t > 0.01 ? m * s / t : m * s / 0.01; if (x > 2147483647) x = 2147483647; printf "%d", x }')
     fi
