@@ -167,6 +167,7 @@ py::dict CheckDict(const LinkCheck& check, const std::string& file) {
     out["possible_stops"] = check.possible_stops;
     out["checked"] = check.checked;
     out["splits"] = check.splits;
+    out["state_pass"] = check.state_pass;
     out["split_reason"] = check.split_reason;
     out["listing"] = CheckListingText(check);
     out["exit_status"] = check.would_start ? 0 : 1;

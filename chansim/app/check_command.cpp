@@ -30,9 +30,14 @@ std::string CheckListingText(const LinkCheck& check) {
     std::string text;
     for (const std::string& line : check.lines) text += line + "\n";
     if (check.checked) {
-        if (check.splits)
+        if (check.splits && !check.state_pass)
             text += "threads: the blocks are independent; the run uses every core (or --threads) "
                     "and can be cut into --blocks ranges\n";
+        else if (check.splits)
+            text += "threads: the run uses every core (or --threads) and can be cut into --blocks "
+                    "ranges, each chunk started from a state pass run ahead of the threads (a "
+                    "range that starts late passes the blocks before it): " +
+                    check.split_reason + "\n";
         else
             text += "threads: the run stays on one thread and cannot be cut into --blocks ranges: " +
                     check.split_reason + "\n";

@@ -40,12 +40,12 @@ SweepPoint RunPoint(const ParameterStore& base, const SweepPlan& plan) {
 }
 
 // A point stopped by its error rule has the same counts on one thread and
-// on several, whether its blocks split or run one after the other.
+// on several, whether its chunks start by jump-ahead or from the state pass.
 TEST(SweepPoint, ErrorRuleResultDoesNotDependOnThreads) {
     for (int32_t source : {4, 2}) {
         const ParameterStore P = Link(source);
         std::string reason;
-        EXPECT_EQ(CanSplitRun(P, reason), source == 4) << reason;
+        EXPECT_TRUE(CanSplitRun(P, reason)) << reason;
         SweepPlan plan;
         plan.rules.stop_errors = 300;
         plan.rules.threads = 1;

@@ -64,9 +64,28 @@ void Real6Bytes(Real6 x, unsigned char out[6]) {
 
 int32_t RoundToInt32(long double x) {
     if (!(x >= -2147483648.5L && x <= 2147483647.5L)) RaiseStop(kInvalidOperation);
-    const long double r = std::nearbyintl(x);  // halves to even in the default mode
+    // x rounded to an integer, halves to even, as nearbyintl gives it in
+    // the default rounding mode (the only mode the program runs in), without
+    // nearbyintl's save and restore of the floating-point environment, most
+    // of its cost. With |x| <= 2^31 + 1/2, x + 1.5 * 2^63 lies in
+    // [2^63, 2^64), where the 64-bit significand has no fraction bit: the
+    // addition rounds x to the nearest integer, a tie to the even one (the
+    // constant is even, so the parity of the sum's last bit is the
+    // integer's), and taking the constant away again is exact. Only the
+    // inexact flag, which no stop reads, can differ. Checked against
+    // nearbyintl over halves, bounds and random values in parameters_test.
+    //
+    // The integer is then read from the sum's significand (the first eight
+    // bytes of the x87 extended format): 0xC000000000000000 + r, whose low
+    // 32 bits are r in two's complement. This spares the conversion, which
+    // switches the x87 rounding mode to truncation and back.
+    const long double kShift = 0x1.8p63L;
+    const long double sum = x + kShift;
+    const long double r = sum - kShift;
     if (r < -2147483648.0L || r > 2147483647.0L) RaiseStop(kInvalidOperation);
-    return static_cast<int32_t>(r);
+    uint64_t significand;
+    std::memcpy(&significand, &sum, sizeof significand);
+    return static_cast<int32_t>(static_cast<uint32_t>(significand));
 }
 
 int32_t TruncToInt32(long double x) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "base/stop_status_test.h"
 
 #include <cmath>
@@ -40,6 +44,37 @@ TEST(Real6, IntegerConversions) {
     EXPECT_EQ(RoundToInt32(2147483647.4L), 2147483647);
     EXPECT_EQ(stop_test::StopStatusOf([&] { RoundToInt32(2147483647.5L); }), 207);
     EXPECT_EQ(stop_test::StopStatusOf([&] { TruncToInt32(2147483648.0L); }), 207);
+}
+
+// The rounding without nearbyintl gives nearbyintl's integer for every
+// value that converts: the halves (to even), the bounds, values just off a
+// half, and random values of every size in range.
+TEST(Real6, RoundToInt32IsNearbyint) {
+    std::vector<long double> xs = {0.0L, -0.0L, 0.5L, -0.5L, 1.5L, -1.5L, 0.49999999999L,
+                                   2147483647.0L, 2147483647.5L - 0x1p-32L, -2147483648.0L,
+                                   -2147483648.5L, 1e-300L, -1e-300L};
+    uint64_t state = 88172645463325252ULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int64_t k = static_cast<int64_t>(next() % 4294967296ULL) - 2147483648LL;
+        xs.push_back(static_cast<long double>(k) + 0.5L);           // a half
+        xs.push_back(static_cast<long double>(k) + 0.5L - 0x1p-30L);  // just below it
+        xs.push_back(static_cast<long double>(k) + 0.5L + 0x1p-30L);  // just above it
+        // Any size: a random significand scaled by 2^-40 .. 2^31.
+        const long double m = static_cast<long double>(next() >> 11) * 0x1p-53L;
+        const int e = static_cast<int>(next() % 72) - 40;
+        xs.push_back((next() & 1 ? -1 : 1) * ldexpl(m, e));
+    }
+    for (const long double x : xs) {
+        const long double r = nearbyintl(x);
+        if (!(r >= -2147483648.0L && r <= 2147483647.0L)) continue;
+        ASSERT_EQ(RoundToInt32(x), static_cast<int32_t>(r)) << static_cast<double>(x);
+    }
 }
 
 namespace {

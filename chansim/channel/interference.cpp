@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "random/jump_ahead.h"
 #include "random/random.h"
 #include "base/placeholders.h"
 #include "channel/channel_tables.h"
@@ -59,7 +60,37 @@ void AdditiveInterference(const InterferenceInstant& at, const InterferenceConte
 
 namespace {
 
+// The multiplier that skips the Gaussian noise of one sample in K = 1, 2
+// or 4 channels (index K - 1), twelve draws a number or two in the normal
+// form: worked out once, read-only after.
+struct NoiseSkips {
+    int64_t twelve[4];
+    int64_t normal[4];
+};
+const NoiseSkips& Skips() {
+    static const NoiseSkips skips = [] {
+        NoiseSkips s{};
+        for (uint64_t k = 1; k <= 4; ++k) {
+            s.twelve[k - 1] = JumpMultiplier(12 * k);
+            s.normal[k - 1] = JumpMultiplier(2 * k);
+        }
+        return s;
+    }();
+    return skips;
+}
+
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
+    if (A.noise_skipped) {
+        // The state pass: the generator where the K draws leave it, the
+        // samples left at 0 (JumpState's sign rule, one multiply).
+        const NoiseSkips& s = Skips();
+        const int64_t multiplier =
+            A.gaussian == GaussianForm::kNormal ? s.normal[K - 1] : s.twelve[K - 1];
+        const int64_t magnitude = IX < 0 ? -static_cast<int64_t>(IX) : IX;
+        const int64_t next = multiplier * magnitude % 2147483647;
+        IX = static_cast<int32_t>(IX < 0 ? -next : next);
+        return;
+    }
     GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z1);
     if (K != 1) {
         GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z2);

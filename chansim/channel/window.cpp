@@ -117,7 +117,8 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
                          int32_t& IX, Real6 y[]) {
     // Gaussian noise alone: the other components (switched on by an entry
     // above 0) would draw or keep state between the noise draws.
-    if (!(A[entry::kNoiseDeviation].v > 0.0) || A[entry::kHarmonicAmplitude].v > 0.0 ||
+    if (A.noise_skipped || !(A[entry::kNoiseDeviation].v > 0.0) ||
+        A[entry::kHarmonicAmplitude].v > 0.0 ||
         A[entry::kPulseAmplitude].v > 0.0 || A[entry::kTrainAmplitude].v > 0.0 ||
         A[entry::kCorrelatedDeviation].v > 0.0 || A[entry::kReservedB1].v > 0.0 ||
         A[entry::kReservedB2].v > 0.0)

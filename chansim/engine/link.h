@@ -116,6 +116,7 @@ struct LinkCheck {
     // (and why not); known once the code-dimension checks pass (checked).
     bool checked = false;
     bool splits = false;
+    bool state_pass = false;  // the chunks start from a state pass run ahead of the threads
     std::string split_reason;
     // The models that carry state across blocks, which make the records'
     // intervals batch means (empty: Wilson's); known when checked.

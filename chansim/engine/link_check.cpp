@@ -413,6 +413,7 @@ LinkCheck CheckLink(const LinkSource& source) {
     check.checked = true;
     check.splits = plan->splittable;
     check.split_reason = plan->reason;
+    check.state_pass = plan->state_pass;
     check.carried_state = StateCarriedAcrossBlocks(P);
     return check;
 }

@@ -1,6 +1,10 @@
-// Which configurations split into independent block ranges. The selectors
-// that qualify are those whose models draw a fixed count of values for
-// every symbol or block and carry no random state:
+// Which configurations split into block ranges, and how a range starts.
+//
+// Every link splits that writes nothing while its blocks run. A link whose
+// models all draw a fixed count of values for every symbol or block and
+// carry nothing from block to block that cannot be rebuilt starts a chunk
+// from the generator position alone (jump-ahead); the selectors that
+// qualify are those the family tables mark as splitting:
 //   source V[1] 1 (the sine: no draws, its phase worked out ahead for
 //   each chunk), 4 (one draw per block; a draw beyond the cumulative
 //   probabilities keeps the message before it, found by looking back), 5
@@ -8,14 +12,16 @@
 //   fading V[6] 1 and 3 (no draws, the periodic fade a function of n);
 //   detector V[4] 0 and 1 (ideal reference); synchronisation V[3] 1
 //   (constant offset), and 2 to 4 with decoder type 5 (one offset, found
-//   at the first symbol with a fixed count of draws, held for the run); channel V[7] 1 to 5 with only the Gaussian noise
-//   among the additive components (12 draws per receiver channel and
-//   sample, 2 with the normal form of the Gaussian numbers); decoders V[8] 1 to 5; signal types V[9] 1 and 2; V[10] 0.
-// Everything else runs on one thread: Markov processes and lock loops keep
-// random state, random pulses draw a varying count, the harmonic phase
-// follows a recursion from symbol to symbol, the differential channels keep the
-// previous symbol, and placeholder and selector messages are written while
-// the blocks run.
+//   at the first symbol with a fixed count of draws, held for the run);
+//   channel V[7] 1 to 5 with only the Gaussian noise among the additive
+//   components (12 draws per receiver channel and sample, 2 with the normal
+//   form of the Gaussian numbers); decoders V[8] 1 to 5.
+// Every other model that writes nothing (Markov processes, lock loops,
+// random pulses, the harmonic phase, the pulse train, correlated noise,
+// the differential channels) makes the chunks start from a state pass
+// (engine/run_counts.cpp). Placeholder values, selector messages, signal
+// types other than 1 and 2 and extra statistics V[10] write while the
+// blocks run, in block order: those links run on one thread.
 #include "engine/link_plan.h"
 
 #include <cmath>
@@ -58,6 +64,53 @@ bool Refuse(LinkPlan& plan, const std::string& why) {
     return false;
 }
 
+// A model that writes while the blocks run: a placeholder or a value
+// outside its family's list (the selector message) in the tables, the
+// announced signal types, the extra statistics.
+bool WritesWhileRunning(const ParameterStore& P, LinkPlan& plan) {
+    const Selectors& V = P.V;
+    struct Family {
+        const ModelFamily& family;
+        const char* what;
+        int selector;
+    };
+    const Family families[] = {
+        {SourceFamily(), "the source", selector::kSource},
+        {FadingFamily(), "the fading", selector::kFading},
+        {DetectorFamily(), "the synchronous detector", selector::kDetector},
+        {TimingFamily(), "the synchronisation errors", selector::kTiming},
+        {ChannelFamily(), "the radio channel", selector::kChannel},
+        {DecoderFamily(), "the decoder", selector::kDecoder},
+    };
+    for (const Family& f : families) {
+        const int32_t value = V[f.selector];
+        if (!f.family.IsModel(value)) {
+            Refuse(plan, SelectorText(f.what, f.selector, value) +
+                             (f.family.PlaceholderOf(value) != nullptr
+                                  ? " writes a placeholder line while running"
+                                  : " is not a model: the run writes its message"));
+            return true;
+        }
+    }
+    if (V[selector::kSignal] != 1 && V[selector::kSignal] != 2) {
+        Refuse(plan, SelectorText("the signal type", 9, V[selector::kSignal]) +
+                         " writes while running");
+        return true;
+    }
+    if (V[selector::kExtraStatistics] != 0) {
+        Refuse(plan, SelectorText("the extra statistics", 10, V[selector::kExtraStatistics]) +
+                         " write while running");
+        return true;
+    }
+    if (P.A[entry::kReservedB1] > 0.0L || P.A[entry::kReservedB2] > 0.0L) {
+        Refuse(plan, "a reserved interference component (A[158], A[159]) writes while running");
+        return true;
+    }
+    return false;
+}
+
+// Whether the generator position alone starts a chunk; when not, the
+// reason says which model needs the state pass.
 bool Plan(const ParameterStore& P, LinkPlan& plan) {
     const Selectors& V = P.V;
     const RealParams& A = P.A;
@@ -81,21 +134,21 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
         case 7: plan.source_draws = 0; break;
         default:
             return Refuse(plan, SelectorText("the source", 1, V[selector::kSource]) +
-                                    " keeps state from block to block or writes while running");
+                                    " keeps state from block to block");
     }
     if (!FadingFamily().Splits(V[selector::kFading]))
         return Refuse(plan, SelectorText("the fading", 6, V[selector::kFading]) +
-                                " keeps random state or writes while running");
+                                " keeps random state");
     if (!DetectorFamily().Splits(V[selector::kDetector]))
         return Refuse(plan, SelectorText("the synchronous detector", 4, V[selector::kDetector]) +
-                                " keeps random state or writes while running");
+                                " keeps random state");
     // Twelve uniform draws per Gaussian number, two in the normal form.
     const uint64_t per_gaussian = P.A.gaussian == GaussianForm::kNormal ? 2 : 12;
     if (V[selector::kTiming] != 1) {
         if (V[selector::kDecoder] != 5 || V[selector::kTiming] < 2 || V[selector::kTiming] > 4)
             return Refuse(plan,
                           SelectorText("the synchronisation errors", 3, V[selector::kTiming]) +
-                              " keep random state or write while running");
+                              " keep random state");
         // Held from the first symbol on: one Gauss-Markov start (two
         // Gaussian numbers) for type 2, two of them for types 3 and 4.
         plan.offset_from_first_symbol = true;
@@ -126,7 +179,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
     const int32_t channel = V[selector::kChannel];
     if (!ChannelFamily().Splits(channel))
         return Refuse(plan, SelectorText("the radio channel", 7, channel) +
-                                " keeps state from symbol to symbol or writes while running");
+                                " keeps state from symbol to symbol");
     channels = static_cast<uint64_t>(ReceiverChannels(channel));
     if (SamplesManyInstants(channel)) {
         int64_t n = 0;
@@ -143,11 +196,45 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
     return true;
 }
 
+// Whether the state pass may skip the radio channel whole: a channel type
+// that splits (1 to 5: nothing carried) with the Gaussian noise the only
+// additive component, and a sample count that does not stop the run.
+void PlanChannelSkip(const ParameterStore& P, LinkPlan& plan) {
+    const RealParams& A = P.A;
+    const int32_t channel = P.V[selector::kChannel];
+    if (!ChannelFamily().Splits(channel)) return;
+    if (A[entry::kHarmonicAmplitude] > 0.0L || A[entry::kPulseAmplitude] > 0.0L ||
+        A[entry::kTrainAmplitude] > 0.0L || A[entry::kCorrelatedDeviation] > 0.0L)
+        return;
+    uint64_t samples = 1;
+    if (SamplesManyInstants(channel)) {
+        int64_t n = 0;
+        if (!LimiterSamples(A, n)) return;
+        samples = static_cast<uint64_t>(n);
+    }
+    const uint64_t per_gaussian = A.gaussian == GaussianForm::kNormal ? 2 : 12;
+    const uint64_t per_sample = A[entry::kNoiseDeviation] > 0.0L
+                                    ? per_gaussian * static_cast<uint64_t>(ReceiverChannels(channel))
+                                    : 0;
+    const unsigned __int128 per_symbol = static_cast<unsigned __int128>(per_sample) * samples;
+    plan.channel_skip = JumpMultiplier(static_cast<uint64_t>(per_symbol % kGeneratorPeriod));
+    plan.pass_skips_channel = true;
+}
+
 }  // namespace
 
 void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
-    Plan(P, plan);
+    if (!WritesWhileRunning(P, plan) && !Plan(P, plan)) {
+        // Chunks start from the state pass; the reason stays, naming the
+        // model that needs it. The draw counts are not used.
+        plan.splittable = true;
+        plan.state_pass = true;
+        plan.source_draws = plan.transmit_draws = plan.first_symbol_draws = 0;
+        plan.offset_from_first_symbol = false;
+        plan.sine_phase = false;
+        PlanChannelSkip(P, plan);
+    }
     BuildSymbolChain(P.V, plan.chain);
     if (P.V[selector::kSource] != 5 && P.V[selector::kSource] != 6 && P.JU >= 1 &&
         (P.JU & (P.JU - 1)) == 0) {

@@ -10,11 +10,22 @@
 #include "modem/symbol_chain.h"
 
 struct LinkPlan {
-    // Every model of the link draws a fixed number of generator values per
-    // block and keeps nothing from one block to the next that cannot be
-    // rebuilt exactly, and nothing is written while the blocks run.
+    // The blocks can run in chunks on several threads, and a range can
+    // start anywhere, with the one-thread run's results: nothing is written
+    // while the blocks run.
     bool splittable = false;
-    // When not: why, in one line (a fixed array: the plan is a plain record).
+    // The chunks start from the state that a state pass works out: some
+    // model keeps state from block to block, or draws a varying count.
+    // When false (and splittable) the generator position alone, found by
+    // jump-ahead, starts a chunk.
+    bool state_pass = false;
+    // In the state pass: whether the radio channel carries nothing and
+    // draws only the Gaussian noise, so that the pass skips it whole, and
+    // 16807^k mod (2^31 - 1) for its k draws of one symbol.
+    bool pass_skips_channel = false;
+    int64_t channel_skip = 1;
+    // When not splittable: why, in one line; with a state pass: which model
+    // needs it (a fixed array: the plan is a plain record).
     char reason[200] = {};
     uint64_t source_draws = 0;   // generator steps of one block's source and encoder
     uint64_t transmit_draws = 0; // generator steps of one block's symbol chain
@@ -31,7 +42,8 @@ struct LinkPlan {
 };
 
 // Works out the plan of the configuration. Evaluates nothing that could
-// stop the run: a value the models would stop on makes the run one-thread.
+// stop the run: a value the models would stop on is left to the state pass,
+// which meets the stop where the run does.
 void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan);
 
 // Generator steps from the seed to the first draw of the source for block t

@@ -57,9 +57,10 @@ TEST(LinkPlan, DrawsPerBlockOfTheSplittingLinks) {
     BuildLinkPlan(P, plan);
     EXPECT_TRUE(plan.splittable) << plan.reason;
     EXPECT_EQ(plan.transmit_draws, 16u * 5 * 24);
-    P.A[174] = Store6(0.0L);  // the channel would stop: left to the one-thread run
+    P.A[174] = Store6(0.0L);  // the channel would stop: the state pass meets it where the run does
     BuildLinkPlan(P, plan);
-    EXPECT_FALSE(plan.splittable);
+    EXPECT_TRUE(plan.splittable);
+    EXPECT_TRUE(plan.state_pass);
 
     P = Hadamard16();
     P.A[151] = Store6(0.0L);  // no noise: nothing drawn on the way
@@ -68,39 +69,56 @@ TEST(LinkPlan, DrawsPerBlockOfTheSplittingLinks) {
     EXPECT_EQ(plan.transmit_draws, 0u);
 }
 
-TEST(LinkPlan, ModelsThatKeepStateOrWriteRunOnOneThread) {
+TEST(LinkPlan, ModelsThatKeepStateStartFromTheStatePassAndWritersRunOnOneThread) {
     struct Change {
         int index;     // selector index, or -A index for a real parameter
         long double value;
+        bool writes;   // true: one thread; false: chunks from the state pass
     };
     const Change changes[] = {
-        {1, 2}, {1, 3}, {1, 6}, {1, 8},          // Markov and reserved sources
-        {6, 2}, {6, 4},                          // Rician fading, reserved fading
-        {4, 2}, {4, 3}, {4, 4},                  // noisy references
-        {3, 2}, {3, 3}, {3, 4}, {3, 5},          // random timing, lock loops
-        {7, 6}, {7, 7}, {7, 8}, {7, 30},         // differential channels, reserved, invalid
-        {8, 6}, {8, 0},                          // reserved and invalid decoders
-        {9, 3}, {10, 1},                         // announced signal type, extra statistics
-        {-152, 1}, {-156, 1}, {-201, 1}, {-206, 1}, {-158, 1},
+        {1, 2, false}, {1, 3, false}, {1, 6, false}, {1, 8, true},  // Markov and reserved sources
+        {6, 2, false}, {6, 4, true},                               // Rician fading, reserved fading
+        {4, 2, false}, {4, 3, false}, {4, 4, true},                // noisy references
+        {3, 2, false}, {3, 3, false}, {3, 4, false}, {3, 5, true}, // random timing, lock loops
+        {7, 6, false}, {7, 7, false}, {7, 8, true}, {7, 30, true}, // differential, reserved, invalid
+        {8, 6, true}, {8, 0, true},                                // reserved and invalid decoders
+        {9, 3, true}, {10, 1, true},  // announced signal type, extra statistics
+        {-152, 1, false}, {-156, 1, false}, {-201, 1, false}, {-206, 1, false}, {-158, 1, true},
     };
     for (const Change& c : changes) {
         ParameterStore P = Hadamard16();
-        if (c.index == 3) P.V[8] = 1;  // timing held from symbol 1 splits (below)
+        if (c.index == 3) P.V[8] = 1;  // timing held from symbol 1 splits by jump-ahead (below)
         if (c.index > 0)
             P.V[c.index] = static_cast<int32_t>(c.value);
         else
             P.A[-c.index] = Store6(c.value);
         LinkPlan plan;
         BuildLinkPlan(P, plan);
-        EXPECT_FALSE(plan.splittable) << c.index << " = " << c.value;
+        EXPECT_EQ(plan.splittable, !c.writes) << c.index << " = " << c.value;
+        EXPECT_EQ(plan.state_pass, !c.writes) << c.index << " = " << c.value;
         EXPECT_NE(plan.reason[0], '\0');
     }
-    // Probabilities that leave most draws unreached.
+    // Probabilities that leave most draws unreached: a message depends on
+    // the blocks before it.
     ParameterStore P = Hadamard16();
     for (int i = 1; i <= 16; ++i) P.A[i] = Store6(0.01L);
     LinkPlan plan;
     BuildLinkPlan(P, plan);
-    EXPECT_FALSE(plan.splittable);
+    EXPECT_TRUE(plan.state_pass);
+    // The state pass skips a channel that carries nothing whole: 16807^12
+    // for the Gaussian noise of one symbol in one receiver channel.
+    P = Hadamard16();
+    P.V[6] = 2;
+    BuildLinkPlan(P, plan);
+    EXPECT_TRUE(plan.pass_skips_channel);
+    EXPECT_EQ(plan.channel_skip, 16807LL * 16807 % 2147483647 * 16807 % 2147483647 * 16807 %
+                                         2147483647 * 16807 % 2147483647 * 16807 % 2147483647 *
+                                         16807 % 2147483647 * 16807 % 2147483647 * 16807 %
+                                         2147483647 * 16807 % 2147483647 * 16807 % 2147483647 *
+                                         16807 % 2147483647);
+    P.A[156] = Store6(1.0L);  // random pulses: the channel runs in the pass
+    BuildLinkPlan(P, plan);
+    EXPECT_FALSE(plan.pass_skips_channel);
 }
 
 TEST(LinkPlan, WorkedOutWithoutStoppingTheRun) {
@@ -118,7 +136,8 @@ TEST(LinkPlan, WorkedOutWithoutStoppingTheRun) {
     P.V[7] = 5;
     P.A[174] = Store6(0.0L);
     BuildLinkPlan(P, plan);
-    EXPECT_FALSE(plan.splittable);
+    EXPECT_TRUE(plan.state_pass);
+    EXPECT_FALSE(plan.pass_skips_channel);
 }
 
 TEST(LinkPlan, RandomTimingHeldFromTheFirstSymbolSplits) {

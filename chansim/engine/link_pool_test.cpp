@@ -33,15 +33,16 @@ void ExpectSameCounts(const RunCounts& a, const RunCounts& b, const std::string&
     EXPECT_EQ(a.bits, b.bits) << what;
 }
 
-// Runs of a link that splits (uncoded Gaussian) and of one that does not
-// (two-branch Rayleigh fading), with no rule, an error rule, a bit-error
-// rule, a block limit and a range.
+// Runs of a link whose chunks start by jump-ahead (uncoded Gaussian) and
+// of one whose chunks start from the state pass (two-branch Rayleigh
+// fading), with no rule, an error rule, a bit-error rule, a block limit
+// and a range.
 std::vector<PoolRun> MixedRuns() {
     const auto split = Build("../examples/uncoded-gauss/diplom.ini", {"M=40000", "A[151]=0.6"});
     const auto fading = Build("../examples/two-branch-rayleigh/diplom.ini", {"M=9000"});
     std::string reason;
     EXPECT_TRUE(LinkSplits(*split, reason));
-    EXPECT_FALSE(LinkSplits(*fading, reason));
+    EXPECT_TRUE(LinkSplits(*fading, reason));
     std::vector<PoolRun> runs;
     for (const auto& link : {split, fading, fading, split, fading, split, fading}) {
         PoolRun r{link, LinkRun{}};

@@ -260,10 +260,11 @@ TEST(Link, ErrorsAreValues) {
 // A range the configuration cannot run is a value too (status 2).
 TEST(Link, ARangeThatCannotRun) {
     LinkSource source = SourceOf(Cases()[0]);
+    source.sets.push_back("V[10]=1");  // the extra statistics write a line every block
     LinkBuild build = BuildLink(source);
     ASSERT_TRUE(build.link);
     std::string reason;
-    if (LinkSplits(*build.link, reason)) GTEST_SKIP() << "this link splits";
+    ASSERT_FALSE(LinkSplits(*build.link, reason));
     EXPECT_FALSE(reason.empty());
     LinkRun run;
     run.first = 100;

@@ -486,6 +486,368 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
     return RunStop{};
 }
 
+// ---- Chunks started by the state pass ----
+//
+// Where a model carries state from block to block (a Gauss-Markov process,
+// a lock loop, a Markov chain, the pending remainder of a random pulse, the
+// harmonic or pulse-train phase, the differential channel's previous
+// symbol and output), a chunk cannot start from the generator position
+// alone. A state pass runs the blocks in order on a thread of its own, one
+// chunk or more ahead of the workers, and hands every chunk the state the
+// one-thread run carries into its first block. It runs the models' own
+// code, so every stored value is rounded as in the run, but it forms no
+// receiver noise (its generator steps are skipped by jump-ahead, see
+// RealParams::noise_skipped), decodes nothing and counts nothing: what the
+// models carry does not depend on the noise, save the differential
+// channel's last inner output, which the block before a chunk's first
+// block, run with its noise, leaves as the run leaves it.
+//
+// The pass's claim is checked: when chunk k is run, its end state is
+// compared with the start the pass gave chunk k + 1. A chunk whose start
+// was not the true one (or that had none, the pass having stopped on a
+// value that only its missing noise makes) is run again from the true end
+// of the chunk before, on the calling thread, and its first result is
+// dropped; so a wrong start never reaches a count, and the tests hold that
+// none occurs.
+
+// What the one-thread run carries into a block: the generator, the models'
+// state, the source, and the words about the block boundary (the symbol
+// before the block is the last of the word before, the block's own word is
+// made one block ahead). The rest of the storage is made afresh by every
+// block (the received values, the decisions, the decoded message) or is
+// the same for the whole run (the code table, the seed, block 1's word).
+struct CarriedState {
+    int32_t IX;
+    int32_t MessageNumber;
+    Real6 SourceSample;
+    ModelState S;
+    SourceStateArray SourceState;
+    Word SentWord;
+    Word NextWord;
+};
+
+void TakeCarried(const ParameterStore& P, const TrialStorage& T, CarriedState& c) {
+    c.IX = P.IX;
+    c.MessageNumber = T.MessageNumber;
+    c.SourceSample = T.SourceSample;
+    std::memcpy(&c.S, &T.S, sizeof c.S);
+    std::memcpy(c.SourceState, T.SourceState, sizeof c.SourceState);
+    std::memcpy(c.SentWord, T.SentWord, sizeof c.SentWord);
+    std::memcpy(c.NextWord, T.NextWord, sizeof c.NextWord);
+}
+
+void PutCarried(const CarriedState& c, ParameterStore& P, TrialStorage& T, int64_t block) {
+    P.IX = c.IX;
+    T.MessageNumber = c.MessageNumber;
+    T.SourceSample = c.SourceSample;
+    std::memcpy(&T.S, &c.S, sizeof T.S);
+    std::memcpy(T.SourceState, c.SourceState, sizeof T.SourceState);
+    std::memcpy(T.SentWord, c.SentWord, sizeof T.SentWord);
+    std::memcpy(T.NextWord, c.NextWord, sizeof T.NextWord);
+    T.NextBlock = block;
+}
+
+// Bit for bit: a stored 0 and -0 differ too.
+bool SameCarried(const CarriedState& a, const CarriedState& b) {
+    return a.IX == b.IX && a.MessageNumber == b.MessageNumber &&
+           std::memcmp(&a.SourceSample, &b.SourceSample, sizeof a.SourceSample) == 0 &&
+           std::memcmp(&a.S, &b.S, sizeof a.S) == 0 &&
+           std::memcmp(a.SourceState, b.SourceState, sizeof a.SourceState) == 0 &&
+           std::memcmp(a.SentWord, b.SentWord, sizeof a.SentWord) == 0 &&
+           std::memcmp(a.NextWord, b.NextWord, sizeof a.NextWord) == 0;
+}
+
+// One block of the state pass: RunOneBlock without the decoder, and with
+// the receiver noise skipped unless `with_noise`.
+void PassBlock(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t block,
+               bool with_noise) {
+    const int32_t NS = P.NS;
+    const int32_t t = static_cast<int32_t>(block);
+    const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
+    P.A.noise_skipped = !with_noise;
+    T.SampleCopy = T.SourceSample;
+    T.MessageCopy = T.MessageNumber;
+    T.PrevSymbol = T.SentWord[NS];
+    for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
+    MakeBlock(following, P, T);
+    if (plan.pass_skips_channel && !with_noise) {
+        TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
+                           BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.channel_skip);
+        return;
+    }
+    SendBlock(plan.chain, t, P, T);
+}
+
+// What came of one chunk.
+struct ChunkResult {
+    BlocksEnd end = BlocksEnd::kWhole;
+    bool ran = false;
+    bool continued = false;  // its worker went straight on from the chunk before
+    RunCounts counts;
+    RunStop stop;
+    CarriedState end_state;  // after its last block, when it ran whole
+};
+
+// What the state pass and the workers of one range share.
+struct PassShared {
+    const RunControl* control = nullptr;
+    const LinkPlan* plan = nullptr;
+    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
+    // The start of every chunk, from the pass; ready[c]: 0 not yet, 1
+    // given, 2 none (the pass stopped or was no longer needed).
+    std::vector<CarriedState> starts;
+    std::unique_ptr<std::atomic<int>[]> ready;
+    std::atomic<int64_t> next_chunk{0};
+    std::atomic<int64_t> first_stop{INT64_MAX};
+    std::atomic<bool> workers_done{false};
+    std::vector<ChunkResult> results;
+
+    int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
+    int64_t ChunkLast(int64_t c) const { return std::min(last, first + (c + 1) * chunk - 1); }
+    bool Cancelled() const {
+        return control->stop != nullptr && control->stop->load(std::memory_order_relaxed);
+    }
+    // A chunk's start is given and awaited on its own flag, so that the
+    // pass wakes only the worker of that chunk and takes no lock that a
+    // waiting worker could hold (the pass is the run's critical path).
+    void Give(int64_t c, int state) {
+        ready[c].store(state, std::memory_order_release);
+        ready[c].notify_all();
+    }
+    int Await(int64_t c) {
+        int state = ready[c].load(std::memory_order_acquire);
+        while (state == 0) {
+            ready[c].wait(0, std::memory_order_acquire);
+            state = ready[c].load(std::memory_order_acquire);
+        }
+        return state;
+    }
+};
+
+// The state pass from the state before block `next` (at most the range's
+// first block) through the start of the last chunk. It stops early when
+// the run is cancelled, when a stop lies before the chunk it is making, or
+// when the workers are done.
+void RunStatePass(PassShared& shared, ParameterStore& P, TrialStorage& T, int64_t next) {
+    ClearArithmeticFaults();
+    int64_t c = 0;
+    try {
+        for (; c < shared.chunks; ++c) {
+            const int64_t start = shared.ChunkFirst(c);
+            bool needed = true;
+            for (; next < start && needed; ++next) {
+                if ((next & (kFaultTestStep - 1)) == 0)
+                    needed = !shared.workers_done.load() && !shared.Cancelled() &&
+                             shared.first_stop.load() >= start;
+                if (!needed) break;
+                // The pass tests no fault flag: a flag raised where the
+                // noise is missing only changes the status of a stop the
+                // pass meets, and the pass ignores that status.
+                PassBlock(P, T, *shared.plan, next, next + 1 == start);
+            }
+            if (!needed || shared.workers_done.load()) break;
+            CarriedState& given = shared.starts[static_cast<size_t>(c)];
+            TakeCarried(P, T, given);
+            if (c == shared.control->spoil_pass_chunk) given.IX = JumpState(given.IX, 1);
+            shared.Give(c, 1);
+        }
+    } catch (const EngineStop&) {
+        // A value the run may stop on too: the chunks from here on have no
+        // start from the pass.
+    }
+    for (; c < shared.chunks; ++c) shared.Give(c, 2);
+    ClearArithmeticFaults();
+}
+
+// A worker of a range with a state pass: takes chunks in block order and
+// runs them from the pass's start, or straight on from the chunk it ran
+// just before.
+void RunPassShare(Share& share, PassShared& shared) {
+    ClearArithmeticFaults();
+    const RunControl& control = *shared.control;
+    for (;;) {
+        const int64_t c = shared.next_chunk.fetch_add(1);
+        if (c >= shared.chunks) break;
+        const int64_t first = shared.ChunkFirst(c);
+        const int64_t last = shared.ChunkLast(c);
+        if (first > shared.first_stop.load() || shared.Cancelled()) break;
+        ChunkResult& r = shared.results[static_cast<size_t>(c)];
+        if (share.T.NextBlock == first) {
+            r.continued = true;
+        } else {
+            if (shared.Await(c) != 1) continue;  // run after the others, from the true state
+            PutCarried(shared.starts[static_cast<size_t>(c)], share.P, share.T, first);
+        }
+        r.ran = true;
+        r.end = RunBlocks(share.P, share.T, *shared.plan, first, last, control, &shared.first_stop,
+                          r.counts, r.stop);
+        if (r.end == BlocksEnd::kStopped) {
+            int64_t seen = shared.first_stop.load();
+            while (r.stop.block < seen &&
+                   !shared.first_stop.compare_exchange_weak(seen, r.stop.block)) {
+            }
+            break;
+        }
+        if (r.end == BlocksEnd::kEarly) break;
+        TakeCarried(share.P, share.T, r.end_state);
+    }
+    ClearArithmeticFaults();
+}
+
+// A range whose chunks start from the state pass, on `threads` workers
+// and the pass's thread; then the chunks checked and added in block order.
+RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
+                     int64_t last, int threads, const RunControl& control, RunCounts& counts) {
+    // The pass starts from this storage where it holds the state before a
+    // block up to `first`, else from the start of the run.
+    auto base = std::make_unique<Share>();
+    base->P = P;
+    base->T = T;
+    int64_t from = T.NextBlock;
+    if (from < 1 || from > first) {
+        base->P.IX = T.Seed;
+        try {
+            StartRun(base->P, base->T);
+            StopOnArithmeticFault();
+        } catch (const EngineStop& e) {
+            RunStop stop = e.stop;
+            stop.block = 1;
+            T.NextBlock = -1;
+            return stop;
+        }
+        from = 1;
+    }
+    PassShared shared;
+    shared.control = &control;
+    shared.plan = &plan;
+    shared.first = first;
+    shared.last = last;
+    const int64_t blocks = last - first + 1;
+    int64_t chunk = blocks / (int64_t{16} * threads);
+    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+    shared.chunk = chunk;
+    shared.chunks = (blocks + chunk - 1) / chunk;
+    shared.starts.resize(static_cast<size_t>(shared.chunks));
+    shared.ready = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(shared.chunks));
+    shared.results.resize(static_cast<size_t>(shared.chunks));
+
+    std::vector<std::unique_ptr<Share>> shares;
+    for (int i = 0; i < threads; ++i) shares.push_back(std::make_unique<Share>(*base));
+    auto pass = std::make_unique<Share>(*base);
+    std::thread passer;
+    try {
+        passer = std::thread(RunStatePass, std::ref(shared), std::ref(pass->P), std::ref(pass->T),
+                             from);
+    } catch (const std::system_error&) {
+        RunStatePass(shared, pass->P, pass->T, from);  // no thread for it: the pass first
+    }
+    {
+        std::vector<std::thread> workers;
+        size_t started = 0;
+        try {
+            for (; started < shares.size(); ++started)
+                workers.emplace_back(RunPassShare, std::ref(*shares[started]), std::ref(shared));
+        } catch (const std::system_error&) {
+        }
+        for (size_t i = started; i < shares.size(); ++i) RunPassShare(*shares[i], shared);
+        for (std::thread& worker : workers) worker.join();
+    }
+    shared.workers_done = true;
+    if (passer.joinable()) passer.join();
+
+    // In block order: a chunk counts when it started from the true state
+    // (the end of the chunk before it, as run); any other is run here.
+    const bool cancelled = shared.Cancelled();
+    RunControl again = control;  // its progress was published once already
+    again.blocks_done = nullptr;
+    again.word_errors_done = nullptr;
+    auto redo = std::make_unique<Share>(*base);
+    CarriedState truth{};
+    bool worker_truth = false;  // truth is the end of a chunk as a worker ran it
+    RunCounts range;
+    bool whole = true;
+    for (int64_t c = 0; c < shared.chunks; ++c) {
+        const ChunkResult& r = shared.results[static_cast<size_t>(c)];
+        const int64_t chunk_first = shared.ChunkFirst(c);
+        const bool usable = r.ran && (r.end != BlocksEnd::kEarly || cancelled);
+        bool valid = false;
+        if (usable) {
+            if (c == 0)
+                valid = true;  // the storage's own state, or the pass's start of the range
+            else if (r.continued)
+                valid = worker_truth;
+            else
+                valid = SameCarried(shared.starts[static_cast<size_t>(c)], truth);
+        }
+        if (valid) {
+            if (r.end == BlocksEnd::kStopped) {
+                T.NextBlock = -1;
+                return r.stop;
+            }
+            AddCounts(range, r.counts);
+            if (r.end == BlocksEnd::kEarly) {
+                whole = false;
+                break;
+            }
+            truth = r.end_state;
+            worker_truth = true;
+            continue;
+        }
+        if (cancelled) {
+            whole = false;
+            break;
+        }
+        // The true start of this chunk: the end of the one before, or for
+        // the first chunk the pass's start, or the blocks before it run in
+        // full when the pass gave none.
+        if (c == 0) {
+            if (from == first) {
+                TakeCarried(base->P, base->T, truth);
+            } else if (shared.ready[0].load() == 1) {
+                truth = shared.starts[0];
+            } else {
+                redo->P = base->P;
+                redo->T = base->T;
+                RunCounts uncounted;
+                RunStop stop;
+                if (RunBlocks(redo->P, redo->T, plan, from, first - 1, again, nullptr, uncounted,
+                              stop) != BlocksEnd::kWhole) {
+                    T.NextBlock = -1;
+                    return stop;  // the run stops before this range (status 0: cancelled)
+                }
+                TakeCarried(redo->P, redo->T, truth);
+            }
+        }
+        if (control.chunks_redone != nullptr) control.chunks_redone->fetch_add(1);
+        PutCarried(truth, redo->P, redo->T, chunk_first);
+        RunCounts chunk_counts;
+        RunStop stop;
+        const BlocksEnd end = RunBlocks(redo->P, redo->T, plan, chunk_first, shared.ChunkLast(c),
+                                        again, nullptr, chunk_counts, stop);
+        if (end == BlocksEnd::kStopped) {
+            T.NextBlock = -1;
+            return stop;
+        }
+        AddCounts(range, chunk_counts);
+        if (end == BlocksEnd::kEarly) {
+            whole = false;
+            break;
+        }
+        TakeCarried(redo->P, redo->T, truth);
+        worker_truth = false;
+        // A chunk that no worker ran has not been shown in the progress yet.
+        if (!r.ran && control.blocks_done != nullptr)
+            control.blocks_done->fetch_add(chunk_counts.blocks);
+    }
+    AddCounts(counts, range);
+    if (whole) {
+        PutCarried(truth, P, T, last + 1);
+    } else {
+        T.NextBlock = -1;  // the blocks after an interrupted range are positioned afresh
+    }
+    return RunStop{};
+}
+
 }  // namespace
 
 void AddCounts(RunCounts& a, const RunCounts& b) {
@@ -536,6 +898,17 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
             AddCounts(counts, range);
         return stop;
     }
+    if (plan.state_pass) {
+        const int threads = ThreadsToUse(control, last - first + 1);
+        if (threads == 1 && first == T.NextBlock) {
+            RunCounts range;
+            if (RunBlocks(P, T, plan, first, last, control, nullptr, range, stop) !=
+                BlocksEnd::kStopped)
+                AddCounts(counts, range);
+            return stop;
+        }
+        return RunPassSplit(P, T, plan, first, last, threads, control, counts);
+    }
     if (plan.offset_from_first_symbol) {
         if (first == 1) {
             // Block 1 finds the offset every later block uses: it runs
@@ -570,6 +943,9 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
+    // The run forms its noise whatever the caller's store holds there: only
+    // the state pass's own copy skips it.
+    P.A.noise_skipped = false;
     ClearArithmeticFaults();
     RunStop stop = RunRange(P, T, plan, first, last, control, counts);
     ClearArithmeticFaults();

@@ -31,6 +31,15 @@ struct RunControl {             // read by the workers, written by the caller
     std::atomic<int64_t>* word_errors_done = nullptr;  // running word error count (optional)
     const std::atomic<bool>* stop = nullptr;  // set by the caller (a signal handler, another thread):
                                               // stop soon, counts stay whole blocks
+    // Optional, for tests and diagnostics: chunks of a run split with a
+    // state pass whose start the pass did not give as the true state (or
+    // gave none, the pass having stopped), run again after the others from
+    // the end of the chunk before. Added to, never read.
+    std::atomic<int64_t>* chunks_redone = nullptr;
+    // For tests of that check: the state pass hands chunk number
+    // spoil_pass_chunk (0-based in the range; -1: none) a start with the
+    // generator one step on, as a pass that missed a model's draw would.
+    int64_t spoil_pass_chunk = -1;
 };
 
 // Adds the events of b to a, batches too.
@@ -43,9 +52,11 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason);
 
 // Runs blocks first..last (1-based numbers in the configured run of M
 // blocks) and adds their events to counts. Splittable configurations start
-// the generator at `first` by jump-ahead; the others allow first == 1, or
-// the block after the last one this storage ran (a run continued in
-// chunks), and run on one thread. first == 1 starts the run afresh (code
+// the generator at `first` by jump-ahead, or by a state pass from block 1
+// where a model carries state (see LinkPlan); the others (models that
+// write while the blocks run) allow first == 1, or the block after the
+// last one this storage ran (a run continued in chunks), and run on one
+// thread. first == 1 starts the run afresh (code
 // table, first codeword) even when last < first. A run-time stop comes
 // back as the value, with the block where the one-thread run stops (the
 // first such block in block order whatever the threads) and the cause

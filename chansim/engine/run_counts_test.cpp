@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "coding/decoder.h"
@@ -215,8 +217,9 @@ TEST(RunBlockRange, OneThreadConfigurationsContinueInChunks) {
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v) << i;
 }
 
-TEST(RunBlockRange, OneThreadConfigurationRefusesALaterStart) {
-    ParameterStore base = Link(6, 1, 1);  // Markov symbols
+TEST(RunBlockRange, WritingConfigurationRefusesALaterStart) {
+    ParameterStore base = Link(4, 1, 1);
+    base.V[10] = 1;  // extra statistics: a placeholder line every block
     auto run = std::make_unique<LinkRun>();
     run->P = base;
     RunControl control;
@@ -224,6 +227,268 @@ TEST(RunBlockRange, OneThreadConfigurationRefusesALaterStart) {
     EXPECT_EQ(stop.status, 2);
     EXPECT_EQ(stop.cause.rfind("blocks from 100 on cannot be run on their own: ", 0), 0u) << stop.cause;
     EXPECT_EQ(run->counts.blocks, 0);
+}
+
+namespace {
+
+// Links with a model that carries state from block to block, one for every
+// such selector value and interference component: their chunks start from
+// the state pass.
+struct StatefulLink {
+    const char* name;
+    void (*set)(ParameterStore& P);
+};
+
+const StatefulLink kStatefulLinks[] = {
+    {"Gauss-Markov source", [](ParameterStore& P) {
+         P.V[1] = 2;
+         P.A[1] = Store6(0.3L); P.A[2] = Store6(0.5L); P.A[3] = Store6(0.9L);
+         P.A[5] = Store6(1.5L); P.A[6] = Store6(-1.5L);
+     }},
+    {"Rice source", [](ParameterStore& P) {
+         P.V[1] = 3;
+         P.A[2] = Store6(0.4L); P.A[3] = Store6(0.8L); P.A[4] = Store6(0.5L);
+         P.A[5] = Store6(2.0L); P.A[6] = Store6(0.0L);
+     }},
+    {"Markov symbols", [](ParameterStore& P) {
+         P.V[1] = 6;
+         P.A[1] = Store6(0.5L); P.A[2] = Store6(0.8L); P.A[3] = Store6(0.3L);
+     }},
+    {"rare messages", [](ParameterStore& P) {
+         for (int i = 1; i <= 16; ++i) P.A[i] = Store6(0.02L);
+     }},
+    {"Rician fading", [](ParameterStore& P) {
+         P.V[6] = 2;
+         P.A[161] = Store6(0.5L); P.A[162] = Store6(0.95L); P.A[163] = Store6(0.8L);
+     }},
+    {"random inversions", [](ParameterStore& P) {
+         P.V[4] = 2;
+         P.A[141] = Store6(0.02L); P.A[142] = Store6(0.9L); P.A[143] = Store6(0.05L);
+     }},
+    {"lock detector", [](ParameterStore& P) {
+         P.V[6] = 2;
+         P.A[161] = Store6(0.3L); P.A[162] = Store6(0.95L); P.A[163] = Store6(0.8L);
+         P.V[4] = 3;
+         P.A[142] = Store6(0.9L); P.A[143] = Store6(0.1L); P.A[145] = Store6(0.3L);
+         P.A[146] = Store6(2.0L); P.A[147] = Store6(3.0L); P.A[148] = Store6(0.1L);
+     }},
+    {"timing jitter", [](ParameterStore& P) {
+         P.V[3] = 2;
+         P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[171] = Store6(0.8L);
+     }},
+    {"timing reference", [](ParameterStore& P) {
+         P.V[3] = 3;
+         P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[171] = Store6(0.8L);
+     }},
+    {"timing lock loop", [](ParameterStore& P) {
+         P.V[6] = 2;
+         P.A[161] = Store6(0.4L); P.A[162] = Store6(0.9L); P.A[163] = Store6(0.5L);
+         P.V[3] = 4;
+         P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[134] = Store6(0.5L);
+         P.A[135] = Store6(1.0L); P.A[136] = Store6(2.0L); P.A[171] = Store6(0.8L);
+     }},
+    {"differential coherent", [](ParameterStore& P) { P.V[7] = 6; }},
+    {"differential limiter with impulses", [](ParameterStore& P) {
+         P.V[7] = 7;
+         P.A[171] = Store6(0.75L); P.A[174] = Store6(0.25L);
+         P.A[155] = Store6(0.05L); P.A[156] = Store6(2.0L); P.A[157] = Store6(0.5L);
+     }},
+    {"harmonic interferer", [](ParameterStore& P) {
+         P.V[7] = 3;
+         P.A[152] = Store6(0.3L); P.A[153] = Store6(0.7L);
+     }},
+    {"random pulses", [](ParameterStore& P) {
+         P.V[7] = 2;
+         P.A[155] = Store6(0.05L); P.A[156] = Store6(2.0L); P.A[157] = Store6(0.5L);
+     }},
+    {"pulse train", [](ParameterStore& P) {
+         P.V[7] = 4;
+         P.A[201] = Store6(1.5L); P.A[202] = Store6(0.5L); P.A[203] = Store6(0.25L);
+         P.A[204] = Store6(4.0L); P.A[205] = Store6(12.0L);
+     }},
+    {"correlated noise", [](ParameterStore& P) {
+         P.V[7] = 5;
+         P.A[206] = Store6(0.3L); P.A[207] = Store6(0.2L);
+     }},
+};
+
+}  // namespace
+
+TEST(RunBlockRange, StatePassChunksAreTheOneThreadRun) {
+    for (const StatefulLink& link : kStatefulLinks) {
+        for (const bool normal : {false, true}) {
+            ParameterStore base = Link(4, 1, 1);
+            base.M = 700;  // eleven chunks of 64 blocks on five threads
+            link.set(base);
+            if (normal) base.A.gaussian = GaussianForm::kNormal;
+            LinkPlan plan;
+            BuildLinkPlan(base, plan);
+            ASSERT_TRUE(plan.splittable) << link.name << ": " << plan.reason;
+            ASSERT_TRUE(plan.state_pass) << link.name;
+            EXPECT_NE(plan.reason[0], '\0');
+            const std::string name = std::string(link.name) + (normal ? " (normal form)" : "");
+
+            auto one = std::make_unique<LinkRun>();
+            one->P = base;
+            RunControl single;
+            ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts)) << name;
+            ASSERT_EQ(one->counts.blocks, base.M);
+
+            std::atomic<int64_t> redone{0};
+            for (const int threads : {2, 5}) {
+                auto run = std::make_unique<LinkRun>();
+                run->P = base;
+                RunControl control;
+                control.threads = threads;
+                control.chunks_redone = &redone;
+                EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
+                EXPECT_TRUE(SameCounts(run->counts, one->counts)) << name << ", " << threads;
+                EXPECT_EQ(run->P.IX, one->P.IX) << name << ": generator after the run";
+                EXPECT_EQ(std::memcmp(&run->T.S, &one->T.S, sizeof run->T.S), 0) << name;
+            }
+            // Ranges that start late, each on a storage of its own, and one
+            // run continued range after range on one storage.
+            const int64_t cuts[] = {0, 1, 130, 131, 450, base.M};
+            RunCounts shards;
+            for (int i = 0; i + 1 < 6; ++i) {
+                auto run = std::make_unique<LinkRun>();
+                run->P = base;
+                RunControl control;
+                control.threads = 1 + i % 3;
+                control.chunks_redone = &redone;
+                EXPECT_FALSE(
+                    RunBlockRange(run->P, run->T, cuts[i] + 1, cuts[i + 1], control, shards));
+            }
+            EXPECT_TRUE(SameCounts(shards, one->counts)) << name;
+            RunCounts continued;
+            auto run = std::make_unique<LinkRun>();
+            run->P = base;
+            RunControl control;
+            control.threads = 3;
+            control.chunks_redone = &redone;
+            for (int64_t first = 1; first <= base.M; first += 250)
+                EXPECT_FALSE(RunBlockRange(run->P, run->T, first,
+                                           std::min<int64_t>(first + 249, base.M), control,
+                                           continued));
+            EXPECT_TRUE(SameCounts(continued, one->counts)) << name;
+            // Every chunk started from the state the one-thread run had there.
+            EXPECT_EQ(redone.load(), 0) << name;
+        }
+    }
+}
+
+// A start that the pass got wrong never reaches a count: the chunk is run
+// again from the true end of the one before, and the chunk after it, whose
+// start is right again, counts as it ran.
+TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
+    int64_t all_redone = 0;
+    for (const StatefulLink& link : {kStatefulLinks[4], kStatefulLinks[11]}) {
+        ParameterStore base = Link(4, 1, 1);
+        base.M = 700;
+        link.set(base);
+        auto one = std::make_unique<LinkRun>();
+        one->P = base;
+        RunControl single;
+        ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts));
+        for (const int64_t spoiled : {int64_t{0}, int64_t{3}, int64_t{10}}) {
+            for (const int64_t first : {int64_t{1}, int64_t{200}}) {
+                // The first chunk of a range that starts late has only the
+                // pass's start: nothing ran before it to check it against.
+                if (spoiled == 0 && first > 1) continue;
+                std::atomic<int64_t> redone{0};
+                auto run = std::make_unique<LinkRun>();
+                run->P = base;
+                RunControl control;
+                control.threads = 4;
+                control.chunks_redone = &redone;
+                control.spoil_pass_chunk = spoiled;
+                RunCounts counts;
+                if (first > 1)
+                    ASSERT_FALSE(RunBlockRange(run->P, run->T, 1, first - 1, single, counts));
+                run->T.NextBlock = -1;  // the later range passes from block 1
+                ASSERT_FALSE(RunBlockRange(run->P, run->T, first, base.M, control, counts));
+                EXPECT_TRUE(SameCounts(counts, one->counts)) << link.name << ", chunk " << spoiled;
+                EXPECT_EQ(run->P.IX, one->P.IX) << link.name;
+                // Chunk 0 of a range that starts at block 1 is the storage's
+                // own state, and a chunk whose worker went straight on from
+                // the chunk before does not take the pass's start either:
+                // at most the spoiled chunk is run again.
+                EXPECT_LE(redone.load(), spoiled == 0 ? 0 : 1) << link.name << ", chunk " << spoiled;
+                all_redone += redone.load();
+            }
+        }
+    }
+    EXPECT_GT(all_redone, 0);  // the spoiled starts were taken, and run again
+}
+
+// A store whose flag of the state pass is set (a store filled field by
+// field and never cleared) still forms its noise: the flag belongs to the
+// pass's own copy.
+TEST(RunBlockRange, TheRunFormsItsNoiseWhateverTheStoreHolds) {
+    for (const int32_t fading : {1, 2}) {
+        ParameterStore base = Link(4, 1, 1);
+        base.M = 700;
+        base.V[6] = fading;
+        base.A[161] = Store6(0.5L);
+        base.A[162] = Store6(0.95L);
+        auto one = std::make_unique<LinkRun>();
+        one->P = base;
+        RunControl single;
+        ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts));
+        ASSERT_GT(one->counts.symbol_errors, 0);
+        for (const int threads : {1, 4}) {
+            auto run = std::make_unique<LinkRun>();
+            run->P = base;
+            run->P.A.noise_skipped = true;
+            RunControl control;
+            control.threads = threads;
+            ASSERT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
+            EXPECT_TRUE(SameCounts(run->counts, one->counts)) << fading << ", " << threads;
+        }
+    }
+}
+
+TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
+    // Rician fading with noise so large that a draw beyond about four
+    // deviations overflows the stored sum (205): the one-thread run stops
+    // at one block far into the run; the threads and a range that starts
+    // late meet the same stop.
+    ParameterStore base = Link(4, 1, 1);
+    base.M = 6000;
+    base.V[6] = 2;
+    base.A[161] = Store6(0.5L);
+    base.A[162] = Store6(0.95L);
+    base.A[163] = Store6(0.8L);
+    base.A[151] = Store6(4.2e37L);
+    auto one = std::make_unique<LinkRun>();
+    one->P = base;
+    RunControl single;
+    const RunStop expected = RunBlockRange(one->P, one->T, 1, base.M, single, one->counts);
+    ASSERT_TRUE(expected);
+    ASSERT_GT(expected.block, 200);
+    ASSERT_LT(expected.block, base.M);
+    for (const int threads : {2, 5}) {
+        std::atomic<int64_t> redone{0};
+        auto run = std::make_unique<LinkRun>();
+        run->P = base;
+        RunControl control;
+        control.threads = threads;
+        control.chunks_redone = &redone;
+        const RunStop stop = RunBlockRange(run->P, run->T, 1, base.M, control, run->counts);
+        EXPECT_EQ(stop.status, expected.status);
+        EXPECT_EQ(stop.block, expected.block);
+        EXPECT_EQ(stop.cause, expected.cause);
+        EXPECT_EQ(run->counts.blocks, 0);  // nothing of a stopped range is counted
+        EXPECT_EQ(redone.load(), 0);
+    }
+    // A range from block 100 on stops where the run does.
+    auto late = std::make_unique<LinkRun>();
+    late->P = base;
+    RunControl control;
+    control.threads = 3;
+    const RunStop stop = RunBlockRange(late->P, late->T, 100, base.M, control, late->counts);
+    EXPECT_EQ(stop.status, expected.status);
+    EXPECT_EQ(stop.block, expected.block);
 }
 
 TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {

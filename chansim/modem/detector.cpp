@@ -54,6 +54,13 @@ void Reference(int32_t n, const RealParams& A, ModelState& S, long double a, lon
                 n);
     GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation],
                 S[slot::kReferenceNoiseQuadrature], n);
+    if (A.noise_skipped) {
+        // The state pass (base/parameters.h) needs the noise it carries,
+        // not the reference, which only the receiver's sample reads.
+        cos_phi = Store6(1.0L);
+        sin_phi = Store6(0.0L);
+        return;
+    }
     const long double inphase = a + S[slot::kReferenceNoise];
     const long double quadrature = b + S[slot::kReferenceNoiseQuadrature];
     const Real6 length = Store6(sqrtl(inphase * inphase + quadrature * quadrature));

@@ -75,6 +75,33 @@ void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols
     RadioChannel(sym, context, received);
 }
 
+void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbols& block,
+                        int64_t channel_skip) {
+    const int32_t NS = block.NS;
+    const int64_t first = static_cast<int64_t>(t - 1) * NS;
+    int32_t& IX = context.IX;
+    ModelState& S = context.S;
+    for (int32_t k = 1; k <= NS; ++k) {
+        const int32_t n = static_cast<int32_t>(first + k);
+        Real6 fading;
+        Fading(n, context, fading);
+        Real6 cos_phi;
+        Real6 sin_phi;
+        SyncDetector(n, context, fading, cos_phi, sin_phi);
+        Real6& tau = S[slot::kHeldOffset];
+        if (context.V[selector::kDecoder] != 5 || n == 1) {
+            Real6 offset = tau;
+            SyncErrors(n, context, fading, offset);
+            tau = offset;
+        }
+        // The channel's draws: the generator as UniformRandom leaves it
+        // (the remainder takes the sign of the state).
+        const int64_t magnitude = IX < 0 ? -static_cast<int64_t>(IX) : IX;
+        const int64_t next = channel_skip * magnitude % 2147483647;
+        IX = static_cast<int32_t>(IX < 0 ? -next : next);
+    }
+}
+
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
     chain = SymbolChain{};
     chain.constant_modem = V[selector::kFading] == 1 &&

@@ -45,3 +45,13 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain);
 // TransmitBlock through the chosen chain: the same values, draws and lines
 // for every symbol, reading the run's parameters and the block storage.
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T);
+
+// The state pass's form of TransmitBlock (engine/run_counts.cpp): the
+// fading, the detector reference and the timing offset run for every
+// symbol as in TransmitBlock and keep their state the same way; the radio
+// channel, which here carries nothing and draws only the receiver's
+// Gaussian noise, is not run: its draws of one symbol are skipped with one
+// multiply by channel_skip (16807^k mod 2^31 - 1, k those draws). No
+// sample is formed.
+void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbols& block,
+                        int64_t channel_skip);

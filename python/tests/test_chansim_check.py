@@ -36,9 +36,13 @@ def assert_is_the_listing(found, done):
         assert listed[-2] == "the run would end with status %d: %s" % (found.status, found.why)
     verdict = [l for l in listed if l.startswith("threads: ")]
     assert found.checked == bool(verdict)
-    if found.threads:
+    if found.threads and not found.state_pass:
         assert verdict == ["threads: the blocks are independent; the run uses every core (or --threads) and can "
                            "be cut into --blocks ranges"]
+    elif found.threads:
+        assert verdict == ["threads: the run uses every core (or --threads) and can be cut into --blocks ranges, "
+                           "each chunk started from a state pass run ahead of the threads (a range that starts "
+                           "late passes the blocks before it): " + found.state_pass_reason]
     elif found.checked:
         assert verdict == ["threads: the run stays on one thread and cannot be cut into --blocks ranges: " +
                            found.one_thread_reason]
@@ -69,7 +73,8 @@ OVERRIDES = [
                                                                                "--set", "M=0"]),
     ("a value that is no number", {"A[151]": "abc"}, ["--set", "A[151]=abc"]),
     ("an integer too large", {"V[7]": 1e10}, ["--set", "V[7]=10000000000.0"]),
-    ("a fading that keeps the run on one thread", {"V[6]": 2}, ["--set", "V[6]=2"]),
+    ("a fading whose chunks start from the state pass", {"V[6]": 2}, ["--set", "V[6]=2"]),
+    ("extra statistics that keep the run on one thread", {"V[10]": 1}, ["--set", "V[10]=1"]),
     ("code dimensions the checks refuse", {"JU": 0}, ["--set", "JU=0"]),
 ]
 
@@ -128,11 +133,13 @@ def test_the_problems_come_with_their_places_and_the_first_gives_the_status():
 
 @needs_engine
 def test_the_model_that_keeps_a_run_on_one_thread_is_named():
-    found = chansim.check(os.path.join(EXAMPLES, "hadamard-rician-lock", "diplom.ini"))
+    found = chansim.check(UNCODED, set={"V[10]": 1})
     assert found.checked and found.threads is False and found.block_ranges is False
-    assert found.one_thread_model == "the fading V[6] = 2"
-    assert chansim.check(UNCODED, set={"A[152]": 0.1}).one_thread_model == "the harmonic interferer (A[152] > 0)"
-    assert chansim.check(UNCODED, set={"V[1]": 2}).one_thread_model == "the source V[1] = 2"
+    assert found.one_thread_model == "the extra statistics V[10] = 1"
+    # A model that keeps state splits from the state pass, and names itself.
+    rician = chansim.check(os.path.join(EXAMPLES, "hadamard-rician-lock", "diplom.ini"))
+    assert rician.threads and rician.state_pass and rician.one_thread_model is None
+    assert rician.state_pass_reason.startswith("the fading V[6] = 2")
     assert chansim.check(UNCODED).one_thread_model is None
 
 

@@ -558,14 +558,21 @@ def check_agrees():
     markov = SMALL + '@V[1]=2;@A[1]=0.5;@A[2]=0.3;@A[3]=0.9;@A[5]=1;@A[6]=0;'
     c = run(['check', 'c.ini'], {'c.ini': markov})
     line = [l for l in c.out.decode().split('\n') if l.startswith('threads:')]
-    check(len(line) == 1 and 'stays on one thread and cannot be cut into --blocks ranges: ' in
-          line[0] and len(line[0]) > 90, 'threads of a Gauss-Markov source: %r' % line)
+    check(len(line) == 1 and line[0].endswith(
+        'each chunk started from a state pass run ahead of the threads (a range that starts late '
+        'passes the blocks before it): the source V[1] = 2 keeps state from block to block'),
+        'threads of a Gauss-Markov source: %r' % line)
     # The interval method of the records, and what makes it batch means.
     plain = run(['check', 'c.ini'], {'c.ini': SMALL}).out.decode()
     check('intervals: wilson95 (the blocks are independent trials)' in plain,
           'intervals of a plain link: %r' % plain)
     check('intervals: batch-means95 (carried from block to block: message source type (ISTINF) V[1] = 2)' in
           c.out.decode(), 'intervals of a Gauss-Markov source: %r' % c.out)
+    c = run(['check', 'c.ini'], {'c.ini': SMALL + '@V[10]=1;'})
+    line = [l for l in c.out.decode().split('\n') if l.startswith('threads:')]
+    check(line == ['threads: the run stays on one thread and cannot be cut into --blocks ranges: '
+                   'the extra statistics V[10] = 1 write while running'],
+          'threads of the extra statistics: %r' % line)
 
 
 def warnings_and_summary():

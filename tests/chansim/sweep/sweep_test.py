@@ -238,9 +238,9 @@ ERROR_CASES = [
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j2', '--shards', '30000', '--max-blocks', '100'],
      1, 'more than the 100 blocks'),
     # A link that does not split: one job per point, no shards of it.
-    (['markov.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 2,
-     '--shards 2: point A[151] = 0.630209582093244 cannot be cut into shards, its blocks run on one '
-     'thread from the first: the source V[1] = 2'),
+    (['writing.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 2,
+     'cannot be cut into shards, its blocks run on one thread from the first: the extra '
+     'statistics V[10] = 1 write while running'),
     (['uncoded.ini', '--ebn0', '1', '--job-threads', '2'], 1,
      '--job-threads and --job-time go with --jobs'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j5', '--job-threads', '0'], 2, '--job-threads'),
@@ -304,10 +304,10 @@ def part_errors(chansim, work):
         shutil.copytree(os.path.join(work, 'list-good'), os.path.join(work, name))
         with open(os.path.join(work, name, 'sweep.json'), 'w') as f:
             f.write(good.replace(old, new))
-    # A Gauss-Markov source carries its state from block to block.
+    # The extra statistics write a line every block, in block order.
     with open(os.path.join(work, 'uncoded.ini')) as f, \
-            open(os.path.join(work, 'markov.ini'), 'w') as g:
-        g.write(f.read() + '@V[1]=2; @A[1]=0.5; @A[2]=0.3; @A[3]=0.9; @A[5]=1; @A[6]=0;\n')
+            open(os.path.join(work, 'writing.ini'), 'w') as g:
+        g.write(f.read() + '@V[10]=1;\n')
     for args, expected, says in ERROR_CASES:
         status, out, err = run([chansim, 'sweep'] + args, work)
         check(status == expected, '%s: status %d, not %d (%s)' % (args, status, expected, err))
@@ -1044,7 +1044,8 @@ EXAMPLES = os.path.join(HERE, '..', '..', '..', 'examples')
 
 
 def part_pool(chansim, work):
-    # The two-branch Rayleigh link: fading with Gauss-Markov state, one thread.
+    # The two-branch Rayleigh link: fading with Gauss-Markov state, its
+    # chunks started from the state pass.
     ini = os.path.join(work, 'rayleigh.ini')
     shutil.copy(os.path.join(EXAMPLES, 'two-branch-rayleigh', 'diplom.ini'), ini)
     values = ['--param', 'A[151]', '--values', '0.3:0.1:1.2']
@@ -1126,8 +1127,12 @@ def fake_program(work):
 
 
 def part_pointjobs(chansim, work):
+    # A reserved interference component writes while the blocks run: the
+    # link stays on one thread and gets one job per point.
     ini = os.path.join(work, 'rayleigh.ini')
     shutil.copy(os.path.join(EXAMPLES, 'two-branch-rayleigh', 'diplom.ini'), ini)
+    with open(ini, 'ab') as f:
+        f.write(b'@A[158]=1;\r\n')
     sweep = ['sweep', ini, '--param', 'A[151]', '--values', '0.4,0.7,1', '--max-blocks', '4000']
     status, direct, err = run([chansim] + sweep, work)
     check(status == 0, 'direct sweep status %d: %s' % (status, err))

@@ -4,15 +4,18 @@
 usage: compare_runs.py CHANSIM [--count K] [--seed S] [--jobs J]
                        [--mode threads|shards] [--workloads DIR]
 
-threads: random configurations (the cross-check's mix, and links made only
-of models whose blocks split) with M large enough that every thread of the
+threads: random configurations (the cross-check's mix over every selector
+value, links made only of models whose blocks split by jump-ahead, and links
+of the models that carry state, whose chunks start from the state pass)
+with M large enough that every thread of the
 default count gets blocks, run with --threads 1, with the default thread
 count and with --threads 3; standard output, exit status and standard
 error must agree, and so must the counts of the JSON record (with --threads 5).
-shards: links whose blocks split, run whole and as three or four ranges
-(--blocks --counts, with varying --threads) merged by `chansim merge`;
-standard output and exit status must agree.
---workloads: every DIR/*/diplom.ini is run in both modes as well.
+shards: the same links, run whole and as three or four ranges (--blocks
+--counts, with varying --threads) merged by `chansim merge`; standard
+output and exit status must agree (a link that writes while running, which
+refuses --blocks, and a run that stops are left out).
+--workloads DIR (repeatable): every DIR/*/diplom.ini is run in both modes as well.
 Exit status 0 when everything agrees.
 """
 import argparse
@@ -88,6 +91,72 @@ def split_link(seed):
     return '\r\n'.join(lines) + '\r\n'
 
 
+def stateful_link(seed):
+    """A link with the models that carry state from block to block (every
+    selector value of every family that writes nothing, and the additive
+    components), so that its chunks start from the state pass; values that
+    reach the edges (noise so large that a rare draw overflows, processes
+    that grow, lock loops that lose and regain lock)."""
+    r = random.Random(seed * 7919 + 13)
+    v2, ns, ju = r.choice([(1, 1, 2), (1, 2, 4), (1, 4, 16), (2, 4, 8), (2, 5, 16), (4, 8, 8),
+                           (4, 16, 16), (6, 5, 8)])
+    rec = {'NS': ns, 'JU': ju, 'V[2]': v2, 'M': SPLIT_M + r.randint(0, 300),
+           'IX': r.choice([r.randint(1, 2 ** 31 - 2)] * 6 + [-r.randint(1, 2 ** 31 - 1)]),
+           'V[1]': r.randint(1, 7), 'V[3]': r.randint(1, 4), 'V[4]': r.randint(0, 3),
+           'V[6]': r.choice([1, 2, 2, 3]), 'V[7]': r.randint(1, 7), 'V[8]': r.randint(1, 5),
+           'V[9]': r.choice([1, 1, 2]), 'V[10]': 0}
+    A = {}
+    for i in range(1, min(ju, 20) + 1):
+        A[i] = r.choice([1.0 / ju, 1.0 / ju, 0.5 / ju])  # given probabilities (V[1] = 4)
+    if rec['V[1]'] in (1, 2, 3, 6):  # sine, Gauss-Markov, Rice, Markov symbols
+        A[1] = r.uniform(-1, 1); A[2] = r.uniform(0.05, 0.8)
+        A[3] = r.choice([r.uniform(0.5, 0.99), r.uniform(0, 1), 1.05 if r.random() < 0.1 else 0.9])
+        A[4] = r.uniform(0, 1); A[5] = r.uniform(1, 2.5); A[6] = r.uniform(-2, 0.5)
+    elif rec['V[1]'] in (5, 7):
+        A[1] = r.choice([r.uniform(0, 1), r.randint(1, ju)])
+    A[131] = r.choice([0, 0, 0.2, -0.3])
+    A[132] = r.choice([0.02, 0.1, 0.3]); A[133] = r.uniform(0.5, 0.99); A[134] = r.uniform(0, 1.2)
+    A[135] = r.randint(0, 3); A[136] = r.randint(0, 3)
+    A[141] = r.uniform(0, 0.1); A[142] = r.uniform(0.5, 0.99); A[143] = r.uniform(0, 0.3)
+    A[144] = r.choice([0, 0.1]); A[145] = r.uniform(0, 1); A[146] = r.randint(0, 3)
+    A[147] = r.randint(0, 3); A[148] = r.uniform(0, 1)
+    # One link in eight stops: a noise draw beyond about 3.4 deviations
+    # overflows the stored sample (205), somewhere in the run.
+    A[151] = 5e37 if r.random() < 0.125 else r.choice([0, 0.2, 0.4, 0.5, 0.8])
+    if r.random() < 0.3:
+        A[152] = r.uniform(0.1, 1); A[153] = r.uniform(-3, 3)
+    if r.random() < 0.3:
+        A[155] = r.uniform(0.01, 0.3); A[156] = r.uniform(0.5, 3); A[157] = r.uniform(0, 1)
+    if r.random() < 0.3:
+        A[201] = r.uniform(0.5, 2); A[202] = r.uniform(0.1, 1); A[203] = r.uniform(0.05, 0.5)
+        A[204] = r.uniform(1, 5); A[205] = A[204] + r.uniform(0, 10)
+    if r.random() < 0.3:
+        A[206] = r.uniform(0.1, 1); A[207] = r.uniform(0.01, 2)
+    A[161] = r.choice([0.7071, 0.3, 4]); A[162] = r.uniform(0.5, 0.999); A[163] = r.uniform(0, 1)
+    A[164] = r.uniform(0, 0.5)
+    if rec['V[7]'] in (5, 7):
+        A[174] = r.choice([0.25, 0.5, 0.2])
+        A[171] = A[174] * r.randint(1, 4)
+    else:
+        A[171] = r.choice([1, 0.5, 0.8, 2, 10])
+        A[174] = r.uniform(0, 1)
+    A[172] = r.choice([0, 0, 0.5]); A[173] = r.uniform(0, 1)
+    A[191] = r.choice([0, 0, 0.1])
+    lines = ['Stateful link %d' % seed] + ['@%s=%s;' % (k, v) for k, v in rec.items()]
+    lines += ['@A[%d]=%s;' % (k, gen_configs.fmt(r, v)) for k, v in sorted(A.items())]
+    return '\r\n'.join(lines) + '\r\n'
+
+
+def one_thread_only(binary, cfg):
+    """Whether `chansim check` says the link stays on one thread (a model
+    that writes while the blocks run)."""
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, 'diplom.ini'), 'w', newline='') as f:
+            f.write(cfg)
+        p = run(binary, d, ['check', 'diplom.ini'], 30)
+    return p is not None and b'threads: the run stays on one thread' in p[1]
+
+
 def mixed(seed):
     """The cross-check's configuration with its M raised (a run that does
     not split stays on one thread; the point is that it stays the same)."""
@@ -151,6 +220,8 @@ def compare_shards(binary, cfg, seed, timeout, extra=()):
             return 'internal fault: %s' % whole[2][:200]
         if whole[0] != 0:
             return 'stopped'  # a run that stops has no whole report to rebuild
+        if one_thread_only(binary, cfg):
+            return 'one thread'  # writes while running: --blocks is refused
         m = int(re.search(r'@M=(\d+);', cfg).group(1))
         cuts = sorted(r.sample(range(1, m), min(m - 1, r.randint(2, 3))))
         bounds = [0] + cuts + [m]
@@ -177,7 +248,8 @@ def main():
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--jobs', type=int, default=4)
     ap.add_argument('--mode', choices=['threads', 'shards'], default='threads')
-    ap.add_argument('--workloads', default=None)
+    ap.add_argument('--workloads', action='append', default=[],
+                    help='a folder of DIR/diplom.ini links; may be given more than once')
     ap.add_argument('--timeout', type=float, default=30)
     a = ap.parse_args()
 
@@ -188,10 +260,11 @@ def main():
     for s in range(a.seed, a.seed + a.count):
         extra = normal if s % 3 == 0 else []
         jobs.append(('split link %d%s' % (s, ' ' + ' '.join(extra) if extra else ''), split_link(s), s, extra))
-        if a.mode == 'threads':
-            jobs.append(('mixed %d' % s, mixed(s), s, []))
-    if a.workloads:
-        for ini in sorted(glob.glob(os.path.join(a.workloads, '*', 'diplom.ini'))):
+        jobs.append(('stateful link %d%s' % (s, ' ' + ' '.join(extra) if extra else ''),
+                     stateful_link(s), s, extra))
+        jobs.append(('mixed %d' % s, mixed(s), s, []))
+    for folder in a.workloads:
+        for ini in sorted(glob.glob(os.path.join(folder, '*', 'diplom.ini'))):
             with open(ini, newline='') as f:
                 jobs.append((os.path.basename(os.path.dirname(ini)), f.read(), 1, []))
 
@@ -203,10 +276,11 @@ def main():
 
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
         results = list(ex.map(one, jobs))
-    bad = [(n, c, o) for n, c, o in results if o not in ('same', 'skipped', 'stopped')]
+    fine = ('same', 'skipped', 'stopped', 'one thread')
+    bad = [(n, c, o) for n, c, o in results if o not in fine]
     tally = {}
     for _, _, o in results:
-        key = o if o in ('same', 'skipped', 'stopped') else 'different'
+        key = o if o in fine else 'different'
         tally[key] = tally.get(key, 0) + 1
     print('%s: %s (%d cores)' % (a.mode, ', '.join('%s %d' % kv for kv in sorted(tally.items())), CORES))
     for name, cfg, outcome in bad[:3]:

@@ -118,11 +118,12 @@ def main():
         # A range past M, and a link whose blocks do not split.
         expect('past M', run(binary, d, ['small.ini', '--blocks', '290:301', '--counts', 'x.json']), 2,
                'chansim: --blocks 290:301: the configuration has M = 300 blocks')
-        with open(os.path.join(d, 'fading.ini'), 'wb') as f:
-            f.write(text.replace(b'@V[6]=1;', b'@V[6]=2; @A[161]=0.3; @A[162]=0.9; @A[163]=1;'))
-        expect('no split', run(binary, d, ['fading.ini', '--blocks', '5:10', '--counts', 'x.json']), 2,
+        # The extra statistics write a line every block, in block order.
+        with open(os.path.join(d, 'writing.ini'), 'wb') as f:
+            f.write(text + b'@V[10]=1;\r\n')
+        expect('no split', run(binary, d, ['writing.ini', '--blocks', '5:10', '--counts', 'x.json']), 2,
                'chansim: --blocks: the blocks of this configuration cannot be run apart: '
-               'the fading V[6] = 2')
+               'the extra statistics V[10] = 1')
         if os.path.exists(os.path.join(d, 'x.json')):
             failures.append('a refused range left a counts file')
         # From the first block such a link runs on one thread: the range of
