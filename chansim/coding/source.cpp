@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "coding/code_digest.h"
 #include "coding/encoder.h"
 #include "random/random.h"
 #include "random/uniform_sums.h"
@@ -22,6 +23,8 @@ void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& 
 void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& MessageNumber);
 void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol);
 bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word& NextWord);
+bool IndependentSymbolsFromStates(const SymbolSourceDigest& digest, const RealParams& A, int32_t NS,
+                                  int32_t& IX, Word& NextWord);
 void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol);
 
 }  // namespace
@@ -37,6 +40,21 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
     int32_t& MessageNumber = T.MessageNumber;
     Word& NextWord = T.NextWord;
     SourceStateArray& SourceState = T.SourceState;
+    if (t == 1) {
+        // The table the decoders read for the whole run: built here for the
+        // message sources; the symbol sources send no codeword and leave it
+        // as it is.
+        if (V[selector::kSource] != 5 && V[selector::kSource] != 6)
+            BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
+        DigestCodeTable(NS, JU, CodeTable, T.Digest);
+        T.SymbolDigest = SymbolSourceDigest{};
+        if (V[selector::kSource] == 5) {
+            const Real6 p = A[entry::kPlusProbability];
+            T.SymbolDigest = SymbolSourceDigest{1, DoubleBits(p.v), LargestStateAtMost(p)};
+        }
+    }
+    if (V[selector::kSource] == 5 && IndependentSymbolsFromStates(T.SymbolDigest, A, NS, IX, NextWord))
+        return;
     if (V[selector::kSource] == 5 && IndependentSymbolsBlock(A, NS, IX, NextWord)) return;
     if (V[selector::kSource] == 5 || V[selector::kSource] == 6) {
         // Symbol sources: each symbol follows on the one before it in the
@@ -50,7 +68,6 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
         }
         return;
     }
-    if (t == 1) BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
     MessageSource(t, SourceContext{V, JU, A, IX, SourceSample, SourceState}, MessageNumber);
     // A number outside 1..JU (a fixed message out of range, probabilities
     // that never reach the draw, a placeholder source) sends the nearest row.
@@ -223,6 +240,25 @@ bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word&
 #endif
         NextWord[k] = 2 * up - 1;
     }
+    return true;
+}
+
+// The NS symbols of source 5 from the generator states alone: the draw u
+// of a state x is at most p exactly for x <= LargestStateAtMost(p)
+// (random.h), so p >= u, the test of IndependentSymbols, is x <= that
+// state, and no draw needs forming. The same states and symbols as draw
+// after draw; false, with nothing drawn, where the digest is not for this
+// probability or the seed is one the state form does not take.
+bool IndependentSymbolsFromStates(const SymbolSourceDigest& digest, const RealParams& A, int32_t NS,
+                                  int32_t& IX, Word& NextWord) {
+    if (digest.ready == 0 || digest.probability_bits != DoubleBits(A[entry::kPlusProbability].v) ||
+        NS < 1 || NS > 20)
+        return false;
+    uint32_t plus;
+    int32_t next;
+    if (!StatesAtMost(IX, NS, digest.plus_up_to, plus, next)) return false;
+    IX = next;
+    for (int32_t k = 1; k <= NS; ++k) NextWord[k] = 2 * static_cast<int32_t>((plus >> (k - 1)) & 1) - 1;
     return true;
 }
 

@@ -62,6 +62,21 @@ bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& n
     return true;
 }
 
+CHANSIM_CPU_CLONES
+bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next) {
+    if (seed < 1 || seed > 2147483646 || count < 1 || count > 32) return false;
+    const uint64_t s = static_cast<uint64_t>(seed);
+    uint32_t mask = 0;
+    uint64_t x = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        x = MulMod(s, kBlockPowers[k + 1]);
+        mask |= static_cast<uint32_t>(static_cast<int64_t>(x) <= limit) << k;
+    }
+    at_most = mask;
+    next = static_cast<int32_t>(x);
+    return true;
+}
+
 uint64_t SumOfDraws(const uint64_t u[12]) {
     uint64_t sum = u[0];
     for (int k = 1; k < 12; ++k) sum = StoreUnitsInline(sum + u[k]);

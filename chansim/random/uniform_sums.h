@@ -94,3 +94,9 @@ bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, u
 // by jump-ahead; and the last state. False (nothing to use) when the seed
 // is not in 1..2^31 - 2 or a state is below 2048.
 bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& next);
+
+// The `count` (1..32) states after `seed` (state k = 16807^k * seed mod
+// (2^31 - 1), each from the seed by jump-ahead) compared with `limit`: bit
+// k - 1 of `at_most` is set where state k <= limit; `next` is the last
+// state. False (nothing to use) for a seed outside 1..2^31 - 2.
+bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next);
