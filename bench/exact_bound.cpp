@@ -13,7 +13,10 @@
 //   exactly for s below one bound and for a sent -1 exactly from another
 //   bound on: the two bounds are found once, on the reference's extended
 //   steps, and each symbol costs one integer comparison of its sum (in
-//   units of 2^-59). No received value is formed on uncoded16 and uncoded4.
+//   units of 2^-59), and most sums need not be formed at all: the sum of
+//   the twelve generator states tells on which side of the bound the stored
+//   sum lies except within a few states of it (MakeSumBound). No received
+//   value is formed on uncoded16 and uncoded4.
 // - Source 5's symbol is +1 exactly for generator states up to one bound
 //   (LargestStateAtMost), so its draws are never formed.
 // - Minimum distance over the 16 words of 4 bits is one look-up of the
@@ -61,15 +64,16 @@ uint64_t FirstSumWhere(Decide decide) {
     return hi;
 }
 
+// The sums from which a symbol is decided +1: bound[0] for a sent -1,
+// bound[1] for a sent +1.
 struct Bounds {
-    uint64_t plus_right_from;  // a sent +1 is decided right for sums from here
-    uint64_t minus_wrong_from; // a sent -1 is decided wrong for sums from here
+    SumBound bound[2];
 };
 
 Bounds DecisionBounds(Real6 sigma) {
     Bounds b;
-    b.plus_right_from = FirstSumWhere([&](uint64_t u) { return Store6(1.0L + Noise(u, sigma)) >= 0.0L; });
-    b.minus_wrong_from = FirstSumWhere([&](uint64_t u) { return Store6(-1.0L + Noise(u, sigma)) >= 0.0L; });
+    b.bound[1] = MakeSumBound(FirstSumWhere([&](uint64_t u) { return Store6(1.0L + Noise(u, sigma)) >= 0.0L; }));
+    b.bound[0] = MakeSumBound(FirstSumWhere([&](uint64_t u) { return Store6(-1.0L + Noise(u, sigma)) >= 0.0L; }));
     return b;
 }
 
@@ -78,19 +82,15 @@ Bounds DecisionBounds(Real6 sigma) {
 // sums the integer form declines takes the stored values.
 int32_t NoisyDecisions(int32_t& IX, int32_t n, const int32_t sent[], Real6 sigma, const Bounds& b,
                        uint32_t& decided_plus) {
-    uint64_t units[20];
     int32_t next;
+    uint32_t plus_sent = 0;
+    for (int32_t k = 0; k < n; ++k) plus_sent |= static_cast<uint32_t>(sent[k] > 0) << k;
+    if (TwelveUniformSumsAtLeast(IX, n, b.bound, plus_sent, decided_plus, next)) {
+        IX = next;
+        return __builtin_popcount(decided_plus ^ plus_sent);
+    }
     int32_t errors = 0;
     decided_plus = 0;
-    if (TwelveUniformSumsBlock(IX, n, units, next)) {
-        IX = next;
-        for (int32_t k = 0; k < n; ++k) {
-            const bool wrong = sent[k] > 0 ? units[k] < b.plus_right_from : units[k] >= b.minus_wrong_from;
-            errors += wrong;
-            decided_plus |= static_cast<uint32_t>((sent[k] > 0) != wrong) << k;
-        }
-        return errors;
-    }
     Real6 g[20];
     GaussRandomBlock(GaussianForm::kSum12, IX, sigma, Real6{0.0}, n, g);
     for (int32_t k = 0; k < n; ++k) {

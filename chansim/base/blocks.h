@@ -99,6 +99,18 @@ struct SymbolSourceDigest {
     int64_t plus_up_to;       // the states 1..plus_up_to draw +1, the others -1
 };
 
+// The bounds of the hard decisions made ahead of the decoder
+// (modem/decisions_ahead.h), worked out at the first block that takes them
+// for the noise deviation and decision threshold whose bits they keep:
+// index 0 for a level -1, 1 for +1, as the random layer's SumBound.
+struct DecisionBounds {
+    int32_t ready;
+    uint64_t sigma_bits, threshold_bits;
+    uint64_t units[2];
+    int64_t states_below[2];
+    int64_t states_from[2];
+};
+
 struct TrialStorage {
     CodeTableArray CodeTable;
     Word SentWord;
@@ -125,4 +137,9 @@ struct TrialStorage {
     Word FirstWord;
     CodeTableDigest Digest;
     SymbolSourceDigest SymbolDigest;
+    // Set by the symbol chain for the block it sent: 1 when it made the
+    // hard decisions into Decided itself (and formed no Received value),
+    // so that the decoder does not make them again.
+    int32_t DecisionsAhead;
+    DecisionBounds AheadBounds;
 };

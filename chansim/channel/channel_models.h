@@ -29,3 +29,10 @@ void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelConte
 // then sends the symbols one by one.
 bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
                          int32_t& IX, Real6 y[]);
+
+// Whether CoherentWindowBlock takes these symbols with one set of modem
+// values for all and a level of +1 or -1 for each: then bit k of `plus` is
+// set where symbol k's level (the mean its noise is added to) is +1.
+// Draws nothing; false otherwise.
+bool CoherentWindowSigns(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
+                         uint32_t& plus);

@@ -113,15 +113,60 @@ bool CoherentSampleDouble(const ChannelSymbol& sym, const RealParams& A, int32_t
 
 }  // namespace
 
+namespace {
+
+// Gaussian noise alone: the other components (switched on by an entry
+// above 0) would draw or keep state between the noise draws.
+bool GaussianNoiseAlone(const RealParams& A) {
+    return A[entry::kNoiseDeviation].v > 0.0 && !(A[entry::kHarmonicAmplitude].v > 0.0) &&
+           !(A[entry::kPulseAmplitude].v > 0.0) && !(A[entry::kTrainAmplitude].v > 0.0) &&
+           !(A[entry::kCorrelatedDeviation].v > 0.0) && !(A[entry::kReservedB1].v > 0.0) &&
+           !(A[entry::kReservedB2].v > 0.0);
+}
+
+}  // namespace
+
+bool CoherentWindowSigns(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
+                         uint32_t& plus) {
+    if (!GaussianNoiseAlone(A) || count < 1 || count > 20) return false;
+    // One set of modem values for the whole block (the constant modem's),
+    // so one window place and one F cos(phi), as CoherentWindowBlock finds
+    // them symbol by symbol.
+    const ChannelSymbol& first = symbols[0];
+    bool same = true;
+    uint32_t outside = 0;  // a symbol other than -1, 0, +1: CoherentWindowBlock declines
+    for (int32_t k = 0; k < count; ++k) {
+        const ChannelSymbol& sym = symbols[k];
+        same = same & (sym.tau.v == first.tau.v) & (sym.fading.v == first.fading.v) &
+               (sym.cos_phi.v == first.cos_phi.v) & (sym.sin_phi.v == first.sin_phi.v);
+        outside |= (static_cast<uint32_t>(sym.prev + 1) > 2u) | (static_cast<uint32_t>(sym.cur + 1) > 2u) |
+                   (static_cast<uint32_t>(sym.next + 1) > 2u);
+    }
+    if (!same || outside != 0) return false;
+    if (A[entry::kQuadrature].v != 0.0 && first.sin_phi.v != 0.0) return false;
+    const WindowPlace place = PlaceOfWindow(first.tau, A[entry::kWindowWidth]);
+    if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
+    uint64_t doubt = 0;
+    const double F_cos = StoredProduct(first.fading.v, first.cos_phi.v, doubt);
+    if (doubt != 0 || (F_cos != 1.0 && F_cos != -1.0)) return false;
+    // The level s F_cos of the symbol the window lies in is +-1 exactly
+    // when that symbol is +-1; a 0 gives the level 0, which is declined.
+    uint32_t mask = 0;
+    uint32_t zero = 0;
+    const uint32_t flip = static_cast<uint32_t>(F_cos < 0.0);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t s = place == WindowPlace::kCurrent ? symbols[k].cur : symbols[k].prev;
+        zero |= static_cast<uint32_t>(s == 0);
+        mask |= (static_cast<uint32_t>(s > 0) ^ flip) << k;
+    }
+    if (zero != 0) return false;
+    plus = mask;
+    return true;
+}
+
 bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
                          int32_t& IX, Real6 y[]) {
-    // Gaussian noise alone: the other components (switched on by an entry
-    // above 0) would draw or keep state between the noise draws.
-    if (!(A[entry::kNoiseDeviation].v > 0.0) || A[entry::kHarmonicAmplitude].v > 0.0 ||
-        A[entry::kPulseAmplitude].v > 0.0 || A[entry::kTrainAmplitude].v > 0.0 ||
-        A[entry::kCorrelatedDeviation].v > 0.0 || A[entry::kReservedB1].v > 0.0 ||
-        A[entry::kReservedB2].v > 0.0)
-        return false;
+    if (!GaussianNoiseAlone(A)) return false;
     if (count < 1 || count > 20) return false;
     double mean[20];
     // The window's place and F cos(phi) depend on the symbol's offset and

@@ -46,7 +46,9 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
     int32_t& DecodedMessage = T.DecodedMessage;
     switch (V[selector::kDecoder]) {
         case 1:
-            HardDecisions(A, NS, Received, Reliability, Decided);
+            // Unless the symbol chain made the decisions with the noise
+            // (modem/decisions_ahead.h), which this decoder alone allows.
+            if (T.DecisionsAhead == 0) HardDecisions(A, NS, Received, Reliability, Decided);
             if (!MinimumDistanceFromDigest(T.Digest, NS, JU, Decided, DecodedMessage))
                 MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
             break;

@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
+#include "modem/decisions_ahead.h"
 #include "modem/detector.h"
 #include "modem/fading.h"
 #include "modem/sync_errors.h"
@@ -87,6 +88,7 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
 
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {
     const int32_t NS = P.NS;
+    T.DecisionsAhead = 0;
     if (!chain.constant_modem || chain.announced_signal || chain.channel == nullptr) {
         TransmitBlock(t, ModelContext{P.A, P.V, P.IX, T.S},
                       BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, T.Received);
@@ -119,6 +121,9 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     // can prove the same samples (Gaussian noise only, and so on); the
     // symbols go one by one otherwise.
     if (chain.channel == CoherentWindowChannel) {
+        // A decoder that needs only the hard decisions gets them without
+        // the samples (decisions_ahead.h).
+        if (DecideBlockAhead(block, NS, P, T)) return;
         Real6 y[20];
         if (CoherentWindowBlock(block, NS, P.A, P.IX, y)) {
             for (int32_t k = 1; k <= NS; ++k) T.Received[k] = y[k - 1];

@@ -6,6 +6,8 @@
 
 #include "random/uniform_sums_kernels.h"
 
+#include <cmath>
+
 #include "base/cpu_dispatch.h"
 
 using namespace uniform_sums_detail;
@@ -60,6 +62,92 @@ bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& n
     }
     next = static_cast<int32_t>(x);
     return true;
+}
+
+SumBound MakeSumBound(uint64_t units) {
+    // K: the units of 2^-59 that one state adds to c * X, exactly c * 2^59.
+    const long double K = static_cast<long double>(kUniformMantissa) * 0x1p-35L;
+    const long double margin = 0x1p30L;
+    SumBound b;
+    b.units = units;
+    // One state more or less than the roundings of the divisions give: the
+    // margin of 2^30 units is about four states, and the stored sum stays
+    // within 2^27 units of c * X.
+    b.states_below = static_cast<int64_t>(floorl((static_cast<long double>(units) - margin) / K)) - 1;
+    b.states_from = static_cast<int64_t>(ceill((static_cast<long double>(units) + margin) / K)) + 1;
+    return b;
+}
+
+namespace {
+
+// Draws k whose state sums left them between the bounds: their stored sum
+// formed (the state before draw k is the seed jumped 12 k places) and
+// compared.
+bool DecideByStateSums(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
+                       const int64_t X[], uint32_t& at_least) {
+    // Without branches on the sums (which side each lies is random); the
+    // draws left between the bounds, about one in 10^8, are formed after.
+    uint32_t mask = 0;
+    uint32_t between = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const SumBound& b = bound[(choice >> k) & 1];
+        const uint32_t from = static_cast<uint32_t>(X[k] >= b.states_from);
+        const uint32_t below = static_cast<uint32_t>(X[k] <= b.states_below);
+        mask |= from << k;
+        between |= (from | below) << k;
+    }
+    between ^= count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+    while (between != 0) {
+        const int32_t k = __builtin_ctz(between);
+        between &= between - 1;
+        const SumBound& b = bound[(choice >> k) & 1];
+        const int32_t before = k == 0 ? seed
+                                      : static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * k]));
+        uint64_t units;
+        int32_t after;
+        if (!TwelveUniformSumScalar(before, units, after)) return false;
+        mask |= static_cast<uint32_t>(units >= b.units) << k;
+    }
+    at_least = mask;
+    return true;
+}
+
+}  // namespace
+
+CHANSIM_CPU_CLONES
+bool TwelveUniformSumsAtLeastScalar(int32_t seed, int32_t count, const SumBound bound[2],
+                                    uint32_t choice, uint32_t& at_least, int32_t& next) {
+    if (seed < 1 || seed > 2147483646 || count < 1 || count > kMaxBlockDraws) return false;
+    const uint64_t s = static_cast<uint64_t>(seed);
+    int64_t X[kMaxBlockDraws];
+    uint64_t smallest = ~uint64_t{0};
+    for (int32_t k = 0; k < count; ++k) {
+        uint64_t sum = 0;
+        for (int j = 1; j <= 12; ++j) {
+            const uint64_t x = MulMod(s, kBlockPowers[12 * k + j]);
+            smallest = x < smallest ? x : smallest;
+            sum += x;
+        }
+        X[k] = static_cast<int64_t>(sum);
+    }
+    if (smallest < 2048) return false;
+    if (!DecideByStateSums(seed, count, bound, choice, X, at_least)) return false;
+    next = static_cast<int32_t>(MulMod(s, kBlockPowers[12 * count]));
+    return true;
+}
+
+bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
+                              uint32_t& at_least, int32_t& next) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (seed >= 1 && seed <= 2147483646 && count >= 1 && count <= kMaxBlockDraws && CpuHasAvx512Set()) {
+        int64_t X[24];
+        if (!StateSumsAvx512(seed, count, X)) return false;
+        if (!DecideByStateSums(seed, count, bound, choice, X, at_least)) return false;
+        next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * count]));
+        return true;
+    }
+#endif
+    return TwelveUniformSumsAtLeastScalar(seed, count, bound, choice, at_least, next);
 }
 
 CHANSIM_CPU_CLONES

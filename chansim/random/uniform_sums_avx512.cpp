@@ -227,5 +227,33 @@ CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, bo
     return true;
 }
 
+// The state sums of TwelveUniformSumsAtLeast: the states of eight draws a
+// vector as in EightSumsAvx512 (the same multipliers and reduction), added
+// in 64-bit lanes (twelve states below 2^31 sum below 2^35); no draw is
+// formed. The lanes past `count` are formed and not used.
+CHANSIM_AVX512 bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]) {
+    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
+    const __m512i modulus = _mm512_set1_epi64(static_cast<int64_t>(kModulus));
+    const __m512i smallest = _mm512_set1_epi64(2048);
+    const int groups = (count + 7) / 8;
+    for (int g = 0; g < groups; ++g) {
+        const int lanes_used = count - 8 * g < 8 ? count - 8 * g : 8;
+        const __mmask8 used = static_cast<__mmask8>((1u << lanes_used) - 1);
+        __mmask8 bad = 0;
+        __m512i sum = _mm512_setzero_si512();
+        for (int k = 0; k < 12; ++k) {
+            const __m512i m = _mm512_loadu_si512(&kBlockJump8.m[(g * 12 + k) * 8]);
+            const __m512i p = _mm512_mul_epu32(seed8, m);
+            __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
+            x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
+            bad |= _mm512_cmplt_epu64_mask(x, smallest);
+            sum = _mm512_add_epi64(sum, x);
+        }
+        if ((bad & used) != 0) return false;
+        _mm512_storeu_si512(&X[8 * g], sum);
+    }
+    return true;
+}
+
 }  // namespace uniform_sums_detail
 #endif

@@ -118,6 +118,10 @@ constexpr BlockMultipliers kBlockJump = MakeBlockMultipliers();
 bool TwelveUniformSumAvx2(int32_t seed, uint64_t& sum_units, int32_t& next);
 bool TwelveUniformSumsBlockAvx2(int32_t seed, int32_t count, uint64_t sums[]);
 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, bool foresee, uint64_t sums[]);
+// TwelveUniformSumsAtLeast's state sums, eight draws a vector: per draw k
+// the sum of its twelve states into X[k], and false when a state of the
+// block is below 2048.
+bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]);
 #endif
 
 }  // namespace uniform_sums_detail

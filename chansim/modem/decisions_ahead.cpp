@@ -1,0 +1,85 @@
+// Hard decisions made with the noise, ahead of the decoder.
+//
+// Why they are the decoder's. The coherent window channel stores the sample
+// y = stored(m + g) of a symbol of level m and noise g = stored((s - 6)
+// sigma) (the twelve-uniform sum s, mean 0; GaussRandomBlock and
+// CoherentWindowBlock give exactly these values), and the hard decision is
+// +1 exactly when y - threshold >= 0. For sigma > 0 every step from s to
+// that comparison is monotone (products by a positive number, additions of
+// a constant, roundings), so the decision is +1 exactly for the sums from
+// the least one that gives +1: LeastSumDecidedPlus finds it by bisection on
+// those very steps, once for each level +-1, and the block's decisions are
+// the comparisons of its sums with it (TwelveUniformSumsAtLeast, which forms
+// only the sums within a few states of their bound). The generator moves on
+// by the same 12 NS draws.
+//
+// What is not formed: the samples Received[1..NS] and the reliabilities
+// (with a deviation and a threshold of at most 2^100, so that none of
+// them could have stopped the run on an overflow).
+// Nothing reads them but the decoder of the same block, and decoder type 1
+// reads the samples only through these decisions and never the
+// reliabilities; DecodeBlock then takes Decided as it is.
+#include "modem/decisions_ahead.h"
+
+#include "base/model_table.h"
+#include "base/real6_double.h"
+#include "channel/channel_models.h"
+#include "channel/channel_tables.h"
+#include "coding/coding_tables.h"
+#include "random/uniform_sums.h"
+
+uint64_t LeastSumDecidedPlus(long double level, Real6 sigma, Real6 threshold) {
+    const auto plus = [&](uint64_t units) {
+        const long double s = static_cast<long double>(units) * 0x1p-59L;  // exact below 2^64
+        const long double centred = s - 6.0L;
+        const Real6 g = Store6(centred * sigma + Real6{0.0});
+        const Real6 y = Store6(level + g);
+        return y - threshold >= 0.0L;
+    };
+    uint64_t lo = 0;                  // plus(lo) false, unless lo is the answer 0
+    uint64_t hi = uint64_t{1} << 63;  // taken as true
+    if (plus(lo)) return 0;
+    while (hi - lo > 1) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        (plus(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+bool DecideBlockAhead(const ChannelSymbol symbols[], int32_t NS, ParameterStore& P,
+                      TrialStorage& T) {
+    const RealParams& A = P.A;
+    if (P.V[selector::kDecoder] != 1 || A.gaussian != GaussianForm::kSum12 || NS < 1 || NS > 20)
+        return false;
+    uint32_t choice;
+    if (!CoherentWindowSigns(symbols, NS, A, choice)) return false;
+    const Real6 sigma = A[entry::kNoiseDeviation];
+    const Real6 threshold = A[entry::kDecisionThreshold];
+    // Samples and distances that no store can overflow (|g| <= 6 sigma,
+    // |y - threshold| below 2^105), so that the run could not have stopped
+    // on a sample or a reliability not formed here: a larger deviation or
+    // threshold takes the path that forms them.
+    if (!(sigma.v <= 0x1p100) || !(__builtin_fabs(threshold.v) <= 0x1p100)) return false;
+    DecisionBounds& cache = T.AheadBounds;
+    if (cache.ready == 0 || cache.sigma_bits != DoubleBits(sigma.v) ||
+        cache.threshold_bits != DoubleBits(threshold.v)) {
+        cache.ready = 1;
+        cache.sigma_bits = DoubleBits(sigma.v);
+        cache.threshold_bits = DoubleBits(threshold.v);
+        for (int i = 0; i < 2; ++i) {
+            const SumBound b = MakeSumBound(LeastSumDecidedPlus(i == 0 ? -1.0L : 1.0L, sigma, threshold));
+            cache.units[i] = b.units;
+            cache.states_below[i] = b.states_below;
+            cache.states_from[i] = b.states_from;
+        }
+    }
+    const SumBound bound[2] = {{cache.units[0], cache.states_below[0], cache.states_from[0]},
+                               {cache.units[1], cache.states_below[1], cache.states_from[1]}};
+    uint32_t plus;
+    int32_t next;
+    if (!TwelveUniformSumsAtLeast(P.IX, NS, bound, choice, plus, next)) return false;
+    P.IX = next;
+    for (int32_t k = 1; k <= NS; ++k) T.Decided[k] = 2 * static_cast<int32_t>((plus >> (k - 1)) & 1) - 1;
+    T.DecisionsAhead = 1;
+    return true;
+}
