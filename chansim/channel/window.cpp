@@ -126,41 +126,44 @@ bool GaussianNoiseAlone(const RealParams& A) {
 
 }  // namespace
 
-bool CoherentWindowSigns(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
-                         uint32_t& plus) {
+bool CoherentWindowSigns(const ConstantModemBlock& block, const RealParams& A, uint32_t& plus) {
+    const int32_t count = block.count;
     if (!GaussianNoiseAlone(A) || count < 1 || count > 20) return false;
-    // One set of modem values for the whole block (the constant modem's),
-    // so one window place and one F cos(phi), as CoherentWindowBlock finds
-    // them symbol by symbol.
-    const ChannelSymbol& first = symbols[0];
-    bool same = true;
-    uint32_t outside = 0;  // a symbol other than -1, 0, +1: CoherentWindowBlock declines
-    for (int32_t k = 0; k < count; ++k) {
-        const ChannelSymbol& sym = symbols[k];
-        same = same & (sym.tau.v == first.tau.v) & (sym.fading.v == first.fading.v) &
-               (sym.cos_phi.v == first.cos_phi.v) & (sym.sin_phi.v == first.sin_phi.v);
-        outside |= (static_cast<uint32_t>(sym.prev + 1) > 2u) | (static_cast<uint32_t>(sym.cur + 1) > 2u) |
-                   (static_cast<uint32_t>(sym.next + 1) > 2u);
-    }
-    if (!same || outside != 0) return false;
-    if (A[entry::kQuadrature].v != 0.0 && first.sin_phi.v != 0.0) return false;
-    const WindowPlace place = PlaceOfWindow(first.tau, A[entry::kWindowWidth]);
+    // The records CoherentWindowBlock would be given: symbol k has sent[k]
+    // between sent[k - 1] and sent[k + 1] (the symbols before and after the
+    // block at the ends, 0 for silent neighbours) and the one set of modem
+    // values, so one window place and one F cos(phi) for the block.
+    const ChannelSymbol& modem = block.modem;
+    const int32_t before = block.silent_neighbours ? 0 : block.before;
+    const int32_t after = block.silent_neighbours ? 0 : block.after;
+    // A symbol other than -1, 0, +1 anywhere: CoherentWindowBlock declines.
+    uint32_t outside = (static_cast<uint32_t>(before + 1) > 2u) | (static_cast<uint32_t>(after + 1) > 2u);
+    for (int32_t k = 0; k < count; ++k) outside |= static_cast<uint32_t>(block.sent[k] + 1) > 2u;
+    if (outside != 0) return false;
+    if (A[entry::kQuadrature].v != 0.0 && modem.sin_phi.v != 0.0) return false;
+    const WindowPlace place = PlaceOfWindow(modem.tau, A[entry::kWindowWidth]);
     if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
     uint64_t doubt = 0;
-    const double F_cos = StoredProduct(first.fading.v, first.cos_phi.v, doubt);
+    const double F_cos = StoredProduct(modem.fading.v, modem.cos_phi.v, doubt);
     if (doubt != 0 || (F_cos != 1.0 && F_cos != -1.0)) return false;
-    // The level s F_cos of the symbol the window lies in is +-1 exactly
-    // when that symbol is +-1; a 0 gives the level 0, which is declined.
+    // The level s F_cos of the symbol the window lies in (the current one,
+    // or the one before) is +-1 exactly when that symbol is +-1; a 0 gives
+    // the level 0, which is declined.
+    const int32_t* level_symbols = block.sent;
+    int32_t shifted[20];
+    if (place == WindowPlace::kPrevious) {
+        shifted[0] = before;
+        for (int32_t k = 1; k < count; ++k) shifted[k] = block.sent[k - 1];
+        level_symbols = shifted;
+    }
     uint32_t mask = 0;
     uint32_t zero = 0;
-    const uint32_t flip = static_cast<uint32_t>(F_cos < 0.0);
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t s = place == WindowPlace::kCurrent ? symbols[k].cur : symbols[k].prev;
-        zero |= static_cast<uint32_t>(s == 0);
-        mask |= (static_cast<uint32_t>(s > 0) ^ flip) << k;
+        zero |= static_cast<uint32_t>(level_symbols[k] == 0);
+        mask |= static_cast<uint32_t>(level_symbols[k] > 0) << k;
     }
     if (zero != 0) return false;
-    plus = mask;
+    plus = F_cos < 0.0 ? mask ^ ((uint32_t{1} << count) - 1) : mask;
     return true;
 }
 

@@ -263,6 +263,19 @@ TEST(SymbolSourceDigest, IndependentSymbolsAsTheDraws) {
         }
         EXPECT_EQ(next, ix);
     }
+    // The vector form against the scalar one: every count, limits anywhere.
+    Draws draws{4711};
+    for (int i = 0; i < 5000; ++i) {
+        const int32_t seed = 1 + static_cast<int32_t>(draws.Next() * 2147483645.0);
+        const int32_t count = 1 + i % 32;
+        const int64_t limit = i % 7 == 0 ? 0 : static_cast<int64_t>(draws.Next() * 2147483647.0);
+        uint32_t fast, scalar;
+        int32_t next_fast, next_scalar;
+        ASSERT_TRUE(StatesAtMost(seed, count, limit, fast, next_fast));
+        ASSERT_TRUE(StatesAtMostScalar(seed, count, limit, scalar, next_scalar));
+        ASSERT_EQ(fast, scalar) << seed << " " << count << " " << limit;
+        ASSERT_EQ(next_fast, next_scalar);
+    }
     uint32_t plus;
     int32_t next;
     EXPECT_FALSE(StatesAtMost(0, 4, 100, plus, next));

@@ -46,13 +46,13 @@ uint64_t LeastSumDecidedPlus(long double level, Real6 sigma, Real6 threshold) {
     return hi;
 }
 
-bool DecideBlockAhead(const ChannelSymbol symbols[], int32_t NS, ParameterStore& P,
-                      TrialStorage& T) {
+bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialStorage& T) {
     const RealParams& A = P.A;
+    const int32_t NS = block.count;
     if (P.V[selector::kDecoder] != 1 || A.gaussian != GaussianForm::kSum12 || NS < 1 || NS > 20)
         return false;
     uint32_t choice;
-    if (!CoherentWindowSigns(symbols, NS, A, choice)) return false;
+    if (!CoherentWindowSigns(block, A, choice)) return false;
     const Real6 sigma = A[entry::kNoiseDeviation];
     const Real6 threshold = A[entry::kDecisionThreshold];
     // Samples and distances that no store can overflow (|g| <= 6 sigma,

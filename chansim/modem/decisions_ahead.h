@@ -7,17 +7,16 @@
 #include <cstdint>
 
 #include "base/blocks.h"
-#include "channel/radio_channel.h"
+#include "channel/channel_models.h"
 
-// Block t's symbols as the constant modem hands them to the coherent window
-// channel (V[7] = 1): when the decoder is minimum distance after hard
-// decisions (V[8] = 1), the Gaussian noise is the twelve-uniform sum and the
-// only interference, and every level is +1 or -1, writes T.Decided[1..NS]
-// as DecodeBlock's hard decisions of the samples would be, draws what the
+// Block t as the constant modem hands it to the coherent window channel
+// (V[7] = 1): when the decoder is minimum distance after hard decisions
+// (V[8] = 1), the Gaussian noise is the twelve-uniform sum and the only
+// interference, and every level is +1 or -1, writes T.Decided[1..NS] as
+// DecodeBlock's hard decisions of the samples would be, draws what the
 // channel would draw, and returns true. Otherwise false, with nothing drawn
 // or written (the bounds of T.AheadBounds aside).
-bool DecideBlockAhead(const ChannelSymbol symbols[], int32_t NS, ParameterStore& P,
-                      TrialStorage& T);
+bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialStorage& T);
 
 // The least stored twelve-uniform sum (in units of 2^-59) whose sample
 // stored(level + stored((s - 6) sigma)) is decided +1 against the

@@ -32,8 +32,9 @@ Real6 RandomStored(uint64_t& s, int lo, int hi) {
 
 }  // namespace
 
-// Random blocks: symbols +-1 with now and then a 0 or a 2, offsets inside
-// and outside the symbol, fading and detector values of +-1 and others,
+// Random blocks: symbols +-1 with now and then a 0 or a 2 (in the block or
+// beside it), silent neighbours, offsets inside and outside the symbol (the
+// window on the symbol before), fading and detector values of +-1 and others,
 // deviations from tiny to large, thresholds 0 and others, the normal
 // Gaussian form, other decoders. Where the decisions are made ahead they
 // are the reference's decisions of the reference's samples and the
@@ -61,20 +62,26 @@ TEST(DecisionsAhead, AsTheSamplesDecidedByTheReference) {
         const Real6 F = Lcg(s) % 4 ? Store6(1.0L) : RandomStored(s, -2, 2);
         const Real6 c = Lcg(s) % 4 ? Store6(Lcg(s) % 2 ? 1.0L : -1.0L) : RandomStored(s, -2, -1);
         const Real6 sn = i % 7 == 0 ? RandomStored(s, -3, -1) : Store6(0.0L);
+        int32_t sent[20];
+        const int32_t pick[] = {-1, 1, -1, 1, -1, 1, 0, 2};
+        const int odd = i % 11 == 0 ? 8 : 6;
+        for (int k = 0; k < NS; ++k) sent[k] = pick[Lcg(s) % odd];
+        const int32_t before = pick[Lcg(s) % odd], after = pick[Lcg(s) % odd];
+        const bool silent = i % 9 == 0;
+        // The records the symbol chain makes of them.
         ChannelSymbol symbols[20];
         for (int k = 0; k < NS; ++k) {
-            const int32_t pick[] = {-1, 1, -1, 1, -1, 1, 0, 2};
-            const int odd = i % 11 == 0 ? 8 : 6;
-            symbols[k] = ChannelSymbol{k + 1, pick[Lcg(s) % odd], pick[Lcg(s) % odd], pick[Lcg(s) % odd],
-                                       tau, c, sn, F};
+            const int32_t prev = silent ? 0 : (k == 0 ? before : sent[k - 1]);
+            const int32_t next = silent ? 0 : (k == NS - 1 ? after : sent[k + 1]);
+            symbols[k] = ChannelSymbol{k + 1, prev, sent[k], next, tau, c, sn, F};
         }
-        if (i % 19 == 0 && NS > 1) symbols[NS - 1].tau = Store6(0.5L);  // modem values that change
+        const ConstantModemBlock block{symbols[0], sent, NS, before, after, silent};
         const int32_t seed = i % 23 == 0 ? static_cast<int32_t>(1 + Lcg(s) % 3000)
                                          : static_cast<int32_t>(1 + Lcg(s) % 2147483646);
         P->IX = seed;
         P->NS = NS;
         for (int k = 1; k <= NS; ++k) T->Decided[k] = 7;
-        if (!DecideBlockAhead(symbols, NS, *P, *T)) {
+        if (!DecideBlockAhead(block, *P, *T)) {
             EXPECT_EQ(P->IX, seed) << i;
             for (int k = 1; k <= NS; ++k) ASSERT_EQ(T->Decided[k], 7) << i;
             EXPECT_EQ(T->DecisionsAhead, 0);
@@ -111,11 +118,9 @@ TEST(DecisionsAhead, AsTheSamplesDecidedByTheReference) {
             P->A[151] = Store6(sigma);
             P->A[191] = Store6(threshold);
             P->IX = 4321;
-            ChannelSymbol symbols[4];
-            for (int k = 0; k < 4; ++k)
-                symbols[k] = ChannelSymbol{k + 1, 1, k % 2 ? 1 : -1, 1, Store6(0.0L), Store6(1.0L),
-                                           Store6(0.0L), Store6(1.0L)};
-            EXPECT_EQ(DecideBlockAhead(symbols, 4, *P, *T), sigma == 0.7L && threshold == 0.0L)
+            const ChannelSymbol modem{0, 0, 0, 0, Store6(0.0L), Store6(1.0L), Store6(0.0L), Store6(1.0L)};
+            const int32_t sent[4] = {1, -1, 1, -1};
+            EXPECT_EQ(DecideBlockAhead({modem, sent, 4, 1, 1, false}, *P, *T), sigma == 0.7L && threshold == 0.0L)
                 << static_cast<double>(sigma) << " " << static_cast<double>(threshold);
         }
     }

@@ -100,6 +100,14 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     const Real6 one = Store6(1.0L);
     const Real6 zero = Store6(0.0L);
     T.S[slot::kHeldOffset] = P.A[entry::kTimingOffset];
+    if (chain.channel == CoherentWindowChannel) {
+        // A decoder that needs only the hard decisions gets them without
+        // the samples or the symbol records (decisions_ahead.h).
+        const ChannelSymbol modem{0, 0, 0, 0, T.S[slot::kHeldOffset], one, zero, one};
+        if (DecideBlockAhead({modem, &T.SentWord[1], NS, T.PrevSymbol, T.NextWord[1], chain.silent_neighbours},
+                             P, T))
+            return;
+    }
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
     ChannelSymbol block[20];
     for (int32_t k = 1; k <= NS; ++k) {
@@ -121,9 +129,6 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     // can prove the same samples (Gaussian noise only, and so on); the
     // symbols go one by one otherwise.
     if (chain.channel == CoherentWindowChannel) {
-        // A decoder that needs only the hard decisions gets them without
-        // the samples (decisions_ahead.h).
-        if (DecideBlockAhead(block, NS, P, T)) return;
         Real6 y[20];
         if (CoherentWindowBlock(block, NS, P.A, P.IX, y)) {
             for (int32_t k = 1; k <= NS; ++k) T.Received[k] = y[k - 1];

@@ -151,7 +151,7 @@ bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[
 }
 
 CHANSIM_CPU_CLONES
-bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next) {
+bool StatesAtMostScalar(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next) {
     if (seed < 1 || seed > 2147483646 || count < 1 || count > 32) return false;
     const uint64_t s = static_cast<uint64_t>(seed);
     uint32_t mask = 0;
@@ -163,6 +163,17 @@ bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most,
     at_most = mask;
     next = static_cast<int32_t>(x);
     return true;
+}
+
+bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (seed >= 1 && seed <= 2147483646 && count >= 1 && count <= 32 && CpuHasAvx512Set()) {
+        at_most = StatesAtMostAvx512(static_cast<uint64_t>(seed), count, limit);
+        next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[count]));
+        return true;
+    }
+#endif
+    return StatesAtMostScalar(seed, count, limit, at_most, next);
 }
 
 uint64_t SumOfDraws(const uint64_t u[12]) {

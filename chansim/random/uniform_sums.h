@@ -100,6 +100,8 @@ bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& n
 // k - 1 of `at_most` is set where state k <= limit; `next` is the last
 // state. False (nothing to use) for a seed outside 1..2^31 - 2.
 bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next);
+// The same on every processor, without the vector kernel (for the tests).
+bool StatesAtMostScalar(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next);
 
 // A bound on the stored twelve-uniform sum s (in units of 2^-59), made once
 // so that most sums are compared with it without being formed. The stored

@@ -255,5 +255,24 @@ CHANSIM_AVX512 bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]) {
     return true;
 }
 
+// StatesAtMost's states, eight a vector: state k + 1 = seed times the
+// (k + 1)-th power of the multiplier, reduced as in EightSumsAvx512, and
+// compared with the limit (below 2^63, signed compare of values below
+// 2^31).
+CHANSIM_AVX512 uint32_t StatesAtMostAvx512(uint64_t seed, int32_t count, int64_t limit) {
+    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
+    const __m512i modulus = _mm512_set1_epi64(static_cast<int64_t>(kModulus));
+    const __m512i bound = _mm512_set1_epi64(limit);
+    uint32_t mask = 0;
+    for (int32_t g = 0; 8 * g < count; ++g) {
+        const __m512i m = _mm512_loadu_si512(&kBlockPowers[8 * g + 1]);
+        const __m512i p = _mm512_mul_epu32(seed8, m);
+        __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
+        x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
+        mask |= static_cast<uint32_t>(_mm512_cmple_epi64_mask(x, bound)) << (8 * g);
+    }
+    return count == 32 ? mask : mask & ((uint32_t{1} << count) - 1);
+}
+
 }  // namespace uniform_sums_detail
 #endif

@@ -122,6 +122,8 @@ bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, bool foresee, uin
 // the sum of its twelve states into X[k], and false when a state of the
 // block is below 2048.
 bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]);
+// StatesAtMost's mask, eight states a vector (count 1..32).
+uint32_t StatesAtMostAvx512(uint64_t seed, int32_t count, int64_t limit);
 #endif
 
 }  // namespace uniform_sums_detail
