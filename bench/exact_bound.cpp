@@ -22,8 +22,11 @@
 // - Minimum distance over the 16 words of 4 bits is one look-up of the
 //   decision pattern; on uncoded16 (a symbol source: the code table stays
 //   0) every word is refused.
-// - The correlation decoder of hadamard16 takes the fast transform with its
-//   exact fallback, the received values being formed as chansim stores them.
+// - The correlation decoder of hadamard16 takes the fast transform of the
+//   samples' estimates from the state sums, deciding wherever the best row
+//   leads by more than the estimates could change; otherwise the samples
+//   are formed as chansim stores them, and the transform with its exact
+//   fallback decides.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -171,9 +174,33 @@ void Hadamard16(int64_t blocks, Real6 sigma, int32_t IX, Counts& c) {
     std::memset(T.get(), 0, sizeof *T);
     BuildCodeTable(4, 16, 16, T->CodeTable);
     DigestCodeTable(16, 16, T->CodeTable, T->Digest);
+    const Bounds b = DecisionBounds(sigma);
     int32_t message = EqualMessage(IX);
     for (int64_t t = 1; t <= blocks; ++t) {
         const int32_t following = EqualMessage(IX);
+        // The decisions from the sums' bounds and the word from the
+        // samples' estimates, where the best row leads by far enough
+        // (as chansim decides ahead, modem/decisions_ahead.cpp).
+        uint32_t plus_sent = 0;
+        for (int k = 0; k < 16; ++k) plus_sent |= static_cast<uint32_t>(T->CodeTable[message][k + 1] > 0) << k;
+        uint32_t decided;
+        int32_t next;
+        int64_t X[16];
+        if (TwelveUniformSumsAtLeast(IX, 16, b.bound, plus_sent, decided, next, X)) {
+            double approx[16];
+            for (int k = 0; k < 16; ++k)
+                approx[k] = ((plus_sent >> k) & 1 ? 1.0 : -1.0) +
+                            sigma.v * (static_cast<double>(X[k]) * kUniformScaleDouble - 6.0);
+            int32_t decoded;
+            if (MaximumCorrelationWalshNear(T->Digest, 16, 16, approx, sigma.v * 0x1p-29 + 0x1p-37 * (1.0 + 6.0 * sigma.v),
+                                            decoded)) {
+                IX = next;
+                c.symbol_errors += __builtin_popcount(decided ^ plus_sent);
+                c.word_errors += decoded != message;
+                message = following;
+                continue;
+            }
+        }
         Real6 g[16];
         GaussRandomBlock(GaussianForm::kSum12, IX, sigma, Real6{0.0}, 16, g);
         RealBlock y;

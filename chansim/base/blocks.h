@@ -139,7 +139,8 @@ struct TrialStorage {
     SymbolSourceDigest SymbolDigest;
     // Set by the symbol chain for the block it sent: 1 when it made the
     // hard decisions into Decided itself (and formed no Received value),
-    // so that the decoder does not make them again.
+    // so that the decoder does not make them again; 2 when it decoded the
+    // word into DecodedMessage as well.
     int32_t DecisionsAhead;
     DecisionBounds AheadBounds;
 };

@@ -281,3 +281,52 @@ TEST(SymbolSourceDigest, IndependentSymbolsAsTheDraws) {
     EXPECT_FALSE(StatesAtMost(0, 4, 100, plus, next));
     EXPECT_FALSE(StatesAtMost(2147483647, 4, 100, plus, next));
 }
+
+// The transform on estimates of the received values: estimates off by up
+// to e (at random, and at the extremes +-e), for e from far below a
+// rounding to far above; wherever it decides, the reference's stored sums
+// of the true values decide the same, and with small e it nearly always
+// decides.
+TEST(CodeDigest, WalshCorrelationOnEstimates) {
+    Draws draws{8080};
+    CodeTableArray table{};
+    BuildCodeTable(4, 16, 16, table);
+    CodeTableDigest digest;
+    DigestCodeTable(16, 16, table, digest);
+    for (const double e : {0.0, 1e-12, 1e-6, 1e-3, 0.05, 0.3}) {
+        int taken = 0;
+        for (int b = 0; b < 2000; ++b) {
+            RealBlock received{};
+            const int32_t row = 1 + b % 16;
+            for (int32_t k = 1; k <= 16; ++k) {
+                Real6 z;
+                int32_t ix = draws.IX;
+                GaussRandom(GaussianForm::kSum12, ix, Store6(b % 2 ? 1.5L : 0.7L), Store6(0.0L), z);
+                draws.IX = ix;
+                received[k] = Store6(table[row][k] + z);
+            }
+            double approx[16];
+            for (int32_t k = 0; k < 16; ++k) {
+                const double u = draws.Next();
+                const double off = b % 3 == 0 ? (u < 0.5 ? -e : e) : (2.0 * u - 1.0) * e;
+                approx[k] = received[k + 1].v + off;
+            }
+            int32_t ref = -1, near = -2;
+            MaximumCorrelationReference(16, 16, table, received, ref);
+            if (MaximumCorrelationWalshNear(digest, 16, 16, approx, e, near)) {
+                ++taken;
+                ASSERT_EQ(near, ref) << "e " << e << " block " << b;
+            }
+        }
+        if (e <= 1e-6) EXPECT_GT(taken, 1900) << e;
+    }
+    // Two rows closer than the estimates' error: left to the samples.
+    double approx[16];
+    // Rows 1 and 9 (Walsh functions 0 and 8) both sum the first eight.
+    for (int32_t k = 0; k < 16; ++k) approx[k] = k < 8 ? 1.0 : 0.0;
+    approx[8] = 1e-3;
+    int32_t message = -4;
+    EXPECT_FALSE(MaximumCorrelationWalshNear(digest, 16, 16, approx, 1e-3, message));
+    EXPECT_TRUE(MaximumCorrelationWalshNear(digest, 16, 16, approx, 1e-6, message));
+    EXPECT_FALSE(MaximumCorrelationWalshNear(digest, 16, 15, approx, 1e-6, message));
+}

@@ -48,7 +48,7 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
         case 1:
             // Unless the symbol chain made the decisions with the noise
             // (modem/decisions_ahead.h), which this decoder alone allows.
-            if (T.DecisionsAhead == 0) HardDecisions(A, NS, Received, Reliability, Decided);
+            if (T.DecisionsAhead != 1) HardDecisions(A, NS, Received, Reliability, Decided);
             if (!MinimumDistanceFromDigest(T.Digest, NS, JU, Decided, DecodedMessage))
                 MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
             break;
@@ -64,6 +64,9 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
         case 5:
             // The symbol decisions of the hard decoders, for the symbol
             // statistics; the word itself is decoded on the raw values.
+            // The symbol chain may have decided the word and the symbols
+            // with the noise (modem/decisions_ahead.h).
+            if (T.DecisionsAhead == 2) break;
             HardDecisions(A, NS, Received, Reliability, Decided);
             if (!MaximumCorrelationWalsh(T.Digest, NS, JU, Received, DecodedMessage))
                 MaximumCorrelation(NS, JU, CodeTable, Received, DecodedMessage);
@@ -282,6 +285,57 @@ bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t 
     // 2^-30 S, with S up to 2^-48 above total: 2^-29 total is more, also
     // after the rounding of the subtraction (at most 2^-53 S).
     const double near = best - 0x1p-29 * total;
+    int32_t leaders = 0;
+    int32_t best_row = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const int32_t close = static_cast<int32_t>(c[i] >= near);
+        leaders += close;
+        best_row += close * i;
+    }
+    if (leaders != 1) return false;
+    DecodedMessage = best_row;
+    return true;
+}
+
+// As MaximumCorrelationWalsh, with the received values r_k known only to
+// within e = `error` each: S <= total + NS e (total the sum of the
+// estimates' magnitudes), each exact correlation within NS e of the
+// estimates' one, which the transform forms to within 2^-49 (total + NS e),
+// and the reference's sums c_i within 2^-33 S of the exact ones (the bound
+// beside MaximumCorrelationWalsh, whose conditions on the values the
+// caller guarantees, S aside, checked here). So each c_i is within
+// D = NS e + 2^-32 (total + NS e) of the computed w_i, and a lead of more
+// than 2 D + 2^-50 (total + NS e) in the w's is a lead in the c's; the
+// margin taken, 2 NS e + 2^-29 (total + NS e), is more.
+bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                                 const double approx[], double error, int32_t& DecodedMessage) {
+    if (digest.ready == 0 || digest.walsh == 0 || digest.ns != NS || digest.ju != JU) return false;
+    if (NS != 16 && NS != 8 && NS != 4 && NS != 2 && NS != 1) return false;
+    if (!(error >= 0.0) || !(error <= 0x1p60)) return false;
+    double w[16];
+    double total = 0.0;
+    for (int32_t k = 0; k < NS; ++k) {
+        w[k] = approx[k];
+        total += __builtin_fabs(approx[k]);
+    }
+    // total within a relative 2^-48 of the sum of magnitudes: 2 NS e and
+    // a relative 2^-40 more cover it.
+    const double span = (total + 2.0 * NS * error) * (1.0 + 0x1p-40);
+    if (!(span <= 0x1p99)) return false;
+    switch (NS) {
+        case 16: WalshTransform<16>(w); break;
+        case 8: WalshTransform<8>(w); break;
+        case 4: WalshTransform<4>(w); break;
+        case 2: WalshTransform<2>(w); break;
+        default: break;
+    }
+    double c[32];
+    double best = -__builtin_inf();
+    for (int32_t i = 1; i <= JU; ++i) {
+        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
+        best = c[i] > best ? c[i] : best;
+    }
+    const double near = best - (2.0 * NS * error + 0x1p-29 * span) * (1.0 + 0x1p-40);
     int32_t leaders = 0;
     int32_t best_row = 0;
     for (int32_t i = 1; i <= JU; ++i) {

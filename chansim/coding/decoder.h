@@ -53,3 +53,9 @@ bool MinimumDistanceFromDigest(const CodeTableDigest& digest, int32_t NS, int32_
 // any rounding could change (the bound is beside the code).
 bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t JU,
                              const RealBlock& Received, int32_t& DecodedMessage);
+// The same from estimates approx[0..NS-1] of the received values, each
+// within `error` of its stored value, the stored values being 0 or at
+// least 2^-80 in magnitude: decides only when the best row leads by more
+// than the estimates and every rounding could change.
+bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                                 const double approx[], double error, int32_t& DecodedMessage);

@@ -13,12 +13,20 @@
 // only the sums within a few states of their bound). The generator moves on
 // by the same 12 NS draws.
 //
+// The correlation decoder (type 5) reads the samples themselves, but only
+// for the row of largest correlation: their estimates from the generator
+// states, with a bound on how far off they are, decide it wherever the
+// lead of the best row is beyond what the estimates and the roundings
+// could change (MaximumCorrelationWalshNear); anything closer forms the
+// samples.
+//
 // What is not formed: the samples Received[1..NS] and the reliabilities
-// (with a deviation and a threshold of at most 2^100, so that none of
-// them could have stopped the run on an overflow).
-// Nothing reads them but the decoder of the same block, and decoder type 1
-// reads the samples only through these decisions and never the
-// reliabilities; DecodeBlock then takes Decided as it is.
+// (with a deviation of at most 2^90 and a threshold of at most 2^100, so
+// that none of them could have stopped the run on an overflow). Nothing
+// reads them but the decoder of the same block; decoder type 1 reads the
+// samples only through these decisions and never the reliabilities, and
+// type 5 only through the decisions and the word decided here.
+// DecodeBlock then takes Decided (and the word) as they are.
 #include "modem/decisions_ahead.h"
 
 #include "base/model_table.h"
@@ -26,6 +34,7 @@
 #include "channel/channel_models.h"
 #include "channel/channel_tables.h"
 #include "coding/coding_tables.h"
+#include "coding/decoder.h"
 #include "random/uniform_sums.h"
 
 uint64_t LeastSumDecidedPlus(long double level, Real6 sigma, Real6 threshold) {
@@ -49,7 +58,12 @@ uint64_t LeastSumDecidedPlus(long double level, Real6 sigma, Real6 threshold) {
 bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialStorage& T) {
     const RealParams& A = P.A;
     const int32_t NS = block.count;
-    if (P.V[selector::kDecoder] != 1 || A.gaussian != GaussianForm::kSum12 || NS < 1 || NS > 20)
+    const int32_t decoder = P.V[selector::kDecoder];
+    if ((decoder != 1 && decoder != 5) || A.gaussian != GaussianForm::kSum12 || NS < 1 || NS > 20)
+        return false;
+    // The correlation decoder of Walsh rows only (code_digest.h).
+    if (decoder == 5 && (T.Digest.ready == 0 || T.Digest.walsh == 0 || T.Digest.ns != NS ||
+                         T.Digest.ju != P.JU))
         return false;
     uint32_t choice;
     if (!CoherentWindowSigns(block, A, choice)) return false;
@@ -59,7 +73,7 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
     // |y - threshold| below 2^105), so that the run could not have stopped
     // on a sample or a reliability not formed here: a larger deviation or
     // threshold takes the path that forms them.
-    if (!(sigma.v <= 0x1p100) || !(__builtin_fabs(threshold.v) <= 0x1p100)) return false;
+    if (!(sigma.v <= 0x1p90) || !(__builtin_fabs(threshold.v) <= 0x1p100)) return false;
     DecisionBounds& cache = T.AheadBounds;
     if (cache.ready == 0 || cache.sigma_bits != DoubleBits(sigma.v) ||
         cache.threshold_bits != DoubleBits(threshold.v)) {
@@ -77,9 +91,32 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
                                {cache.units[1], cache.states_below[1], cache.states_from[1]}};
     uint32_t plus;
     int32_t next;
-    if (!TwelveUniformSumsAtLeast(P.IX, NS, bound, choice, plus, next)) return false;
+    int64_t X[20];
+    if (!TwelveUniformSumsAtLeast(P.IX, NS, bound, choice, plus, next, decoder == 5 ? X : nullptr))
+        return false;
+    if (decoder == 5) {
+        // The samples to within e each, from the state sums: the stored sum
+        // s is within 2^-32 of c X, which c_d X (c_d the constant in double)
+        // gives to within 2^-48; g = stored((s - 6) sigma) is then within
+        // sigma 2^-31 + 2^-39 |g| of sigma (c_d X - 6), and y =
+        // stored(level + g) within 2^-40 |y| of level + g, all below
+        // e = sigma 2^-29 + 2^-37 (1 + 6 sigma) with the roundings of the
+        // estimate itself. Every non-zero y is at least 2^-40 (a sum with
+        // +-1 that nearly cancels has |g| >= 1/2, so a grid of 2^-40), and
+        // with sigma <= 2^90 far from the top of the range.
+        double approx[20];
+        const double s = sigma.v;
+        for (int32_t k = 0; k < NS; ++k) {
+            const double level = (choice >> k) & 1 ? 1.0 : -1.0;
+            approx[k] = level + s * (static_cast<double>(X[k]) * kUniformScaleDouble - 6.0);
+        }
+        const double error = s * 0x1p-29 + 0x1p-37 * (1.0 + 6.0 * s);
+        int32_t decoded;
+        if (!MaximumCorrelationWalshNear(T.Digest, NS, P.JU, approx, error, decoded)) return false;
+        T.DecodedMessage = decoded;
+    }
     P.IX = next;
     for (int32_t k = 1; k <= NS; ++k) T.Decided[k] = 2 * static_cast<int32_t>((plus >> (k - 1)) & 1) - 1;
-    T.DecisionsAhead = 1;
+    T.DecisionsAhead = decoder == 5 ? 2 : 1;
     return true;
 }

@@ -14,8 +14,12 @@
 // (V[8] = 1), the Gaussian noise is the twelve-uniform sum and the only
 // interference, and every level is +1 or -1, writes T.Decided[1..NS] as
 // DecodeBlock's hard decisions of the samples would be, draws what the
-// channel would draw, and returns true. Otherwise false, with nothing drawn
-// or written (the bounds of T.AheadBounds aside).
+// channel would draw, sets T.DecisionsAhead to 1 and returns true. For the
+// correlation decoder (V[8] = 5) of Walsh rows it also decides the word
+// (T.DecodedMessage, T.DecisionsAhead 2) where the best row leads by more
+// than the samples' estimates from their generator states could change.
+// Otherwise false, with nothing drawn or written (the bounds of
+// T.AheadBounds aside).
 bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialStorage& T);
 
 // The least stored twelve-uniform sum (in units of 2^-59) whose sample

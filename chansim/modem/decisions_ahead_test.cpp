@@ -10,7 +10,9 @@
 #include "base/blocks.h"
 #include "base/real6_double.h"
 #include "channel/channel_models.h"
+#include "coding/code_digest.h"
 #include "coding/decoder.h"
+#include "coding/encoder.h"
 #include "modem/decisions_ahead.h"
 #include "random/random.h"
 #include "random/uniform_sums.h"
@@ -41,22 +43,33 @@ Real6 RandomStored(uint64_t& s, int lo, int hi) {
 // generator is where the reference leaves it; elsewhere nothing moved.
 TEST(DecisionsAhead, AsTheSamplesDecidedByTheReference) {
     uint64_t s = 2027;
-    int taken = 0;
-    const int kCases = 6000;
+    int taken = 0, taken_words = 0;
+    const int kCases = 9000;
     for (int i = 0; i < kCases; ++i) {
         auto P = std::make_unique<ParameterStore>();
         auto T = std::make_unique<TrialStorage>();
         std::memset(P.get(), 0, sizeof *P);
         std::memset(T.get(), 0, sizeof *T);
         RealParams& A = P->A;
-        P->V[8] = i % 13 == 0 ? 5 : 1;
+        const bool correlation = i % 3 == 1;
+        P->V[8] = correlation ? 5 : (i % 13 == 0 ? 2 : 1);
         A.gaussian = i % 17 == 0 ? GaussianForm::kNormal : GaussianForm::kSum12;
         A[171] = Store6(i % 5 == 0 ? 0.5L : 1.0L);
         const long double sigmas[] = {0.7L, 0.05L, 3.0L, 1e-20L, 0.3L};
         A[151] = Store6(sigmas[i % 5]);
         A[191] = i % 3 == 0 ? RandomStored(s, -6, 0) : Store6(0.0L);
         if (i % 29 == 0) A[152] = Store6(0.5L);  // another interference component
-        const int32_t NS = 1 + i % 20;
+        const int32_t orders[] = {1, 2, 4, 8, 16, 16};
+        const int32_t NS = correlation ? orders[i % 6] : 1 + i % 20;
+        if (correlation) {
+            // Hadamard rows, now and then negated or one row twice (ties).
+            P->JU = NS;
+            BuildCodeTable(4, NS, NS, T->CodeTable);
+            if (i % 4 == 0)
+                for (int k = 1; k <= NS; ++k) T->CodeTable[NS][k] = -T->CodeTable[NS][k];
+            if (i % 10 == 1 && NS > 1) std::memcpy(T->CodeTable[2], T->CodeTable[1], sizeof T->CodeTable[1]);
+            DigestCodeTable(NS, NS, T->CodeTable, T->Digest);
+        }
         const long double taus[] = {0.0L, 0.0L, 0.25L, -3.0L, 0.75L};
         const Real6 tau = Store6(taus[Lcg(s) % 5]);
         const Real6 F = Lcg(s) % 4 ? Store6(1.0L) : RandomStored(s, -2, 2);
@@ -88,21 +101,28 @@ TEST(DecisionsAhead, AsTheSamplesDecidedByTheReference) {
             continue;
         }
         ++taken;
-        ASSERT_EQ(P->V[8], 1);
-        ASSERT_EQ(T->DecisionsAhead, 1);
+        ASSERT_EQ(T->DecisionsAhead, correlation ? 2 : 1);
+        ASSERT_EQ(P->V[8], correlation ? 5 : 1);
         int32_t ix = seed;
         ModelState S{};
+        RealBlock received{};
         for (int k = 0; k < NS; ++k) {
-            Real6 y;
-            CoherentWindowChannelReference(symbols[k], ChannelContext{A, P->V, ix, S}, y);
+            CoherentWindowChannelReference(symbols[k], ChannelContext{A, P->V, ix, S}, received[k + 1]);
             int32_t d;
             Real6 r;
-            HardDecisionReference(y, A[191], d, r);
-            ASSERT_EQ(T->Decided[k + 1], d) << "case " << i << " symbol " << k << " y " << y.v;
+            HardDecisionReference(received[k + 1], A[191], d, r);
+            ASSERT_EQ(T->Decided[k + 1], d) << "case " << i << " symbol " << k << " y " << received[k + 1].v;
         }
         ASSERT_EQ(P->IX, ix) << i;
+        if (correlation) {
+            ++taken_words;
+            int32_t expected;
+            MaximumCorrelationReference(NS, NS, T->CodeTable, received, expected);
+            ASSERT_EQ(T->DecodedMessage, expected) << "case " << i;
+        }
     }
     EXPECT_GT(taken, kCases / 4);
+    EXPECT_GT(taken_words, kCases / 20);
 
     // A deviation or a threshold so large that a sample or its distance
     // from the threshold could overflow a store (and stop the run) is left

@@ -137,17 +137,27 @@ bool TwelveUniformSumsAtLeastScalar(int32_t seed, int32_t count, const SumBound 
 }
 
 bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
-                              uint32_t& at_least, int32_t& next) {
+                              uint32_t& at_least, int32_t& next, int64_t* state_sums) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (seed >= 1 && seed <= 2147483646 && count >= 1 && count <= kMaxBlockDraws && CpuHasAvx512Set()) {
         int64_t X[24];
         if (!StateSumsAvx512(seed, count, X)) return false;
         if (!DecideByStateSums(seed, count, bound, choice, X, at_least)) return false;
         next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * count]));
+        if (state_sums != nullptr)
+            for (int32_t k = 0; k < count; ++k) state_sums[k] = X[k];
         return true;
     }
 #endif
-    return TwelveUniformSumsAtLeastScalar(seed, count, bound, choice, at_least, next);
+    if (!TwelveUniformSumsAtLeastScalar(seed, count, bound, choice, at_least, next)) return false;
+    if (state_sums != nullptr) {
+        for (int32_t k = 0; k < count; ++k) {
+            uint64_t sum = 0;
+            for (int j = 1; j <= 12; ++j) sum += MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * k + j]);
+            state_sums[k] = static_cast<int64_t>(sum);
+        }
+    }
+    return true;
 }
 
 CHANSIM_CPU_CLONES

@@ -125,8 +125,10 @@ SumBound MakeSumBound(uint64_t units);
 // after the last draw. Only the few sums near their bound are formed. False
 // (nothing to use) where TwelveUniformSumsBlock declines: a seed outside
 // 1..2^31 - 2 or a state below 2048.
+// With `state_sums`, also the sum of the twelve states of each draw there
+// (c times it is within 2^27 units of the stored sum, as above).
 bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
-                              uint32_t& at_least, int32_t& next);
+                              uint32_t& at_least, int32_t& next, int64_t* state_sums = nullptr);
 // The same on every processor, without the vector kernel (for the tests).
 bool TwelveUniformSumsAtLeastScalar(int32_t seed, int32_t count, const SumBound bound[2],
                                     uint32_t choice, uint32_t& at_least, int32_t& next);
