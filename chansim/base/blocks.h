@@ -111,6 +111,18 @@ struct DecisionBounds {
     int64_t states_from[2];
 };
 
+// What the given-probabilities source (V[1] = 4) draws against, worked out
+// once at block 1 (coding/source.cpp); all zero, "not ready", until then.
+// The draw of state x reaches the running sum of message i exactly when
+// x <= up_to[i].
+struct MessageSourceDigest {
+    int32_t ready;
+    int32_t ju;
+    int32_t rising;             // up_to[1..ju] never falls
+    uint64_t probability_bits[31];
+    int64_t up_to[31];
+};
+
 struct TrialStorage {
     CodeTableArray CodeTable;
     Word SentWord;
@@ -137,6 +149,7 @@ struct TrialStorage {
     Word FirstWord;
     CodeTableDigest Digest;
     SymbolSourceDigest SymbolDigest;
+    MessageSourceDigest MessageDigest;
     // Set by the symbol chain for the block it sent: 1 when it made the
     // hard decisions into Decided itself (and formed no Received value),
     // so that the decoder does not make them again; 2 when it decoded the

@@ -330,3 +330,62 @@ TEST(CodeDigest, WalshCorrelationOnEstimates) {
     EXPECT_TRUE(MaximumCorrelationWalshNear(digest, 16, 16, approx, 1e-6, message));
     EXPECT_FALSE(MaximumCorrelationWalshNear(digest, 16, 15, approx, 1e-6, message));
 }
+
+// Source 4 block after block from the running sums' state bounds of block 1
+// against the same run with the digest cleared (the draw formed and the
+// sums searched): equal probabilities, uneven ones, sums that stop below
+// the largest draws (the message then stays), a negative entry (sums that
+// fall), zeros, and probabilities that are draws themselves.
+TEST(MessageSourceDigest, GivenProbabilitiesAsTheDraws) {
+    const auto draw = [](int64_t x) { return Store6(static_cast<long double>(x) * 4.656613E-10L); };
+    for (int set = 0; set < 6; ++set) {
+        const int32_t JU = set == 5 ? 8 : 16;
+        RealParams A{};
+        for (int32_t i = 1; i <= JU; ++i) {
+            switch (set) {
+                case 0: A[i] = Store6(0.0625L); break;
+                case 1: A[i] = Store6(static_cast<long double>(i) / 136.0L); break;
+                case 2: A[i] = Store6(0.05L); break;  // sums to 0.8
+                case 3: A[i] = Store6(i == 3 ? -0.1L : 0.075L); break;
+                case 4: A[i] = i % 4 == 0 ? Store6(0.0L) : draw(178956970); break;
+                default: A[i] = Store6(0.125L); break;
+            }
+        }
+        for (int32_t seed : {12345, 1, 2147483646, 7, 99999}) {
+            Selectors V{};
+            V[1] = 4;
+            V[2] = 1;
+            const int32_t NS = JU == 16 ? 4 : 3;
+            BlockRecords fast(V, A, NS, JU), plain(V, A, NS, JU);
+            fast.P.IX = plain.P.IX = seed;
+            MakeBlock(1, fast.P, *fast.T);
+            MakeBlock(1, plain.P, *plain.T);
+            ASSERT_EQ(fast.T->MessageDigest.ready, 1);
+            EXPECT_EQ(fast.T->MessageDigest.rising, set == 3 ? 0 : 1);
+            for (int32_t t = 2; t <= 2000; ++t) {
+                MakeBlock(t, fast.P, *fast.T);
+                plain.T->MessageDigest = MessageSourceDigest{};
+                MakeBlock(t, plain.P, *plain.T);
+                ASSERT_EQ(fast.P.IX, plain.P.IX);
+                ASSERT_EQ(fast.T->MessageNumber, plain.T->MessageNumber)
+                    << "set " << set << " seed " << seed << " block " << t;
+            }
+            // Draws from the very states at and next to each bound.
+            for (int32_t i = 1; i <= JU; ++i) {
+                for (int64_t d : {-1, 0, 1}) {
+                    const int64_t x = fast.T->MessageDigest.up_to[i] + d;
+                    if (x < 1 || x > 2147483646) continue;
+                    // The seed before x: x times 16807^-1 mod 2^31 - 1.
+                    const int32_t before = static_cast<int32_t>(
+                        static_cast<unsigned __int128>(x) * 1407677000u % 2147483647u);
+                    fast.P.IX = plain.P.IX = before;
+                    MakeBlock(3, fast.P, *fast.T);
+                    plain.T->MessageDigest = MessageSourceDigest{};
+                    MakeBlock(3, plain.P, *plain.T);
+                    ASSERT_EQ(fast.T->MessageNumber, plain.T->MessageNumber)
+                        << "set " << set << " bound " << i << " state " << x;
+                }
+            }
+        }
+    }
+}

@@ -26,6 +26,9 @@ bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word&
 bool IndependentSymbolsFromStates(const SymbolSourceDigest& digest, const RealParams& A, int32_t NS,
                                   int32_t& IX, Word& NextWord);
 void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol);
+void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, MessageSourceDigest& digest);
+bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
+                                  int32_t& IX, int32_t& MessageNumber);
 
 }  // namespace
 
@@ -48,6 +51,7 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
             BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
         DigestCodeTable(NS, JU, CodeTable, T.Digest);
         T.SymbolDigest = SymbolSourceDigest{};
+        DigestMessageSource(V[selector::kSource], JU, A, T.MessageDigest);
         if (V[selector::kSource] == 5) {
             const Real6 p = A[entry::kPlusProbability];
             T.SymbolDigest = SymbolSourceDigest{1, DoubleBits(p.v), LargestStateAtMost(p)};
@@ -68,7 +72,8 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
         }
         return;
     }
-    MessageSource(t, SourceContext{V, JU, A, IX, SourceSample, SourceState}, MessageNumber);
+    if (V[selector::kSource] != 4 || !GivenProbabilitiesFromStates(T.MessageDigest, JU, A, IX, MessageNumber))
+        MessageSource(t, SourceContext{V, JU, A, IX, SourceSample, SourceState}, MessageNumber);
     // A number outside 1..JU (a fixed message out of range, probabilities
     // that never reach the draw, a placeholder source) sends the nearest row.
     if (MessageNumber < 1) MessageNumber = 1;
@@ -259,6 +264,55 @@ bool IndependentSymbolsFromStates(const SymbolSourceDigest& digest, const RealPa
     if (!StatesAtMost(IX, NS, digest.plus_up_to, plus, next)) return false;
     IX = next;
     for (int32_t k = 1; k <= NS; ++k) NextWord[k] = 2 * static_cast<int32_t>((plus >> (k - 1)) & 1) - 1;
+    return true;
+}
+
+// The running sums of source 4 as the reference stores them, once: the
+// draw u of state x reaches sum i (u <= cum_i) exactly for x <= up_to[i] =
+// LargestStateAtMost(cum_i) (random.h), whatever the sums' order.
+void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, MessageSourceDigest& digest) {
+    digest = MessageSourceDigest{};
+    if (source != 4 || JU < 1 || JU > 30) return;
+    digest.ju = JU;
+    digest.rising = 1;
+    Real6 cum = Store6(0.0L);
+    for (int32_t i = 1; i <= JU; ++i) {
+        digest.probability_bits[i] = DoubleBits(A[i].v);
+        cum = Store6(cum + A[i]);
+        digest.up_to[i] = LargestStateAtMost(cum);
+        if (i > 1 && digest.up_to[i] < digest.up_to[i - 1]) digest.rising = 0;
+    }
+    digest.ready = 1;
+}
+
+// Source 4 from the generator state alone: the first message whose running
+// sum the draw reaches is the first i with next <= up_to[i], the same
+// comparisons as GivenProbabilities makes on the draw; none leaves the
+// message as it was. With sums that never fall that is one more than the
+// count of bounds below the state. False, with nothing drawn, where the
+// digest is not for these probabilities or the seed is one the state form
+// does not take.
+bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
+                                  int32_t& IX, int32_t& MessageNumber) {
+    if (digest.ready == 0 || digest.ju != JU || IX < 1 || IX > 2147483646) return false;
+    uint64_t differ = 0;
+    for (int32_t i = 1; i <= JU; ++i) differ |= DoubleBits(A[i].v) ^ digest.probability_bits[i];
+    if (differ != 0) return false;
+    const int64_t next = int64_t{IX} * 16807 % 2147483647;
+    IX = static_cast<int32_t>(next);
+    if (digest.rising != 0) {
+        if (next > digest.up_to[JU]) return true;  // no sum reached
+        int32_t below = 0;
+        for (int32_t i = 1; i < JU; ++i) below += static_cast<int32_t>(next > digest.up_to[i]);
+        MessageNumber = below + 1;
+        return true;
+    }
+    for (int32_t i = 1; i <= JU; ++i) {
+        if (next <= digest.up_to[i]) {
+            MessageNumber = i;
+            return true;
+        }
+    }
     return true;
 }
 

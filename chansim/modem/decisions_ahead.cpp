@@ -107,7 +107,8 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
         double approx[20];
         const double s = sigma.v;
         for (int32_t k = 0; k < NS; ++k) {
-            const double level = (choice >> k) & 1 ? 1.0 : -1.0;
+            // Without a branch: the levels are random.
+            const double level = static_cast<double>(2 * static_cast<int32_t>((choice >> k) & 1) - 1);
             approx[k] = level + s * (static_cast<double>(X[k]) * kUniformScaleDouble - 6.0);
         }
         const double error = s * 0x1p-29 + 0x1p-37 * (1.0 + 6.0 * s);
