@@ -105,15 +105,30 @@ int32_t NoisyDecisions(int32_t& IX, int32_t n, const int32_t sent[], Real6 sigma
 }
 
 // Source 4 with sixteen messages of probability 1/16: the first running
-// sum i/16 that reaches u, i = ceil(16 u) (at least 1).
-int32_t EqualMessage(int32_t& IX) {
-    int32_t next;
-    Real6 u;
-    UniformRandom(IX, next, u);
-    IX = next;
-    const double q = u.v * 16.0;
-    return q <= 1.0 ? 1 : static_cast<int32_t>(__builtin_ceil(q));
-}
+// sum i/16 (stored exactly) that the draw reaches, found from the state
+// alone: the draw of state x is at most i/16 exactly for x <= up_to[i].
+struct EqualMessages {
+    int64_t up_to[17];
+    EqualMessages() {
+        for (int i = 1; i <= 16; ++i) up_to[i] = LargestStateAtMost(Store6(i * 0.0625L));
+    }
+    int32_t Next(int32_t& IX, int32_t previous) const {
+        if (IX < 1 || IX > 2147483646) {  // a stuck seed: the draw itself
+            int32_t next;
+            Real6 u;
+            UniformRandom(IX, next, u);
+            IX = next;
+            const double q = u.v * 16.0;
+            return q > 16.0 ? previous : q <= 1.0 ? 1 : static_cast<int32_t>(__builtin_ceil(q));
+        }
+        const int64_t x = int64_t{IX} * 16807 % 2147483647;
+        IX = static_cast<int32_t>(x);
+        if (x > up_to[16]) return previous;
+        int32_t below = 0;
+        for (int i = 1; i < 16; ++i) below += x > up_to[i];
+        return below + 1;
+    }
+};
 
 void Uncoded16(int64_t blocks, Real6 sigma, int32_t IX, Counts& c) {
     const Bounds b = DecisionBounds(sigma);
@@ -155,9 +170,10 @@ void Uncoded4(int64_t blocks, Real6 sigma, int32_t IX, Counts& c) {
     std::memset(T.get(), 0, sizeof *T);
     BuildCodeTable(1, 4, 16, T->CodeTable);
     DigestCodeTable(4, 16, T->CodeTable, T->Digest);
-    int32_t message = EqualMessage(IX);
+    const EqualMessages source;
+    int32_t message = source.Next(IX, 0);
     for (int64_t t = 1; t <= blocks; ++t) {
-        const int32_t following = EqualMessage(IX);
+        const int32_t following = source.Next(IX, message);
         uint32_t decided;
         c.symbol_errors += NoisyDecisions(IX, 4, &T->CodeTable[message][1], sigma, b, decided);
         const int32_t decoded = T->Digest.nearest[decided];
@@ -175,9 +191,10 @@ void Hadamard16(int64_t blocks, Real6 sigma, int32_t IX, Counts& c) {
     BuildCodeTable(4, 16, 16, T->CodeTable);
     DigestCodeTable(16, 16, T->CodeTable, T->Digest);
     const Bounds b = DecisionBounds(sigma);
-    int32_t message = EqualMessage(IX);
+    const EqualMessages source;
+    int32_t message = source.Next(IX, 0);
     for (int64_t t = 1; t <= blocks; ++t) {
-        const int32_t following = EqualMessage(IX);
+        const int32_t following = source.Next(IX, message);
         // The decisions from the sums' bounds and the word from the
         // samples' estimates, where the best row leads by far enough
         // (as chansim decides ahead, modem/decisions_ahead.cpp).
