@@ -196,7 +196,8 @@ TEST(SumBounds, AsTheStoredSumsCompared) {
         if (!TwelveUniformSumsBlockIn(BlockDrawForm::kScalar, seed, count, sums, next_block)) {
             uint32_t m;
             int32_t n;
-            EXPECT_FALSE(TwelveUniformSumsAtLeast(seed, count, nullptr, 0, m, n));
+            const SumBound any[2] = {MakeSumBound(uint64_t{6} << 59), MakeSumBound(uint64_t{5} << 59)};
+            EXPECT_FALSE(TwelveUniformSumsAtLeast(seed, count, any, 0, m, n));
             continue;
         }
         SumBound bound[2];

@@ -83,6 +83,25 @@ namespace {
 // Draws k whose state sums left them between the bounds: their stored sum
 // formed (the state before draw k is the seed jumped 12 k places) and
 // compared.
+// The sums of the draws in `between` formed and compared; `mask` holds the
+// draws already known to be at least their bound.
+bool FormBetween(int32_t seed, const SumBound bound[2], uint32_t choice, uint32_t between,
+                 uint32_t mask, uint32_t& at_least) {
+    while (between != 0) {
+        const int32_t k = __builtin_ctz(between);
+        between &= between - 1;
+        const SumBound& b = bound[(choice >> k) & 1];
+        const int32_t before = k == 0 ? seed
+                                      : static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * k]));
+        uint64_t units;
+        int32_t after;
+        if (!TwelveUniformSumScalar(before, units, after)) return false;
+        mask |= static_cast<uint32_t>(units >= b.units) << k;
+    }
+    at_least = mask;
+    return true;
+}
+
 bool DecideByStateSums(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
                        const int64_t X[], uint32_t& at_least) {
     // Without branches on the sums (which side each lies is random); the
@@ -97,19 +116,7 @@ bool DecideByStateSums(int32_t seed, int32_t count, const SumBound bound[2], uin
         between |= (from | below) << k;
     }
     between ^= count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
-    while (between != 0) {
-        const int32_t k = __builtin_ctz(between);
-        between &= between - 1;
-        const SumBound& b = bound[(choice >> k) & 1];
-        const int32_t before = k == 0 ? seed
-                                      : static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * k]));
-        uint64_t units;
-        int32_t after;
-        if (!TwelveUniformSumScalar(before, units, after)) return false;
-        mask |= static_cast<uint32_t>(units >= b.units) << k;
-    }
-    at_least = mask;
-    return true;
+    return FormBetween(seed, bound, choice, between, mask, at_least);
 }
 
 }  // namespace
@@ -141,8 +148,12 @@ bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[
 #if defined(__x86_64__) && defined(__GNUC__)
     if (seed >= 1 && seed <= 2147483646 && count >= 1 && count <= kMaxBlockDraws && CpuHasAvx512Set()) {
         int64_t X[24];
-        if (!StateSumsAvx512(seed, count, X)) return false;
-        if (!DecideByStateSums(seed, count, bound, choice, X, at_least)) return false;
+        const int64_t below[2] = {bound[0].states_below, bound[1].states_below};
+        const int64_t from[2] = {bound[0].states_from, bound[1].states_from};
+        uint32_t mask, between;
+        if (!StateSumsComparedAvx512(seed, count, below, from, choice, X, mask, between)) return false;
+        if (between != 0 && !FormBetween(seed, bound, choice, between, mask, mask)) return false;
+        at_least = mask;
         next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * count]));
         if (state_sums != nullptr)
             for (int32_t k = 0; k < count; ++k) state_sums[k] = X[k];

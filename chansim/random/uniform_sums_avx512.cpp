@@ -255,6 +255,32 @@ CHANSIM_AVX512 bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]) {
     return true;
 }
 
+// StateSumsAvx512 with the comparisons in the lanes: each draw's state sum
+// against the bound that `choice` picks for it (lane j of group g takes
+// bit 8 g + j). Bits of `from` where the sum is at least the bound's
+// states_from, of `between` where it is neither that nor at most its
+// states_below (those sums are to be formed).
+CHANSIM_AVX512 bool StateSumsComparedAvx512(int32_t seed, int32_t count, const int64_t below[2],
+                                            const int64_t from[2], uint32_t choice, int64_t X[],
+                                            uint32_t& at_least, uint32_t& between) {
+    if (!StateSumsAvx512(seed, count, X)) return false;
+    const __m512i below0 = _mm512_set1_epi64(below[0]), below1 = _mm512_set1_epi64(below[1]);
+    const __m512i from0 = _mm512_set1_epi64(from[0]), from1 = _mm512_set1_epi64(from[1]);
+    uint32_t high = 0, low = 0;
+    for (int g = 0; 8 * g < count; ++g) {
+        const __mmask8 pick = static_cast<__mmask8>(choice >> (8 * g));
+        const __m512i x = _mm512_loadu_si512(&X[8 * g]);
+        const __m512i b = _mm512_mask_blend_epi64(pick, below0, below1);
+        const __m512i f = _mm512_mask_blend_epi64(pick, from0, from1);
+        high |= static_cast<uint32_t>(_mm512_cmpge_epi64_mask(x, f)) << (8 * g);
+        low |= static_cast<uint32_t>(_mm512_cmple_epi64_mask(x, b)) << (8 * g);
+    }
+    const uint32_t lanes = count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+    at_least = high & lanes;
+    between = ~(high | low) & lanes;
+    return true;
+}
+
 // StatesAtMost's states, eight a vector: state k + 1 = seed times the
 // (k + 1)-th power of the multiplier, reduced as in EightSumsAvx512, and
 // compared with the limit (below 2^63, signed compare of values below
