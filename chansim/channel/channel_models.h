@@ -32,8 +32,9 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
 
 // A block as the constant modem sends it: the same modem values for every
 // symbol (the tau, cos_phi, sin_phi and fading of `modem`; its other fields
-// are not read), the symbols sent[0..count-1], the symbols before and after
-// the block, and whether the neighbours are silent (signal type 2).
+// are not read), the symbols sent[0..count-1] (sent[0..19] must be readable,
+// as in a Word from its element 1), the symbols before and after the block,
+// and whether the neighbours are silent (signal type 2).
 struct ConstantModemBlock {
     const ChannelSymbol& modem;
     const int32_t* sent;

@@ -3,6 +3,10 @@
 // slides into a neighbouring symbol mixes the two levels in proportion to
 // the time it spends in each.
 #include "channel/channel_models.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 #include "channel/interference.h"
 #include "random/random.h"
 #include "base/real6_double.h"
@@ -137,8 +141,31 @@ bool CoherentWindowSigns(const ConstantModemBlock& block, const RealParams& A, u
     const int32_t before = block.silent_neighbours ? 0 : block.before;
     const int32_t after = block.silent_neighbours ? 0 : block.after;
     // A symbol other than -1, 0, +1 anywhere: CoherentWindowBlock declines.
+    const uint32_t lanes = (uint32_t{1} << count) - 1;
     uint32_t outside = (static_cast<uint32_t>(before + 1) > 2u) | (static_cast<uint32_t>(after + 1) > 2u);
-    for (int32_t k = 0; k < count; ++k) outside |= static_cast<uint32_t>(block.sent[k] + 1) > 2u;
+#if defined(__x86_64__)
+    // Four symbols a step in the SSE2 registers of every x86-64 processor,
+    // from the 20 readable symbols; the lanes past the block's are dropped.
+    uint32_t up_bits = 0, zero_bits = 0, outside_bits = 0;
+    for (int32_t g = 0; g < 5; ++g) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.sent + 4 * g));
+        const __m128i up = _mm_cmpgt_epi32(v, _mm_setzero_si128());
+        const __m128i none = _mm_cmpeq_epi32(v, _mm_setzero_si128());
+        const __m128i beyond = _mm_or_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(1)),
+                                            _mm_cmplt_epi32(v, _mm_set1_epi32(-1)));
+        up_bits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(up))) << (4 * g);
+        zero_bits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(none))) << (4 * g);
+        outside_bits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(beyond))) << (4 * g);
+    }
+    outside |= outside_bits & lanes;
+#else
+    uint32_t up_bits = 0, zero_bits = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        outside |= static_cast<uint32_t>(block.sent[k] + 1) > 2u;
+        zero_bits |= static_cast<uint32_t>(block.sent[k] == 0) << k;
+        up_bits |= static_cast<uint32_t>(block.sent[k] > 0) << k;
+    }
+#endif
     if (outside != 0) return false;
     if (A[entry::kQuadrature].v != 0.0 && modem.sin_phi.v != 0.0) return false;
     const WindowPlace place = PlaceOfWindow(modem.tau, A[entry::kWindowWidth]);
@@ -149,21 +176,16 @@ bool CoherentWindowSigns(const ConstantModemBlock& block, const RealParams& A, u
     // The level s F_cos of the symbol the window lies in (the current one,
     // or the one before) is +-1 exactly when that symbol is +-1; a 0 gives
     // the level 0, which is declined.
-    const int32_t* level_symbols = block.sent;
-    int32_t shifted[20];
+    uint32_t mask = up_bits;
+    uint32_t zero = zero_bits;
     if (place == WindowPlace::kPrevious) {
-        shifted[0] = before;
-        for (int32_t k = 1; k < count; ++k) shifted[k] = block.sent[k - 1];
-        level_symbols = shifted;
+        // The window on the symbol before: the one before the block first.
+        mask = (up_bits << 1) | static_cast<uint32_t>(before > 0);
+        zero = (zero_bits << 1) | static_cast<uint32_t>(before == 0);
     }
-    uint32_t mask = 0;
-    uint32_t zero = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        zero |= static_cast<uint32_t>(level_symbols[k] == 0);
-        mask |= static_cast<uint32_t>(level_symbols[k] > 0) << k;
-    }
+    zero &= lanes;
     if (zero != 0) return false;
-    plus = F_cos < 0.0 ? mask ^ ((uint32_t{1} << count) - 1) : mask;
+    plus = (F_cos < 0.0 ? ~mask : mask) & lanes;
     return true;
 }
 

@@ -139,7 +139,7 @@ TEST(DecisionsAhead, AsTheSamplesDecidedByTheReference) {
             P->A[191] = Store6(threshold);
             P->IX = 4321;
             const ChannelSymbol modem{0, 0, 0, 0, Store6(0.0L), Store6(1.0L), Store6(0.0L), Store6(1.0L)};
-            const int32_t sent[4] = {1, -1, 1, -1};
+            const int32_t sent[20] = {1, -1, 1, -1};
             EXPECT_EQ(DecideBlockAhead({modem, sent, 4, 1, 1, false}, *P, *T), sigma == 0.7L && threshold == 0.0L)
                 << static_cast<double>(sigma) << " " << static_cast<double>(threshold);
         }
