@@ -307,6 +307,41 @@ bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t 
 // D = NS e + 2^-32 (total + NS e) of the computed w_i, and a lead of more
 // than 2 D + 2^-50 (total + NS e) in the w's is a lead in the c's; the
 // margin taken, 2 NS e + 2^-29 (total + NS e), is more.
+namespace {
+
+// The row of the largest transform value that leads every other row by more
+// than `margin`, or 0: the transform of w[0..NS-1] in place, then the
+// comparisons. Only additions, subtractions, products by +-1 and
+// comparisons, each exact or correctly rounded in either copy of the
+// clones, so both give the same row.
+CHANSIM_CPU_CLONES
+int32_t WalshLeader(const CodeTableDigest& digest, int32_t NS, int32_t JU, double w[16], double margin) {
+    switch (NS) {
+        case 16: WalshTransform<16>(w); break;
+        case 8: WalshTransform<8>(w); break;
+        case 4: WalshTransform<4>(w); break;
+        case 2: WalshTransform<2>(w); break;
+        default: break;
+    }
+    double c[32];
+    double best = -__builtin_inf();
+    for (int32_t i = 1; i <= JU; ++i) {
+        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
+        best = c[i] > best ? c[i] : best;
+    }
+    const double near = best - margin;
+    int32_t leaders = 0;
+    int32_t best_row = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const int32_t close = static_cast<int32_t>(c[i] >= near);
+        leaders += close;
+        best_row += close * i;
+    }
+    return leaders == 1 ? best_row : 0;
+}
+
+}  // namespace
+
 bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
                                  const double approx[], double error, int32_t& DecodedMessage) {
     if (digest.ready == 0 || digest.walsh == 0 || digest.ns != NS || digest.ju != JU) return false;
@@ -322,29 +357,10 @@ bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int3
     // a relative 2^-40 more cover it.
     const double span = (total + 2.0 * NS * error) * (1.0 + 0x1p-40);
     if (!(span <= 0x1p99)) return false;
-    switch (NS) {
-        case 16: WalshTransform<16>(w); break;
-        case 8: WalshTransform<8>(w); break;
-        case 4: WalshTransform<4>(w); break;
-        case 2: WalshTransform<2>(w); break;
-        default: break;
-    }
-    double c[32];
-    double best = -__builtin_inf();
-    for (int32_t i = 1; i <= JU; ++i) {
-        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
-        best = c[i] > best ? c[i] : best;
-    }
-    const double near = best - (2.0 * NS * error + 0x1p-29 * span) * (1.0 + 0x1p-40);
-    int32_t leaders = 0;
-    int32_t best_row = 0;
-    for (int32_t i = 1; i <= JU; ++i) {
-        const int32_t close = static_cast<int32_t>(c[i] >= near);
-        leaders += close;
-        best_row += close * i;
-    }
-    if (leaders != 1) return false;
-    DecodedMessage = best_row;
+    const double margin = (2.0 * NS * error + 0x1p-29 * span) * (1.0 + 0x1p-40);
+    const int32_t row = WalshLeader(digest, NS, JU, w, margin);
+    if (row == 0) return false;
+    DecodedMessage = row;
     return true;
 }
 
