@@ -292,7 +292,10 @@ void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, Messag
 // count of bounds below the state. False, with nothing drawn, where the
 // digest is not for these probabilities or the seed is one the state form
 // does not take.
-bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
+// Not inlined: inlined into MakeBlock it made the x87 steps of the
+// channels that follow it (the envelope channel's rounding) half as fast
+// again, measured on the shipped example, for no gain here.
+[[gnu::noinline]] bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
                                   int32_t& IX, int32_t& MessageNumber) {
     if (digest.ready == 0 || digest.ju != JU || IX < 1 || IX > 2147483646) return false;
     uint64_t differ = 0;
