@@ -12,7 +12,7 @@ and its one-thread time and the ratio new/old are added.
 
   bench/table.py --chansim build/bin/chansim [--itpp build/bin/itpp_link]
                  [--bound build/bin/exact_bound] [--baseline OLD_CHANSIM]
-                 [--blocks 1000000] [--example-seconds 1.0] [--runs 3]
+                 [--blocks 10000000] [--example-seconds 2.0] [--runs 3]
                  [--threads N] [--only NAME,NAME]
 """
 import argparse
@@ -88,8 +88,8 @@ def main():
     ap.add_argument("--itpp", help="the IT++ program (bench/itpp/setup.sh, target itpp_link)")
     ap.add_argument("--bound", help="the exact lower bound (target exact_bound)")
     ap.add_argument("--baseline", help="another chansim build, timed beside the first on one thread")
-    ap.add_argument("--blocks", type=int, default=1000000, help="blocks of each workload")
-    ap.add_argument("--example-seconds", type=float, default=1.0,
+    ap.add_argument("--blocks", type=int, default=10000000, help="blocks of each workload")
+    ap.add_argument("--example-seconds", type=float, default=2.0,
                     help="about how long one thread runs each example (its blocks are set from a short run)")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--threads", type=int, default=len(os.sched_getaffinity(0)),
