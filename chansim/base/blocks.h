@@ -69,6 +69,60 @@ struct ModelContext {
     ModelState& S;
 };
 
+// What the decoders need of the code table, worked out once when the table
+// is made (coding/code_digest.h); all zero, "not ready", until then, and the
+// decoders then read the table itself.
+struct CodeTableDigest {
+    int32_t ready;        // 1: the fields below describe CodeTable for ns, ju
+    int32_t ns, ju;
+    // Row i as bit masks over positions 1..ns (bit k - 1): where the entry
+    // is +1, and where it is +1 or -1.
+    uint32_t plus[31];
+    uint32_t signed_entries[31];
+    int32_t any_signed;   // some row has an entry +1 or -1
+    // ns <= 8: the minimum-distance outcome for every pattern of hard
+    // decisions (bit k - 1 set where Decided[k] = +1).
+    int8_t nearest[256];
+    // Every row is +-1 times a row of the Walsh-Hadamard matrix of order ns
+    // (ns a power of two): row i is walsh_sign[i] times Walsh function
+    // walsh_index[i].
+    int32_t walsh;
+    int32_t walsh_index[31];
+    int32_t walsh_sign[31];
+};
+
+// What the independent-symbol source (V[1] = 5) draws against, worked out
+// once at block 1 (coding/source.cpp); all zero, "not ready", until then.
+struct SymbolSourceDigest {
+    int32_t ready;            // 1: plus_up_to holds for the probability with these bits
+    uint64_t probability_bits;
+    int64_t plus_up_to;       // the states 1..plus_up_to draw +1, the others -1
+};
+
+// The bounds of the hard decisions made ahead of the decoder
+// (modem/decisions_ahead.h), worked out at the first block that takes them
+// for the noise deviation and decision threshold whose bits they keep:
+// index 0 for a level -1, 1 for +1, as the random layer's SumBound.
+struct DecisionBounds {
+    int32_t ready;
+    uint64_t sigma_bits, threshold_bits;
+    uint64_t units[2];
+    int64_t states_below[2];
+    int64_t states_from[2];
+};
+
+// What the given-probabilities source (V[1] = 4) draws against, worked out
+// once at block 1 (coding/source.cpp); all zero, "not ready", until then.
+// The draw of state x reaches the running sum of message i exactly when
+// x <= up_to[i].
+struct MessageSourceDigest {
+    int32_t ready;
+    int32_t ju;
+    int32_t rising;             // up_to[1..ju] never falls
+    uint64_t probability_bits[31];
+    int64_t up_to[31];
+};
+
 struct TrialStorage {
     CodeTableArray CodeTable;
     Word SentWord;
@@ -93,4 +147,13 @@ struct TrialStorage {
     int32_t Seed;
     int32_t FirstMessage;
     Word FirstWord;
+    CodeTableDigest Digest;
+    SymbolSourceDigest SymbolDigest;
+    MessageSourceDigest MessageDigest;
+    // Set by the symbol chain for the block it sent: 1 when it made the
+    // hard decisions into Decided itself (and formed no Received value),
+    // so that the decoder does not make them again; 2 when it decoded the
+    // word into DecodedMessage as well.
+    int32_t DecisionsAhead;
+    DecisionBounds AheadBounds;
 };

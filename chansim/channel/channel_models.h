@@ -29,3 +29,20 @@ void CoherentWindowChannelReference(const ChannelSymbol& sym, const ChannelConte
 // then sends the symbols one by one.
 bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
                          int32_t& IX, Real6 y[]);
+
+// A block as the constant modem sends it: the same modem values for every
+// symbol (the tau, cos_phi, sin_phi and fading of `modem`; its other fields
+// are not read), the symbols sent[0..count-1] (sent[0..19] must be readable,
+// as in a Word from its element 1), the symbols before and after the block,
+// and whether the neighbours are silent (signal type 2).
+struct ConstantModemBlock {
+    const ChannelSymbol& modem;
+    const int32_t* sent;
+    int32_t count;
+    int32_t before, after;
+    bool silent_neighbours;
+};
+// Whether CoherentWindowBlock takes the block's records with a level of +1
+// or -1 for each symbol: then bit k of `plus` is set where symbol k's level
+// (the mean its noise is added to) is +1. Draws nothing; false otherwise.
+bool CoherentWindowSigns(const ConstantModemBlock& block, const RealParams& A, uint32_t& plus);

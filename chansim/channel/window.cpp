@@ -3,6 +3,10 @@
 // slides into a neighbouring symbol mixes the two levels in proportion to
 // the time it spends in each.
 #include "channel/channel_models.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 #include "channel/interference.h"
 #include "random/random.h"
 #include "base/real6_double.h"
@@ -113,16 +117,82 @@ bool CoherentSampleDouble(const ChannelSymbol& sym, const RealParams& A, int32_t
 
 }  // namespace
 
+namespace {
+
+// Gaussian noise alone: the other components (switched on by an entry
+// above 0) would draw or keep state between the noise draws.
+bool GaussianNoiseAlone(const RealParams& A) {
+    // The state pass skips the noise draws by jump-ahead: no fast form then.
+    return !A.noise_skipped && A[entry::kNoiseDeviation].v > 0.0 && !(A[entry::kHarmonicAmplitude].v > 0.0) &&
+           !(A[entry::kPulseAmplitude].v > 0.0) && !(A[entry::kTrainAmplitude].v > 0.0) &&
+           !(A[entry::kCorrelatedDeviation].v > 0.0) && !(A[entry::kReservedB1].v > 0.0) &&
+           !(A[entry::kReservedB2].v > 0.0);
+}
+
+}  // namespace
+
+bool CoherentWindowSigns(const ConstantModemBlock& block, const RealParams& A, uint32_t& plus) {
+    const int32_t count = block.count;
+    if (!GaussianNoiseAlone(A) || count < 1 || count > 20) return false;
+    // The records CoherentWindowBlock would be given: symbol k has sent[k]
+    // between sent[k - 1] and sent[k + 1] (the symbols before and after the
+    // block at the ends, 0 for silent neighbours) and the one set of modem
+    // values, so one window place and one F cos(phi) for the block.
+    const ChannelSymbol& modem = block.modem;
+    const int32_t before = block.silent_neighbours ? 0 : block.before;
+    const int32_t after = block.silent_neighbours ? 0 : block.after;
+    // A symbol other than -1, 0, +1 anywhere: CoherentWindowBlock declines.
+    const uint32_t lanes = (uint32_t{1} << count) - 1;
+    uint32_t outside = (static_cast<uint32_t>(before + 1) > 2u) | (static_cast<uint32_t>(after + 1) > 2u);
+#if defined(__x86_64__)
+    // Four symbols a step in the SSE2 registers of every x86-64 processor,
+    // from the 20 readable symbols; the lanes past the block's are dropped.
+    uint32_t up_bits = 0, zero_bits = 0, outside_bits = 0;
+    for (int32_t g = 0; g < 5; ++g) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.sent + 4 * g));
+        const __m128i up = _mm_cmpgt_epi32(v, _mm_setzero_si128());
+        const __m128i none = _mm_cmpeq_epi32(v, _mm_setzero_si128());
+        const __m128i beyond = _mm_or_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(1)),
+                                            _mm_cmplt_epi32(v, _mm_set1_epi32(-1)));
+        up_bits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(up))) << (4 * g);
+        zero_bits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(none))) << (4 * g);
+        outside_bits |= static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(beyond))) << (4 * g);
+    }
+    outside |= outside_bits & lanes;
+#else
+    uint32_t up_bits = 0, zero_bits = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        outside |= static_cast<uint32_t>(block.sent[k] + 1) > 2u;
+        zero_bits |= static_cast<uint32_t>(block.sent[k] == 0) << k;
+        up_bits |= static_cast<uint32_t>(block.sent[k] > 0) << k;
+    }
+#endif
+    if (outside != 0) return false;
+    if (A[entry::kQuadrature].v != 0.0 && modem.sin_phi.v != 0.0) return false;
+    const WindowPlace place = PlaceOfWindow(modem.tau, A[entry::kWindowWidth]);
+    if (place != WindowPlace::kCurrent && place != WindowPlace::kPrevious) return false;
+    uint64_t doubt = 0;
+    const double F_cos = StoredProduct(modem.fading.v, modem.cos_phi.v, doubt);
+    if (doubt != 0 || (F_cos != 1.0 && F_cos != -1.0)) return false;
+    // The level s F_cos of the symbol the window lies in (the current one,
+    // or the one before) is +-1 exactly when that symbol is +-1; a 0 gives
+    // the level 0, which is declined.
+    uint32_t mask = up_bits;
+    uint32_t zero = zero_bits;
+    if (place == WindowPlace::kPrevious) {
+        // The window on the symbol before: the one before the block first.
+        mask = (up_bits << 1) | static_cast<uint32_t>(before > 0);
+        zero = (zero_bits << 1) | static_cast<uint32_t>(before == 0);
+    }
+    zero &= lanes;
+    if (zero != 0) return false;
+    plus = (F_cos < 0.0 ? ~mask : mask) & lanes;
+    return true;
+}
+
 bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const RealParams& A,
                          int32_t& IX, Real6 y[]) {
-    // Gaussian noise alone: the other components (switched on by an entry
-    // above 0) would draw or keep state between the noise draws.
-    if (A.noise_skipped || !(A[entry::kNoiseDeviation].v > 0.0) ||
-        A[entry::kHarmonicAmplitude].v > 0.0 ||
-        A[entry::kPulseAmplitude].v > 0.0 || A[entry::kTrainAmplitude].v > 0.0 ||
-        A[entry::kCorrelatedDeviation].v > 0.0 || A[entry::kReservedB1].v > 0.0 ||
-        A[entry::kReservedB2].v > 0.0)
-        return false;
+    if (!GaussianNoiseAlone(A)) return false;
     if (count < 1 || count > 20) return false;
     double mean[20];
     // The window's place and F cos(phi) depend on the symbol's offset and

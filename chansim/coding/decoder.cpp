@@ -10,6 +10,7 @@
 #include "base/placeholders.h"
 #include "coding/coding_tables.h"
 #include "base/real6_double.h"
+#include "coding/code_digest.h"
 
 using namespace decoder_detail;
 
@@ -45,8 +46,11 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
     int32_t& DecodedMessage = T.DecodedMessage;
     switch (V[selector::kDecoder]) {
         case 1:
-            HardDecisions(A, NS, Received, Reliability, Decided);
-            MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
+            // Unless the symbol chain made the decisions with the noise
+            // (modem/decisions_ahead.h), which this decoder alone allows.
+            if (T.DecisionsAhead != 1) HardDecisions(A, NS, Received, Reliability, Decided);
+            if (!MinimumDistanceFromDigest(T.Digest, NS, JU, Decided, DecodedMessage))
+                MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
             break;
         case 2:
             HardDecisions(A, NS, Received, Reliability, Decided);
@@ -60,8 +64,12 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
         case 5:
             // The symbol decisions of the hard decoders, for the symbol
             // statistics; the word itself is decoded on the raw values.
+            // The symbol chain may have decided the word and the symbols
+            // with the noise (modem/decisions_ahead.h).
+            if (T.DecisionsAhead == 2) break;
             HardDecisions(A, NS, Received, Reliability, Decided);
-            MaximumCorrelation(NS, JU, CodeTable, Received, DecodedMessage);
+            if (!MaximumCorrelationWalsh(T.Digest, NS, JU, Received, DecodedMessage))
+                MaximumCorrelation(NS, JU, CodeTable, Received, DecodedMessage);
             break;
         default:
             if (const char* name = DecoderFamily().PlaceholderOf(V[selector::kDecoder]))
@@ -186,6 +194,174 @@ void MinimumDistancePlain(int32_t NS, int32_t JU, const CodeTableArray& CodeTabl
         best = below_best ? d : best;
     }
     DecodedMessage = second == best ? 0 : decoded;
+}
+
+bool MinimumDistanceFromDigest(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                               const Word& Decided, int32_t& DecodedMessage) {
+    if (digest.ready == 0 || digest.ns != NS || digest.ju != JU) return false;
+    if (digest.any_signed == 0) {
+        // No entry is +1 or -1 (the table of a symbol source stays 0): every
+        // row lies NS from any decisions, so none is nearer than NS and the
+        // word is refused, whatever was received.
+        DecodedMessage = 0;
+        return true;
+    }
+    uint32_t mask = 0;
+    for (int32_t k = 1; k <= NS; ++k) mask |= static_cast<uint32_t>(Decided[k] > 0) << (k - 1);
+    DecodedMessage = NS <= 8 ? digest.nearest[mask] : NearestRowOfMask(digest, mask);
+    return true;
+}
+
+namespace {
+
+// The Walsh-Hadamard transform of w[0..n-1] in place: w[j] becomes the sum
+// over k of (-1)^popcount(j & k) w[k], by the butterflies of the fast
+// transform, each output a pairwise sum of log2(n) levels.
+template <int n>
+void WalshTransform(double w[]) {
+    for (int h = 1; h < n; h <<= 1)
+        for (int i = 0; i < n; i += 2 * h)
+            for (int j = i; j < i + h; ++j) {
+                const double a = w[j];
+                const double b = w[j + h];
+                w[j] = a + b;
+                w[j + h] = a - b;
+            }
+}
+
+}  // namespace
+
+// Why it decodes as the reference. Let the received values r_k be stored
+// values with S = sum |r_k| <= 2^100 and every non-zero |r_k| >= 2^-80, and
+// let x_i be the exact correlation of row i. The reference adds the terms
+// +-r_k one after the other, each addition rounded to 64 bits and then
+// stored (40 bits): all r_k are whole multiples of g = 2^-119, and so is
+// every rounded partial sum (a value of at most 40 bits on that grid is
+// kept as it is, a larger one goes to a multiple of a coarser power of
+// two), so no partial sum is below 2^-119 unless it is 0, none is near the
+// top of the range (each is at most 2S), and every rounding is relative:
+// each step errs by at most (2^-64 + 2^-40 + 2^-104) 2S < 2^-38 S, the NS
+// <= 20 steps by less than 2^-33 S. The fast transform forms x_i as
+// pairwise sums in double, at most 4 levels (n <= 16): an error below
+// 4 * 2^-53 * 2S < 2^-49 S. So each reference sum c_i and computed w_i
+// differ by less than 2^-32 S. If the largest w_b exceeds every other w_i
+// by more than 2^-30 S (the difference computed in double, off by at most
+// 2^-51 S), then c_b > c_i for every i != b: row b is the unique largest
+// sum, which the reference (the first row of largest sum) decodes. Any
+// closer call, a table that is not all +-Walsh rows, or values outside the
+// bounds return false, and the sums are formed one by one.
+bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                             const RealBlock& Received, int32_t& DecodedMessage) {
+    if (digest.ready == 0 || digest.walsh == 0 || digest.ns != NS || digest.ju != JU) return false;
+    if (NS != 16 && NS != 8 && NS != 4 && NS != 2 && NS != 1) return false;
+    double w[16];
+    double total = 0.0;
+    bool tiny = false;
+    for (int32_t k = 0; k < NS; ++k) {
+        const double r = Received[k + 1].v;
+        const double magnitude = __builtin_fabs(r);
+        total += magnitude;
+        tiny = tiny || (magnitude != 0.0 && magnitude < 0x1p-80);
+        w[k] = r;
+    }
+    // total is S to within a relative 2^-48; the bounds keep a safe margin.
+    if (tiny || !(total <= 0x1p99)) return false;
+    switch (NS) {
+        case 16: WalshTransform<16>(w); break;
+        case 8: WalshTransform<8>(w); break;
+        case 4: WalshTransform<4>(w); break;
+        case 2: WalshTransform<2>(w); break;
+        default: break;
+    }
+    // Without branches on the sums (which row leads is random): the largest
+    // sum, the rows within the margin of it (exactly one, the leader, or
+    // the call is too close), and that row.
+    double c[32];
+    double best = -__builtin_inf();
+    for (int32_t i = 1; i <= JU; ++i) {
+        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
+        best = c[i] > best ? c[i] : best;
+    }
+    // 2^-30 S, with S up to 2^-48 above total: 2^-29 total is more, also
+    // after the rounding of the subtraction (at most 2^-53 S).
+    const double near = best - 0x1p-29 * total;
+    int32_t leaders = 0;
+    int32_t best_row = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const int32_t close = static_cast<int32_t>(c[i] >= near);
+        leaders += close;
+        best_row += close * i;
+    }
+    if (leaders != 1) return false;
+    DecodedMessage = best_row;
+    return true;
+}
+
+// As MaximumCorrelationWalsh, with the received values r_k known only to
+// within e = `error` each: S <= total + NS e (total the sum of the
+// estimates' magnitudes), each exact correlation within NS e of the
+// estimates' one, which the transform forms to within 2^-49 (total + NS e),
+// and the reference's sums c_i within 2^-33 S of the exact ones (the bound
+// beside MaximumCorrelationWalsh, whose conditions on the values the
+// caller guarantees, S aside, checked here). So each c_i is within
+// D = NS e + 2^-32 (total + NS e) of the computed w_i, and a lead of more
+// than 2 D + 2^-50 (total + NS e) in the w's is a lead in the c's; the
+// margin taken, 2 NS e + 2^-29 (total + NS e), is more.
+namespace {
+
+// The row of the largest transform value that leads every other row by more
+// than `margin`, or 0: the transform of w[0..NS-1] in place, then the
+// comparisons. Only additions, subtractions, products by +-1 and
+// comparisons, each exact or correctly rounded in either copy of the
+// clones, so both give the same row.
+CHANSIM_CPU_CLONES
+int32_t WalshLeader(const CodeTableDigest& digest, int32_t NS, int32_t JU, double w[16], double margin) {
+    switch (NS) {
+        case 16: WalshTransform<16>(w); break;
+        case 8: WalshTransform<8>(w); break;
+        case 4: WalshTransform<4>(w); break;
+        case 2: WalshTransform<2>(w); break;
+        default: break;
+    }
+    double c[32];
+    double best = -__builtin_inf();
+    for (int32_t i = 1; i <= JU; ++i) {
+        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
+        best = c[i] > best ? c[i] : best;
+    }
+    const double near = best - margin;
+    int32_t leaders = 0;
+    int32_t best_row = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const int32_t close = static_cast<int32_t>(c[i] >= near);
+        leaders += close;
+        best_row += close * i;
+    }
+    return leaders == 1 ? best_row : 0;
+}
+
+}  // namespace
+
+bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                                 const double approx[], double error, int32_t& DecodedMessage) {
+    if (digest.ready == 0 || digest.walsh == 0 || digest.ns != NS || digest.ju != JU) return false;
+    if (NS != 16 && NS != 8 && NS != 4 && NS != 2 && NS != 1) return false;
+    if (!(error >= 0.0) || !(error <= 0x1p60)) return false;
+    double w[16];
+    double total = 0.0;
+    for (int32_t k = 0; k < NS; ++k) {
+        w[k] = approx[k];
+        total += __builtin_fabs(approx[k]);
+    }
+    // total within a relative 2^-48 of the sum of magnitudes: 2 NS e and
+    // a relative 2^-40 more cover it.
+    const double span = (total + 2.0 * NS * error) * (1.0 + 0x1p-40);
+    if (!(span <= 0x1p99)) return false;
+    const double margin = (2.0 * NS * error + 0x1p-29 * span) * (1.0 + 0x1p-40);
+    const int32_t row = WalshLeader(digest, NS, JU, w, margin);
+    if (row == 0) return false;
+    DecodedMessage = row;
+    return true;
 }
 
 namespace {

@@ -40,3 +40,22 @@ void MaximumCorrelationReference(int32_t NS, int32_t JU, const CodeTableArray& C
 // where the processor lacks it (for the tests, which compare the forms).
 void MinimumDistancePlain(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                           const Word& Decided, int32_t& DecodedMessage);
+
+// Fast forms of the decoders from the code table's digest (code_digest.h),
+// each giving what its reference gives; false, with nothing changed, where
+// the digest is not ready for this table or the form cannot be sure.
+// The minimum-distance outcome for hard decisions +-1 (as HardDecisions
+// makes them) by bit masks or, for NS <= 8, one table look-up.
+bool MinimumDistanceFromDigest(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                               const Word& Decided, int32_t& DecodedMessage);
+// The correlation decoder for a table of +-1 times Walsh-Hadamard rows, by
+// the fast transform, when the best row leads the others by far more than
+// any rounding could change (the bound is beside the code).
+bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                             const RealBlock& Received, int32_t& DecodedMessage);
+// The same from estimates approx[0..NS-1] of the received values, each
+// within `error` of its stored value, the stored values being 0 or at
+// least 2^-80 in magnitude: decides only when the best row leads by more
+// than the estimates and every rounding could change.
+bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
+                                 const double approx[], double error, int32_t& DecodedMessage);

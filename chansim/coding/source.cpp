@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "coding/code_digest.h"
 #include "coding/encoder.h"
 #include "random/random.h"
 #include "random/uniform_sums.h"
@@ -22,7 +23,12 @@ void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& 
 void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& MessageNumber);
 void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol);
 bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word& NextWord);
+bool IndependentSymbolsFromStates(const SymbolSourceDigest& digest, const RealParams& A, int32_t NS,
+                                  int32_t& IX, Word& NextWord);
 void MarkovSymbols(int32_t n, const RealParams& A, int32_t& IX, int32_t& symbol);
+void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, MessageSourceDigest& digest);
+bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
+                                  int32_t& IX, int32_t& MessageNumber);
 
 }  // namespace
 
@@ -37,6 +43,22 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
     int32_t& MessageNumber = T.MessageNumber;
     Word& NextWord = T.NextWord;
     SourceStateArray& SourceState = T.SourceState;
+    if (t == 1) {
+        // The table the decoders read for the whole run: built here for the
+        // message sources; the symbol sources send no codeword and leave it
+        // as it is.
+        if (V[selector::kSource] != 5 && V[selector::kSource] != 6)
+            BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
+        DigestCodeTable(NS, JU, CodeTable, T.Digest);
+        T.SymbolDigest = SymbolSourceDigest{};
+        DigestMessageSource(V[selector::kSource], JU, A, T.MessageDigest);
+        if (V[selector::kSource] == 5) {
+            const Real6 p = A[entry::kPlusProbability];
+            T.SymbolDigest = SymbolSourceDigest{1, DoubleBits(p.v), LargestStateAtMost(p)};
+        }
+    }
+    if (V[selector::kSource] == 5 && IndependentSymbolsFromStates(T.SymbolDigest, A, NS, IX, NextWord))
+        return;
     if (V[selector::kSource] == 5 && IndependentSymbolsBlock(A, NS, IX, NextWord)) return;
     if (V[selector::kSource] == 5 || V[selector::kSource] == 6) {
         // Symbol sources: each symbol follows on the one before it in the
@@ -50,8 +72,8 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
         }
         return;
     }
-    if (t == 1) BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
-    MessageSource(t, SourceContext{V, JU, A, IX, SourceSample, SourceState}, MessageNumber);
+    if (V[selector::kSource] != 4 || !GivenProbabilitiesFromStates(T.MessageDigest, JU, A, IX, MessageNumber))
+        MessageSource(t, SourceContext{V, JU, A, IX, SourceSample, SourceState}, MessageNumber);
     // A number outside 1..JU (a fixed message out of range, probabilities
     // that never reach the draw, a placeholder source) sends the nearest row.
     if (MessageNumber < 1) MessageNumber = 1;
@@ -222,6 +244,77 @@ bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word&
         const int32_t up = static_cast<int32_t>(p >= u);
 #endif
         NextWord[k] = 2 * up - 1;
+    }
+    return true;
+}
+
+// The NS symbols of source 5 from the generator states alone: the draw u
+// of a state x is at most p exactly for x <= LargestStateAtMost(p)
+// (random.h), so p >= u, the test of IndependentSymbols, is x <= that
+// state, and no draw needs forming. The same states and symbols as draw
+// after draw; false, with nothing drawn, where the digest is not for this
+// probability or the seed is one the state form does not take.
+bool IndependentSymbolsFromStates(const SymbolSourceDigest& digest, const RealParams& A, int32_t NS,
+                                  int32_t& IX, Word& NextWord) {
+    if (digest.ready == 0 || digest.probability_bits != DoubleBits(A[entry::kPlusProbability].v) ||
+        NS < 1 || NS > 20)
+        return false;
+    uint32_t plus;
+    int32_t next;
+    if (!StatesAtMost(IX, NS, digest.plus_up_to, plus, next)) return false;
+    IX = next;
+    for (int32_t k = 1; k <= NS; ++k) NextWord[k] = 2 * static_cast<int32_t>((plus >> (k - 1)) & 1) - 1;
+    return true;
+}
+
+// The running sums of source 4 as the reference stores them, once: the
+// draw u of state x reaches sum i (u <= cum_i) exactly for x <= up_to[i] =
+// LargestStateAtMost(cum_i) (random.h), whatever the sums' order.
+void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, MessageSourceDigest& digest) {
+    digest = MessageSourceDigest{};
+    if (source != 4 || JU < 1 || JU > 30) return;
+    digest.ju = JU;
+    digest.rising = 1;
+    Real6 cum = Store6(0.0L);
+    for (int32_t i = 1; i <= JU; ++i) {
+        digest.probability_bits[i] = DoubleBits(A[i].v);
+        cum = Store6(cum + A[i]);
+        digest.up_to[i] = LargestStateAtMost(cum);
+        if (i > 1 && digest.up_to[i] < digest.up_to[i - 1]) digest.rising = 0;
+    }
+    digest.ready = 1;
+}
+
+// Source 4 from the generator state alone: the first message whose running
+// sum the draw reaches is the first i with next <= up_to[i], the same
+// comparisons as GivenProbabilities makes on the draw; none leaves the
+// message as it was. With sums that never fall that is one more than the
+// count of bounds below the state. False, with nothing drawn, where the
+// digest is not for these probabilities or the seed is one the state form
+// does not take.
+// Not inlined: inlined into MakeBlock it made the x87 steps of the
+// channels that follow it (the envelope channel's rounding) half as fast
+// again, measured on the shipped example, for no gain here.
+[[gnu::noinline]] bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
+                                  int32_t& IX, int32_t& MessageNumber) {
+    if (digest.ready == 0 || digest.ju != JU || IX < 1 || IX > 2147483646) return false;
+    uint64_t differ = 0;
+    for (int32_t i = 1; i <= JU; ++i) differ |= DoubleBits(A[i].v) ^ digest.probability_bits[i];
+    if (differ != 0) return false;
+    const int64_t next = int64_t{IX} * 16807 % 2147483647;
+    IX = static_cast<int32_t>(next);
+    if (digest.rising != 0) {
+        if (next > digest.up_to[JU]) return true;  // no sum reached
+        int32_t below = 0;
+        for (int32_t i = 1; i < JU; ++i) below += static_cast<int32_t>(next > digest.up_to[i]);
+        MessageNumber = below + 1;
+        return true;
+    }
+    for (int32_t i = 1; i <= JU; ++i) {
+        if (next <= digest.up_to[i]) {
+            MessageNumber = i;
+            return true;
+        }
     }
     return true;
 }

@@ -61,10 +61,14 @@ void StartRun(ParameterStore& P, TrialStorage& T) {
 
 // The events of the block just decoded.
 void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
+    // Added without branches: whether a symbol is in error is random.
+    int64_t erasures = 0, errors = 0;
     for (int32_t k = 1; k <= NS; ++k) {
-        if (T.Decided[k] == 0) ++c.erasures;
-        if (T.Decided[k] != T.SentWord[k]) ++c.symbol_errors;
+        erasures += T.Decided[k] == 0;
+        errors += T.Decided[k] != T.SentWord[k];
     }
+    c.erasures += erasures;
+    c.symbol_errors += errors;
     ++c.blocks;
     c.symbols += NS;
     const int32_t decoded = T.DecodedMessage;

@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
+#include "modem/decisions_ahead.h"
 #include "modem/detector.h"
 #include "modem/fading.h"
 #include "modem/sync_errors.h"
@@ -114,6 +115,7 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
 
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {
     const int32_t NS = P.NS;
+    T.DecisionsAhead = 0;
     if (!chain.constant_modem || chain.announced_signal || chain.channel == nullptr) {
         TransmitBlock(t, ModelContext{P.A, P.V, P.IX, T.S},
                       BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, T.Received);
@@ -125,6 +127,14 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
     const Real6 one = Store6(1.0L);
     const Real6 zero = Store6(0.0L);
     T.S[slot::kHeldOffset] = P.A[entry::kTimingOffset];
+    if (chain.channel == CoherentWindowChannel) {
+        // A decoder that needs only the hard decisions gets them without
+        // the samples or the symbol records (decisions_ahead.h).
+        const ChannelSymbol modem{0, 0, 0, 0, T.S[slot::kHeldOffset], one, zero, one};
+        if (DecideBlockAhead({modem, &T.SentWord[1], NS, T.PrevSymbol, T.NextWord[1], chain.silent_neighbours},
+                             P, T))
+            return;
+    }
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
     ChannelSymbol block[20];
     for (int32_t k = 1; k <= NS; ++k) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "coding/decoder.h"
 #include "modem/capture_test.h"
 #include "modem/detector.h"
 #include "modem/fading.h"
@@ -289,9 +290,19 @@ TEST(SendBlock, ChosenChainGivesTheDispatchedValues) {
         for (int32_t t = 1; t <= 4; ++t) {
             SendBlock(chain, t, *P, *T);
             TransmitBlock(t, ModelContext{P2->A, P2->V, P2->IX, T2->S}, BlockSymbols{T2->SentWord, 5, T2->PrevSymbol, T2->NextWord}, T2->Received);
-            for (int32_t k = 1; k <= 5; ++k)
+            for (int32_t k = 1; k <= 5; ++k) {
+                if (T->DecisionsAhead != 0) {
+                    // The hard decisions made with the noise (decoder 1), in
+                    // place of the samples.
+                    int32_t d;
+                    Real6 r;
+                    HardDecisionReference(T2->Received[k], P2->A[191], d, r);
+                    EXPECT_EQ(T->Decided[k], d) << "type " << c.channel << " block " << t << " symbol " << k;
+                    continue;
+                }
                 EXPECT_EQ(T->Received[k].v, T2->Received[k].v)
                     << "type " << c.channel << " block " << t << " symbol " << k;
+            }
             EXPECT_EQ(P->IX, P2->IX);
             for (int i = 1; i <= 20; ++i) EXPECT_EQ(T->S[i].v, T2->S[i].v) << "S[" << i << "]";
         }

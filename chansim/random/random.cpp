@@ -46,6 +46,21 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u) {
     u = Store6(x * 4.656613E-10L);
 }
 
+int64_t LargestStateAtMost(Real6 p) {
+    // u(x) by the reference's own steps: extended product, then the store.
+    const auto draw = [](int64_t x) { return Store6(static_cast<long double>(x) * 4.656613E-10L); };
+    int64_t lo = 0;           // u(lo) <= p, or lo = 0
+    int64_t hi = 2147483647;  // past the last state
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (draw(mid).v <= p.v)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 namespace {
 
 // g = stored((s - 6) * sigma + mean) for the stored sum s of twelve draws,

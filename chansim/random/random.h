@@ -10,6 +10,13 @@
 // u = next * 4.656613E-10. The caller stores next into IX.
 void UniformRandom(int32_t seed, int32_t& next, Real6& u);
 
+// The largest state x in 1..2^31 - 2 whose uniform draw (the u that
+// UniformRandom gives with next = x) is at most p, 0 when there is none.
+// The draw grows with the state (one product by a positive constant and
+// two monotone roundings), so u <= p holds for the states 1..that one and
+// no other: a comparison of a draw with p is one of its state with this.
+int64_t LargestStateAtMost(Real6 p);
+
 // Sum of twelve uniforms minus 6, times sigma, plus mean; IX advanced by 12.
 // With the normal form (GaussianForm in control/parameters.h): a
 // Box-Muller draw instead.

@@ -6,6 +6,8 @@
 
 #include "random/uniform_sums_kernels.h"
 
+#include <cmath>
+
 #include "base/cpu_dispatch.h"
 
 using namespace uniform_sums_detail;
@@ -60,6 +62,139 @@ bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& n
     }
     next = static_cast<int32_t>(x);
     return true;
+}
+
+SumBound MakeSumBound(uint64_t units) {
+    // K: the units of 2^-59 that one state adds to c * X, exactly c * 2^59.
+    const long double K = static_cast<long double>(kUniformMantissa) * 0x1p-35L;
+    const long double margin = 0x1p30L;
+    SumBound b;
+    b.units = units;
+    // One state more or less than the roundings of the divisions give: the
+    // margin of 2^30 units is about four states, and the stored sum stays
+    // within 2^27 units of c * X.
+    b.states_below = static_cast<int64_t>(floorl((static_cast<long double>(units) - margin) / K)) - 1;
+    b.states_from = static_cast<int64_t>(ceill((static_cast<long double>(units) + margin) / K)) + 1;
+    return b;
+}
+
+namespace {
+
+// Draws k whose state sums left them between the bounds: their stored sum
+// formed (the state before draw k is the seed jumped 12 k places) and
+// compared.
+// The sums of the draws in `between` formed and compared; `mask` holds the
+// draws already known to be at least their bound.
+bool FormBetween(int32_t seed, const SumBound bound[2], uint32_t choice, uint32_t between,
+                 uint32_t mask, uint32_t& at_least) {
+    while (between != 0) {
+        const int32_t k = __builtin_ctz(between);
+        between &= between - 1;
+        const SumBound& b = bound[(choice >> k) & 1];
+        const int32_t before = k == 0 ? seed
+                                      : static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * k]));
+        uint64_t units;
+        int32_t after;
+        if (!TwelveUniformSumScalar(before, units, after)) return false;
+        mask |= static_cast<uint32_t>(units >= b.units) << k;
+    }
+    at_least = mask;
+    return true;
+}
+
+bool DecideByStateSums(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
+                       const int64_t X[], uint32_t& at_least) {
+    // Without branches on the sums (which side each lies is random); the
+    // draws left between the bounds, about one in 10^8, are formed after.
+    uint32_t mask = 0;
+    uint32_t between = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const SumBound& b = bound[(choice >> k) & 1];
+        const uint32_t from = static_cast<uint32_t>(X[k] >= b.states_from);
+        const uint32_t below = static_cast<uint32_t>(X[k] <= b.states_below);
+        mask |= from << k;
+        between |= (from | below) << k;
+    }
+    between ^= count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+    return FormBetween(seed, bound, choice, between, mask, at_least);
+}
+
+}  // namespace
+
+CHANSIM_CPU_CLONES
+bool TwelveUniformSumsAtLeastScalar(int32_t seed, int32_t count, const SumBound bound[2],
+                                    uint32_t choice, uint32_t& at_least, int32_t& next) {
+    if (seed < 1 || seed > 2147483646 || count < 1 || count > kMaxBlockDraws) return false;
+    const uint64_t s = static_cast<uint64_t>(seed);
+    int64_t X[kMaxBlockDraws];
+    uint64_t smallest = ~uint64_t{0};
+    for (int32_t k = 0; k < count; ++k) {
+        uint64_t sum = 0;
+        for (int j = 1; j <= 12; ++j) {
+            const uint64_t x = MulMod(s, kBlockPowers[12 * k + j]);
+            smallest = x < smallest ? x : smallest;
+            sum += x;
+        }
+        X[k] = static_cast<int64_t>(sum);
+    }
+    if (smallest < 2048) return false;
+    if (!DecideByStateSums(seed, count, bound, choice, X, at_least)) return false;
+    next = static_cast<int32_t>(MulMod(s, kBlockPowers[12 * count]));
+    return true;
+}
+
+bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
+                              uint32_t& at_least, int32_t& next, int64_t* state_sums) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (seed >= 1 && seed <= 2147483646 && count >= 1 && count <= kMaxBlockDraws && CpuHasAvx512Set()) {
+        int64_t X[24];
+        const int64_t below[2] = {bound[0].states_below, bound[1].states_below};
+        const int64_t from[2] = {bound[0].states_from, bound[1].states_from};
+        uint32_t mask, between;
+        if (!StateSumsComparedAvx512(seed, count, below, from, choice, X, mask, between)) return false;
+        if (between != 0 && !FormBetween(seed, bound, choice, between, mask, mask)) return false;
+        at_least = mask;
+        next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * count]));
+        if (state_sums != nullptr)
+            for (int32_t k = 0; k < count; ++k) state_sums[k] = X[k];
+        return true;
+    }
+#endif
+    if (!TwelveUniformSumsAtLeastScalar(seed, count, bound, choice, at_least, next)) return false;
+    if (state_sums != nullptr) {
+        for (int32_t k = 0; k < count; ++k) {
+            uint64_t sum = 0;
+            for (int j = 1; j <= 12; ++j) sum += MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * k + j]);
+            state_sums[k] = static_cast<int64_t>(sum);
+        }
+    }
+    return true;
+}
+
+CHANSIM_CPU_CLONES
+bool StatesAtMostScalar(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next) {
+    if (seed < 1 || seed > 2147483646 || count < 1 || count > 32) return false;
+    const uint64_t s = static_cast<uint64_t>(seed);
+    uint32_t mask = 0;
+    uint64_t x = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        x = MulMod(s, kBlockPowers[k + 1]);
+        mask |= static_cast<uint32_t>(static_cast<int64_t>(x) <= limit) << k;
+    }
+    at_most = mask;
+    next = static_cast<int32_t>(x);
+    return true;
+}
+
+bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (seed >= 1 && seed <= 2147483646 && count >= 1 && count <= 32 && CpuHasAvx512Set()) {
+        at_most = StatesAtMostAvx512(static_cast<uint64_t>(seed), count, limit);
+        next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[count]));
+        return true;
+    }
+#endif
+    return StatesAtMostScalar(seed, count, limit, at_most, next);
 }
 
 uint64_t SumOfDraws(const uint64_t u[12]) {

@@ -94,3 +94,41 @@ bool TwelveUniformSumsBlockIn(BlockDrawForm form, int32_t seed, int32_t count, u
 // by jump-ahead; and the last state. False (nothing to use) when the seed
 // is not in 1..2^31 - 2 or a state is below 2048.
 bool UniformUnitsBlock(int32_t seed, int32_t count, uint64_t units[], int32_t& next);
+
+// The `count` (1..32) states after `seed` (state k = 16807^k * seed mod
+// (2^31 - 1), each from the seed by jump-ahead) compared with `limit`: bit
+// k - 1 of `at_most` is set where state k <= limit; `next` is the last
+// state. False (nothing to use) for a seed outside 1..2^31 - 2.
+bool StatesAtMost(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next);
+// The same on every processor, without the vector kernel (for the tests).
+bool StatesAtMostScalar(int32_t seed, int32_t count, int64_t limit, uint32_t& at_most, int32_t& next);
+
+// A bound on the stored twelve-uniform sum s (in units of 2^-59), made once
+// so that most sums are compared with it without being formed. The stored
+// sum lies within 2^27 units of the exact c * (x_1 + ... + x_12), c =
+// 4.656613E-10 in units, of its twelve states x_j: each draw is within
+// 2^-39 of x_j c and each of the 11 stores of the running sum (below 16)
+// within 2^-36 of its exact sum, in all less than 2^-32. So a state sum
+// X <= states_below has s below `units`, one X >= states_from has s at
+// least `units`, each with a margin of 2^30 units (one state is about 2^28
+// units); between the two the sum is formed.
+struct SumBound {
+    uint64_t units;
+    int64_t states_below;
+    int64_t states_from;
+};
+SumBound MakeSumBound(uint64_t units);
+
+// For `count` (1..20) consecutive Gaussian draws after `seed`: bit k of
+// `at_least` is set where the stored sum of draw k (as TwelveUniformSumsBlock
+// gives it) is at least bound[(choice >> k) & 1].units; `next` is the state
+// after the last draw. Only the few sums near their bound are formed. False
+// (nothing to use) where TwelveUniformSumsBlock declines: a seed outside
+// 1..2^31 - 2 or a state below 2048.
+// With `state_sums`, also the sum of the twelve states of each draw there
+// (c times it is within 2^27 units of the stored sum, as above).
+bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
+                              uint32_t& at_least, int32_t& next, int64_t* state_sums = nullptr);
+// The same on every processor, without the vector kernel (for the tests).
+bool TwelveUniformSumsAtLeastScalar(int32_t seed, int32_t count, const SumBound bound[2],
+                                    uint32_t choice, uint32_t& at_least, int32_t& next);

@@ -227,5 +227,78 @@ CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, bo
     return true;
 }
 
+// The state sums of TwelveUniformSumsAtLeast: the states of eight draws a
+// vector as in EightSumsAvx512 (the same multipliers and reduction), added
+// in 64-bit lanes (twelve states below 2^31 sum below 2^35); no draw is
+// formed. The lanes past `count` are formed and not used.
+CHANSIM_AVX512 bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]) {
+    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
+    const __m512i modulus = _mm512_set1_epi64(static_cast<int64_t>(kModulus));
+    const __m512i smallest = _mm512_set1_epi64(2048);
+    const int groups = (count + 7) / 8;
+    for (int g = 0; g < groups; ++g) {
+        const int lanes_used = count - 8 * g < 8 ? count - 8 * g : 8;
+        const __mmask8 used = static_cast<__mmask8>((1u << lanes_used) - 1);
+        __mmask8 bad = 0;
+        __m512i sum = _mm512_setzero_si512();
+        for (int k = 0; k < 12; ++k) {
+            const __m512i m = _mm512_loadu_si512(&kBlockJump8.m[(g * 12 + k) * 8]);
+            const __m512i p = _mm512_mul_epu32(seed8, m);
+            __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
+            x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
+            bad |= _mm512_cmplt_epu64_mask(x, smallest);
+            sum = _mm512_add_epi64(sum, x);
+        }
+        if ((bad & used) != 0) return false;
+        _mm512_storeu_si512(&X[8 * g], sum);
+    }
+    return true;
+}
+
+// StateSumsAvx512 with the comparisons in the lanes: each draw's state sum
+// against the bound that `choice` picks for it (lane j of group g takes
+// bit 8 g + j). Bits of `from` where the sum is at least the bound's
+// states_from, of `between` where it is neither that nor at most its
+// states_below (those sums are to be formed).
+CHANSIM_AVX512 bool StateSumsComparedAvx512(int32_t seed, int32_t count, const int64_t below[2],
+                                            const int64_t from[2], uint32_t choice, int64_t X[],
+                                            uint32_t& at_least, uint32_t& between) {
+    if (!StateSumsAvx512(seed, count, X)) return false;
+    const __m512i below0 = _mm512_set1_epi64(below[0]), below1 = _mm512_set1_epi64(below[1]);
+    const __m512i from0 = _mm512_set1_epi64(from[0]), from1 = _mm512_set1_epi64(from[1]);
+    uint32_t high = 0, low = 0;
+    for (int g = 0; 8 * g < count; ++g) {
+        const __mmask8 pick = static_cast<__mmask8>(choice >> (8 * g));
+        const __m512i x = _mm512_loadu_si512(&X[8 * g]);
+        const __m512i b = _mm512_mask_blend_epi64(pick, below0, below1);
+        const __m512i f = _mm512_mask_blend_epi64(pick, from0, from1);
+        high |= static_cast<uint32_t>(_mm512_cmpge_epi64_mask(x, f)) << (8 * g);
+        low |= static_cast<uint32_t>(_mm512_cmple_epi64_mask(x, b)) << (8 * g);
+    }
+    const uint32_t lanes = count == 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+    at_least = high & lanes;
+    between = ~(high | low) & lanes;
+    return true;
+}
+
+// StatesAtMost's states, eight a vector: state k + 1 = seed times the
+// (k + 1)-th power of the multiplier, reduced as in EightSumsAvx512, and
+// compared with the limit (below 2^63, signed compare of values below
+// 2^31).
+CHANSIM_AVX512 uint32_t StatesAtMostAvx512(uint64_t seed, int32_t count, int64_t limit) {
+    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
+    const __m512i modulus = _mm512_set1_epi64(static_cast<int64_t>(kModulus));
+    const __m512i bound = _mm512_set1_epi64(limit);
+    uint32_t mask = 0;
+    for (int32_t g = 0; 8 * g < count; ++g) {
+        const __m512i m = _mm512_loadu_si512(&kBlockPowers[8 * g + 1]);
+        const __m512i p = _mm512_mul_epu32(seed8, m);
+        __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
+        x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
+        mask |= static_cast<uint32_t>(_mm512_cmple_epi64_mask(x, bound)) << (8 * g);
+    }
+    return count == 32 ? mask : mask & ((uint32_t{1} << count) - 1);
+}
+
 }  // namespace uniform_sums_detail
 #endif

@@ -118,6 +118,18 @@ constexpr BlockMultipliers kBlockJump = MakeBlockMultipliers();
 bool TwelveUniformSumAvx2(int32_t seed, uint64_t& sum_units, int32_t& next);
 bool TwelveUniformSumsBlockAvx2(int32_t seed, int32_t count, uint64_t sums[]);
 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, bool foresee, uint64_t sums[]);
+// TwelveUniformSumsAtLeast's state sums, eight draws a vector: per draw k
+// the sum of its twelve states into X[k], and false when a state of the
+// block is below 2048.
+bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]);
+// The state sums compared with the bounds (TwelveUniformSumsAtLeast):
+// `at_least` where a sum is surely at least its bound, `between` where it
+// is to be formed; false as StateSumsAvx512.
+bool StateSumsComparedAvx512(int32_t seed, int32_t count, const int64_t below[2],
+                             const int64_t from[2], uint32_t choice, int64_t X[],
+                             uint32_t& at_least, uint32_t& between);
+// StatesAtMost's mask, eight states a vector (count 1..32).
+uint32_t StatesAtMostAvx512(uint64_t seed, int32_t count, int64_t limit);
 #endif
 
 }  // namespace uniform_sums_detail

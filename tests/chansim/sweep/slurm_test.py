@@ -102,7 +102,7 @@ def cancelled_task(chansim, tools, env, work):
     ini = os.path.join(work, 'uncoded.ini')
     folder = os.path.join(work, 'cancelled')
     run = sweep_test.run
-    status, _, err = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '40000000',
+    status, _, err = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '200000000',
                           '--jobs', folder, '--shards', '2'], work)
     sweep_test.check(status == 0, 'jobs status %d: %s' % (status, err))
     p = subprocess.run([tools['sbatch'], '--parsable', '--chdir=/',
@@ -143,7 +143,7 @@ def cancelled_task(chansim, tools, env, work):
     sweep_test.check(os.stat(second).st_mtime_ns == stamp, 'the finished task ran again')
     with open(os.path.join(folder, 'logs', 'p0001-s0001.err')) as f:
         said = f.read()
-    sweep_test.check(said.startswith('chansim: continuing blocks 1:20000000 from block '),
+    sweep_test.check(said.startswith('chansim: continuing blocks 1:100000000 from block '),
                      'the resubmitted task did not continue: %r' % said)
     status, merged, err = run([chansim, 'merge', first, second], work)
     status2, plain, err2 = run([chansim, os.path.join(folder, 'points', 'p0001.ini')], work)
