@@ -68,13 +68,14 @@ void ElevationRateBoundFor(const TleSatellite& satellite, const GroundSite& site
     const double wanted = std::ceil(span / (period / 8.0));
     const long samples = wanted < 1.0 ? 1 : wanted > 20000.0 ? 20000 : static_cast<long>(wanted);
     Sgp4Model model = satellite.model;
+    Ut1Day day{};
     double perigee = 0.0, apogee = 0.0, speed = 0.0, axis = 0.0;
     bool any = false;
     for (long k = 0; k <= samples; ++k) {
         const TimePoint t = AddSeconds(from, span * static_cast<double>(k) / samples);
         Sgp4State state{};
         OrbitExtremes x{};
-        if (Sgp4Propagate(model, MinutesFromEpoch(satellite, t), state) != Sgp4Error::None ||
+        if (Sgp4Propagate(model, MinutesFromEpoch(satellite, day, t), state) != Sgp4Error::None ||
             !Osculating(state, x))
             continue;
         if (!any || x.perigee < perigee) perigee = x.perigee;

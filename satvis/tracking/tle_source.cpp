@@ -33,10 +33,16 @@ bool PlausibleState(const TleSatellite& satellite, const Sgp4State& teme) {
 
 namespace {
 
+double Minutes(const TleSatellite& satellite, const UtcDayCount& now) {
+    return ((now.day - satellite.record.epoch_jd_day) +
+            (now.fraction - satellite.record.epoch_jd_fraction)) *
+           1440.0;
+}
+
 // One propagation step with the plausibility check of its state.
-Sgp4Error PropagateChecked(const TleSatellite& satellite, Sgp4Model& model, const TimePoint& t,
-                           Sgp4State& state) {
-    const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, t), state);
+Sgp4Error PropagateChecked(const TleSatellite& satellite, Sgp4Model& model, Ut1Day& day,
+                           const TimePoint& t, Sgp4State& state) {
+    const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, day, t), state);
     if (error != Sgp4Error::None) return error;
     return PlausibleState(satellite, state) ? Sgp4Error::None : Sgp4Error::Implausible;
 }
@@ -44,17 +50,19 @@ Sgp4Error PropagateChecked(const TleSatellite& satellite, Sgp4Model& model, cons
 }  // namespace
 
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t) {
-    const UtcDayCount now = DayCountOf(t);
-    return ((now.day - satellite.record.epoch_jd_day) +
-            (now.fraction - satellite.record.epoch_jd_fraction)) *
-           1440.0;
+    return Minutes(satellite, DayCountOf(t));
+}
+
+double MinutesFromEpoch(const TleSatellite& satellite, Ut1Day& day, const TimePoint& t) {
+    return Minutes(satellite, DayCountOf(day, t));
 }
 
 Sgp4Error TleLookAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
                     Topocentric& look) {
     Sgp4Model model = satellite.model;
+    Ut1Day day{};
     Sgp4State teme{};
-    const Sgp4Error error = PropagateChecked(satellite, model, t, teme);
+    const Sgp4Error error = PropagateChecked(satellite, model, day, t, teme);
     if (error != Sgp4Error::None) return error;
     EarthFixedState fixed{};
     TemeToEarthFixed(teme, t, fixed);
@@ -69,7 +77,8 @@ TlePropagator TlePropagatorFor(const TleSatellite& satellite) {
 Sgp4Error TleLookAt(TlePropagator& propagator, const GroundSite& site, const TimePoint& t,
                     Topocentric& look) {
     Sgp4State teme{};
-    const Sgp4Error error = PropagateChecked(*propagator.satellite, propagator.model, t, teme);
+    const Sgp4Error error =
+        PropagateChecked(*propagator.satellite, propagator.model, propagator.day, t, teme);
     if (error != Sgp4Error::None) return error;
     double ut11 = 0.0, ut12 = 0.0;
     Ut1JulianDate(propagator.day, t, ut11, ut12);
@@ -84,19 +93,20 @@ PropagatorFailure FirstPropagatorFailure(const TleSatellite& satellite, const Ti
     PropagatorFailure failure{false, TimePoint{}, Sgp4Error::None};
     Sgp4Error& error = failure.error;
     Sgp4Model model = satellite.model;
+    Ut1Day day{};
     Sgp4State state{};
     const double span = SecondsBetween(from, to);
     double good = -1.0;  // last sample that propagated, s from from
     for (long k = 0;; ++k) {
         double s = k * step;
         if (s > span) s = span;
-        const Sgp4Error e = PropagateChecked(satellite, model, AddSeconds(from, s), state);
+        const Sgp4Error e = PropagateChecked(satellite, model, day, AddSeconds(from, s), state);
         if (e != Sgp4Error::None) {
             error = e;
             double lo = good, hi = s;
             while (lo >= 0.0 && hi - lo > 1.0) {
                 const double mid = 0.5 * (lo + hi);
-                const Sgp4Error m = PropagateChecked(satellite, model, AddSeconds(from, mid), state);
+                const Sgp4Error m = PropagateChecked(satellite, model, day, AddSeconds(from, mid), state);
                 if (m == Sgp4Error::None) {
                     lo = mid;
                 } else {

@@ -43,6 +43,8 @@ Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite);
 // difference of the UTC day counts (DayCountOf), as the element sets are
 // fitted, so a leap second between the epoch and t is not counted.
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t);
+// The same with the UTC day of the last instant kept in day (utc_time.h).
+double MinutesFromEpoch(const TleSatellite& satellite, Ut1Day& day, const TimePoint& t);
 
 // Look angles at t; the propagator's error when it fails there, or
 // Implausible for a state that PlausibleState refuses (the look is then not

@@ -211,7 +211,25 @@ void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12) 
     day.start = FromUtcJulianDate(day1, day2);
     day.end = FromUtcJulianDate(day1, day2 + 1.0);
     day.tai_minus_utc = at_start;
+    day.day0 = day1 + day2;
     day.known = true;
+}
+
+// Why the quick count is DayCountOf's: from 1972 on, for t inside a day of
+// one TAI - UTC throughout (the only days Ut1Day holds), WholeSecondUtc finds
+// that day as t's UTC date (the millisecond kept from either end leaves no
+// doubt about the date), its 0h as the same sum of eraCal2jd's two parts and
+// TAI - UTC as eraDat's value at the day's start, and DayCountOf computes
+// the count from those with the expression used here.
+UtcDayCount DayCountOf(Ut1Day& day, const TimePoint& t) {
+    constexpr double FIRST_WHOLE_SECOND_DAY = 2441317.5;  // 1972-01-01
+    if (!day.known || SecondsBetween(day.start, t) < 1e-3 || SecondsBetween(t, day.end) < 1e-3) {
+        double ut11 = 0.0, ut12 = 0.0;
+        Ut1JulianDate(day, t, ut11, ut12);
+        return DayCountOf(t);
+    }
+    if (!(day.day0 >= FIRST_WHOLE_SECOND_DAY)) return DayCountOf(t);
+    return UtcDayCount{day.day0, (t.tai1 - day.day0) + (t.tai2 - day.tai_minus_utc / DAY)};
 }
 
 std::string FormatUtc(const TimePoint& t, int decimals) {

@@ -61,8 +61,13 @@ struct Ut1Day {
     bool known;            // false until a day is found
     TimePoint start, end;  // the UTC day, on the TAI scale
     double tai_minus_utc;  // s, over the whole day
+    double day0;           // Julian date of the day's 0h UTC
 };
 void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12);
+// DayCountOf through such a day: the same count to the bit, found without
+// ERFA for an instant more than a millisecond inside a day of 1972 or later
+// that the day already holds (the day is moved to t's otherwise).
+UtcDayCount DayCountOf(Ut1Day& day, const TimePoint& t);
 
 TimePoint AddSeconds(const TimePoint& t, double seconds);
 double SecondsBetween(const TimePoint& from, const TimePoint& to);  // to - from
