@@ -76,7 +76,8 @@ double Elevation(const View& v, double t) {
 
 // The passes of the window with lowest elevation min_elevation, through the
 // element-set commands' settings (scan step of a few hundred an orbit).
-std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool sampled = false) {
+std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool sampled = false,
+                         bool every_sample = false) {
     Sgp4Error error = Sgp4Error::None;
     TlePropagator propagator = TlePropagatorFor(v.satellite);
     const SatelliteSource source = TleSource(propagator, v.site, v.from, min_elevation, error);
@@ -88,6 +89,7 @@ std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool 
     PassSearch search;
     PassSearchStart(search, source, settings, 0.0, span);
     search.sample_zones = sampled;
+    search.every_sample = every_sample;
     std::vector<Pass> passes;
     for (;;) {
         Pass pass;
@@ -215,6 +217,46 @@ TEST(TlePassSearch, AgreesWithTheFixedStepScanOnOrdinaryPasses) {
             EXPECT_EQ(a[k].entry.look.time, b[k].entry.look.time) << o.name << " pass " << k + 1;
             EXPECT_EQ(a[k].exit.look.time, b[k].exit.look.time) << o.name << " pass " << k + 1;
             EXPECT_EQ(a[k].culmination.look.time, b[k].culmination.look.time) << o.name;
+        }
+    }
+}
+
+void ExpectSameLook(const LookAngleResult& a, const LookAngleResult& b, const std::string& what) {
+    EXPECT_EQ(a.time, b.time) << what;
+    EXPECT_EQ(a.azimuth, b.azimuth) << what;
+    EXPECT_EQ(a.elevation, b.elevation) << what;
+    EXPECT_EQ(a.range, b.range) << what;
+    EXPECT_EQ(a.visible, b.visible) << what;
+}
+
+// The looks that the rate bound leaves out (cells wholly on one side of the
+// lowest elevation, culmination samples below the highest) change nothing:
+// the passes are those of the search that looks at every sample, to the
+// bit, for every orbit class, on ordinary lowest elevations and on grazing
+// ones (the margin below a maximum, where a pass is a few seconds long).
+TEST(TlePassSearch, LeavingOutLooksChangesNoPassToTheBit) {
+    for (const Orbit& o : ORBITS) {
+        View v;
+        Prepare(o, v);
+        std::vector<double> lowest = {-5.0, 0.0, 5.0, 30.0};
+        for (const Extreme& m : Extremes(v, o.span, +1))
+            if (m.elevation - TLE_PASS_MARGIN_DEG >= -90.0) lowest.push_back(m.elevation - TLE_PASS_MARGIN_DEG);
+        for (const double e : lowest) {
+            const std::vector<Pass> quick = Passes(v, o.span, e),
+                                    every = Passes(v, o.span, e, false, true);
+            ASSERT_EQ(quick.size(), every.size()) << o.name << " above " << e;
+            for (size_t k = 0; k < quick.size(); ++k) {
+                const std::string what = std::string(o.name) + " above " + std::to_string(e) +
+                                         " pass " + std::to_string(k + 1);
+                EXPECT_EQ(quick[k].entry.known, every[k].entry.known) << what;
+                EXPECT_EQ(quick[k].culmination.known, every[k].culmination.known) << what;
+                EXPECT_EQ(quick[k].exit.known, every[k].exit.known) << what;
+                ExpectSameLook(quick[k].entry.look, every[k].entry.look, what + " entry");
+                ExpectSameLook(quick[k].culmination.look, every[k].culmination.look, what + " culmination");
+                ExpectSameLook(quick[k].exit.look, every[k].exit.look, what + " exit");
+                EXPECT_EQ(quick[k].duration, every[k].duration) << what;
+                EXPECT_EQ(quick[k].never_leaves_view, every[k].never_leaves_view) << what;
+            }
         }
     }
 }

@@ -80,5 +80,12 @@ struct PropagatorFailure {
     TimePoint when;
     Sgp4Error error;
 };
+// True when the near-Earth propagator provably neither fails nor gives a
+// state that PlausibleState refuses at any time from t0 to t1 (minutes
+// from the epoch, either order), from bounds on the secular and periodic
+// terms over that span; false when that cannot be shown (deep-space sets
+// among them), which says nothing about a failure.
+bool PropagatesThroughout(const TleSatellite& satellite, double t0, double t1);
+
 PropagatorFailure FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
                                          const TimePoint& to, double step);
