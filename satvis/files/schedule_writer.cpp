@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/fixed_text.h"
 #include "files/pass_writer.h"
 #include "passes/look_angles.h"
 #include "tracking/element_age.h"
@@ -22,11 +23,7 @@ double Rounded(double value, int decimals) {
     return std::round(value * scale) / scale;
 }
 
-std::string Number(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
+std::string Number(double value, int decimals) { return FixedText(value, decimals); }
 
 std::string Iso(const ScheduleHeader& h, double seconds) {
     return FormatUtc(AddSeconds(h.from, seconds), TIME_DECIMALS);

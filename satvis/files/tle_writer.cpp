@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/fixed_text.h"
 #include "files/pass_writer.h"
 #include "tracking/element_age.h"
 
@@ -129,11 +130,7 @@ std::string PassJson(const TleOutputHeader& h, const std::vector<Pass>& passes) 
     return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string Number(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
+std::string Number(double value, int decimals) { return FixedText(value, decimals); }
 
 std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
     std::string t = AzimuthHeader(
@@ -273,9 +270,10 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
     d["azimuth"] = AzimuthName(h);
     RadioJsonHeader(Radio(h), d);
     d["rows"] = Json::array();
+    const UtcLabels labels = UtcLabelsFor(h.from, h.to);
     for (const TrackRow& r : rows) {
         Json item = Json::object();
-        item["time"] = Iso(h, r.time);
+        item["time"] = UtcLabel(labels, r.time);
         item["azimuth"] = Rounded(CompassOutput(h, r.look.azimuth), 6);
         item["elevation"] = Rounded(r.look.elevation, 6);
         item["range"] = Rounded(r.look.range, 6);
@@ -294,11 +292,22 @@ std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows
                       h.azimuth) +
         RadioCsvNames(radio, "") + "\n";
     const std::string age = Number(AgeDays(h), 3);
+    const UtcLabels labels = UtcLabelsFor(h.from, h.to);
+    const bool more = RadioAsked(radio);
     for (const TrackRow& r : rows) {
-        t += Iso(h, r.time) + "," + Number(CompassOutput(h, r.look.azimuth), 6) + "," +
-             Number(r.look.elevation, 6) + "," + Number(r.look.range, 6) + "," +
-             Number(r.look.range_rate, 9) + (r.visible ? ",1," : ",0,") + age +
-             RadioCsvCells(radio, &r.radio) + "\n";
+        t += UtcLabel(labels, r.time);
+        t += ',';
+        AppendFixed(t, CompassOutput(h, r.look.azimuth), 6);
+        t += ',';
+        AppendFixed(t, r.look.elevation, 6);
+        t += ',';
+        AppendFixed(t, r.look.range, 6);
+        t += ',';
+        AppendFixed(t, r.look.range_rate, 9);
+        t += r.visible ? ",1," : ",0,";
+        t += age;
+        if (more) t += RadioCsvCells(radio, &r.radio);
+        t += '\n';
     }
     return t;
 }
@@ -313,11 +322,12 @@ std::string TrackTable(const TleOutputHeader& h, const std::vector<TrackRow>& ro
     t += "                                deg        deg           km        km/s" +
          std::string(more ? "         " : "") + RadioTextUnits(radio) + "\n";
     char line[256];
+    const UtcLabels labels = UtcLabelsFor(h.from, h.to);
     for (const TrackRow& r : rows) {
         // The visible column is padded only where more columns follow it.
         std::snprintf(line, sizeof line, more ? "%-24s  %9.3f  %9.3f  %11.3f  %10.6f  %-7s"
                                               : "%-24s  %9.3f  %9.3f  %11.3f  %10.6f  %s",
-                      Iso(h, r.time).c_str(), CompassOutput(h, r.look.azimuth), r.look.elevation,
+                      UtcLabel(labels, r.time).c_str(), CompassOutput(h, r.look.azimuth), r.look.elevation,
                       r.look.range, r.look.range_rate, r.visible ? "yes" : "no");
         t += line + (more ? RadioTextCells(radio, r.radio) : std::string()) + "\n";
     }

@@ -436,6 +436,38 @@ TEST(UtcTime, DayCountOfADayIsTheCountToTheBit) {
     }
 }
 
+// The quick labels of a window's instants are FormatUtc's: windows from
+// whole and broken milliseconds, over midnight, the end of a year, a day
+// that ends in a leap second (which takes FormatUtc throughout), 1968, and
+// steps on and off the millisecond.
+TEST(UtcTime, LabelsOfAWindowAreFormatUtcs) {
+    struct Case {
+        const char* from;
+        double span, step;
+        bool quick;  // the quick form applies
+    };
+    const Case cases[] = {{"2026-06-26T00:00:00Z", 86400.0, 1.0, true},
+                          {"2026-12-31T23:59:58.250Z", 7.0, 0.125, true},
+                          {"2026-06-26T23:59:59.999Z", 3.0, 0.0005, true},
+                          {"2026-06-26T10:00:00.0004Z", 100.0, 1.0, false},
+                          {"2016-12-31T23:59:00Z", 120.0, 0.25, false},
+                          {"2016-06-30T00:00:00Z", 86400.0 * 3, 997.0, true},
+                          {"1968-03-01T00:00:00Z", 3600.0, 10.0, false},
+                          {"2026-06-26T00:00:00Z", 600.0, 0.1, true},
+                          {"2026-06-26T00:00:00Z", 600.0, 1.0 / 3.0, true}};
+    for (const Case& c : cases) {
+        const TimePoint from = Utc(c.from), to = AddSeconds(from, c.span);
+        const UtcLabels labels = UtcLabelsFor(from, to);
+        EXPECT_EQ(labels.whole_ms, c.quick) << c.from;
+        for (long n = 0;; ++n) {
+            double s = n * c.step;
+            if (s > c.span) s = c.span;
+            ASSERT_EQ(UtcLabel(labels, s), FormatUtc(AddSeconds(from, s), 3)) << c.from << " + " << s;
+            if (s >= c.span) break;
+        }
+    }
+}
+
 TleSatellite Satellite(const char* line1, const char* line2) {
     TleRecord rec;
     std::string error;

@@ -69,6 +69,21 @@ void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12);
 // that the day already holds (the day is moved to t's otherwise).
 UtcDayCount DayCountOf(Ut1Day& day, const TimePoint& t);
 
+// The labels FormatUtc(AddSeconds(from, s), 3) of many instants of a window
+// [from, to], as a track's rows take them: when from is a whole millisecond
+// of UTC (from 1972 to 9999) and no leap second falls between from and the
+// day after to, the label of an s within a nanosecond of a whole number of
+// milliseconds is from's label moved on by that many milliseconds, counted
+// on the calendar; any other s takes FormatUtc itself.
+struct UtcLabels {
+    TimePoint from;
+    bool whole_ms;          // the quick form applies
+    long long from_ms;      // from, in ms from 1970-01-01T00:00:00Z on UTC's calendar
+    double span;            // s from from to to
+};
+UtcLabels UtcLabelsFor(const TimePoint& from, const TimePoint& to);
+std::string UtcLabel(const UtcLabels& labels, double seconds);
+
 TimePoint AddSeconds(const TimePoint& t, double seconds);
 double SecondsBetween(const TimePoint& from, const TimePoint& to);  // to - from
 // Seconds since 1970-01-01T00:00:00Z on the UTC scale (leap seconds not
