@@ -173,6 +173,49 @@ bool NothingFits(const PassSearch& search, const Sample& a, const Sample& b, boo
     return need(a.look.elevation) + need(b.look.elevation) > b.t - a.t;
 }
 
+// True for the look of a time at which the propagator failed (TleLookAngles
+// gives those elevation -90 and range 0), about which the rate bound says
+// nothing.
+bool FailedLook(const LookAngleResult& look) {
+    return look.range == 0.0 && look.elevation == -90.0;
+}
+
+// A lower bound on the time, s, in which the elevation can get from the
+// look's to target (either way in time), the larger of two: the rate bound's
+// least time over the bands of elevation (LeastElevationTime), and the one of
+// the look's own range. The line of sight turns at |v_perp| / range and the
+// elevation no faster than that, with |v_perp| at most the bound's
+// max_speed v; the range can shrink no faster than v, so in a time T from
+// the look (range r) the elevation moves at most the integral of
+// v / (r - v t) over [0, T], ln(r / (r - v T)); reaching a change of d rad
+// takes at least r (1 - e^-d) / v. That one is much the stronger for a
+// satellite far from the site (high orbits, the apogee of an elliptical
+// one), where the bands assume the orbit's perigee.
+double LeastTimeTo(const ElevationRateBound& bound, const LookAngleResult& look, double target) {
+    const double elevation = look.elevation;
+    if (FailedLook(look) || !std::isfinite(elevation) || !std::isfinite(look.range)) return 0.0;
+    const double bands = LeastElevationTime(bound, elevation, target);
+    const double speed = bound.max_speed;
+    if (!(speed > 0.0) || !(look.range > 0.0)) return bands;
+    const double turn = std::fabs(target - elevation) * (M_PI / 180.0);
+    const double near = look.range * -std::expm1(-turn) / speed * (1.0 - 1e-9);
+    return std::fmax(bands, near);
+}
+
+// How long after (or before) a the satellite provably stays on the side of
+// the lowest elevation that a is on (was_visible), s: the least time in
+// which the elevation can get from a's to the lowest elevation, less a hair
+// (1e-7 deg) for the rounding of the computed elevations. 0 when nothing is
+// proved.
+double StaysOnItsSide(const PassSearch& search, const Sample& a, bool was_visible) {
+    const double elevation = a.look.elevation;
+    if (a.look.visible != was_visible) return 0.0;
+    const double target = was_visible ? search.source.horizon_deg + 1e-7
+                                      : search.source.horizon_deg - 1e-7;
+    if (was_visible ? !(elevation > target) : !(elevation < target)) return 0.0;
+    return LeastTimeTo(search.rate_bound, a.look, target);
+}
+
 // The first change of visibility after lo (which is on the was_visible side)
 // up to hi, bisected until the bracket is no wider than tolerance: true with
 // the look at the first time of the new state. With a single change between
@@ -194,6 +237,13 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
     if (!hi_changed &&
         (NothingFits(search, lo, hi, was_visible) || !(hi.t - lo.t > search.split_floor)))
         return false;
+    // Both ends on the old side and no time between them to get to the
+    // other and back: no sample between them is on the other side, so the
+    // search of this cell could only end in false.
+    if (!hi_changed && !search.every_sample &&
+        StaysOnItsSide(search, lo, was_visible) + StaysOnItsSide(search, hi, was_visible) >
+            hi.t - lo.t)
+        return false;
     const double mid = 0.5 * (lo.t + hi.t);
     if (!(hi.t - lo.t > tolerance) || mid <= lo.t || mid >= hi.t || depth >= 200) {
         if (hi_changed) change = hi;
@@ -202,26 +252,6 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
     const Sample middle = At(search.source, mid);
     return FirstChange(sought, lo, middle, depth + 1, change) ||
            FirstChange(sought, middle, hi, depth + 1, change);
-}
-
-// True for the look of a time at which the propagator failed (TleLookAngles
-// gives those elevation -90 and range 0), about which the rate bound says
-// nothing.
-bool FailedLook(const LookAngleResult& look) {
-    return look.range == 0.0 && look.elevation == -90.0;
-}
-
-// How long after a the satellite provably stays on the side of the lowest
-// elevation that a is on (was_visible), s: the least time in which the
-// elevation can get from a's to the lowest elevation, less a hair (1e-7 deg)
-// for the rounding of the computed elevations. 0 when nothing is proved.
-double StaysOnItsSide(const PassSearch& search, const Sample& a, bool was_visible) {
-    const double elevation = a.look.elevation;
-    if (a.look.visible != was_visible || FailedLook(a.look) || !std::isfinite(elevation)) return 0.0;
-    const double target = was_visible ? search.source.horizon_deg + 1e-7
-                                      : search.source.horizon_deg - 1e-7;
-    if (was_visible ? !(elevation > target) : !(elevation < target)) return 0.0;
-    return LeastElevationTime(search.rate_bound, elevation, target);
 }
 
 // Culling of the lattice: the cells that lie wholly within the time for which
@@ -470,7 +500,7 @@ void Consider(BoundedScan& s, int k, const LookAngleResult& look) {
 // sample between k0 and k1 as high as the best so far would need the
 // elevation to rise from k0's to that height and to fall from it to k1's
 // within the time between them, which takes at least the least times of the
-// rate bound each way (LeastElevationTime). When those add up to more than
+// bounds each way (LeastTimeTo). When those add up to more than
 // that time, every sample between them is lower than the best so far, hence
 // lower than the highest sample of the whole scan: leaving them out changes
 // neither which sample is the highest nor, among equal ones, which is first.
@@ -481,10 +511,10 @@ void Refine(BoundedScan& s, int k0, const LookAngleResult& look0, int k1,
     if (k1 - k0 < 2) return;
     if (s.sound) {
         const double target = s.best.elevation - 1e-9;
-        const auto need = [&](double elevation) {
-            return elevation >= target ? 0.0 : LeastElevationTime(*s.bound, elevation, target);
+        const auto need = [&](const LookAngleResult& look) {
+            return look.elevation >= target ? 0.0 : LeastTimeTo(*s.bound, look, target);
         };
-        if (need(look0.elevation) + need(look1.elevation) > ScanTime(s.scan, k1) - ScanTime(s.scan, k0))
+        if (need(look0) + need(look1) > ScanTime(s.scan, k1) - ScanTime(s.scan, k0))
             return;
     }
     const int km = k0 + (k1 - k0) / 2;
