@@ -26,8 +26,20 @@ double Rounded(double value, int decimals) {
 std::string Number(double value, int decimals) { return FixedText(value, decimals); }
 
 std::string Iso(const ScheduleHeader& h, double seconds) {
+    if (h.labels != nullptr && TIME_DECIMALS == 3) return UtcLabel(*h.labels, seconds);
     return FormatUtc(AddSeconds(h.from, seconds), TIME_DECIMALS);
 }
+
+// The header with the labels of its window, for writing many rows.
+struct LabelledHeader {
+    UtcLabels labels;
+    ScheduleHeader header;
+    explicit LabelledHeader(const ScheduleHeader& h) : labels(UtcLabelsFor(h.from, h.to)), header(h) {
+        header.labels = &labels;
+    }
+    LabelledHeader(const LabelledHeader&) = delete;
+    LabelledHeader& operator=(const LabelledHeader&) = delete;
+};
 
 std::string Clock(const ScheduleHeader& h, double seconds) {
     std::string t = FormatUtc(AddSeconds(h.from, seconds), 0);
@@ -255,8 +267,10 @@ void SortSchedule(std::vector<SchedulePass>& passes) {
     for (std::size_t k = 0; k < passes.size(); ++k) passes[k].pass.number = static_cast<int32_t>(k + 1);
 }
 
-std::string SchedulePassText(const ScheduleHeader& h, const std::vector<SchedulePass>& passes,
+std::string SchedulePassText(const ScheduleHeader& header, const std::vector<SchedulePass>& passes,
                              DataFormat format) {
+    const LabelledHeader labelled(header);
+    const ScheduleHeader& h = labelled.header;
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["never_rises"] = passes.empty();
@@ -280,8 +294,10 @@ std::string SchedulePassText(const ScheduleHeader& h, const std::vector<Schedule
     return t;
 }
 
-std::string NextPassText(const ScheduleHeader& h, const std::vector<SchedulePass>& passes,
+std::string NextPassText(const ScheduleHeader& header, const std::vector<SchedulePass>& passes,
                          const std::vector<ScheduleGap>& gaps, DataFormat format) {
+    const LabelledHeader labelled(header);
+    const ScheduleHeader& h = labelled.header;
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["passes"] = Json::array();
@@ -315,8 +331,10 @@ std::string NextPassText(const ScheduleHeader& h, const std::vector<SchedulePass
     return t;
 }
 
-std::string ScheduleTrackText(const ScheduleHeader& h, const std::vector<ScheduleRow>& rows,
+std::string ScheduleTrackText(const ScheduleHeader& header, const std::vector<ScheduleRow>& rows,
                               DataFormat format) {
+    const LabelledHeader labelled(header);
+    const ScheduleHeader& h = labelled.header;
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["step"] = h.step;

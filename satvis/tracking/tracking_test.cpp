@@ -454,7 +454,9 @@ TEST(UtcTime, LabelsOfAWindowAreFormatUtcs) {
                           {"2016-06-30T00:00:00Z", 86400.0 * 3, 997.0, true},
                           {"1968-03-01T00:00:00Z", 3600.0, 10.0, false},
                           {"2026-06-26T00:00:00Z", 600.0, 0.1, true},
-                          {"2026-06-26T00:00:00Z", 600.0, 1.0 / 3.0, true}};
+                          {"2026-06-26T00:00:00Z", 600.0, 1.0 / 3.0, true},
+                          {"2026-06-26T00:00:00Z", 2.0, 0.0004999, true},
+                          {"2026-06-26T12:00:00Z", 86400.0 * 2, 12345.6789012, true}};
     for (const Case& c : cases) {
         const TimePoint from = Utc(c.from), to = AddSeconds(from, c.span);
         const UtcLabels labels = UtcLabelsFor(from, to);
@@ -465,6 +467,18 @@ TEST(UtcTime, LabelsOfAWindowAreFormatUtcs) {
             ASSERT_EQ(UtcLabel(labels, s), FormatUtc(AddSeconds(from, s), 3)) << c.from << " + " << s;
             if (s >= c.span) break;
         }
+    }
+    // Times of no step at all, as pass events have them: random ones over two
+    // days, and ones a hair either side of half-milliseconds.
+    const TimePoint from = Utc("2026-06-26T00:00:00Z"), to = AddSeconds(from, 2.0 * 86400.0);
+    const UtcLabels labels = UtcLabelsFor(from, to);
+    ASSERT_TRUE(labels.whole_ms);
+    unsigned long long seed = 20;
+    for (int n = 0; n < 200000; ++n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        double s = static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 * 86400.0;
+        if (n % 4 == 1) s = std::floor(s * 1000.0) / 1000.0 + 0.0005 + (n % 8 - 4) * 2e-7;
+        ASSERT_EQ(UtcLabel(labels, s), FormatUtc(AddSeconds(from, s), 3)) << s;
     }
 }
 

@@ -312,10 +312,11 @@ bool TaiMinusUtcOfDate(const TimePoint& t, double& dat) {
 // second and its calendar has days of 86,400 s, so the instant from + s has
 // the UTC of from plus s on that calendar. from's label to the microsecond
 // ends in "000": its UTC lies within 0.5 us of a whole millisecond F (and the
-// rounding of ERFA's conversions is some 1e-11 s). With s within 1 ns of k
-// ms, from + s lies within 0.6 us of F + k ms, and the label, that instant
-// rounded to the millisecond, is F + k ms written out: the computed instant
-// would have to be 0.5 ms off for it to round elsewhere.
+// rounding of ERFA's conversions is some 1e-11 s). So from + s lies within
+// 0.5 us (and a little) of F + 1000 s ms; where 1000 s is more than 1 us
+// (1e-3 of its unit) from a half-millisecond, the instant rounds to the
+// millisecond as F + 1000 s does, k ms from F, and the label is F + k ms
+// written out. An s nearer a half-millisecond takes FormatUtc.
 UtcLabels UtcLabelsFor(const TimePoint& from, const TimePoint& to) {
     UtcLabels labels{from, false, 0, SecondsBetween(from, to)};
     const std::string text = FormatUtc(from, 6);  // YYYY-MM-DDTHH:MM:SS.ffffffZ
@@ -342,8 +343,8 @@ UtcLabels UtcLabelsFor(const TimePoint& from, const TimePoint& to) {
 
 std::string UtcLabel(const UtcLabels& labels, double seconds) {
     if (labels.whole_ms && seconds >= 0.0 && seconds <= labels.span) {
-        const double ms = std::nearbyint(seconds * 1000.0);
-        if (std::fabs(seconds - ms / 1000.0) < 1e-9) {
+        const double x = seconds * 1000.0, ms = std::nearbyint(x);
+        if (std::fabs(x - ms) < 0.5 - 1e-3) {
             const long long at = labels.from_ms + static_cast<long long>(ms);
             const long long day = at / 86400000LL;  // at >= 0 from 1972 on
             long long rest = at - day * 86400000LL;

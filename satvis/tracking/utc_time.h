@@ -72,9 +72,10 @@ UtcDayCount DayCountOf(Ut1Day& day, const TimePoint& t);
 // The labels FormatUtc(AddSeconds(from, s), 3) of many instants of a window
 // [from, to], as a track's rows take them: when from is a whole millisecond
 // of UTC (from 1972 to 9999) and no leap second falls between from and the
-// day after to, the label of an s within a nanosecond of a whole number of
-// milliseconds is from's label moved on by that many milliseconds, counted
-// on the calendar; any other s takes FormatUtc itself.
+// day after to, the label of an s in [0, to - from] is from's label moved on
+// by s rounded to the millisecond, counted on the calendar; an s within a
+// microsecond of a half-millisecond, where the rounding is in doubt, takes
+// FormatUtc itself.
 struct UtcLabels {
     TimePoint from;
     bool whole_ms;          // the quick form applies
