@@ -240,7 +240,7 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
     // Both ends on the old side and no time between them to get to the
     // other and back: no sample between them is on the other side, so the
     // search of this cell could only end in false.
-    if (!hi_changed && !search.every_sample &&
+    if (!hi_changed && !search.every_sample && search.steady &&
         StaysOnItsSide(search, lo, was_visible) + StaysOnItsSide(search, hi, was_visible) >
             hi.t - lo.t)
         return false;
@@ -254,7 +254,8 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
            FirstChange(sought, middle, hi, depth + 1, change);
 }
 
-// Culling of the lattice: the cells that lie wholly within the time for which
+// Culling of the lattice (in a window without a leap second, where the
+// elevation is continuous): the cells that lie wholly within the time for which
 // a provably stays on its side (StaysOnItsSide) hold no sample on the other
 // side, so FirstChange finds nothing in any of them; the scan goes straight
 // to the last lattice point before that time ends, stepping the lattice
@@ -263,7 +264,7 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
 // lattice's times are computed on the way, not the looks. False when the
 // lattice stops on the way, as the walk would (ScanStepTooSmall).
 bool SkipUnchangedCells(const PassSearch& search, bool was_visible, Sample& a) {
-    if (search.every_sample) return true;
+    if (search.every_sample || !search.steady) return true;
     const double stays = StaysOnItsSide(search, a, was_visible);
     if (!(stays > 0.0)) return true;
     const double until = a.t + stays;
@@ -365,9 +366,11 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
     search.rate_bound = ElevationRateBound{};
     search.split_floor = 0.0;
     search.every_sample = false;
+    search.steady = false;
     if (source.model == SatelliteModel::Tle) {
         ElevationRateBoundFor(*source.tle, *source.ground, AddSeconds(source.origin, from),
                               AddSeconds(source.origin, to), search.rate_bound);
+        search.steady = SteadyUtc(AddSeconds(source.origin, from), AddSeconds(source.origin, to));
         // Cells are split down to the zone tolerance where no pass past the
         // margin fits into that; with a rate bound too large for it, down to
         // 1/64 of a scan step only.
@@ -402,7 +405,7 @@ PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagno
     // the window's edge.
     const double a = zone.never_leaves_view ? search.from : zone.entry;
     const double b = zone.never_leaves_view ? search.to : zone.exit;
-    if (source.model == SatelliteModel::Tle && !search.every_sample)
+    if (source.model == SatelliteModel::Tle && !search.every_sample && search.steady)
         FindCulminationBounded(source, search.rate_bound, a, b, source.zone_tolerance,
                                pass.culmination.look);
     else
@@ -496,7 +499,8 @@ void Consider(BoundedScan& s, int k, const LookAngleResult& look) {
     }
 }
 
-// Why a part of the scan may be left out: the elevation is continuous, so a
+// Why a part of the scan may be left out: the elevation is continuous (in a
+// window without a leap second, the only kind this is used for), so a
 // sample between k0 and k1 as high as the best so far would need the
 // elevation to rise from k0's to that height and to fall from it to k1's
 // within the time between them, which takes at least the least times of the

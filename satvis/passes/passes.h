@@ -81,6 +81,10 @@ struct PassSearch {
     // leaving out those that the rate bound shows cannot change the result;
     // the reference that the quicker search is tested against, bit for bit.
     bool every_sample;
+    // Tle: no leap second in the window (SteadyUtc), so that the elevation
+    // is continuous in time, which leaving out looks relies on; without it
+    // every sample is looked at.
+    bool steady;
     int32_t count;  // passes given so far
     bool done;
 };

@@ -261,6 +261,33 @@ TEST(TlePassSearch, LeavingOutLooksChangesNoPassToTheBit) {
     }
 }
 
+// At the end of a leap second the element sets' day count and UT1 step back
+// by a second, and the elevation jumps: the rate bound says nothing across
+// it. A window that holds one looks at every sample, so this pass of 0.7 s
+// that rises in the leap second keeps its culmination at 00:00:00.000, the
+// highest sample, which leaving out samples below a jump would lose.
+TEST(TlePassSearch, AWindowWithALeapSecondLooksAtEverySample) {
+    const Orbit leap = {"low, over the leap second of 2016",
+                        "1 10006U 26006A   17001.63689598  .00001384  00000-0  20883-3 0  9994",
+                        "2 10006  17.2403  45.0677 0166728 280.7180 154.2779 12.78687231293645",
+                        0.0, 0.0, 0.0, "2016-12-31T12:00:00Z", 86400.0};
+    View v;
+    Prepare(leap, v);
+    const std::vector<Pass> quick = Passes(v, leap.span, 0.0), every = Passes(v, leap.span, 0.0, false, true);
+    ASSERT_EQ(quick.size(), every.size());
+    bool seen = false;
+    for (size_t k = 0; k < quick.size(); ++k) {
+        ExpectSameLook(quick[k].culmination.look, every[k].culmination.look, "pass " + std::to_string(k + 1));
+        if (FormatUtc(AddSeconds(v.from, quick[k].entry.look.time), 3) == "2016-12-31T23:59:60.261Z") {
+            seen = true;
+            EXPECT_EQ(FormatUtc(AddSeconds(v.from, quick[k].culmination.look.time), 3),
+                      "2017-01-01T00:00:00.000Z");
+            EXPECT_NEAR(quick[k].culmination.look.elevation, 0.033456, 1e-6);
+        }
+    }
+    EXPECT_TRUE(seen);
+}
+
 // A site so high that the satellite's perigee is below it (seen down to
 // -10 deg): the rate bound is of no use, and the cells are split no finer than 1/64 of a scan step,
 // so the search ends soon; it still lists every pass of the fixed-step scan,

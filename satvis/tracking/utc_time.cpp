@@ -307,6 +307,19 @@ bool TaiMinusUtcOfDate(const TimePoint& t, double& dat) {
 
 }  // namespace
 
+bool SteadyUtc(const TimePoint& from, const TimePoint& to) {
+    const double span = SecondsBetween(from, to);
+    if (!(span >= 0.0) || span > 400.0 * 86400.0) return false;
+    double dat_from = 0.0, utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(from, utc1, utc2);
+    if (!(utc1 + utc2 >= 2441317.5) || !TaiMinusUtcOfDate(from, dat_from)) return false;  // 1972
+    for (double s = 43200.0;; s += 43200.0) {
+        double dat = 0.0;
+        if (!TaiMinusUtcOfDate(AddSeconds(from, s), dat) || dat != dat_from) return false;
+        if (s > span + 86400.0 + 60.0) return true;
+    }
+}
+
 // Why the quick label is FormatUtc's: from 1972 on, with one TAI - UTC (a
 // whole number of seconds) over the window, UTC advances with TAI second for
 // second and its calendar has days of 86,400 s, so the instant from + s has
@@ -325,16 +338,7 @@ UtcLabels UtcLabelsFor(const TimePoint& from, const TimePoint& to) {
     const int at[7] = {0, 5, 8, 11, 14, 17, 20}, width[7] = {4, 2, 2, 2, 2, 2, 3};
     for (int k = 0; k < 7; ++k)
         if (!Digits(text, static_cast<size_t>(at[k]), width[k], v[k])) return labels;
-    if (v[0] < 1972 || v[5] > 59 || !(labels.span >= 0.0) || !(labels.span < 1e9)) return labels;
-    // One TAI - UTC on every date from from's to the one after to's.
-    if (labels.span > 400.0 * 86400.0) return labels;
-    double dat_from = 0.0;
-    if (!TaiMinusUtcOfDate(from, dat_from)) return labels;
-    for (double s = 43200.0;; s += 43200.0) {
-        double dat = 0.0;
-        if (!TaiMinusUtcOfDate(AddSeconds(from, s), dat) || dat != dat_from) return labels;
-        if (s > labels.span + 86400.0 + 60.0) break;
-    }
+    if (v[0] < 1972 || v[5] > 59 || !SteadyUtc(from, to)) return labels;
     const long long days = DaysFromCivil(v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2]));
     labels.from_ms = ((days * 24 + v[3]) * 60 + v[4]) * 60000LL + v[5] * 1000LL + v[6];
     labels.whole_ms = true;

@@ -69,6 +69,14 @@ void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12);
 // that the day already holds (the day is moved to t's otherwise).
 UtcDayCount DayCountOf(Ut1Day& day, const TimePoint& t);
 
+// True when from lies in 1972 or later, to - from is at most 400 days and
+// TAI - UTC is the same on every UTC date from from's to the one after to's:
+// no leap second falls in [from, to], so the element sets' day count and
+// UT1 (= UTC) run on evenly with TAI through it. At the end of a leap
+// second they step back by a second, and what the satellite is seen to do
+// jumps.
+bool SteadyUtc(const TimePoint& from, const TimePoint& to);
+
 // The labels FormatUtc(AddSeconds(from, s), 3) of many instants of a window
 // [from, to], as a track's rows take them: when from is a whole millisecond
 // of UTC (from 1972 to 9999) and no leap second falls between from and the
