@@ -560,11 +560,11 @@ void FindCulminationBounded(const SatelliteSource& source, const ElevationRateBo
         LookAngles(source, a, best);
         return;
     }
-    // Every 64th sample first, then the parts between them that may hold a
+    // Every 1024th sample first, then the parts between them that may hold a
     // higher one, those next to the highest ends first.
-    constexpr int STRIDE = 64;
+    constexpr int STRIDE = 1024;
     BoundedScan s{&source, &bound, ScanOf(source, a, b), 0, LookAngleResult{}, true};
-    const int coarse = (s.scan.samples + STRIDE - 1) / STRIDE;  // parts, at most 64
+    const int coarse = (s.scan.samples + STRIDE - 1) / STRIDE;  // parts, at most 4
     int ks[4096 / STRIDE + 1];
     LookAngleResult looks[4096 / STRIDE + 1];
     for (int i = 0; i <= coarse; ++i) {
