@@ -23,8 +23,8 @@ void AppendPrintf(std::string& out, double value, int decimals) {
 // and m 10^d < 2^83 is held exactly in 128 bits. For e < 0 its whole part
 // is the product shifted right by -e and the rest, against half of 2^-e,
 // decides the rounding exactly, ties going to the even digit as glibc's
-// printf does. For e >= 0 (|value| >= 2^53, left to snprintf) there would be
-// no rest.
+// printf does. For e = 0 the value is whole; e > 0 (|value| >= 2^53) is left
+// to snprintf.
 void AppendFixed(std::string& out, double value, int decimals) {
     if (decimals < 0 || decimals > 9 || !std::isfinite(value) || !(std::fabs(value) < 9007199254740992.0)) {
         AppendPrintf(out, value, decimals);
@@ -33,11 +33,13 @@ void AppendFixed(std::string& out, double value, int decimals) {
     int exponent = 0;
     const double fraction = std::frexp(std::fabs(value), &exponent);
     const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;  // > 0 below 2^53
+    const int shift = 53 - exponent;  // >= 0 below 2^53
     using U128 = unsigned __int128;
     const U128 scaled = static_cast<U128>(m) * POW10[decimals];
     U128 q = 0;
-    if (shift < 128) {
+    if (shift == 0) {
+        q = scaled;  // a whole number
+    } else if (shift < 128) {
         q = scaled >> shift;
         const U128 rest = scaled - (q << shift);
         const U128 half = static_cast<U128>(1) << (shift - 1);

@@ -50,6 +50,7 @@ TEST(FixedText, RoundsTiesToEvenAndKeepsTheSign) {
             }
     const double cases[] = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, 0.125, 0.375, -1e-12, 1e-300,
                             9007199254740991.0, -9007199254740991.0, 9007199254740992.0, 1e300,
+                            4503599627370496.0, 4503599627370497.0, -6755399441055745.0,
                             std::numeric_limits<double>::denorm_min(),
                             std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity(),
