@@ -499,6 +499,38 @@ void Consider(BoundedScan& s, int k, const LookAngleResult& look) {
     }
 }
 
+// The second-order test of Refine, for near-Earth sets: true when the sine
+// of the elevation, w, provably stays below sin(target) over a part of the
+// scan of that width between the two looks. With the range rho, the
+// site-relative velocity v and acceleration a (Earth-fixed), w = u . up for
+// the unit vector u of the line of sight, and
+//   |w''| <= |u''| <= |a| / rho + 2 |v|^2 / rho^2
+// (u'' = (a - (a.u) u) / rho - |v_perp|^2 u / rho^2 - 2 rho' v_perp / rho^2),
+// with |a| at most the bound's max_acceleration, |v| at most its max_speed
+// and rho at least (rho0 + rho1 - max_speed width) / 2 over the part. On the
+// half next to each look w lies below the parabola from that look's w and
+// rate (the rate widened by the error of the propagator's velocity, 1 m/s +
+// 0.1 %, and the curvature by 1 %), highest at an end of the half: if both
+// halves stay below, so does every sample of the part.
+bool BelowBySecondOrder(const BoundedScan& s, const LookAngleResult& look0,
+                        const LookAngleResult& look1, double width, double target) {
+    const ElevationRateBound& bound = *s.bound;
+    if (!(bound.max_acceleration > 0.0)) return false;
+    const double speed = bound.max_speed;
+    const double near = 0.5 * (look0.range + look1.range - speed * width);
+    if (!(near > 0.0) || !(target < 90.0)) return false;
+    const double deg = M_PI / 180.0;
+    const double bend = 1.01 * (bound.max_acceleration / near + 2.0 * speed * speed / (near * near));
+    const double slack = 2.0 * (1e-3 + 1e-3 * speed) / near;  // of the rates
+    const double half = 0.5 * width;
+    const double rise = 0.5 * bend * half * half;
+    const double goal = std::sin(target * deg) - 1e-12;
+    const double w0 = std::sin(look0.elevation * deg), w1 = std::sin(look1.elevation * deg);
+    const double left = std::fmax(w0, w0 + (look0.elevation_sine_rate + slack) * half + rise);
+    const double right = std::fmax(w1, w1 + (-look1.elevation_sine_rate + slack) * half + rise);
+    return left < goal && right < goal;
+}
+
 // Why a part of the scan may be left out: the elevation is continuous (in a
 // window without a leap second, the only kind this is used for), so a
 // sample between k0 and k1 as high as the best so far would need the
@@ -518,8 +550,9 @@ void Refine(BoundedScan& s, int k0, const LookAngleResult& look0, int k1,
         const auto need = [&](const LookAngleResult& look) {
             return look.elevation >= target ? 0.0 : LeastTimeTo(*s.bound, look, target);
         };
-        if (need(look0) + need(look1) > ScanTime(s.scan, k1) - ScanTime(s.scan, k0))
-            return;
+        const double width = ScanTime(s.scan, k1) - ScanTime(s.scan, k0);
+        if (need(look0) + need(look1) > width) return;
+        if (BelowBySecondOrder(s, look0, look1, width, target)) return;
     }
     const int km = k0 + (k1 - k0) / 2;
     LookAngleResult middle;
