@@ -216,6 +216,44 @@ double StaysOnItsSide(const PassSearch& search, const Sample& a, bool was_visibl
     return LeastTimeTo(search.rate_bound, a.look, target);
 }
 
+// The second-order test, for near-Earth sets: true when the sine of the
+// elevation, w, provably stays below sin(target) (below) or above it (not
+// below) over a time of that width between the two looks. With the range
+// rho, the site-relative velocity v and acceleration a (Earth-fixed),
+// w = u . up for the unit vector u of the line of sight, and
+//   |w''| <= |u''| <= |a| / rho + 2 |v|^2 / rho^2
+// (u'' = (a - (a.u) u) / rho - |v_perp|^2 u / rho^2 - 2 rho' v_perp / rho^2),
+// with |a| at most the bound's max_acceleration, |v| at most its max_speed
+// and rho at least (rho0 + rho1 - max_speed width) / 2 in between. On the
+// half next to each look w lies within the parabolas from that look's w and
+// rate (the rate widened by the error of the propagator's velocity, 1 m/s +
+// 0.1 %, and the curvature by 1 %), farthest at an end of the half: if both
+// halves stay on the side, so does every time in between. The elevation
+// must be continuous there (a window without a leap second).
+bool StaysBySecondOrder(const ElevationRateBound& bound, const LookAngleResult& look0,
+                        const LookAngleResult& look1, double width, double target, bool below) {
+    if (!(bound.max_acceleration > 0.0) || !(std::fabs(target) < 90.0)) return false;
+    for (const LookAngleResult* look : {&look0, &look1})
+        if (FailedLook(*look) || !std::isfinite(look->elevation) || !std::isfinite(look->range) ||
+            !std::isfinite(look->elevation_sine_rate))
+            return false;
+    const double speed = bound.max_speed;
+    const double near = 0.5 * (look0.range + look1.range - speed * width);
+    if (!(near > 0.0)) return false;
+    const double deg = M_PI / 180.0;
+    const double bend = 1.01 * (bound.max_acceleration / near + 2.0 * speed * speed / (near * near));
+    const double slack = 2.0 * (1e-3 + 1e-3 * speed) / near;  // of the rates
+    const double half = 0.5 * width;
+    const double rise = 0.5 * bend * half * half;
+    // Mirrored for "above", so that the test is always one of staying below.
+    const double sign = below ? 1.0 : -1.0;
+    const double goal = sign * std::sin(target * deg) - 1e-12;
+    const double w0 = sign * std::sin(look0.elevation * deg), w1 = sign * std::sin(look1.elevation * deg);
+    const double left = std::fmax(w0, w0 + (sign * look0.elevation_sine_rate + slack) * half + rise);
+    const double right = std::fmax(w1, w1 + (-sign * look1.elevation_sine_rate + slack) * half + rise);
+    return left < goal && right < goal;
+}
+
 // The first change of visibility after lo (which is on the was_visible side)
 // up to hi, bisected until the bracket is no wider than tolerance: true with
 // the look at the first time of the new state. With a single change between
@@ -240,10 +278,15 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
     // Both ends on the old side and no time between them to get to the
     // other and back: no sample between them is on the other side, so the
     // search of this cell could only end in false.
-    if (!hi_changed && !search.every_sample && search.steady &&
-        StaysOnItsSide(search, lo, was_visible) + StaysOnItsSide(search, hi, was_visible) >
+    if (!hi_changed && !search.every_sample && search.steady) {
+        if (StaysOnItsSide(search, lo, was_visible) + StaysOnItsSide(search, hi, was_visible) >
             hi.t - lo.t)
-        return false;
+            return false;
+        const double target = was_visible ? search.source.horizon_deg + 1e-7
+                                          : search.source.horizon_deg - 1e-7;
+        if (StaysBySecondOrder(search.rate_bound, lo.look, hi.look, hi.t - lo.t, target, !was_visible))
+            return false;
+    }
     const double mid = 0.5 * (lo.t + hi.t);
     if (!(hi.t - lo.t > tolerance) || mid <= lo.t || mid >= hi.t || depth >= 200) {
         if (hi_changed) change = hi;
@@ -499,36 +542,9 @@ void Consider(BoundedScan& s, int k, const LookAngleResult& look) {
     }
 }
 
-// The second-order test of Refine, for near-Earth sets: true when the sine
-// of the elevation, w, provably stays below sin(target) over a part of the
-// scan of that width between the two looks. With the range rho, the
-// site-relative velocity v and acceleration a (Earth-fixed), w = u . up for
-// the unit vector u of the line of sight, and
-//   |w''| <= |u''| <= |a| / rho + 2 |v|^2 / rho^2
-// (u'' = (a - (a.u) u) / rho - |v_perp|^2 u / rho^2 - 2 rho' v_perp / rho^2),
-// with |a| at most the bound's max_acceleration, |v| at most its max_speed
-// and rho at least (rho0 + rho1 - max_speed width) / 2 over the part. On the
-// half next to each look w lies below the parabola from that look's w and
-// rate (the rate widened by the error of the propagator's velocity, 1 m/s +
-// 0.1 %, and the curvature by 1 %), highest at an end of the half: if both
-// halves stay below, so does every sample of the part.
 bool BelowBySecondOrder(const BoundedScan& s, const LookAngleResult& look0,
                         const LookAngleResult& look1, double width, double target) {
-    const ElevationRateBound& bound = *s.bound;
-    if (!(bound.max_acceleration > 0.0)) return false;
-    const double speed = bound.max_speed;
-    const double near = 0.5 * (look0.range + look1.range - speed * width);
-    if (!(near > 0.0) || !(target < 90.0)) return false;
-    const double deg = M_PI / 180.0;
-    const double bend = 1.01 * (bound.max_acceleration / near + 2.0 * speed * speed / (near * near));
-    const double slack = 2.0 * (1e-3 + 1e-3 * speed) / near;  // of the rates
-    const double half = 0.5 * width;
-    const double rise = 0.5 * bend * half * half;
-    const double goal = std::sin(target * deg) - 1e-12;
-    const double w0 = std::sin(look0.elevation * deg), w1 = std::sin(look1.elevation * deg);
-    const double left = std::fmax(w0, w0 + (look0.elevation_sine_rate + slack) * half + rise);
-    const double right = std::fmax(w1, w1 + (-look1.elevation_sine_rate + slack) * half + rise);
-    return left < goal && right < goal;
+    return StaysBySecondOrder(*s.bound, look0, look1, width, target, true);
 }
 
 // Why a part of the scan may be left out: the elevation is continuous (in a
