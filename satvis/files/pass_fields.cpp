@@ -32,12 +32,6 @@ double RoundedTo(double value, int decimals) {
     return std::round(value * scale) / scale;
 }
 
-std::string FixedText(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 std::string IsoAt(const TimePoint& from, double seconds) {
     return FormatUtc(AddSeconds(from, seconds), TIME_DECIMALS);
 }
@@ -157,6 +151,20 @@ std::string TrackCsvCells(const TimePoint& from, AzimuthConvention convention, d
     return IsoAt(from, time) + "," + FixedText(TrackAzimuthIn(convention, look.azimuth), 6) + "," +
            FixedText(look.elevation, 6) + "," + FixedText(look.range, 6) + "," +
            FixedText(look.range_rate, 9) + (visible ? ",1," : ",0,");
+}
+
+void AppendTrackCsvCells(std::string& t, const TrackCellForm& form, double time,
+                         const Topocentric& look, bool visible) {
+    t += UtcLabel(form.labels, time);
+    t += ',';
+    AppendFixed(t, TrackAzimuthIn(form.convention, look.azimuth), 6);
+    t += ',';
+    AppendFixed(t, look.elevation, 6);
+    t += ',';
+    AppendFixed(t, look.range, 6);
+    t += ',';
+    AppendFixed(t, look.range_rate, 9);
+    t += visible ? ",1," : ",0,";
 }
 
 const char* const TRACK_TEXT_TITLES =

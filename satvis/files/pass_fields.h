@@ -14,12 +14,11 @@
 #include "passes/passes.h"
 #include "tracking/earth.h"
 #include "tracking/utc_time.h"
+#include "base/fixed_text.h"
 
 // The value rounded to decimals places, as the nearest double to that
 // decimal, so that JSON shows it in the fewest digits.
 double RoundedTo(double value, int decimals);
-// "%.*f" of the value.
-std::string FixedText(double value, int decimals);
 
 // "2026-12-24T20:14:03.125Z": seconds after from, to the millisecond.
 std::string IsoAt(const TimePoint& from, double seconds);
@@ -65,6 +64,14 @@ void AddTrackJsonFields(const TimePoint& from, AzimuthConvention convention, dou
 extern const char* const TRACK_CSV_NAMES;
 std::string TrackCsvCells(const TimePoint& from, AzimuthConvention convention, double time,
                           const Topocentric& look, bool visible);
+// The same cells appended to t, the time from the window's labels (the
+// same bytes as IsoAt, without a calendar conversion for every row).
+struct TrackCellForm {
+    const UtcLabels& labels;
+    AzimuthConvention convention;
+};
+void AppendTrackCsvCells(std::string& t, const TrackCellForm& form, double time,
+                         const Topocentric& look, bool visible);
 extern const char* const TRACK_TEXT_TITLES;
 extern const char* const TRACK_TEXT_UNITS;
 std::string TrackTextCells(const TimePoint& from, AzimuthConvention convention, double time,

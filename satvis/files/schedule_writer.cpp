@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/pass_fields.h"
+#include "base/fixed_text.h"
 #include "files/pass_writer.h"
 #include "passes/look_angles.h"
 #include "tracking/element_age.h"
@@ -155,8 +156,9 @@ void SortSchedule(std::vector<SchedulePass>& passes) {
     for (std::size_t k = 0; k < passes.size(); ++k) passes[k].pass.number = static_cast<int32_t>(k + 1);
 }
 
-std::string SchedulePassText(const ScheduleHeader& h, const std::vector<SchedulePass>& passes,
+std::string SchedulePassText(const ScheduleHeader& header, const std::vector<SchedulePass>& passes,
                              DataFormat format) {
+    const ScheduleHeader& h = header;
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["never_rises"] = passes.empty();
@@ -180,8 +182,9 @@ std::string SchedulePassText(const ScheduleHeader& h, const std::vector<Schedule
     return t;
 }
 
-std::string NextPassText(const ScheduleHeader& h, const std::vector<SchedulePass>& passes,
+std::string NextPassText(const ScheduleHeader& header, const std::vector<SchedulePass>& passes,
                          const std::vector<ScheduleGap>& gaps, DataFormat format) {
+    const ScheduleHeader& h = header;
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["passes"] = Json::array();
@@ -215,8 +218,9 @@ std::string NextPassText(const ScheduleHeader& h, const std::vector<SchedulePass
     return t;
 }
 
-std::string ScheduleTrackText(const ScheduleHeader& h, const std::vector<ScheduleRow>& rows,
+std::string ScheduleTrackText(const ScheduleHeader& header, const std::vector<ScheduleRow>& rows,
                               DataFormat format) {
+    const ScheduleHeader& h = header;
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["step"] = h.step;

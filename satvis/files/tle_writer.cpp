@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/pass_fields.h"
+#include "base/fixed_text.h"
 #include "files/pass_writer.h"
 #include "tracking/element_age.h"
 
@@ -178,9 +179,15 @@ std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows
     std::string t = AzimuthHeader(std::string(TRACK_CSV_NAMES) + ",element_set_age_days", h.azimuth) +
                     RadioCsvNames(radio, "") + "\n";
     const std::string age = FixedText(AgeDays(h), 3);
-    for (const TrackRow& r : rows)
-        t += TrackCsvCells(h.from, h.azimuth, r.time, r.look, r.visible) + age +
-             RadioCsvCells(radio, &r.radio) + "\n";
+    const UtcLabels labels = UtcLabelsFor(h.from, h.to);
+    const TrackCellForm form{labels, h.azimuth};
+    const bool more = RadioAsked(radio);
+    for (const TrackRow& r : rows) {
+        AppendTrackCsvCells(t, form, r.time, r.look, r.visible);
+        t += age;
+        if (more) t += RadioCsvCells(radio, &r.radio);
+        t += '\n';
+    }
     return t;
 }
 

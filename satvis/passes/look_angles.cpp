@@ -34,6 +34,7 @@ void ElementsLookAngles(const SatelliteSource& source, const double& t, LookAngl
     result.azimuth = RadToDeg(direction.azimuth);
     result.elevation = RadToDeg(direction.elevation);
     result.range = SlantRange(time, e_anomaly, source.orbit, source.site);
+    result.elevation_sine_rate = 0.0;
 }
 
 // The propagator at the instant origin + t, seen from the WGS-84 site.
@@ -48,12 +49,18 @@ void TleLookAngles(const SatelliteSource& source, const double& t, LookAngleResu
         result.elevation = -90.0;
         result.range = 0.0;
         result.visible = false;
+        result.elevation_sine_rate = 0.0;
         return;
     }
     result.azimuth = look.azimuth == 0.0 ? 0.0 : 360.0 - look.azimuth;
     result.elevation = look.elevation;
     result.range = look.range;
     result.visible = look.elevation >= source.horizon_deg;
+    // sin(elevation) = (rho . up) / |rho|, so its rate is
+    // (v . up) / |rho| - sin(elevation) (d|rho|/dt) / |rho|.
+    result.elevation_sine_rate =
+        look.range > 0.0 ? (look.up_rate - std::sin(look.elevation * (M_PI / 180.0)) * look.range_rate) / look.range
+                         : 0.0;
 }
 
 }  // namespace

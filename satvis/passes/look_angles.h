@@ -45,6 +45,9 @@ struct LookAngleResult {
     double elevation;  // deg
     double range;      // km
     bool visible;      // at or above the minimum elevation
+    // Tle: d/dt of the sine of the elevation, 1/s, for the pass search's
+    // bounds (0 for Elements and where the propagator failed).
+    double elevation_sine_rate = 0.0;
 };
 
 // For Tle the azimuth is turned into this convention too, and a time at

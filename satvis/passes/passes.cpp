@@ -1,5 +1,6 @@
 #include "passes/passes.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -172,6 +173,87 @@ bool NothingFits(const PassSearch& search, const Sample& a, const Sample& b, boo
     return need(a.look.elevation) + need(b.look.elevation) > b.t - a.t;
 }
 
+// True for the look of a time at which the propagator failed (TleLookAngles
+// gives those elevation -90 and range 0), about which the rate bound says
+// nothing.
+bool FailedLook(const LookAngleResult& look) {
+    return look.range == 0.0 && look.elevation == -90.0;
+}
+
+// A lower bound on the time, s, in which the elevation can get from the
+// look's to target (either way in time), the larger of two: the rate bound's
+// least time over the bands of elevation (LeastElevationTime), and the one of
+// the look's own range. The line of sight turns at |v_perp| / range and the
+// elevation no faster than that, with |v_perp| at most the bound's
+// max_speed v; the range can shrink no faster than v, so in a time T from
+// the look (range r) the elevation moves at most the integral of
+// v / (r - v t) over [0, T], ln(r / (r - v T)); reaching a change of d rad
+// takes at least r (1 - e^-d) / v. That one is much the stronger for a
+// satellite far from the site (high orbits, the apogee of an elliptical
+// one), where the bands assume the orbit's perigee.
+double LeastTimeTo(const ElevationRateBound& bound, const LookAngleResult& look, double target) {
+    const double elevation = look.elevation;
+    if (FailedLook(look) || !std::isfinite(elevation) || !std::isfinite(look.range)) return 0.0;
+    const double bands = LeastElevationTime(bound, elevation, target);
+    const double speed = bound.max_speed;
+    if (!(speed > 0.0) || !(look.range > 0.0)) return bands;
+    const double turn = std::fabs(target - elevation) * (M_PI / 180.0);
+    const double near = look.range * -std::expm1(-turn) / speed * (1.0 - 1e-9);
+    return std::fmax(bands, near);
+}
+
+// How long after (or before) a the satellite provably stays on the side of
+// the lowest elevation that a is on (was_visible), s: the least time in
+// which the elevation can get from a's to the lowest elevation, less a hair
+// (1e-7 deg) for the rounding of the computed elevations. 0 when nothing is
+// proved.
+double StaysOnItsSide(const PassSearch& search, const Sample& a, bool was_visible) {
+    const double elevation = a.look.elevation;
+    if (a.look.visible != was_visible) return 0.0;
+    const double target = was_visible ? search.source.horizon_deg + 1e-7
+                                      : search.source.horizon_deg - 1e-7;
+    if (was_visible ? !(elevation > target) : !(elevation < target)) return 0.0;
+    return LeastTimeTo(search.rate_bound, a.look, target);
+}
+
+// The second-order test, for near-Earth sets: true when the sine of the
+// elevation, w, provably stays below sin(target) (below) or above it (not
+// below) over a time of that width between the two looks. With the range
+// rho, the site-relative velocity v and acceleration a (Earth-fixed),
+// w = u . up for the unit vector u of the line of sight, and
+//   |w''| <= |u''| <= |a| / rho + 2 |v|^2 / rho^2
+// (u'' = (a - (a.u) u) / rho - |v_perp|^2 u / rho^2 - 2 rho' v_perp / rho^2),
+// with |a| at most the bound's max_acceleration, |v| at most its max_speed
+// and rho at least (rho0 + rho1 - max_speed width) / 2 in between. On the
+// half next to each look w lies within the parabolas from that look's w and
+// rate (the rate widened by the error of the propagator's velocity, 1 m/s +
+// 0.1 %, and the curvature by 1 %), farthest at an end of the half: if both
+// halves stay on the side, so does every time in between. The elevation
+// must be continuous there (a window without a leap second).
+bool StaysBySecondOrder(const ElevationRateBound& bound, const LookAngleResult& look0,
+                        const LookAngleResult& look1, double width, double target, bool below) {
+    if (!(bound.max_acceleration > 0.0) || !(std::fabs(target) < 90.0)) return false;
+    for (const LookAngleResult* look : {&look0, &look1})
+        if (FailedLook(*look) || !std::isfinite(look->elevation) || !std::isfinite(look->range) ||
+            !std::isfinite(look->elevation_sine_rate))
+            return false;
+    const double speed = bound.max_speed;
+    const double near = 0.5 * (look0.range + look1.range - speed * width);
+    if (!(near > 0.0)) return false;
+    const double deg = M_PI / 180.0;
+    const double bend = 1.01 * (bound.max_acceleration / near + 2.0 * speed * speed / (near * near));
+    const double slack = 2.0 * (1e-3 + 1e-3 * speed) / near;  // of the rates
+    const double half = 0.5 * width;
+    const double rise = 0.5 * bend * half * half;
+    // Mirrored for "above", so that the test is always one of staying below.
+    const double sign = below ? 1.0 : -1.0;
+    const double goal = sign * std::sin(target * deg) - 1e-12;
+    const double w0 = sign * std::sin(look0.elevation * deg), w1 = sign * std::sin(look1.elevation * deg);
+    const double left = std::fmax(w0, w0 + (sign * look0.elevation_sine_rate + slack) * half + rise);
+    const double right = std::fmax(w1, w1 + (-sign * look1.elevation_sine_rate + slack) * half + rise);
+    return left < goal && right < goal;
+}
+
 // The first change of visibility after lo (which is on the was_visible side)
 // up to hi, bisected until the bracket is no wider than tolerance: true with
 // the look at the first time of the new state. With a single change between
@@ -193,6 +275,18 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
     if (!hi_changed &&
         (NothingFits(search, lo, hi, was_visible) || !(hi.t - lo.t > search.split_floor)))
         return false;
+    // Both ends on the old side and no time between them to get to the
+    // other and back: no sample between them is on the other side, so the
+    // search of this cell could only end in false.
+    if (!hi_changed && !search.every_sample && search.steady) {
+        if (StaysOnItsSide(search, lo, was_visible) + StaysOnItsSide(search, hi, was_visible) >
+            hi.t - lo.t)
+            return false;
+        const double target = was_visible ? search.source.horizon_deg + 1e-7
+                                          : search.source.horizon_deg - 1e-7;
+        if (StaysBySecondOrder(search.rate_bound, lo.look, hi.look, hi.t - lo.t, target, !was_visible))
+            return false;
+    }
     const double mid = 0.5 * (lo.t + hi.t);
     if (!(hi.t - lo.t > tolerance) || mid <= lo.t || mid >= hi.t || depth >= 200) {
         if (hi_changed) change = hi;
@@ -201,6 +295,31 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
     const Sample middle = At(search.source, mid);
     return FirstChange(sought, lo, middle, depth + 1, change) ||
            FirstChange(sought, middle, hi, depth + 1, change);
+}
+
+// Culling of the lattice (in a window without a leap second, where the
+// elevation is continuous): the cells that lie wholly within the time for which
+// a provably stays on its side (StaysOnItsSide) hold no sample on the other
+// side, so FirstChange finds nothing in any of them; the scan goes straight
+// to the last lattice point before that time ends, stepping the lattice
+// exactly as the cell by cell walk does (the same additions, so the same
+// times), and the walk goes on from there, with the same result. Only the
+// lattice's times are computed on the way, not the looks. False when the
+// lattice stops on the way, as the walk would (ScanStepTooSmall).
+bool SkipUnchangedCells(const PassSearch& search, bool was_visible, Sample& a) {
+    if (search.every_sample || !search.steady) return true;
+    const double stays = StaysOnItsSide(search, a, was_visible);
+    if (!(stays > 0.0)) return true;
+    const double until = a.t + stays;
+    double t = a.t;
+    for (;;) {
+        const double next = t + search.step < search.to ? t + search.step : search.to;
+        if (next <= t) return false;
+        if (next >= search.to || !(next < until)) break;
+        t = next;
+    }
+    if (t > a.t) a = At(search.source, t);
+    return true;
 }
 
 // The zone finder of Tle: the lattice of ScanNextZone, each cell searched by
@@ -221,6 +340,7 @@ PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone) {
     } else {
         Sample a = entry;
         for (;;) {
+            if (!SkipUnchangedCells(search, false, a)) return PassStep::ScanStepTooSmall;
             const double next = a.t + search.step < search.to ? a.t + search.step : search.to;
             if (next <= a.t) return PassStep::ScanStepTooSmall;
             const Sample b = At(source, next);
@@ -238,6 +358,7 @@ PassStep RateBoundedNextZone(PassSearch& search, ZoneTimes& zone) {
     }
     Sample a = entry;
     for (;;) {
+        if (!SkipUnchangedCells(search, true, a)) return PassStep::ScanStepTooSmall;
         const double next = a.t + search.step < search.to ? a.t + search.step : search.to;
         if (next <= a.t) return PassStep::ScanStepTooSmall;
         const Sample b = At(source, next);
@@ -287,9 +408,12 @@ void PassSearchStart(PassSearch& search, const SatelliteSource& source, const Ru
     search.sample_zones = false;
     search.rate_bound = ElevationRateBound{};
     search.split_floor = 0.0;
+    search.every_sample = false;
+    search.steady = false;
     if (source.model == SatelliteModel::Tle) {
         ElevationRateBoundFor(*source.tle, *source.ground, AddSeconds(source.origin, from),
                               AddSeconds(source.origin, to), search.rate_bound);
+        search.steady = SteadyUtc(AddSeconds(source.origin, from), AddSeconds(source.origin, to));
         // Cells are split down to the zone tolerance where no pass past the
         // margin fits into that; with a rate bound too large for it, down to
         // 1/64 of a scan step only.
@@ -324,7 +448,11 @@ PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagno
     // the window's edge.
     const double a = zone.never_leaves_view ? search.from : zone.entry;
     const double b = zone.never_leaves_view ? search.to : zone.exit;
-    FindCulmination(source, a, b, source.zone_tolerance, pass.culmination.look);
+    if (source.model == SatelliteModel::Tle && !search.every_sample && search.steady)
+        FindCulminationBounded(source, search.rate_bound, a, b, source.zone_tolerance,
+                               pass.culmination.look);
+    else
+        FindCulmination(source, a, b, source.zone_tolerance, pass.culmination.look);
     pass.culmination.known =
         pass.culmination.look.time >= search.from && pass.culmination.look.time <= search.to;
     const double edge = source.zone_tolerance > 0.0f ? 2.0 * source.zone_tolerance : 2e-3;
@@ -337,28 +465,34 @@ PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagno
     return PassStep::Pass;
 }
 
-void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
-                     const double& tolerance, LookAngleResult& best) {
-    LookAngles(source, a, best);
+namespace {
+
+// The culmination's scan: samples k = 0 .. samples at a + k h, the last at b.
+struct CulminationScan {
+    double a, b, h;
+    int samples;
+};
+
+CulminationScan ScanOf(const SatelliteSource& source, const double& a, const double& b) {
     const double width = b - a;
-    if (!(width > 0.0)) return;
     double scan_step = source.zone_tolerance > 0.0f ? 10.0 * source.zone_tolerance : width / 64.0;
     int samples = static_cast<int>(std::ceil(width / scan_step));
     if (samples < 64) samples = 64;
     if (samples > 4096) samples = 4096;
-    const double h = width / samples;
-    int best_k = 0;
-    for (int k = 1; k <= samples; ++k) {
-        LookAngleResult look;
-        LookAngles(source, k == samples ? b : a + k * h, look);
-        if (look.elevation > best.elevation) {
-            best = look;
-            best_k = k;
-        }
-    }
-    // Golden-section search of the bracket around the highest sample.
+    return CulminationScan{a, b, width / samples, samples};
+}
+
+double ScanTime(const CulminationScan& scan, int k) {
+    return k == 0 ? scan.a : k == scan.samples ? scan.b : scan.a + k * scan.h;
+}
+
+// Golden-section search of the bracket around sample best_k of the scan;
+// best holds that sample's look and is raised to any higher point found.
+void GoldenSection(const SatelliteSource& source, const CulminationScan& scan, int best_k,
+                   const double& tolerance, LookAngleResult& best) {
+    const double a = scan.a, b = scan.b, h = scan.h;
     double lo = best_k > 0 ? a + (best_k - 1) * h : a;
-    double hi = best_k < samples ? a + (best_k + 1) * h : b;
+    double hi = best_k < scan.samples ? a + (best_k + 1) * h : b;
     // The float times of Elements cannot tell apart times closer than about
     // two units in the last place; the other models take double times.
     const double resolution = source.model == SatelliteModel::Elements
@@ -387,6 +521,123 @@ void FindCulmination(const SatelliteSource& source, const double& a, const doubl
         if (f1.elevation > best.elevation) best = f1;
         if (f2.elevation > best.elevation) best = f2;
     }
+}
+
+// The scan of FindCulminationBounded: the highest sample so far (the first
+// of equal ones) and whether every look could be reasoned about.
+struct BoundedScan {
+    const SatelliteSource* source;
+    const ElevationRateBound* bound;
+    CulminationScan scan;
+    int best_k;
+    LookAngleResult best;
+    bool sound;  // no failed look and no elevation that is not a number
+};
+
+void Consider(BoundedScan& s, int k, const LookAngleResult& look) {
+    if (FailedLook(look) || !std::isfinite(look.elevation)) s.sound = false;
+    if (look.elevation > s.best.elevation || (look.elevation == s.best.elevation && k < s.best_k)) {
+        s.best = look;
+        s.best_k = k;
+    }
+}
+
+bool BelowBySecondOrder(const BoundedScan& s, const LookAngleResult& look0,
+                        const LookAngleResult& look1, double width, double target) {
+    return StaysBySecondOrder(*s.bound, look0, look1, width, target, true);
+}
+
+// Why a part of the scan may be left out: the elevation is continuous (in a
+// window without a leap second, the only kind this is used for), so a
+// sample between k0 and k1 as high as the best so far would need the
+// elevation to rise from k0's to that height and to fall from it to k1's
+// within the time between them, which takes at least the least times of the
+// bounds each way (LeastTimeTo). When those add up to more than
+// that time, every sample between them is lower than the best so far, hence
+// lower than the highest sample of the whole scan: leaving them out changes
+// neither which sample is the highest nor, among equal ones, which is first.
+// The height is taken a hair (1e-9 deg) below the best, for the rounding of
+// the computed elevations.
+void Refine(BoundedScan& s, int k0, const LookAngleResult& look0, int k1,
+            const LookAngleResult& look1) {
+    if (k1 - k0 < 2) return;
+    if (s.sound) {
+        const double target = s.best.elevation - 1e-9;
+        const auto need = [&](const LookAngleResult& look) {
+            return look.elevation >= target ? 0.0 : LeastTimeTo(*s.bound, look, target);
+        };
+        const double width = ScanTime(s.scan, k1) - ScanTime(s.scan, k0);
+        if (need(look0) + need(look1) > width) return;
+        if (BelowBySecondOrder(s, look0, look1, width, target)) return;
+    }
+    const int km = k0 + (k1 - k0) / 2;
+    LookAngleResult middle;
+    LookAngles(*s.source, ScanTime(s.scan, km), middle);
+    Consider(s, km, middle);
+    if (look0.elevation >= look1.elevation) {
+        Refine(s, k0, look0, km, middle);
+        Refine(s, km, middle, k1, look1);
+    } else {
+        Refine(s, km, middle, k1, look1);
+        Refine(s, k0, look0, km, middle);
+    }
+}
+
+}  // namespace
+
+void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
+                     const double& tolerance, LookAngleResult& best) {
+    LookAngles(source, a, best);
+    if (!(b - a > 0.0)) return;
+    const CulminationScan scan = ScanOf(source, a, b);
+    int best_k = 0;
+    for (int k = 1; k <= scan.samples; ++k) {
+        LookAngleResult look;
+        LookAngles(source, ScanTime(scan, k), look);
+        if (look.elevation > best.elevation) {
+            best = look;
+            best_k = k;
+        }
+    }
+    GoldenSection(source, scan, best_k, tolerance, best);
+}
+
+void FindCulminationBounded(const SatelliteSource& source, const ElevationRateBound& bound,
+                            const double& a, const double& b, const double& tolerance,
+                            LookAngleResult& best) {
+    if (!(b - a > 0.0)) {
+        LookAngles(source, a, best);
+        return;
+    }
+    // Every 1024th sample first, then the parts between them that may hold a
+    // higher one, those next to the highest ends first.
+    constexpr int STRIDE = 1024;
+    BoundedScan s{&source, &bound, ScanOf(source, a, b), 0, LookAngleResult{}, true};
+    const int coarse = (s.scan.samples + STRIDE - 1) / STRIDE;  // parts, at most 4
+    int ks[4096 / STRIDE + 1];
+    LookAngleResult looks[4096 / STRIDE + 1];
+    for (int i = 0; i <= coarse; ++i) {
+        ks[i] = i == coarse ? s.scan.samples : i * STRIDE;
+        LookAngles(source, ScanTime(s.scan, ks[i]), looks[i]);
+        if (i == 0) s.best = looks[0];
+        Consider(s, ks[i], looks[i]);
+    }
+    int order[4096 / STRIDE];
+    for (int i = 0; i < coarse; ++i) order[i] = i;
+    const auto top = [&](int i) { return std::fmax(looks[i].elevation, looks[i + 1].elevation); };
+    std::sort(order, order + coarse, [&](int x, int y) { return top(x) > top(y); });
+    for (int n = 0; n < coarse && s.sound; ++n) {
+        const int i = order[n];
+        Refine(s, ks[i], looks[i], ks[i + 1], looks[i + 1]);
+    }
+    if (!s.sound) {
+        // A failed look or an elevation that is not a number: nothing to
+        // reason with, every sample is looked at.
+        FindCulmination(source, a, b, tolerance, best);
+        return;
+    }
+    best = s.best;
+    GoldenSection(source, s.scan, s.best_k, tolerance, best);
 }
 
 bool PassValuesFinite(const Pass& pass) {

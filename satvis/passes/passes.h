@@ -76,6 +76,15 @@ struct PassSearch {
     // narrowest cell split in search of a pass or dip past the margin.
     ElevationRateBound rate_bound;
     double split_floor;  // s
+    // Tle: true to look at every sample (every cell's far end of the
+    // lattice and every sample of the culmination's scan) instead of
+    // leaving out those that the rate bound shows cannot change the result;
+    // the reference that the quicker search is tested against, bit for bit.
+    bool every_sample;
+    // Tle: no leap second in the window (SteadyUtc), so that the elevation
+    // is continuous in time, which leaving out looks relies on; without it
+    // every sample is looked at.
+    bool steady;
     int32_t count;  // passes given so far
     bool done;
 };
@@ -108,11 +117,17 @@ bool InViewThroughout(const SatelliteSource& source, const double& from, const d
 
 // The highest elevation over [a, b] (a <= b): a scan of LookAngles in at
 // least 64 and at most 4096 equal steps, then a golden-section search
-// around the highest sample until the bracket is no wider than tolerance
-// (and no narrower than the float times allow). The result is the best
-// point evaluated.
+// around the highest sample (the first of equal ones) until the bracket is
+// no wider than tolerance (and no narrower than the float times allow). The
+// result is the best point evaluated.
 void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
                      const double& tolerance, LookAngleResult& best);
+// The same with the samples of the scan that the rate bound shows to lie
+// below the highest one left out: the same result to the bit, for a bound
+// that holds over [a, b].
+void FindCulminationBounded(const SatelliteSource& source, const ElevationRateBound& bound,
+                            const double& a, const double& b, const double& tolerance,
+                            LookAngleResult& best);
 
 // True when every value the pass lists (the times, azimuths, elevations and
 // range of its known events, and its duration) is a finite number that a

@@ -76,7 +76,8 @@ double Elevation(const View& v, double t) {
 
 // The passes of the window with lowest elevation min_elevation, through the
 // element-set commands' settings (scan step of a few hundred an orbit).
-std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool sampled = false) {
+std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool sampled = false,
+                         bool every_sample = false) {
     Sgp4Error error = Sgp4Error::None;
     TlePropagator propagator = TlePropagatorFor(v.satellite);
     const SatelliteSource source = TleSource(propagator, v.site, v.from, min_elevation, error);
@@ -88,6 +89,7 @@ std::vector<Pass> Passes(const View& v, double span, double min_elevation, bool 
     PassSearch search;
     PassSearchStart(search, source, settings, 0.0, span);
     search.sample_zones = sampled;
+    search.every_sample = every_sample;
     std::vector<Pass> passes;
     for (;;) {
         Pass pass;
@@ -217,6 +219,73 @@ TEST(TlePassSearch, AgreesWithTheFixedStepScanOnOrdinaryPasses) {
             EXPECT_EQ(a[k].culmination.look.time, b[k].culmination.look.time) << o.name;
         }
     }
+}
+
+void ExpectSameLook(const LookAngleResult& a, const LookAngleResult& b, const std::string& what) {
+    EXPECT_EQ(a.time, b.time) << what;
+    EXPECT_EQ(a.azimuth, b.azimuth) << what;
+    EXPECT_EQ(a.elevation, b.elevation) << what;
+    EXPECT_EQ(a.range, b.range) << what;
+    EXPECT_EQ(a.visible, b.visible) << what;
+}
+
+// The looks that the rate bound leaves out (cells wholly on one side of the
+// lowest elevation, culmination samples below the highest) change nothing:
+// the passes are those of the search that looks at every sample, to the
+// bit, for every orbit class, on ordinary lowest elevations and on grazing
+// ones (the margin below a maximum, where a pass is a few seconds long).
+TEST(TlePassSearch, LeavingOutLooksChangesNoPassToTheBit) {
+    for (const Orbit& o : ORBITS) {
+        View v;
+        Prepare(o, v);
+        std::vector<double> lowest = {-5.0, 0.0, 5.0, 30.0};
+        for (const Extreme& m : Extremes(v, o.span, +1))
+            if (m.elevation - TLE_PASS_MARGIN_DEG >= -90.0) lowest.push_back(m.elevation - TLE_PASS_MARGIN_DEG);
+        for (const double e : lowest) {
+            const std::vector<Pass> quick = Passes(v, o.span, e),
+                                    every = Passes(v, o.span, e, false, true);
+            ASSERT_EQ(quick.size(), every.size()) << o.name << " above " << e;
+            for (size_t k = 0; k < quick.size(); ++k) {
+                const std::string what = std::string(o.name) + " above " + std::to_string(e) +
+                                         " pass " + std::to_string(k + 1);
+                EXPECT_EQ(quick[k].entry.known, every[k].entry.known) << what;
+                EXPECT_EQ(quick[k].culmination.known, every[k].culmination.known) << what;
+                EXPECT_EQ(quick[k].exit.known, every[k].exit.known) << what;
+                ExpectSameLook(quick[k].entry.look, every[k].entry.look, what + " entry");
+                ExpectSameLook(quick[k].culmination.look, every[k].culmination.look, what + " culmination");
+                ExpectSameLook(quick[k].exit.look, every[k].exit.look, what + " exit");
+                EXPECT_EQ(quick[k].duration, every[k].duration) << what;
+                EXPECT_EQ(quick[k].never_leaves_view, every[k].never_leaves_view) << what;
+            }
+        }
+    }
+}
+
+// At the end of a leap second the element sets' day count and UT1 step back
+// by a second, and the elevation jumps: the rate bound says nothing across
+// it. A window that holds one looks at every sample, so this pass of 0.7 s
+// that rises in the leap second keeps its culmination at 00:00:00.000, the
+// highest sample, which leaving out samples below a jump would lose.
+TEST(TlePassSearch, AWindowWithALeapSecondLooksAtEverySample) {
+    const Orbit leap = {"low, over the leap second of 2016",
+                        "1 10006U 26006A   17001.63689598  .00001384  00000-0  20883-3 0  9994",
+                        "2 10006  17.2403  45.0677 0166728 280.7180 154.2779 12.78687231293645",
+                        0.0, 0.0, 0.0, "2016-12-31T12:00:00Z", 86400.0};
+    View v;
+    Prepare(leap, v);
+    const std::vector<Pass> quick = Passes(v, leap.span, 0.0), every = Passes(v, leap.span, 0.0, false, true);
+    ASSERT_EQ(quick.size(), every.size());
+    bool seen = false;
+    for (size_t k = 0; k < quick.size(); ++k) {
+        ExpectSameLook(quick[k].culmination.look, every[k].culmination.look, "pass " + std::to_string(k + 1));
+        if (FormatUtc(AddSeconds(v.from, quick[k].entry.look.time), 3) == "2016-12-31T23:59:60.261Z") {
+            seen = true;
+            EXPECT_EQ(FormatUtc(AddSeconds(v.from, quick[k].culmination.look.time), 3),
+                      "2017-01-01T00:00:00.000Z");
+            EXPECT_NEAR(quick[k].culmination.look.elevation, 0.033456, 1e-6);
+        }
+    }
+    EXPECT_TRUE(seen);
 }
 
 // A site so high that the satellite's perigee is below it (seen down to

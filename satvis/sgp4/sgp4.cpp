@@ -202,7 +202,9 @@ Sgp4Error Sgp4Propagate(Sgp4Model& m, double t, Sgp4State& state) {
     if (m.deep_space) DeepSpaceSecular(m, t, mean);
 
     if (mean.nm <= 0.0) return Sgp4Error::MeanMotion;
-    const double am = std::pow(XKE / mean.nm, X2O3) * tempa * tempa;
+    // Near the Earth the mean motion stays no, and ao was found from it by
+    // this very expression.
+    const double am = (m.deep_space ? std::pow(XKE / mean.nm, X2O3) : m.ao) * tempa * tempa;
     const double nm = XKE / std::pow(am, 1.5);
     double em = mean.em - tempe;
     if (em >= 1.0 || em < -0.001) return Sgp4Error::MeanEccentricity;

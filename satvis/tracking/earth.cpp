@@ -103,7 +103,7 @@ void TemeToEarthFixedUt1(const Sgp4State& teme, double ut11, double ut12, EarthF
 }
 
 void LookFromSite(const GroundSite& site, const EarthFixedState& sat, Topocentric& look) {
-    double rho[3], e = 0.0, n = 0.0, u = 0.0, range = 0.0, rate = 0.0;
+    double rho[3], e = 0.0, n = 0.0, u = 0.0, range = 0.0, rate = 0.0, up_rate = 0.0;
     for (int i = 0; i < 3; ++i) rho[i] = sat.position[i] - site.position[i];
     for (int i = 0; i < 3; ++i) {
         e += rho[i] * site.east[i];
@@ -111,7 +111,9 @@ void LookFromSite(const GroundSite& site, const EarthFixedState& sat, Topocentri
         u += rho[i] * site.up[i];
         range += rho[i] * rho[i];
         rate += rho[i] * sat.velocity[i];
+        up_rate += sat.velocity[i] * site.up[i];
     }
+    look.up_rate = up_rate;
     range = std::sqrt(range);
     double azimuth = std::atan2(e, n) / DEG;
     if (azimuth < 0.0) azimuth += 360.0;

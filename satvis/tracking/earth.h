@@ -46,5 +46,6 @@ struct Topocentric {
     double elevation;   // deg
     double range;       // km
     double range_rate;  // km/s
+    double up_rate;     // km/s, the velocity along the site's vertical (up)
 };
 void LookFromSite(const GroundSite& site, const EarthFixedState& satellite, Topocentric& look);

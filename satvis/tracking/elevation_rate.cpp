@@ -68,13 +68,14 @@ void ElevationRateBoundFor(const TleSatellite& satellite, const GroundSite& site
     const double wanted = std::ceil(span / (period / 8.0));
     const long samples = wanted < 1.0 ? 1 : wanted > 20000.0 ? 20000 : static_cast<long>(wanted);
     Sgp4Model model = satellite.model;
+    Ut1Day day{};
     double perigee = 0.0, apogee = 0.0, speed = 0.0, axis = 0.0;
     bool any = false;
     for (long k = 0; k <= samples; ++k) {
         const TimePoint t = AddSeconds(from, span * static_cast<double>(k) / samples);
         Sgp4State state{};
         OrbitExtremes x{};
-        if (Sgp4Propagate(model, MinutesFromEpoch(satellite, t), state) != Sgp4Error::None ||
+        if (Sgp4Propagate(model, MinutesFromEpoch(satellite, day, t), state) != Sgp4Error::None ||
             !Osculating(state, x))
             continue;
         if (!any || x.perigee < perigee) perigee = x.perigee;
@@ -87,9 +88,15 @@ void ElevationRateBoundFor(const TleSatellite& satellite, const GroundSite& site
         const double widen = 20.0 + 0.005 * axis;
         bound.min_radius = perigee - widen;
         bound.max_speed = 1.01 * speed + 0.01 + EARTH_TURN * (apogee + widen);
+        bound.max_acceleration =
+            satellite.model.deep_space || !(bound.min_radius > 0.0)
+                ? 0.0
+                : 1.1 * wgs72::MU / (bound.min_radius * bound.min_radius) +
+                      2.0 * EARTH_TURN * bound.max_speed + EARTH_TURN * EARTH_TURN * (apogee + widen);
     } else {
         bound.min_radius = bound.site_radius;
         bound.max_speed = 20.0;
+        bound.max_acceleration = 0.0;
     }
     bound.band_prefix[0] = 0.0;
     for (int k = 0; k < ElevationRateBound::BANDS; ++k)

@@ -31,6 +31,11 @@
 struct ElevationRateBound {
     double min_radius;     // km from the Earth's centre
     double max_speed;      // km/s relative to the Earth-fixed frame
+    // km/s^2 in the Earth-fixed frame, near-Earth sets only (0 otherwise):
+    // gravity at min_radius with a tenth more for the Earth's flattening
+    // and the theory's periodic terms, the Coriolis term at max_speed and
+    // the centrifugal one at the greatest apogee.
+    double max_acceleration;
     double site_radius;    // km from the Earth's centre
     double vertical_tilt;  // deg between the site's geodetic and geocentric vertical
     // Least time to cross each half-degree band of elevation, from -90 deg up:

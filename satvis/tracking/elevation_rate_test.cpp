@@ -87,6 +87,56 @@ TEST(ElevationRateBound, HoldsEverySecondOfADayForEveryOrbitClass) {
     }
 }
 
+// For near-Earth sets, what the culmination search takes from a look: the
+// rate of the sine of the elevation from the propagator's velocity,
+// (v . up - sin(e) range rate) / range, agrees with the central difference
+// of the looks to the velocity's own error (SGP4's velocity is not quite the
+// derivative of its position: within 1 m/s + 0.1 % here), and the second
+// difference stays within max_acceleration / range + 2 max_speed^2 / range^2.
+TEST(ElevationRateBound, SineOfTheElevationBendsNoFasterThanTheAccelerationAllows) {
+    for (const Orbit& o : ORBITS) {
+        TleRecord record;
+        std::string error;
+        ASSERT_TRUE(ParseTle("test", 1, o.line1, o.line2, TleReadOptions{}, record, error)) << error;
+        TleSatellite sat;
+        ASSERT_EQ(TleSatelliteInit(record, sat), Sgp4Error::None);
+        GroundSite site{};
+        MakeSite(o.latitude, o.longitude, o.height_m, site);
+        TimePoint from{};
+        ASSERT_TRUE(ParseUtc(o.from, from, error));
+        ElevationRateBound bound{};
+        ElevationRateBoundFor(sat, site, from, AddSeconds(from, 86400.0), bound);
+        if (sat.model.deep_space) {
+            EXPECT_EQ(bound.max_acceleration, 0.0) << o.name;
+            continue;
+        }
+        ASSERT_GT(bound.max_acceleration, 0.0) << o.name;
+        const auto sine = [&](const TimePoint& t, Topocentric& look) {
+            EXPECT_EQ(TleLookAt(sat, site, t, look), Sgp4Error::None);
+            return std::sin(look.elevation * (M_PI / 180.0));
+        };
+        double bend_use = 0.0;
+        for (int s = 1; s < 86400; s += 7) {
+            const TimePoint t = AddSeconds(from, s);
+            Topocentric at{}, a{}, b{}, before{}, after{};
+            const double w = sine(t, at);
+            const double rate = (at.up_rate - w * at.range_rate) / at.range;
+            const double difference = (sine(AddSeconds(t, 0.05), a) - sine(AddSeconds(t, -0.05), b)) / 0.1;
+            const double speed_error = 1e-3 + 1e-3 * bound.max_speed;
+            EXPECT_LE(std::fabs(rate - difference), 2.0 * speed_error / at.range)
+                << o.name << " at " << FormatUtc(t, 0);
+            const double bend =
+                std::fabs(sine(AddSeconds(t, 1.0), after) - 2.0 * w + sine(AddSeconds(t, -1.0), before));
+            const double near = std::fmin(at.range, std::fmin(before.range, after.range));
+            const double allowed = bound.max_acceleration / near +
+                                   2.0 * bound.max_speed * bound.max_speed / (near * near);
+            EXPECT_LE(bend, allowed) << o.name << " at " << FormatUtc(t, 0);
+            bend_use = std::fmax(bend_use, bend / allowed);
+        }
+        EXPECT_GT(bend_use, 0.05) << o.name;  // of some use
+    }
+}
+
 TEST(ElevationRateBound, LeastTimesAddUpOverTheBands) {
     TleRecord record;
     std::string error;

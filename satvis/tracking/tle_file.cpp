@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -497,12 +498,15 @@ bool SelectSatellites(const std::vector<TleRecord>& sets, const std::vector<TleS
         return false;
     };
     if (key == "all") {
+        // Each satellite once, where it first appears, with its last set:
+        // one pass finds the last set of each number, the other keeps the order.
+        std::unordered_map<long, size_t> last;
+        for (size_t k = 0; k < sets.size(); ++k) last[sets[k].elements.catalogue_number] = k;
         for (const TleRecord& r : sets) {
-            if (taken(r.elements.catalogue_number)) continue;
-            TleRecord last = r;
-            for (const TleRecord& later : sets)
-                if (later.elements.catalogue_number == r.elements.catalogue_number) last = later;
-            chosen.push_back(last);
+            const auto found = last.find(r.elements.catalogue_number);
+            if (found == last.end()) continue;  // already chosen
+            chosen.push_back(sets[found->second]);
+            last.erase(found);
         }
         if (chosen.empty()) {
             error = path + ": no element set in the file";

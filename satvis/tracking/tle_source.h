@@ -43,6 +43,8 @@ Sgp4Error TleSatelliteInit(const TleRecord& record, TleSatellite& satellite);
 // difference of the UTC day counts (DayCountOf), as the element sets are
 // fitted, so a leap second between the epoch and t is not counted.
 double MinutesFromEpoch(const TleSatellite& satellite, const TimePoint& t);
+// The same with the UTC day of the last instant kept in day (utc_time.h).
+double MinutesFromEpoch(const TleSatellite& satellite, Ut1Day& day, const TimePoint& t);
 
 // Look angles at t; the propagator's error when it fails there, or
 // Implausible for a state that PlausibleState refuses (the look is then not
@@ -78,5 +80,12 @@ struct PropagatorFailure {
     TimePoint when;
     Sgp4Error error;
 };
+// True when the near-Earth propagator provably neither fails nor gives a
+// state that PlausibleState refuses at any time from t0 to t1 (minutes
+// from the epoch, either order), from bounds on the secular and periodic
+// terms over that span; false when that cannot be shown (deep-space sets
+// among them), which says nothing about a failure.
+bool PropagatesThroughout(const TleSatellite& satellite, double t0, double t1);
+
 PropagatorFailure FirstPropagatorFailure(const TleSatellite& satellite, const TimePoint& from,
                                          const TimePoint& to, double step);

@@ -414,6 +414,74 @@ TEST(PropagatorFailure, FoundToTheSecondInsideTheWindow) {
     EXPECT_FALSE(FirstPropagatorFailure(sat, sat.epoch, AddSeconds(sat.epoch, 3600.0), 60.0).failed);
 }
 
+// The day count kept per UTC day is DayCountOf's to the bit: through
+// ordinary days, a day that ends in a leap second, the days of 1968 (UTC at
+// another rate) and instants a hair either side of midnight.
+TEST(UtcTime, DayCountOfADayIsTheCountToTheBit) {
+    const char* starts[] = {"2026-06-26T00:00:00Z", "2016-12-31T00:00:00Z", "2017-01-01T00:00:00Z",
+                            "1968-03-01T00:00:00Z", "1972-06-30T00:00:00Z"};
+    for (const char* start : starts) {
+        Ut1Day day{};
+        const TimePoint t0 = Utc(start);
+        std::vector<double> offsets;
+        for (double s = 0.0; s <= 2.0 * 86401.0; s += 61.7) offsets.push_back(s);
+        for (const double edge : {86400.0, 86401.0})
+            for (const double d : {-2e-3, -1e-3, -1e-6, 0.0, 1e-6, 1e-3, 2e-3}) offsets.push_back(edge + d);
+        for (const double s : offsets) {
+            const TimePoint t = AddSeconds(t0, s);
+            const UtcDayCount a = DayCountOf(t), b = DayCountOf(day, t);
+            EXPECT_EQ(a.day, b.day) << start << " + " << s << " s";
+            EXPECT_EQ(a.fraction, b.fraction) << start << " + " << s << " s";
+        }
+    }
+}
+
+// The quick labels of a window's instants are FormatUtc's: windows from
+// whole and broken milliseconds, over midnight, the end of a year, a day
+// that ends in a leap second (which takes FormatUtc throughout), 1968, and
+// steps on and off the millisecond.
+TEST(UtcTime, LabelsOfAWindowAreFormatUtcs) {
+    struct Case {
+        const char* from;
+        double span, step;
+        bool quick;  // the quick form applies
+    };
+    const Case cases[] = {{"2026-06-26T00:00:00Z", 86400.0, 1.0, true},
+                          {"2026-12-31T23:59:58.250Z", 7.0, 0.125, true},
+                          {"2026-06-26T23:59:59.999Z", 3.0, 0.0005, true},
+                          {"2026-06-26T10:00:00.0004Z", 100.0, 1.0, false},
+                          {"2016-12-31T23:59:00Z", 120.0, 0.25, false},
+                          {"2016-06-30T00:00:00Z", 86400.0 * 3, 997.0, true},
+                          {"1968-03-01T00:00:00Z", 3600.0, 10.0, false},
+                          {"2026-06-26T00:00:00Z", 600.0, 0.1, true},
+                          {"2026-06-26T00:00:00Z", 600.0, 1.0 / 3.0, true},
+                          {"2026-06-26T00:00:00Z", 2.0, 0.0004999, true},
+                          {"2026-06-26T12:00:00Z", 86400.0 * 2, 12345.6789012, true}};
+    for (const Case& c : cases) {
+        const TimePoint from = Utc(c.from), to = AddSeconds(from, c.span);
+        const UtcLabels labels = UtcLabelsFor(from, to);
+        EXPECT_EQ(labels.whole_ms, c.quick) << c.from;
+        for (long n = 0;; ++n) {
+            double s = n * c.step;
+            if (s > c.span) s = c.span;
+            ASSERT_EQ(UtcLabel(labels, s), FormatUtc(AddSeconds(from, s), 3)) << c.from << " + " << s;
+            if (s >= c.span) break;
+        }
+    }
+    // Times of no step at all, as pass events have them: random ones over two
+    // days, and ones a hair either side of half-milliseconds.
+    const TimePoint from = Utc("2026-06-26T00:00:00Z"), to = AddSeconds(from, 2.0 * 86400.0);
+    const UtcLabels labels = UtcLabelsFor(from, to);
+    ASSERT_TRUE(labels.whole_ms);
+    unsigned long long seed = 20;
+    for (int n = 0; n < 200000; ++n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        double s = static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 * 86400.0;
+        if (n % 4 == 1) s = std::floor(s * 1000.0) / 1000.0 + 0.0005 + (n % 8 - 4) * 2e-7;
+        ASSERT_EQ(UtcLabel(labels, s), FormatUtc(AddSeconds(from, s), 3)) << s;
+    }
+}
+
 TleSatellite Satellite(const char* line1, const char* line2) {
     TleRecord rec;
     std::string error;
@@ -477,6 +545,49 @@ TEST(EpochDistance, StatesFarFromEveryOrbitOfTheSetAreRefused) {
     EXPECT_FALSE(PlausibleState(low, fast));
     const Sgp4State circular = {{a, 0.0, 0.0}, {0.0, std::sqrt(wgs72::MU / a), 0.0}};
     EXPECT_TRUE(PlausibleState(low, circular));
+}
+
+// Where the bounds prove that a near-Earth set propagates through a span,
+// it does: no failure and no implausible state at any minute of the span,
+// for low sets, dragged and decaying ones, over spans up to the epoch
+// distance limit. The proof is of use for an ordinary low set over days, and
+// declines for the decaying stage and for deep-space sets.
+TEST(PropagatorFailure, ProvedSpansPropagateEveryMinute) {
+    const TleSatellite sets[] = {
+        Satellite(CBERS_1, CBERS_2),
+        Satellite("1 06251U 62025E   06176.82412014  .00008885  00000-0  12808-3 0  3985",
+                  "2 06251  58.0579  54.0425 0030035 139.1568 221.1854 15.56387291  6774"),
+        Satellite("1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718",
+                  "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828"),
+        Satellite("1 28350U 04020A   06167.21788666  .16154492  76267-5  18678-3 0  8894",
+                  "2 28350  64.9977 345.6130 0024870 260.7578  99.9590 16.47856722116490"),
+        Satellite("1 22312U 93002D   06094.46235912  .99999999  81888-5  49949-3 0  3953",
+                  "2 22312  62.1486  77.4698 0308723 267.9229  88.7392 15.95744531 98783"),
+    };
+    const double DAY = 1440.0;  // min
+    const double spans[] = {60.0, DAY, 10.0 * DAY, 60.0 * DAY};
+    int proved = 0;
+    for (const TleSatellite& sat : sets) {
+        for (const double span : spans) {
+            for (const double start : {0.0, -span}) {
+                if (!PropagatesThroughout(sat, start, start + span)) continue;
+                ++proved;
+                Sgp4Model m = sat.model;
+                for (double t = start; t <= start + span; t += 1.0) {
+                    Sgp4State st{};
+                    ASSERT_EQ(Sgp4Propagate(m, t, st), Sgp4Error::None)
+                        << sat.record.elements.catalogue_number << " at " << t << " min";
+                    ASSERT_TRUE(PlausibleState(sat, st))
+                        << sat.record.elements.catalogue_number << " at " << t << " min";
+                }
+            }
+        }
+    }
+    EXPECT_GE(proved, 6);
+    EXPECT_TRUE(PropagatesThroughout(sets[0], 0.0, DAY));
+    EXPECT_TRUE(PropagatesThroughout(sets[0], 10.0 * DAY, 0.0));
+    EXPECT_FALSE(PropagatesThroughout(sets[2], 0.0, DAY));  // decays after some 430 min
+    EXPECT_FALSE(PropagatesThroughout(Satellite(MOLNIYA_1, MOLNIYA_2), 0.0, 60.0));
 }
 
 }  // namespace

@@ -211,7 +211,25 @@ void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12) 
     day.start = FromUtcJulianDate(day1, day2);
     day.end = FromUtcJulianDate(day1, day2 + 1.0);
     day.tai_minus_utc = at_start;
+    day.day0 = day1 + day2;
     day.known = true;
+}
+
+// Why the quick count is DayCountOf's: from 1972 on, for t inside a day of
+// one TAI - UTC throughout (the only days Ut1Day holds), WholeSecondUtc finds
+// that day as t's UTC date (the millisecond kept from either end leaves no
+// doubt about the date), its 0h as the same sum of eraCal2jd's two parts and
+// TAI - UTC as eraDat's value at the day's start, and DayCountOf computes
+// the count from those with the expression used here.
+UtcDayCount DayCountOf(Ut1Day& day, const TimePoint& t) {
+    constexpr double FIRST_WHOLE_SECOND_DAY = 2441317.5;  // 1972-01-01
+    if (!day.known || SecondsBetween(day.start, t) < 1e-3 || SecondsBetween(t, day.end) < 1e-3) {
+        double ut11 = 0.0, ut12 = 0.0;
+        Ut1JulianDate(day, t, ut11, ut12);
+        return DayCountOf(t);
+    }
+    if (!(day.day0 >= FIRST_WHOLE_SECOND_DAY)) return DayCountOf(t);
+    return UtcDayCount{day.day0, (t.tai1 - day.day0) + (t.tai2 - day.tai_minus_utc / DAY)};
 }
 
 std::string FormatUtc(const TimePoint& t, int decimals) {
@@ -250,4 +268,114 @@ double UnixSeconds(const TimePoint& t) {
     double utc1 = 0.0, utc2 = 0.0;
     UtcJulianDate(t, utc1, utc2);
     return ((utc1 - 2440587.5) + utc2) * DAY;
+}
+
+namespace {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and
+// back (the civil-day algorithms on eras of 400 years).
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<long long>(yoe) + era * 400 + (m <= 2);
+}
+
+// TAI - UTC at 0h of the UTC date of t; false where ERFA gives none.
+bool TaiMinusUtcOfDate(const TimePoint& t, double& dat) {
+    double utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(t, utc1, utc2);
+    int year = 0, month = 0, day = 0;
+    double fd = 0.0;
+    return eraJd2cal(utc1, utc2, &year, &month, &day, &fd) == 0 &&
+           eraDat(year, month, day, 0.0, &dat) >= 0;
+}
+
+}  // namespace
+
+bool SteadyUtc(const TimePoint& from, const TimePoint& to) {
+    const double span = SecondsBetween(from, to);
+    if (!(span >= 0.0) || span > 400.0 * 86400.0) return false;
+    double dat_from = 0.0, utc1 = 0.0, utc2 = 0.0;
+    UtcJulianDate(from, utc1, utc2);
+    if (!(utc1 + utc2 >= 2441317.5) || !TaiMinusUtcOfDate(from, dat_from)) return false;  // 1972
+    for (double s = 43200.0;; s += 43200.0) {
+        double dat = 0.0;
+        if (!TaiMinusUtcOfDate(AddSeconds(from, s), dat) || dat != dat_from) return false;
+        if (s > span + 86400.0 + 60.0) return true;
+    }
+}
+
+// Why the quick label is FormatUtc's: from 1972 on, with one TAI - UTC (a
+// whole number of seconds) over the window, UTC advances with TAI second for
+// second and its calendar has days of 86,400 s, so the instant from + s has
+// the UTC of from plus s on that calendar. from's label to the microsecond
+// ends in "000": its UTC lies within 0.5 us of a whole millisecond F (and the
+// rounding of ERFA's conversions is some 1e-11 s). So from + s lies within
+// 0.5 us (and a little) of F + 1000 s ms; where 1000 s is more than 1 us
+// (1e-3 of its unit) from a half-millisecond, the instant rounds to the
+// millisecond as F + 1000 s does, k ms from F, and the label is F + k ms
+// written out. An s nearer a half-millisecond takes FormatUtc.
+UtcLabels UtcLabelsFor(const TimePoint& from, const TimePoint& to) {
+    UtcLabels labels{from, false, 0, SecondsBetween(from, to)};
+    const std::string text = FormatUtc(from, 6);  // YYYY-MM-DDTHH:MM:SS.ffffffZ
+    if (text.size() != 27 || text.compare(23, 4, "000Z") != 0) return labels;
+    int v[7] = {0, 0, 0, 0, 0, 0, 0};
+    const int at[7] = {0, 5, 8, 11, 14, 17, 20}, width[7] = {4, 2, 2, 2, 2, 2, 3};
+    for (int k = 0; k < 7; ++k)
+        if (!Digits(text, static_cast<size_t>(at[k]), width[k], v[k])) return labels;
+    if (v[0] < 1972 || v[5] > 59 || !SteadyUtc(from, to)) return labels;
+    const long long days = DaysFromCivil(v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2]));
+    labels.from_ms = ((days * 24 + v[3]) * 60 + v[4]) * 60000LL + v[5] * 1000LL + v[6];
+    labels.whole_ms = true;
+    return labels;
+}
+
+std::string UtcLabel(const UtcLabels& labels, double seconds) {
+    if (labels.whole_ms && seconds >= 0.0 && seconds <= labels.span) {
+        const double x = seconds * 1000.0, ms = std::nearbyint(x);
+        if (std::fabs(x - ms) < 0.5 - 1e-3) {
+            const long long at = labels.from_ms + static_cast<long long>(ms);
+            const long long day = at / 86400000LL;  // at >= 0 from 1972 on
+            long long rest = at - day * 86400000LL;
+            long long year = 0;
+            unsigned month = 0, date = 0;
+            CivilFromDays(day, year, month, date);
+            if (year <= 9999) {
+                const int milli = static_cast<int>(rest % 1000);
+                rest /= 1000;
+                const int second = static_cast<int>(rest % 60);
+                rest /= 60;
+                const int hour = static_cast<int>(rest / 60), minute = static_cast<int>(rest % 60);
+                char text[24] = "0000-00-00T00:00:00.000";
+                const auto put = [&](int at, int width, int value) {
+                    for (int k = at + width - 1; k >= at; --k, value /= 10)
+                        text[k] = static_cast<char>('0' + value % 10);
+                };
+                put(0, 4, static_cast<int>(year));
+                put(5, 2, static_cast<int>(month));
+                put(8, 2, static_cast<int>(date));
+                put(11, 2, hour);
+                put(14, 2, minute);
+                put(17, 2, second);
+                put(20, 3, milli);
+                return std::string(text, 23) + "Z";
+            }
+        }
+    }
+    return FormatUtc(AddSeconds(labels.from, seconds), 3);
 }

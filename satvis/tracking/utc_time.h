@@ -61,8 +61,37 @@ struct Ut1Day {
     bool known;            // false until a day is found
     TimePoint start, end;  // the UTC day, on the TAI scale
     double tai_minus_utc;  // s, over the whole day
+    double day0;           // Julian date of the day's 0h UTC
 };
 void Ut1JulianDate(Ut1Day& day, const TimePoint& t, double& ut11, double& ut12);
+// DayCountOf through such a day: the same count to the bit, found without
+// ERFA for an instant more than a millisecond inside a day of 1972 or later
+// that the day already holds (the day is moved to t's otherwise).
+UtcDayCount DayCountOf(Ut1Day& day, const TimePoint& t);
+
+// True when from lies in 1972 or later, to - from is at most 400 days and
+// TAI - UTC is the same on every UTC date from from's to the one after to's:
+// no leap second falls in [from, to], so the element sets' day count and
+// UT1 (= UTC) run on evenly with TAI through it. At the end of a leap
+// second they step back by a second, and what the satellite is seen to do
+// jumps.
+bool SteadyUtc(const TimePoint& from, const TimePoint& to);
+
+// The labels FormatUtc(AddSeconds(from, s), 3) of many instants of a window
+// [from, to], as a track's rows take them: when from is a whole millisecond
+// of UTC (from 1972 to 9999) and no leap second falls between from and the
+// day after to, the label of an s in [0, to - from] is from's label moved on
+// by s rounded to the millisecond, counted on the calendar; an s within a
+// microsecond of a half-millisecond, where the rounding is in doubt, takes
+// FormatUtc itself.
+struct UtcLabels {
+    TimePoint from;
+    bool whole_ms;          // the quick form applies
+    long long from_ms;      // from, in ms from 1970-01-01T00:00:00Z on UTC's calendar
+    double span;            // s from from to to
+};
+UtcLabels UtcLabelsFor(const TimePoint& from, const TimePoint& to);
+std::string UtcLabel(const UtcLabels& labels, double seconds);
 
 TimePoint AddSeconds(const TimePoint& t, double seconds);
 double SecondsBetween(const TimePoint& from, const TimePoint& to);  // to - from

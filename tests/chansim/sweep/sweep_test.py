@@ -489,7 +489,7 @@ def cpu_seconds(pid):
 def part_resume(chansim, work):
     ini = os.path.join(work, 'uncoded.ini')
     folder = os.path.join(work, 'jobs')
-    status, _, err = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '40000000',
+    status, _, err = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '200000000',
                           '--jobs', folder, '--shards', '2'], work)
     check(status == 0, 'jobs status %d: %s' % (status, err))
     results = os.path.join(folder, 'results')
@@ -520,7 +520,7 @@ def part_resume(chansim, work):
           'the killed shard left its partial counts, and no counts file')
     with open(first + '.partial') as f:
         kept = json.load(f)
-    check(0 < kept['last'] < 20000000, 'killed half way: %r' % kept['last'])
+    check(0 < kept['last'] < 100000000, 'killed half way: %r' % kept['last'])
     status, out, err = collected(chansim, work, folder)
     check(status == 3 and 'p0001-s0001' in err, 'collect with a partial shard: %d %r' % (status, err))
     status, _, err = run([chansim, 'merge', first + '.partial', os.path.join(results, 'p0001-s0002.json')],
@@ -536,7 +536,7 @@ def part_resume(chansim, work):
     check(os.stat(second).st_mtime_ns == stamp, 'the finished shard ran again')
     with open(os.path.join(folder, 'logs', 'p0001-s0001.err')) as f:
         said = f.read()
-    check(said == 'chansim: continuing blocks 1:20000000 from block %d: "%s.partial" holds the '
+    check(said == 'chansim: continuing blocks 1:100000000 from block %d: "%s.partial" holds the '
           'counts of blocks 1..%d\n' % (kept['last'] + 1, first, kept['last']),
           'the continued shard says so: %r' % said)
     check(not os.path.exists(first + '.partial'), 'the partial counts are left behind')
@@ -546,7 +546,7 @@ def part_resume(chansim, work):
           'merged shards, one continued, print other bytes than the plain run: %d %s %d %s'
           % (status, err, status2, err2))
     status, table, err = collected(chansim, work, folder)
-    status2, direct, err2 = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '40000000'],
+    status2, direct, err2 = run([chansim, 'sweep', ini, '--ebn0', '4', '--max-blocks', '200000000'],
                                 work)
     check(status == 0 and status2 == 0 and without_times(table) == without_times(direct),
           'the collected table differs from the direct sweep: %s %s' % (err, err2))

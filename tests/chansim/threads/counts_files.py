@@ -408,7 +408,9 @@ def part_resume(binary, workload, d):
         FAILURES.append('the merged, continued range prints other bytes than the plain run')
     # Counts into a FIFO (written in place) keep no partial counts beside it.
     os.mkfifo(os.path.join(d, 'pipe.json'))
-    p = subprocess.Popen([binary, 'long.ini', '--blocks', rng, '--counts', 'pipe.json'], cwd=d,
+    # On one thread, so that the signal comes while the blocks run.
+    p = subprocess.Popen([binary, 'long.ini', '--blocks', rng, '--counts', 'pipe.json',
+                          '--threads', '1'], cwd=d,
                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     time.sleep(1.0)
     p.send_signal(signal.SIGTERM)
