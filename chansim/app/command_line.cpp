@@ -9,6 +9,7 @@
 
 #include "app/check_command.h"
 #include "engine/config.h"
+#include "engine/link.h"
 #include "app/merge_command.h"
 #include "app/plot_command.h"
 #include "app/record_names.h"
@@ -204,6 +205,19 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
             std::fprintf(stderr, "chansim: --set: %s\n", problem.c_str());
             return 2;
         }
+    // A record given by the name of a model that the selectors in force do
+    // not run would silently change what the running model reads in that
+    // entry: refused, once the file and every --set record are read.
+    if (options.command.empty() || options.command == "sweep") {
+        LinkSource source;
+        source.path = options.command == "sweep" ? options.sweep.config : options.config_path;
+        source.sets = options.sets;
+        const std::string problem = UnselectedNameProblem(source);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "chansim: %s\n", problem.c_str());
+            return 2;
+        }
+    }
     // The seed is one more record, after the --set records.
     if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));
     return -1;

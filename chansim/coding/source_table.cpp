@@ -101,3 +101,10 @@ constexpr ModelFamily kFamily{
 }  // namespace
 
 const ModelFamily& SourceFamily() { return kFamily; }
+
+std::string SourceEntryMeaning(int value, int index) {
+    // Type 4 reads A[1]..A[JU]; JU is at most 130 there.
+    if (value == 4 && index >= 1 && index <= 130)
+        return "the probability of message " + std::to_string(index);
+    return std::string();
+}
