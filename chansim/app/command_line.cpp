@@ -37,7 +37,8 @@ const char kExamples[] =
     "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C.\n";
 
 const char kSweepAlso[] =
-    "Options of chansim itself, also after \"sweep\", for every point:\n"
+    "Options of chansim itself, also after \"sweep\", for every point (--quiet,\n"
+    "--blocks and --counts do not apply to a sweep and are refused):\n"
     "  --threads N                 worker threads (default: every core the process may use)\n"
     "  --set NAME=VALUE            a record applied after the file (repeatable); an unknown\n"
     "                              name is refused\n"
@@ -132,7 +133,9 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     if (argc <= 1) return -1;  // the plain run: nothing to parse
     options.any_argument = true;
     options.command_line = CommandLineText(argc, argv);
-    CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link"};
+    // Named, not taken from argv[0], so that every Usage line says
+    // "chansim SUBCOMMAND" wherever the program was started from.
+    CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link", "chansim"};
     app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
     app.add_option("CONFIG", options.config_path,
                    "configuration file (default: diplom.ini in the working directory)");
@@ -194,6 +197,27 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
                              "chansim: merge: %s does not apply: the counts files fix the "
                              "configuration, the seed and the noise (--config names the file)\n",
                              name);
+                return 2;
+            }
+    }
+    // A sweep writes a table of whole points; options of the single run
+    // that it would not use are refused rather than taken silently.
+    if (options.command == "sweep") {
+        struct Unused {
+            const char* name;
+            const char* why;
+        };
+        const Unused unused[] = {
+            {"CONFIG", "the configuration file goes after \"sweep\""},
+            {"--quiet", "a sweep writes a table, not the report"},
+            {"--blocks", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
+            {"--counts", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
+        };
+        for (const Unused& u : unused)
+            if (app.count(u.name) > 0) {
+                std::fprintf(stderr, "chansim: sweep: %s does not apply: %s\n",
+                             u.name[0] == '-' ? u.name : "a configuration file before \"sweep\"",
+                             u.why);
                 return 2;
             }
     }

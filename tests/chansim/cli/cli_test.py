@@ -139,6 +139,23 @@ def bad_arguments():
         ['merge', 'a.json', 'sweep', 'diplom.ini', '--ebn0', '1'],
         ['merge', 'a.json', '--set', 'Mp', 'sweep', 'diplom.ini', '--ebn0', '1'],
     ]
+    # Options of the single run that a sweep would not use: refused with the
+    # reason, nothing run and no counts file written.
+    sweep = ['sweep', 'diplom.ini', '--ebn0', '1']
+    reasons = [
+        (sweep + ['--blocks', '1:10', '--counts', 'x.json'], 'chansim: sweep: --blocks does '
+         'not apply: a sweep runs whole points; --jobs DIR --shards K cuts them into ranges'),
+        (sweep + ['--quiet'], 'chansim: sweep: --quiet does not apply: a sweep writes a table, '
+         'not the report'),
+        (['-q'] + sweep, 'chansim: sweep: --quiet does not apply: a sweep writes a table, not '
+         'the report'),
+        (['other.ini'] + sweep, 'chansim: sweep: a configuration file before "sweep" does not '
+         'apply: the configuration file goes after "sweep"'),
+    ]
+    for args, line in reasons:
+        r = run(args, {'diplom.ini': SMALL, 'other.ini': SMALL})
+        check(r.status == 2 and r.out == b'' and r.err_lines() == [line],
+              '%s: %d %r' % (args, r.status, r.err))
     for args in cases:
         r = run(args, {'diplom.ini': SMALL})
         check(r.status == 2, '%s: status %d, expected 2' % (args, r.status))
@@ -228,6 +245,17 @@ def help_and_version():
     for sub in ['sweep', 'check']:
         r = run([sub, '--help'])
         check(b'\nExit status: 0 ' in r.out, '%s --help gives its statuses' % sub)
+    # Every Usage line names the program, not the path it was started by.
+    for sub in ['', 'check', 'merge', 'plot', 'sweep']:
+        r = run(([sub] if sub else []) + ['--help'])
+        usage = ('Usage: chansim %s[OPTIONS]' % (sub + ' ' if sub else '')).encode()
+        check(r.status == 0 and ('\n' + usage.decode()).encode() in r.out,
+              '%s --help: %r' % (sub or 'chansim', r.out[:160]))
+    # The options of the single run that a sweep does not use are named as
+    # refused in its help.
+    r = run(['sweep', '--help'])
+    check(b'(--quiet,\n--blocks and --counts do not apply to a sweep and are refused)' in r.out,
+          'sweep --help names the refused options: %r' % r.out[-900:])
     v = run(['--version'])
     check(v.status == 0 and v.out.startswith(b'chansim ') and v.out.endswith(b'\n'),
           '--version: %r' % v.out)
