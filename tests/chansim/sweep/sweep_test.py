@@ -794,6 +794,9 @@ def part_terminal(chansim, work):
         check(p.returncode == 0 and drawn, 'progress of a sweep at %d columns: %r' % (columns, data))
         check(all(len(l) <= columns - 1 for l in drawn),
               'a progress line wider than %d columns: %r' % (columns, drawn))
+        # Abbreviated, not cut: both times left stay on a narrow line.
+        check(all(b'left' in l and l.count(b's') >= 2 for l in drawn),
+              'the times left at %d columns: %r' % (columns, drawn))
         if columns == 200:
             first = [l for l in drawn if l.startswith(b'chansim: point 1 of 2, Eb/N0 12 dB: ')]
             second = [l for l in drawn if l.startswith(b'chansim: point 2 of 2, Eb/N0 14 dB: ')]
