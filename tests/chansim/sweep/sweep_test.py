@@ -749,11 +749,13 @@ def part_terminal(chansim, work):
     lines = [l for l in text.replace('\r', '').split('\n') if l]
     check(p.returncode == 0 and len(lines) == 3, 'terminal table: %r' % text)
     head = lines[0].split()
-    check(head[:6] == ['Eb/N0', 'dB', 'blocks', 'bit', 'errors', 'word'] and 'WER' in head and
-          'Mb/s' in head and 'seconds' in head and 'stopped' in head, 'header %r' % lines[0])
+    check(head[:6] == ['Eb/N0', 'blocks', 'bit', 'err', 'word', 'err'] and 'WER' in head and
+          'Mb/s' in head and head[-1] == 's' and 'stopped' in head, 'header %r' % lines[0])
     cells = lines[1].split()
     check(cells[0] == '0' and cells[1] == '20000' and cells[-3] == 'blocks' and ',' not in lines[1],
           'row %r' % lines[1])
+    # Every line fits an 80-column terminal without wrapping.
+    check(all(len(l) <= 79 for l in lines), 'terminal table wider than 79: %r' % lines)
     # --format csv on a terminal is CSV.
     master, slave = pty.openpty()
     p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0', '--max-blocks', '100',
