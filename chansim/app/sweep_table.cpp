@@ -74,6 +74,17 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
     else
         row["error_target_reached"] = reached == 1;
     row["param"] = plan.param;
+    // The point ran with its M raised to the block limit of the rules (no
+    // limit with an error rule) or to --max-blocks: the row reports M as
+    // configured, and the limit in a field of its own at the end.
+    const bool limited = plan.rules.stop_errors > 0 || plan.rules.stop_bit_errors > 0 ||
+                         plan.rules.max_blocks > 0;
+    if (plan.configured_M >= 0 && limited) {
+        if (plan.param == "M" && integer && FitsInt32(Store6(value)))
+            row["M"] = RoundToInt32(Store6(value));
+        else if (plan.param != "M")
+            row["M"] = plan.configured_M;
+    }
     if (plan.meaning_known && plan.meaning.antipodal_uncoded &&
         (plan.ebn0 || plan.param == "A[151]")) {
         // The textbook curve at this point's Eb/N0.
@@ -85,6 +96,7 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
         else
             row["antipodal_theory_rate"] = nullptr;
     }
+    if (limited) row["block_limit"] = p.store.M;
     return row;
 }
 

@@ -125,6 +125,19 @@ def part_table(chansim, work):
                      'refusals'):
             check(j[name] == int(r[name]), 'point %s: %s %s alone, %s in the sweep'
                   % (r['value'], name, j[name], r[name]))
+    # M is the file's; the limit the rules gave the points is a field of its
+    # own at the end of the row.
+    check(all(r['M'] == '20000' and r['block_limit'] == '400000' for r in table) and
+          header[-1] == 'block_limit', 'M and block_limit: %s %s'
+          % ([(r['M'], r['block_limit']) for r in table], header[-3:]))
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0', '--stop-errors', '60'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['M'] == '20000' and r['block_limit'] == '2147483647',
+          'an error rule without --max-blocks: M %s, block_limit %s' % (r['M'], r['block_limit']))
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['M'] == '20000' and 'block_limit' not in r,
+          'a sweep without rules: M %s, %s' % (r['M'], list(r)[-2:]))
     # The error rule stops the low points early, the 8 dB point runs long.
     check(table[0]['stopped_by'] == 'errors' and int(table[0]['blocks']) == 16384,
           'first point: %s at %s blocks' % (table[0]['stopped_by'], table[0]['blocks']))
