@@ -137,8 +137,11 @@ std::string ProgressText(const ProgressDisplay& d, const ProgressState& s, int c
     // sampling rate before any block was reported.
     const std::string left_text =
         left < 0.0L ? std::string("?") : (s.done > 0 ? "" : "about ") + Duration(left);
-    const std::string left_short =
-        left < 0.0L ? std::string("?") : (s.done > 0 ? "" : "~") + ShortDuration(left);
+    std::string left_short = "?";
+    if (left >= 0.0L) {
+        left_short = s.done > 0 ? "" : "~";  // appended: g++ 12 warns falsely of "literal" + temporary
+        left_short += ShortDuration(left);
+    }
     const long long done = static_cast<long long>(s.done);
     const long long errors_done = static_cast<long long>(s.errors);
     // The forms of the line from the fullest to the shortest: shorter words
@@ -160,8 +163,10 @@ std::string ProgressText(const ProgressDisplay& d, const ProgressState& s, int c
         std::string errors = std::to_string(s.errors);
         std::string errors_short = errors;
         if (d.error_target > 0) {
-            errors += " of " + std::to_string(d.error_target);
-            errors_short += "/" + std::to_string(d.error_target);
+            errors += " of ";
+            errors += std::to_string(d.error_target);
+            errors_short += '/';
+            errors_short += std::to_string(d.error_target);
         }
         // The sweep: this point's time, then the later points, each taken
         // to last as long as this one.
