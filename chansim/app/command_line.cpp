@@ -236,7 +236,8 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
         LinkSource source;
         source.path = options.command == "sweep" ? options.sweep.config : options.config_path;
         source.sets = options.sets;
-        const std::string problem = UnselectedNameProblem(source);
+        const std::string problem = UnselectedNameProblem(
+            source, options.command == "sweep" ? options.sweep.param : std::string());
         if (!problem.empty()) {
             std::fprintf(stderr, "chansim: %s\n", problem.c_str());
             return 2;

@@ -122,9 +122,11 @@ LinkCheck CheckLink(const LinkSource& source);
 // A[n], a name of a selected model, a selector, an interference entry).
 std::string UnselectedNameProblem(const ParameterStore& P, const std::string& assignment);
 // The first such problem of source.sets read after source.path, as
-// "--set RECORD: why"; empty when there is none or the file cannot be read
-// (the run then says why). Shows nothing and never stops.
-std::string UnselectedNameProblem(const LinkSource& source);
+// "--set RECORD: why", then of the name a sweep varies (`swept`, as
+// "--param NAME: why"); empty when there is none or the file cannot be
+// read (the run then says why). Shows nothing and never stops.
+std::string UnselectedNameProblem(const LinkSource& source,
+                                  const std::string& swept = std::string());
 
 // The blocks asked of a run and how it is watched.
 struct LinkRun {

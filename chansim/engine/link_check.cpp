@@ -336,13 +336,13 @@ std::string UnselectedNameProblem(const ParameterStore& P, const std::string& as
            " to store into it whatever it means";
 }
 
-std::string UnselectedNameProblem(const LinkSource& source) {
+std::string UnselectedNameProblem(const LinkSource& source, const std::string& swept) {
     bool named = false;
     for (const std::string& text : source.sets) {
         ConfigRecord r;
         if (RecordFromAssignment(text, r) && r.named != nullptr) named = true;
     }
-    if (!named) return std::string();
+    if (!named && FindParameterName(swept) == nullptr) return std::string();
     std::vector<ConfigRecord> records;
     bool ends_inside = false;
     std::string error;
@@ -358,6 +358,11 @@ std::string UnselectedNameProblem(const LinkSource& source) {
     for (const std::string& text : source.sets) {
         const std::string problem = UnselectedNameProblem(read->P, text);
         if (!problem.empty()) return "--set " + text + ": " + problem;
+    }
+    if (!swept.empty()) {
+        // The value does not choose the model: any value tells.
+        const std::string problem = UnselectedNameProblem(read->P, swept + "=0");
+        if (!problem.empty()) return "--param " + swept + ": " + problem;
     }
     return std::string();
 }

@@ -194,6 +194,10 @@ def command_line_typos():
          'force, for which A[1] is plus_probability (probability of a +1 symbol)'),
         (['sweep', 'diplom.ini', '--ebn0', '1', '--set', 'fixed_message=2'],
          'fixed_message is A[1] as the message source type (ISTINF) V[1] = 7 reads it'),
+        (['sweep', 'diplom.ini', '--param', 'sine_step', '--values', '0,1'],
+         'chansim: --param sine_step: sine_step is A[2] as the message source type (ISTINF) '
+         'V[1] = 1 reads it, but V[1] = 4 (GivenProbabilities) is in force, for which A[2] is '
+         'the probability of message 2'),
     ]
     for args, says in cases:
         r = run(args, {'diplom.ini': SMALL})
