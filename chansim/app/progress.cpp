@@ -156,7 +156,7 @@ std::string ProgressText(const ProgressDisplay& d, const ProgressState& s, int c
                                done, total, errors_done, rate, left_short.c_str()));
         forms.push_back(Format("chansim: %lld/%lld blocks, %lld errors, %s left", done, total,
                                errors_done, left_short.c_str()));
-        forms.push_back(Format("chansim: %lld/%lld, %s left", done, total, left_short.c_str()));
+        forms.push_back(Format("chansim: %lld/%lld blocks, %s left", done, total, left_short.c_str()));
         forms.push_back(Format("chansim: %lld blocks, %s left", done, left_short.c_str()));
         forms.push_back(Format("chansim: %s left", left_short.c_str()));
     } else {

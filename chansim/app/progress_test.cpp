@@ -50,7 +50,8 @@ TEST(Progress, LinesOfARunAndOfASweepPointFitTheWidth) {
     EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 60),
               "chansim: 1000/4000 blocks, 7 errors, 500 blocks/s, 6s left");
     EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 50), "chansim: 1000/4000 blocks, 7 errors, 6s left");
-    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 40), "chansim: 1000/4000, 6s left");
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 40), "chansim: 1000/4000 blocks, 6s left");
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 30), "chansim: 1000 blocks, 6s left");
     EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 22), "chansim: 6s left");
     EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 10), "chansim: ");
     ProgressDisplay big;
