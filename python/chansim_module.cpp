@@ -393,6 +393,7 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
     if (!IsSweepableName(plan.param, error)) throw py::value_error(error);
     ParameterStore base;
     if (const RunStop stop = ReadLink(link.source(), base)) RaiseStop(stop, link.source().path);
+    plan.configured_M = base.M;
     ParameterStore checked = base;
     if (!CheckSweepCode(checked, error)) throw py::value_error(link.source().path + ": " + error);
     std::string meaning_error;

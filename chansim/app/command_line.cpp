@@ -9,6 +9,7 @@
 
 #include "app/check_command.h"
 #include "engine/config.h"
+#include "engine/link.h"
 #include "app/merge_command.h"
 #include "app/plot_command.h"
 #include "app/record_names.h"
@@ -37,7 +38,8 @@ const char kExamples[] =
     "--blocks range stopped by SIGTERM (its counts so far kept for a rerun).\n";
 
 const char kSweepAlso[] =
-    "Options of chansim itself, also after \"sweep\", for every point:\n"
+    "Options of chansim itself, also after \"sweep\", for every point (--quiet,\n"
+    "--blocks and --counts do not apply to a sweep and are refused):\n"
     "  --threads N                 worker threads (default: every core the process may use)\n"
     "  --set NAME=VALUE            a record applied after the file (repeatable); an unknown\n"
     "                              name is refused\n"
@@ -144,7 +146,9 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     if (argc <= 1) return -1;  // the plain run: nothing to parse
     options.any_argument = true;
     options.command_line = CommandLineText(argc, argv);
-    CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link"};
+    // Named, not taken from argv[0], so that every Usage line says
+    // "chansim SUBCOMMAND" wherever the program was started from.
+    CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link", "chansim"};
     app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
     app.add_option("CONFIG", options.config_path,
                    "configuration file (default: diplom.ini in the working directory)");
@@ -218,6 +222,27 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
                 return 2;
             }
     }
+    // A sweep writes a table of whole points; options of the single run
+    // that it would not use are refused rather than taken silently.
+    if (options.command == "sweep") {
+        struct Unused {
+            const char* name;
+            const char* why;
+        };
+        const Unused unused[] = {
+            {"CONFIG", "the configuration file goes after \"sweep\""},
+            {"--quiet", "a sweep writes a table, not the report"},
+            {"--blocks", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
+            {"--counts", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
+        };
+        for (const Unused& u : unused)
+            if (app.count(u.name) > 0) {
+                std::fprintf(stderr, "chansim: sweep: %s does not apply: %s\n",
+                             u.name[0] == '-' ? u.name : "a configuration file before \"sweep\"",
+                             u.why);
+                return 2;
+            }
+    }
     // A --set name the reader would ignore is a typo; check lists it instead.
     if (options.command != "check")
         for (const std::string& text : options.sets) {
@@ -226,6 +251,20 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
             std::fprintf(stderr, "chansim: --set: %s\n", problem.c_str());
             return 2;
         }
+    // A record given by the name of a model that the selectors in force do
+    // not run would silently change what the running model reads in that
+    // entry: refused, once the file and every --set record are read.
+    if (options.command.empty() || options.command == "sweep") {
+        LinkSource source;
+        source.path = options.command == "sweep" ? options.sweep.config : options.config_path;
+        source.sets = options.sets;
+        const std::string problem = UnselectedNameProblem(
+            source, options.command == "sweep" ? options.sweep.param : std::string());
+        if (!problem.empty()) {
+            std::fprintf(stderr, "chansim: %s\n", problem.c_str());
+            return 2;
+        }
+    }
     // The seed is one more record, after the --set records.
     if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));
     return -1;

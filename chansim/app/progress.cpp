@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -99,37 +101,108 @@ long double SecondsLeft(const ProgressDisplay& d, const ProgressState& s) {
     return left;
 }
 
+namespace {
+
+// A duration in few characters: "42s", "12m5s", "3h20m".
+std::string ShortDuration(long double seconds) {
+    const int64_t s = static_cast<int64_t>(seconds + 0.5L);
+    char text[48];
+    if (s < 60)
+        std::snprintf(text, sizeof text, "%llds", static_cast<long long>(s));
+    else if (s < 3600)
+        std::snprintf(text, sizeof text, "%lldm%llds", static_cast<long long>(s / 60),
+                      static_cast<long long>(s % 60));
+    else
+        std::snprintf(text, sizeof text, "%lldh%lldm", static_cast<long long>(s / 3600),
+                      static_cast<long long>(s / 60 % 60));
+    return text;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace
+
 std::string ProgressText(const ProgressDisplay& d, const ProgressState& s, int columns) {
     const long double rate = s.elapsed > 0.0L ? static_cast<long double>(s.done) / s.elapsed : 0.0L;
     const long double left = SecondsLeft(d, s);
+    // The time left in words and in short, "about" when it comes from the
+    // sampling rate before any block was reported.
     const std::string left_text =
         left < 0.0L ? std::string("?") : (s.done > 0 ? "" : "about ") + Duration(left);
-    char text[512];
+    std::string left_short = "?";
+    if (left >= 0.0L) {
+        left_short = s.done > 0 ? "" : "~";  // appended: g++ 12 warns falsely of "literal" + temporary
+        left_short += ShortDuration(left);
+    }
+    const long long done = static_cast<long long>(s.done);
+    const long long errors_done = static_cast<long long>(s.errors);
+    // The forms of the line from the fullest to the shortest: shorter words
+    // first, then the parts that matter least dropped one by one, so that
+    // the times left are the last to go. The first form that fits is drawn.
+    std::vector<std::string> forms;
     if (d.point <= 0) {
-        std::snprintf(text, sizeof text,
-                      "chansim: %lld of %lld blocks, %.0Lf blocks/s, %s left, %lld word errors",
-                      static_cast<long long>(s.done), static_cast<long long>(d.total_blocks), rate,
-                      left_text.c_str(), static_cast<long long>(s.errors));
+        const long long total = static_cast<long long>(d.total_blocks);
+        forms.push_back(Format("chansim: %lld of %lld blocks, %.0Lf blocks/s, %s left, %lld word errors",
+                               done, total, rate, left_text.c_str(), errors_done));
+        forms.push_back(Format("chansim: %lld/%lld blocks, %lld errors, %.0Lf blocks/s, %s left",
+                               done, total, errors_done, rate, left_short.c_str()));
+        forms.push_back(Format("chansim: %lld/%lld blocks, %lld errors, %s left", done, total,
+                               errors_done, left_short.c_str()));
+        forms.push_back(Format("chansim: %lld/%lld blocks, %s left", done, total, left_short.c_str()));
+        forms.push_back(Format("chansim: %lld blocks, %s left", done, left_short.c_str()));
+        forms.push_back(Format("chansim: %s left", left_short.c_str()));
     } else {
         std::string errors = std::to_string(s.errors);
-        if (d.error_target > 0) errors += " of " + std::to_string(d.error_target);
+        std::string errors_short = errors;
+        if (d.error_target > 0) {
+            errors += " of ";
+            errors += std::to_string(d.error_target);
+            errors_short += '/';
+            errors_short += std::to_string(d.error_target);
+        }
         // The sweep: this point's time, then the later points, each taken
         // to last as long as this one.
-        std::string sweep_left = "?";
+        std::string sweep_left = "?", sweep_short = "?";
         if (left >= 0.0L) {
             const long double point_total = s.elapsed + left;
-            sweep_left = Duration(left + point_total * (d.points - d.point));
+            const long double sweep = left + point_total * (d.points - d.point);
+            sweep_left = Duration(sweep);
+            sweep_short = ShortDuration(sweep);
         }
-        std::snprintf(text, sizeof text,
-                      "chansim: point %d of %d, %s: %lld blocks, %s word errors, %.0Lf blocks/s, "
-                      "point %s left, sweep %s left",
-                      d.point, d.points, d.point_label.c_str(), static_cast<long long>(s.done),
-                      errors.c_str(), rate, left_text.c_str(), sweep_left.c_str());
+        const char* label = d.point_label.c_str();
+        forms.push_back(Format("chansim: point %d of %d, %s: %lld blocks, %s word errors, %.0Lf "
+                               "blocks/s, point %s left, sweep %s left",
+                               d.point, d.points, label, done, errors.c_str(), rate,
+                               left_text.c_str(), sweep_left.c_str()));
+        forms.push_back(Format("chansim: point %d/%d, %s: %lld blocks, %s errors, %.0Lf blocks/s, "
+                               "left: point %s, sweep %s",
+                               d.point, d.points, label, done, errors_short.c_str(), rate,
+                               left_short.c_str(), sweep_short.c_str()));
+        forms.push_back(Format("chansim: point %d/%d, %s: %s errors, left: point %s, sweep %s",
+                               d.point, d.points, label, errors_short.c_str(), left_short.c_str(),
+                               sweep_short.c_str()));
+        forms.push_back(Format("chansim: point %d/%d, %s, left %s, sweep %s", d.point, d.points,
+                               label, left_short.c_str(), sweep_short.c_str()));
+        forms.push_back(Format("chansim: point %d/%d, %s left, sweep %s", d.point, d.points,
+                               left_short.c_str(), sweep_short.c_str()));
+        forms.push_back(Format("chansim: point %d/%d, left %s/%s", d.point, d.points,
+                               left_short.c_str(), sweep_short.c_str()));
     }
-    std::string line = text;
-    if (columns <= 0) return line;  // a width not known: nothing to cut to
+    if (columns <= 0) return forms.front();  // a width not known: the whole text
     const size_t room = static_cast<size_t>(columns - 1);
-    if (line.size() > room) line.resize(room);
+    for (const std::string& form : forms)
+        if (form.size() <= room) return form;
+    // Narrower than the shortest form: cut, never wrapped.
+    std::string line = forms.back();
+    line.resize(room);
     return line;
 }
 

@@ -5,8 +5,10 @@
 // the first second, so short runs and pipes never see it. In a sweep the
 // line says which point of how many runs, its value, the time left of the
 // point (from the error rate so far when an error rule ends it) and of the
-// whole sweep. The line is cut to the terminal's width, so that it never
-// wraps, and drawn again at once when the terminal is resized.
+// whole sweep. The line is abbreviated to the terminal's width (shorter
+// words, then the parts that matter least dropped, the times left last),
+// so that it never wraps, and drawn again at once when the terminal is
+// resized.
 #pragma once
 
 #include <atomic>
@@ -43,9 +45,10 @@ struct ProgressState {
     long double elapsed = 0.0L;  // seconds since the start (of the point)
 };
 
-// The text of the line (no carriage return, no erase), cut to columns - 1
-// characters so that the cursor never reaches the last column (columns
-// 0: a width not known, the whole text).
+// The text of the line (no carriage return, no erase) in the fullest form
+// that fits columns - 1 characters, so that the cursor never reaches the
+// last column; the shortest form cut when none fits (columns 0: a width
+// not known, the fullest form).
 std::string ProgressText(const ProgressDisplay& display, const ProgressState& state,
                          int columns);
 

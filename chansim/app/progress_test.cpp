@@ -40,12 +40,26 @@ TEST(Progress, TimeLeftFollowsTheErrorRule) {
     EXPECT_DOUBLE_EQ(static_cast<double>(SecondsLeft(b, {500, 1, 1.0L})), 3.0);
 }
 
-TEST(Progress, LinesOfARunAndOfASweepPointCutToTheWidth) {
+TEST(Progress, LinesOfARunAndOfASweepPointFitTheWidth) {
     ProgressDisplay run;
     run.total_blocks = 4000;
     EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 200),
               "chansim: 1000 of 4000 blocks, 500 blocks/s, 6 s left, 7 word errors");
-    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 22), "chansim: 1000 of 4000");
+    // Narrower: shorter words, then the rate, the errors and the blocks go;
+    // the time left stays.
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 60),
+              "chansim: 1000/4000 blocks, 7 errors, 500 blocks/s, 6s left");
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 50), "chansim: 1000/4000 blocks, 7 errors, 6s left");
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 40), "chansim: 1000/4000 blocks, 6s left");
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 30), "chansim: 1000 blocks, 6s left");
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 22), "chansim: 6s left");
+    EXPECT_EQ(ProgressText(run, {1000, 7, 2.0L}, 10), "chansim: ");
+    ProgressDisplay big;
+    big.total_blocks = 2000000000;
+    EXPECT_EQ(ProgressText(big, {123456789, 4321, 3725.0L}, 80),
+              "chansim: 123456789/2000000000 blocks, 4321 errors, 33143 blocks/s, 15h43m left");
+    EXPECT_EQ(ProgressText(big, {123456789, 4321, 3725.0L}, 40),
+              "chansim: 123456789 blocks, 15h43m left");
     ProgressDisplay point;
     point.total_blocks = 2147483647;
     point.point = 2;
@@ -56,10 +70,18 @@ TEST(Progress, LinesOfARunAndOfASweepPointCutToTheWidth) {
     EXPECT_EQ(ProgressText(point, {5000, 50, 10.0L}, 300),
               "chansim: point 2 of 5, Eb/N0 4 dB: 5000 blocks, 50 of 100 word errors, 500 "
               "blocks/s, point 10 s left, sweep 1 min 10 s left");
-    for (int columns : {1, 2, 30, 80}) {
+    // At 80 and 40 columns both times left survive.
+    EXPECT_EQ(ProgressText(point, {5000, 50, 10.0L}, 80),
+              "chansim: point 2/5, Eb/N0 4 dB: 50/100 errors, left: point 10s, sweep 1m10s");
+    EXPECT_EQ(ProgressText(point, {5000, 50, 10.0L}, 50), "chansim: point 2/5, 10s left, sweep 1m10s");
+    EXPECT_EQ(ProgressText(point, {5000, 50, 10.0L}, 40), "chansim: point 2/5, left 10s/1m10s");
+    for (int columns : {1, 2, 20, 30, 40, 80, 120}) {
         const std::string line = ProgressText(point, {5000, 50, 10.0L}, columns);
-        EXPECT_EQ(line.size(), static_cast<size_t>(columns - 1)) << columns;
+        EXPECT_LE(line.size(), static_cast<size_t>(columns - 1)) << columns;
+        if (columns >= 40) EXPECT_NE(line.find("10s"), std::string::npos) << line;
+        if (columns >= 40) EXPECT_NE(line.find("1m10s"), std::string::npos) << line;
     }
+    EXPECT_EQ(ProgressText(point, {5000, 50, 10.0L}, 20).size(), 19u);
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ struct SweepPlan {
     SweepRules rules;
     std::string command_line;              // what was run, for the records
     std::vector<std::string> set_records;  // the --set records of every point
+    // M as the configuration and the --set records give it (a sweep of M:
+    // each point's value); the rows report it, and the blocks a point may
+    // run in `block_limit` when a rule or --max-blocks sets them (a job
+    // folder keeps it in its configuration). -1: not known, the points'
+    // own M is reported.
+    int64_t configured_M = -1;
 };
 
 struct SweepPoint {

@@ -456,6 +456,7 @@ int RunSweepCommand(const RunOptions& options) {
     source.sets = options.sets;  // --set and --seed apply to every point
     source.gaussian = normal ? GaussianForm::kNormal : GaussianForm::kSum12;
     ExitOnStop(ReadLink(source, base));
+    plan.configured_M = base.M;
     ParameterStore checked = base;
     if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);
     std::string meaning_error;

@@ -23,7 +23,17 @@ const char* const kFading =
 
 std::string Ends(const RateInterval& ci) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2Le %.2Le", ci.low, ci.high);
+    // The table's two-digit ends with the shortest exponent: "1.2e-5".
+    auto end = [](long double x) {
+        char t[32];
+        std::snprintf(t, sizeof t, "%.1Le", x);
+        std::string s = t;
+        const size_t e = s.find('e');
+        std::string exponent = s.substr(e + 2);
+        while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+        return s.substr(0, e + 1) + (s[e + 1] == '-' ? "-" : "") + exponent;
+    };
+    std::snprintf(text, sizeof text, "%s %s", end(ci.low).c_str(), end(ci.high).c_str());
     return text;
 }
 
@@ -48,7 +58,7 @@ TEST(SweepIntervals, TheTextTableGivesThePointsMethod) {
     const std::string wilson = Ends(WilsonInterval95(point.counts.word_errors, point.counts.blocks));
     ASSERT_NE(batch, wilson);
     plan.batch_means = true;
-    EXPECT_NE(SweepTextHeader(plan).find("WER 95 % batch means"), std::string::npos);
+    EXPECT_NE(SweepTextHeader(plan).find("WER 95% batch"), std::string::npos);
     EXPECT_NE(SweepTextRow(plan, point).find(batch), std::string::npos) << SweepTextRow(plan, point);
     const auto row = SweepRow(plan, point);
     EXPECT_EQ(row["interval"], "batch-means95");
@@ -56,7 +66,7 @@ TEST(SweepIntervals, TheTextTableGivesThePointsMethod) {
     point.store.V[6] = 1;
     plan.batch_means = false;
     EXPECT_EQ(PointIntervalMethod(point), IntervalMethod::kWilson);
-    EXPECT_NE(SweepTextHeader(plan).find("WER 95 % interval"), std::string::npos);
+    EXPECT_NE(SweepTextHeader(plan).find("WER 95% CI"), std::string::npos);
     EXPECT_NE(SweepTextRow(plan, point).find(wilson), std::string::npos);
     EXPECT_EQ(SweepRow(plan, point)["interval"], "wilson95");
 }

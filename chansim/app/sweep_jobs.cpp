@@ -354,6 +354,7 @@ bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
         !IntegerIn(c, "M", INT32_MIN, INT32_MAX, n, error) ||
         !IntegerIn(c, "seed", INT32_MIN, INT32_MAX, n, error))
         return bad("configuration");
+    plan.configured_M = c["M"].get<int64_t>();  // checked above: the rows report it
     for (int v : {1, 2, 3, 4, 6, 7, 8, 9, 10}) {
         const std::string name = "V[" + std::to_string(v) + "]";
         if (!IntegerIn(c, name.c_str(), INT32_MIN, INT32_MAX, n, error)) return bad("configuration");

@@ -3,6 +3,7 @@
 // behind. The CSV header and cells come from the same ordered objects.
 #include "app/sweep_table.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/config.h"
@@ -73,6 +74,17 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
     else
         row["error_target_reached"] = reached == 1;
     row["param"] = plan.param;
+    // The point ran with its M raised to the block limit of the rules (no
+    // limit with an error rule) or to --max-blocks: the row reports M as
+    // configured, and the limit in a field of its own at the end.
+    const bool limited = plan.rules.stop_errors > 0 || plan.rules.stop_bit_errors > 0 ||
+                         plan.rules.max_blocks > 0;
+    if (plan.configured_M >= 0 && limited) {
+        if (plan.param == "M" && integer && FitsInt32(Store6(value)))
+            row["M"] = RoundToInt32(Store6(value));
+        else if (plan.param != "M")
+            row["M"] = plan.configured_M;
+    }
     if (plan.meaning_known && plan.meaning.antipodal_uncoded &&
         (plan.ebn0 || plan.param == "A[151]")) {
         // The textbook curve at this point's Eb/N0.
@@ -84,6 +96,7 @@ Json SweepRow(const SweepPlan& plan, const SweepPoint& p) {
         else
             row["antipodal_theory_rate"] = nullptr;
     }
+    if (limited) row["block_limit"] = p.store.M;
     return row;
 }
 
@@ -115,13 +128,64 @@ std::string Cell(const char* format, long double x) {
     return text;
 }
 
+// A number in two significant digits and the shortest exponent,
+// "1.2e-5", "3.0e0"; 0 as "0".
+std::string Short(long double x) {
+    if (x == 0.0L) return "0";
+    const std::string full = Cell("%.1Le", x);  // "1.2e-05"
+    const size_t e = full.find('e');
+    if (e == std::string::npos) return full;  // inf, nan
+    std::string exponent = full.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, 1);
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    return full.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
+
 std::string Rate(int64_t events, int64_t trials) {
     if (trials <= 0) return "-";
-    return Cell("%.3Le", static_cast<long double>(events) / static_cast<long double>(trials));
+    return Short(static_cast<long double>(events) / static_cast<long double>(trials));
+}
+
+// A count in full while it fits its column, else in three digits
+// ("1.23e9"), so that the row keeps its width.
+std::string Count(int64_t n, size_t width) {
+    std::string text = std::to_string(n);
+    if (text.size() < width) return text;
+    const std::string full = Cell("%.2Le", static_cast<long double>(n));  // "1.23e+09"
+    const size_t e = full.find('e');
+    std::string exponent = full.substr(e + 2);
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    return full.substr(0, e + 1) + exponent;
 }
 
 std::string Padded(const std::string& text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The columns of the table to read: the width of each (its leading blank
+// included), so that a row stays within 79 characters and an 80-column
+// terminal never wraps it.
+constexpr size_t kValueWidth = 6, kBlocksWidth = 9, kBitErrorsWidth = 8, kErrorsWidth = 9,
+                 kRateWidth = 7, kIntervalWidth = 14, kStoppedWidth = 8, kThroughputWidth = 5,
+                 kSecondsWidth = 6;
+
+// What stopped a point, in the table's few letters; a star when it stopped
+// short of its error target.
+std::string StoppedText(const SweepPlan& plan, const SweepPoint& p) {
+    std::string stopped;
+    if (!p.complete)
+        stopped = "partial";
+    else if (p.stopped_by == StopReason::kBitErrors)
+        stopped = "biterr";
+    else
+        stopped = StopReasonName(p.stopped_by);
+    if (ErrorTargetReached(plan, p) == 0) stopped += "*";
+    return stopped;
+}
+
+std::string Seconds(long double seconds) {
+    return seconds < 1000.0L ? Cell("%.1Lf", seconds) : Cell("%.0Lf", seconds);
 }
 
 }  // namespace
@@ -136,12 +200,16 @@ std::string PointLabel(const SweepPlan& plan, const SweepPoint& point) {
 }
 
 std::string SweepTextHeader(const SweepPlan& plan) {
-    const std::string first = plan.ebn0 ? "Eb/N0 dB" : plan.param;
-    const char* words = plan.symbol_source ? "sym errors" : "word errors";
+    const std::string first = plan.ebn0 ? "Eb/N0" : plan.param;
+    const char* words = plan.symbol_source ? "sym err" : "word err";
     const char* wer = plan.symbol_source ? "SER" : "WER";
-    return Padded(first, 12) + Padded("blocks", 12) + Padded("bit errors", 12) + Padded(words, 12) +
-           Padded("BER", 11) + Padded(wer, 11) + Padded(std::string(wer) + (plan.batch_means ? " 95 % batch means" : " 95 % interval"), 24) +
-           Padded("stopped by", 16) + Padded("Mb/s", 9) + Padded("seconds", 9) + "\n";
+    const size_t value_width = std::max(kValueWidth, first.size() + 1);
+    return Padded(first, value_width) + Padded("blocks", kBlocksWidth) +
+           Padded("bit err", kBitErrorsWidth) + Padded(words, kErrorsWidth) +
+           Padded("BER", kRateWidth) + Padded(wer, kRateWidth) +
+           Padded(std::string(wer) + (plan.batch_means ? " 95% batch" : " 95% CI"), kIntervalWidth) +
+           Padded("stopped", kStoppedWidth) + Padded("Mb/s", kThroughputWidth) +
+           Padded("s", kSecondsWidth) + "\n";
 }
 
 std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& p) {
@@ -154,17 +222,19 @@ std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& p) {
         const RateInterval ci =
             RateInterval95(PointIntervalMethod(p), c,
                            plan.symbol_source ? CountedRate::kSymbolErrors : CountedRate::kWordErrors);
-        interval = Cell("%.2Le", ci.low) + " " + Cell("%.2Le", ci.high);
+        interval = Short(ci.low) + " " + Short(ci.high);
     }
-    std::string stopped = p.complete ? StopReasonName(p.stopped_by) : "incomplete";
-    if (ErrorTargetReached(plan, p) == 0) stopped += " (short)";
     const std::string throughput =
         c.bits > 0 && p.seconds > 0.0L
-            ? Cell("%.2Lf", static_cast<long double>(c.bits) / p.seconds / 1e6L)
+            ? Cell("%.1Lf", static_cast<long double>(c.bits) / p.seconds / 1e6L)
             : std::string("-");
-    return Padded(first, 12) + Padded(std::to_string(c.blocks), 12) +
-           Padded(c.bits > 0 ? std::to_string(c.bit_errors) : std::string("-"), 12) +
-           Padded(std::to_string(events), 12) + Padded(c.bits > 0 ? Rate(c.bit_errors, c.bits) : "-", 11) +
-           Padded(Rate(events, trials), 11) + Padded(interval, 24) + Padded(stopped, 16) +
-           Padded(throughput, 9) + Padded(Cell("%.2Lf", p.seconds), 9) + "\n";
+    const std::string header_first = plan.ebn0 ? "Eb/N0" : plan.param;
+    const size_t value_width = std::max(kValueWidth, header_first.size() + 1);
+    return Padded(first, value_width) + Padded(Count(c.blocks, kBlocksWidth), kBlocksWidth) +
+           Padded(c.bits > 0 ? Count(c.bit_errors, kBitErrorsWidth) : std::string("-"), kBitErrorsWidth) +
+           Padded(Count(events, kErrorsWidth), kErrorsWidth) +
+           Padded(c.bits > 0 ? Rate(c.bit_errors, c.bits) : "-", kRateWidth) +
+           Padded(Rate(events, trials), kRateWidth) + Padded(interval, kIntervalWidth) +
+           Padded(StoppedText(plan, p), kStoppedWidth) + Padded(throughput, kThroughputWidth) +
+           Padded(Seconds(p.seconds), kSecondsWidth) + "\n";
 }

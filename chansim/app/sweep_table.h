@@ -29,6 +29,11 @@ std::string SweepCsvText(const SweepPlan& plan, const std::vector<SweepPoint>& p
 // word errors (symbol errors for a symbol source), their rates, the 95 %
 // interval of the word error rate, what stopped the point, the information
 // throughput in Mb/s and the seconds. "-" where a number has no meaning.
+// A row stays within 79 characters, so that an 80-column terminal never
+// wraps it: rates and interval ends in two digits ("1.2e-5"), counts that
+// outgrow their column in three ("1.23e9"), the stop word short
+// ("biterr" for bit errors, "partial" for an interrupted point, a star
+// when short of the error target). The CSV and JSON keep every digit.
 std::string SweepTextHeader(const SweepPlan& plan);
 std::string SweepTextRow(const SweepPlan& plan, const SweepPoint& point);
 

@@ -31,3 +31,8 @@ bool ModelFamily::CarriesState(int value) const {
     const SelectorValue* row = Find(value);
     return row && row->across_blocks == AcrossBlocks::kCarriesState;
 }
+
+bool ModelFamily::SymbolSource(int value) const {
+    const SelectorValue* row = Find(value);
+    return row && row->symbol_source;
+}

@@ -67,6 +67,10 @@ struct SelectorValue {
     // rebuilt, nothing written while the blocks run).
     bool splits;
     AcrossBlocks across_blocks = AcrossBlocks::kIndependent;
+    // A message source that sends independent channel symbols rather than
+    // coded messages: its errors are counted per symbol (the error rules
+    // of a sweep or a run count symbol errors, not word errors).
+    bool symbol_source = false;
 };
 
 // A cause of a run-time stop that the configuration makes certain once a
@@ -101,4 +105,6 @@ struct ModelFamily {
     bool Splits(int value) const;
     // Whether a value is in the table and carries state across blocks.
     bool CarriesState(int value) const;
+    // Whether a value is in the table and is a symbol source.
+    bool SymbolSource(int value) const;
 };

@@ -26,5 +26,8 @@ inline constexpr int kErasureBottom = 193;
 }  // namespace entry
 
 const ModelFamily& SourceFamily();
+// What an A[] entry is for a source type that reads it under no name (the
+// message probabilities A[1]..A[JU] of type 4), or empty.
+std::string SourceEntryMeaning(int value, int index);
 const ModelFamily& CodeFamily();
 const ModelFamily& DecoderFamily();

@@ -79,10 +79,10 @@ constexpr SelectorValue kValues[] = {
      "the last message, kept when no cumulative probability reaches the draw",
      "a cumulative probability too large to store: status 205", {}, true},
     {5, ModelKind::kModel, "IndependentSymbols", "", "one uniform number per symbol", "none",
-     "none", kOneReads, true},
+     "none", kOneReads, true, AcrossBlocks::kIndependent, /*symbol_source=*/true},
     {6, ModelKind::kModel, "MarkovSymbols", "", "one uniform number per symbol",
      "the previous symbol", "none", kChainReads, false,
-     AcrossBlocks::kCarriesState},
+     AcrossBlocks::kCarriesState, /*symbol_source=*/true},
     {7, ModelKind::kModel, "MessageSource", "", "none", "none",
      "A[1] beyond 32 bits: status 207", kOneReads, true},
     SOURCE_PLACEHOLDER(8, "R08BN"),
@@ -101,3 +101,10 @@ constexpr ModelFamily kFamily{
 }  // namespace
 
 const ModelFamily& SourceFamily() { return kFamily; }
+
+std::string SourceEntryMeaning(int value, int index) {
+    // Type 4 reads A[1]..A[JU]; JU is at most 130 there.
+    if (value == 4 && index >= 1 && index <= 130)
+        return "the probability of message " + std::to_string(index);
+    return std::string();
+}

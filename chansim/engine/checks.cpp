@@ -79,6 +79,12 @@ void WriteResultLine(const char* label, long double value) {
 
 }  // namespace
 
+// The code types whose dimension check takes log2(JU) (PowerOfTwo below),
+// which JU <= 0 makes a division by zero or an invalid operation.
+namespace {
+bool ChecksLogarithmOfJU(int32_t code) { return code == 1 || code == 2 || code == 6; }
+}  // namespace
+
 bool CodeDimensionsAccepted(const ParameterStore& P) {
     const int32_t NS = P.NS;
     const int32_t JU = P.JU;
@@ -122,9 +128,10 @@ void AdjustCodeDimensions(ParameterStore& P) {
 int CodeCheckStop(const ParameterStore& P, std::string& text) {
     const int32_t NS = P.NS, JU = P.JU;
     if (JU > 0 || NS > 20 || static_cast<int64_t>(NS) * JU > 1024) return 0;
-    if (P.V[2] != 1 && P.V[2] != 2 && P.V[2] != 6) return 0;
+    const int32_t code = P.V[selector::kCode];
+    if (!ChecksLogarithmOfJU(code)) return 0;
     text = "in the code-dimension checks: the logarithm of JU = " + std::to_string(JU) +
-           " (code type V[2] = " + std::to_string(P.V[2]) + ")";
+           " (code type V[2] = " + std::to_string(code) + ")";
     return JU == 0 ? 200 : 207;
 }
 

@@ -130,6 +130,21 @@ struct LinkCheck {
 // console and never stops (the console switches of the source are not read).
 LinkCheck CheckLink(const LinkSource& source);
 
+// Why a "NAME=VALUE" record given by an entry's name must be refused with
+// the store as the file and every record left it: the selector in force
+// runs a model other than the one that reads the entry under that name, so
+// the value would change what that model reads there. Names the entry, the
+// model that reads it, the selector value in force and what the entry is
+// for the model that runs; empty when the record is fine (the array form
+// A[n], a name of a selected model, a selector, an interference entry).
+std::string UnselectedNameProblem(const ParameterStore& P, const std::string& assignment);
+// The first such problem of source.sets read after source.path, as
+// "--set RECORD: why", then of the name a sweep varies (`swept`, as
+// "--param NAME: why"); empty when there is none or the file cannot be
+// read (the run then says why). Shows nothing and never stops.
+std::string UnselectedNameProblem(const LinkSource& source,
+                                  const std::string& swept = std::string());
+
 // The blocks asked of a run and how it is watched.
 struct LinkRun {
     static constexpr int64_t kToM = INT64_MIN;

@@ -1,7 +1,9 @@
 // The check of a configuration without running it: the reader's own record
 // rules and the program's own code-dimension tests, and no model run, so it
 // can neither stop nor wait for a key.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "channel/channel_tables.h"
+#include "coding/coding_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"
 #include "engine/interval_method.h"
@@ -294,7 +297,112 @@ void ListDerived(Listing& out, const ParameterStore& P, bool symbol_source) {
     }
 }
 
+// The selector and its values in a name's "read by" text ("V[1] = 2, 3");
+// false for a name read whatever the selectors say (a selector itself, an
+// interference component switched on by its own entry).
+bool ReadingSelector(std::string_view read_by, int& selector, std::vector<int>& values) {
+    int consumed = 0;
+    const std::string text(read_by);
+    if (std::sscanf(text.c_str(), "V[%d] =%n", &selector, &consumed) != 1 || consumed == 0)
+        return false;
+    values.clear();
+    const char* p = text.c_str() + consumed;
+    while (*p != '\0') {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        values.push_back(static_cast<int>(v));
+        p = end;
+        while (*p == ',' || *p == ' ') ++p;
+    }
+    return !values.empty();
+}
+
+bool Lists(const std::vector<int>& values, int value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// What an entry is for the model a selector value runs: its name there, or
+// what the family says of an entry read unnamed, or that the model does not
+// read it.
+std::string EntryForModel(const ModelFamily& family, int value, const ParameterName& entry) {
+    const std::string text = EntryText(entry);
+    for (const ParameterName& other : AllParameterNames()) {
+        int s = 0;
+        std::vector<int> values;
+        if (other.array != entry.array || other.index != entry.index) continue;
+        if (!ReadingSelector(other.read_by, s, values) || s != family.selector || !Lists(values, value))
+            continue;
+        return text + " is " + std::string(other.name) + " (" + std::string(other.meaning) + ")";
+    }
+    if (family.selector == selector::kSource && entry.array == 'A') {
+        const std::string unnamed = SourceEntryMeaning(value, entry.index);
+        if (!unnamed.empty()) return text + " is " + unnamed;
+    }
+    const SelectorValue* row = family.Find(value);
+    if (row != nullptr && entry.array == 'A' &&
+        std::find(row->reads.begin(), row->reads.end(), entry.index) != row->reads.end())
+        return text + " is read under no name";
+    return "nothing reads " + text;
+}
+
 }  // namespace
+
+std::string UnselectedNameProblem(const ParameterStore& P, const std::string& assignment) {
+    ConfigRecord r;
+    if (!RecordFromAssignment(assignment, r)) return std::string();
+    const ParameterName* entry = r.named;
+    int sel = 0;
+    std::vector<int> values;
+    if (entry == nullptr || !ReadingSelector(entry->read_by, sel, values)) return std::string();
+    const int in_force = P.V[sel];
+    if (Lists(values, in_force)) return std::string();
+    const ModelFamily* family = nullptr;
+    for (const ModelFamily* f : AllModelFamilies())
+        if (f->selector == sel) family = f;
+    if (family == nullptr) return std::string();
+    auto model = [&](int value) {
+        const SelectorValue* row = family->Find(value);
+        return row == nullptr ? std::string() : " (" + std::string(row->function) + ")";
+    };
+    const std::string selected = "V[" + std::to_string(sel) + "] = " + std::to_string(in_force);
+    return std::string(entry->name) + " is " + EntryText(*entry) + " as the " +
+           std::string(family->name) + " " + std::string(entry->read_by) + " reads it, but " +
+           selected + model(in_force) + " is in force, for which " +
+           EntryForModel(*family, in_force, *entry) + "; set " + EntryText(*entry) +
+           " to store into it whatever it means";
+}
+
+std::string UnselectedNameProblem(const LinkSource& source, const std::string& swept) {
+    bool named = false;
+    for (const std::string& text : source.sets) {
+        ConfigRecord r;
+        if (RecordFromAssignment(text, r) && r.named != nullptr) named = true;
+    }
+    if (!named && FindParameterName(swept) == nullptr) return std::string();
+    std::vector<ConfigRecord> records;
+    bool ends_inside = false;
+    std::string error;
+    if (!ReadRecordList(source.path.c_str(), records, ends_inside, error)) return std::string();
+    LinkCheck scratch;
+    Listing out{scratch};
+    const auto read = std::make_unique<ReadState>();  // large: not on the stack
+    for (const ConfigRecord& r : records) ListRecord(out, *read, r, source.path);
+    for (const std::string& text : source.sets) {
+        ConfigRecord r;
+        if (RecordFromAssignment(text, r)) ListRecord(out, *read, r, source.path);
+    }
+    for (const std::string& text : source.sets) {
+        const std::string problem = UnselectedNameProblem(read->P, text);
+        if (!problem.empty()) return "--set " + text + ": " + problem;
+    }
+    if (!swept.empty()) {
+        // The value does not choose the model: any value tells.
+        const std::string problem = UnselectedNameProblem(read->P, swept + "=0");
+        if (!problem.empty()) return "--param " + swept + ": " + problem;
+    }
+    return std::string();
+}
 
 LinkCheck CheckLink(const LinkSource& source) {
     LinkCheck check;
@@ -336,6 +444,16 @@ LinkCheck CheckLink(const LinkSource& source) {
         if (m.kind == RecordKind::kIgnored && refused.empty())
             refused = "--set " + PrintableName(r.name, r.name_length) + ": no record has this name";
         if (!ListRecord(out, state, r, path)) reading_ok = false;
+    }
+    // A name of a model the selectors in force do not run would store into
+    // the entry another model reads with another meaning.
+    for (const std::string& text : source.sets) {
+        const std::string problem = UnselectedNameProblem(P, text);
+        if (problem.empty()) continue;
+        const std::string line = "--set " + text + ": " + problem;
+        out.Line(line);
+        check.problems.push_back(line);
+        if (refused.empty()) refused = line;
     }
     if (!refused.empty()) {
         check.would_start = false;

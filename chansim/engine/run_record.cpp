@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "channel/channel_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"
 #include "engine/intervals.h"
@@ -107,7 +108,7 @@ void RecordConfiguration(RunRecord& r, const ParameterStore& P, const std::strin
     r.seed = P.IX;
     for (int i = 1; i <= 20; ++i) r.V[i] = P.V[i];
     r.carries_state = IntervalMethodOf(P) == IntervalMethod::kBatchMeans;
-    r.sigma = P.A[151];
+    r.sigma = P.A[entry::kNoiseDeviation];
     EbN0Meaning meaning;
     std::string error;
     r.ebn0_known = r.sigma > 0.0L && DescribeEbN0(P, meaning, error);

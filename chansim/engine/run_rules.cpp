@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "coding/coding_tables.h"
+
 int64_t RuleChunk(int64_t done, int64_t limit) {
     int64_t chunk = done / 4;
     if (chunk < kRuleChunk) chunk = kRuleChunk;
@@ -27,7 +29,9 @@ bool RuleEndsRun(const RunRules& rules, bool cancelled, const RunCounts& run, in
     return true;
 }
 
-bool CountsSymbolErrors(const ParameterStore& P) { return P.V[1] == 5 || P.V[1] == 6; }
+bool CountsSymbolErrors(const ParameterStore& P) {
+    return SourceFamily().SymbolSource(P.V[selector::kSource]);
+}
 
 RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
                             const RunRules& rules, const RunControl& control, RunCounts& counts,

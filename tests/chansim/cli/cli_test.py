@@ -139,6 +139,23 @@ def bad_arguments():
         ['merge', 'a.json', 'sweep', 'diplom.ini', '--ebn0', '1'],
         ['merge', 'a.json', '--set', 'Mp', 'sweep', 'diplom.ini', '--ebn0', '1'],
     ]
+    # Options of the single run that a sweep would not use: refused with the
+    # reason, nothing run and no counts file written.
+    sweep = ['sweep', 'diplom.ini', '--ebn0', '1']
+    reasons = [
+        (sweep + ['--blocks', '1:10', '--counts', 'x.json'], 'chansim: sweep: --blocks does '
+         'not apply: a sweep runs whole points; --jobs DIR --shards K cuts them into ranges'),
+        (sweep + ['--quiet'], 'chansim: sweep: --quiet does not apply: a sweep writes a table, '
+         'not the report'),
+        (['-q'] + sweep, 'chansim: sweep: --quiet does not apply: a sweep writes a table, not '
+         'the report'),
+        (['other.ini'] + sweep, 'chansim: sweep: a configuration file before "sweep" does not '
+         'apply: the configuration file goes after "sweep"'),
+    ]
+    for args, line in reasons:
+        r = run(args, {'diplom.ini': SMALL, 'other.ini': SMALL})
+        check(r.status == 2 and r.out == b'' and r.err_lines() == [line],
+              '%s: %d %r' % (args, r.status, r.err))
     for args in cases:
         r = run(args, {'diplom.ini': SMALL})
         check(r.status == 2, '%s: status %d, expected 2' % (args, r.status))
@@ -159,6 +176,48 @@ def command_line_typos():
         r = run(['--set', record], {'diplom.ini': SMALL})
         check(r.status == 2 and len(r.err_lines()) == 1 and says in r.err,
               '--set %s: %d %r' % (record, r.status, r.err))
+    # A name of a model the selectors do not run would store into an entry
+    # the running model reads with another meaning (SMALL's source is type
+    # 4, whose A[1] is a message probability): refused once the file and
+    # every --set record are read, so the order of the records is free.
+    unselected = run(['--set', 'sine_phase=0.5'], {'diplom.ini': SMALL})
+    check(unselected.status == 2 and unselected.out == b'' and unselected.err_lines() == [
+        'chansim: --set sine_phase=0.5: sine_phase is A[1] as the message source type (ISTINF) '
+        'V[1] = 1 reads it, but V[1] = 4 (GivenProbabilities) is in force, for which A[1] is '
+        'the probability of message 1; set A[1] to store into it whatever it means'],
+        '--set sine_phase with source type 4: %d %r' % (unselected.status, unselected.err))
+    cases = [
+        (['--set', 'limiter_level=1'], 'limiter_level is A[171] as the radio channel type '
+         'V[7] = 4 reads it, but V[7] = 1 (CoherentWindowChannel) is in force, for which A[171] '
+         'is window_width ('),
+        (['--set', 'V[1]=5', '--set', 'sine_phase=0.5'], 'V[1] = 5 (IndependentSymbols) is in '
+         'force, for which A[1] is plus_probability (probability of a +1 symbol)'),
+        (['sweep', 'diplom.ini', '--ebn0', '1', '--set', 'fixed_message=2'],
+         'fixed_message is A[1] as the message source type (ISTINF) V[1] = 7 reads it'),
+        (['sweep', 'diplom.ini', '--param', 'sine_step', '--values', '0,1'],
+         'chansim: --param sine_step: sine_step is A[2] as the message source type (ISTINF) '
+         'V[1] = 1 reads it, but V[1] = 4 (GivenProbabilities) is in force, for which A[2] is '
+         'the probability of message 2'),
+    ]
+    for args, says in cases:
+        r = run(args, {'diplom.ini': SMALL})
+        check(r.status == 2 and r.out == b'' and len(r.err_lines()) == 1 and says in r.err,
+              '%s: %d %r' % (args, r.status, r.err))
+    ref = run(['--quiet', '--set', 'V[1]=5', '--set', 'A[1]=0.5'], {'diplom.ini': SMALL})
+    for args in (['--set', 'V[1]=5', '--set', 'plus_probability=0.5'],
+                 ['--set', 'plus_probability=0.5', '--set', 'V[1]=5']):
+        r = run(['--quiet'] + args, {'diplom.ini': SMALL})
+        check(r.status == 0 and r.out == ref.out, '%s runs as A[1]: %d %r' % (args, r.status, r.err))
+    # The array form stores whatever the entry means; a selector's name and
+    # an interference entry's name are read whatever runs.
+    for args in (['--set', 'A[1]=0.5'], ['--set', 'source_type=4'],
+                 ['--set', 'noise_deviation=0.5']):
+        r = run(['--quiet'] + args, {'diplom.ini': SMALL})
+        check(r.status == 0, '%s is taken: %d %r' % (args, r.status, r.err))
+    listing = run(['check', '--set', 'sine_phase=0.5'], {'diplom.ini': SMALL})
+    check(listing.status == 1 and b'the run would end with status 2: --set sine_phase=0.5: '
+          b'sine_phase is A[1]' in listing.out, 'check names the refusal: %d %r'
+          % (listing.status, listing.out[-400:]))
     # The file keeps its rule: an unknown name there is ignored.
     f = run(['c.ini', '--quiet'], {'c.ini': SMALL + '@Z=1;@sigma=0.3;'})
     base = run(['c.ini', '--quiet'], {'c.ini': SMALL})
@@ -190,6 +249,17 @@ def help_and_version():
     for sub in ['sweep', 'check']:
         r = run([sub, '--help'])
         check(b'\nExit status: 0 ' in r.out, '%s --help gives its statuses' % sub)
+    # Every Usage line names the program, not the path it was started by.
+    for sub in ['', 'check', 'merge', 'plot', 'sweep']:
+        r = run(([sub] if sub else []) + ['--help'])
+        usage = ('Usage: chansim %s[OPTIONS]' % (sub + ' ' if sub else '')).encode()
+        check(r.status == 0 and ('\n' + usage.decode()).encode() in r.out,
+              '%s --help: %r' % (sub or 'chansim', r.out[:160]))
+    # The options of the single run that a sweep does not use are named as
+    # refused in its help.
+    r = run(['sweep', '--help'])
+    check(b'(--quiet,\n--blocks and --counts do not apply to a sweep and are refused)' in r.out,
+          'sweep --help names the refused options: %r' % r.out[-900:])
     v = run(['--version'])
     check(v.status == 0 and v.out.startswith(b'chansim ') and v.out.endswith(b'\n'),
           '--version: %r' % v.out)

@@ -133,6 +133,19 @@ def part_table(chansim, work):
                      'refusals'):
             check(j[name] == int(r[name]), 'point %s: %s %s alone, %s in the sweep'
                   % (r['value'], name, j[name], r[name]))
+    # M is the file's; the limit the rules gave the points is a field of its
+    # own at the end of the row.
+    check(all(r['M'] == '20000' and r['block_limit'] == '400000' for r in table) and
+          header[-1] == 'block_limit', 'M and block_limit: %s %s'
+          % ([(r['M'], r['block_limit']) for r in table], header[-3:]))
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0', '--stop-errors', '60'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['M'] == '20000' and r['block_limit'] == '2147483647',
+          'an error rule without --max-blocks: M %s, block_limit %s' % (r['M'], r['block_limit']))
+    status, text, err = run([chansim, 'sweep', ini, '--ebn0', '0'], work)
+    r = rows(text)[0]
+    check(status == 0 and r['M'] == '20000' and 'block_limit' not in r,
+          'a sweep without rules: M %s, %s' % (r['M'], list(r)[-2:]))
     # The error rule stops the low points early, the 8 dB point runs long.
     check(table[0]['stopped_by'] == 'errors' and int(table[0]['blocks']) == 16384,
           'first point: %s at %s blocks' % (table[0]['stopped_by'], table[0]['blocks']))
@@ -899,11 +912,13 @@ def part_terminal(chansim, work):
     lines = [l for l in text.replace('\r', '').split('\n') if l]
     check(p.returncode == 0 and len(lines) == 3, 'terminal table: %r' % text)
     head = lines[0].split()
-    check(head[:6] == ['Eb/N0', 'dB', 'blocks', 'bit', 'errors', 'word'] and 'WER' in head and
-          'Mb/s' in head and 'seconds' in head and 'stopped' in head, 'header %r' % lines[0])
+    check(head[:6] == ['Eb/N0', 'blocks', 'bit', 'err', 'word', 'err'] and 'WER' in head and
+          'Mb/s' in head and head[-1] == 's' and 'stopped' in head, 'header %r' % lines[0])
     cells = lines[1].split()
     check(cells[0] == '0' and cells[1] == '20000' and cells[-3] == 'blocks' and ',' not in lines[1],
           'row %r' % lines[1])
+    # Every line fits an 80-column terminal without wrapping.
+    check(all(len(l) <= 79 for l in lines), 'terminal table wider than 79: %r' % lines)
     # --format csv on a terminal is CSV.
     master, slave = pty.openpty()
     p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0', '--max-blocks', '100',
@@ -944,6 +959,9 @@ def part_terminal(chansim, work):
         check(p.returncode == 0 and drawn, 'progress of a sweep at %d columns: %r' % (columns, data))
         check(all(len(l) <= columns - 1 for l in drawn),
               'a progress line wider than %d columns: %r' % (columns, drawn))
+        # Abbreviated, not cut: both times left stay on a narrow line.
+        check(all(b'left' in l and l.count(b's') >= 2 for l in drawn),
+              'the times left at %d columns: %r' % (columns, drawn))
         if columns == 200:
             first = [l for l in drawn if l.startswith(b'chansim: point 1 of 2, Eb/N0 12 dB: ')]
             second = [l for l in drawn if l.startswith(b'chansim: point 2 of 2, Eb/N0 14 dB: ')]
