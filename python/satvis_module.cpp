@@ -191,7 +191,8 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
         if (!started.empty() && near.empty())
             throw SatvisFailure{1, "no element set given lies near enough to the window"};
         for (std::size_t k : near) {
-            const std::string note = any_epoch ? std::string() : StaleNote(sets[k], from, to);
+            // Stale sets warn with any_epoch too: it lifts the refusal only.
+            const std::string note = StaleNote(sets[k], from, to);
             if (!note.empty()) warnings.push_back(note);
         }
         for (std::size_t k : near) {
@@ -278,11 +279,12 @@ py::dict Track(const ElementSet& set, const Site& site,
     // command line's runs from --from to --to: the same bound on its
     // distance from the epoch, the same warning of a stale set.
     std::vector<std::string> notes;
-    if (n > 0 && !request.any_epoch) {
+    if (n > 0) {
         const std::int64_t first = *std::min_element(t, t + n), last = *std::max_element(t, t + n);
         const TimePoint from = TimeOf(first), to = TimeOf(last);
         std::string message;
-        if (EpochTooFar(set.satellite, set.label, from, to, message)) throw SatvisFailure{1, message};
+        if (!request.any_epoch && EpochTooFar(set.satellite, set.label, from, to, message))
+            throw SatvisFailure{1, message};
         const std::string note = StaleNote(set, from, to);
         if (!note.empty()) notes.push_back(note);
     }

@@ -309,5 +309,6 @@ def test_a_track_far_from_the_epoch_warns_or_is_refused_as_the_command_line(satv
             warnings.simplefilter("always")
             got = satvis.track(chosen, satvis.Site(*DELFT), [row["time"] for row in rows], any_epoch=any_epoch)
         assert [str(w.message) for w in caught if w.category is satvis.SatvisWarning] == warned
-        assert len(warned) == (0 if any_epoch else 1)
+        # any_epoch lifts the refusal only: the stale set still warns.
+        assert len(warned) == 1
         assert [track_cells(r, got.dtype.names) for r in got] == rows

@@ -188,9 +188,10 @@ int Prepare(const CommandOptions& options, TleJob& job) {
         return 1;
     }
     if (const int status = CheckEpochDistance(options, job); status != 0) return status;
-    // Element sets far from the window predict poorly: a warning, except
-    // where --any-epoch says the distance is meant.
-    for (std::size_t k = 0; k < job.satellites.size() && !options.any_epoch; ++k) {
+    // Element sets far from the window predict poorly: a warning, also where
+    // --any-epoch lifts the refusal (the distance is meant, but the output
+    // still rests on a stale set).
+    for (std::size_t k = 0; k < job.satellites.size(); ++k) {
         const TleSatellite& s = job.satellites[k];
         const double age = WindowAgeDays(s, job.from, job.to);
         if (age > StaleAgeDays(s)) {
