@@ -99,7 +99,8 @@ int ReadWindow(const CommandOptions& options, TleJob& job) {
     if (!options.for_text.empty()) {
         double length = 0.0;
         if (!ParseDuration(options.for_text, length, error)) return Bad("--for: " + error);
-        job.to = AddSeconds(job.from, length);
+        // On the UTC clock: from 20:00, 2d ends at 20:00 even across a leap second.
+        job.to = AddUtcSeconds(job.from, length);
         job.to_text = FormatUtc(job.to, 0);
     } else {
         if (!ParseTimeWord(options.to_utc, now, job.to, error)) return Bad("--to: " + error);
