@@ -394,10 +394,21 @@ std::string PrintableName(const char* name, int length) {
 
 bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
                     std::string& error) {
+    ConfigInput input;
+    input.path = path;
+    return ReadRecordList(input, records, ends_inside, error);
+}
+
+bool ReadRecordList(const ConfigInput& input, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error) {
     auto reader = std::make_unique<ByteReader>();
     OpenFile file;
-    file.fd = reader->fd = OpenConfiguration(path, error);
-    if (reader->fd < 0) return false;
+    reader->text = input.text;
+    reader->fd = -1;
+    if (input.text == nullptr) {
+        file.fd = reader->fd = OpenConfiguration(input.path, error);
+        if (reader->fd < 0) return false;
+    }
     reader->length = 0;
     reader->pos = 0;
     int64_t line = 1;

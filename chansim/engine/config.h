@@ -101,6 +101,10 @@ std::string PrintableName(const char* name, int length);
 // regular file).
 bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& ends_inside,
                     std::string& error);
+// The same of input.path or, when given, input.text (the other fields of
+// input are not read).
+bool ReadRecordList(const ConfigInput& input, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error);
 
 // What the reading shows on row 1 of the screen when the screen is not a
 // terminal (the code page 866 bytes a plain run's standard output begins

@@ -239,7 +239,35 @@ def test_overrides_as_the_command_lines_set(threads):
     named = {p["name"]: p for p in link.parameters}
     assert named["noise_deviation"]["slot"] == "A[151]" and named["noise_deviation"]["overridden"]
     assert named["noise_deviation"]["value"] == pytest.approx(0.65)
-    assert all(p["unit"] is not None and p["meaning"] for p in link.parameters)
+    assert all(p["unit"] is not None and p["meaning"] for p in link.parameters if p["names"])
+
+
+def test_parameters_list_what_the_records_and_overrides_set():
+    link = chansim.Link.from_file(UNCODED, set={"M": 2000, "A[175]": 0.25}, noise_deviation=0.65)
+    got = link.parameters
+    # The file's records in the order first set, then the overrides that
+    # set an entry the file does not; each entry once.
+    with open(UNCODED, encoding="ascii") as f:
+        import re
+        file_slots = []
+        for name in re.findall(r"@([^=;]*)=", f.read()):
+            if name not in file_slots:
+                file_slots.append(name)
+    assert [p["slot"] for p in got] == file_slots + ["A[175]"]
+    by_slot = {p["slot"]: p for p in got}
+    assert by_slot["M"] | {} == {"name": "M", "names": ["M"], "slot": "M", "unit": "blocks",
+                                 "meaning": "number of blocks to simulate", "value": 2000, "line": 20,
+                                 "overridden": True}
+    assert by_slot["IX"]["value"] == 12345 and not by_slot["IX"]["overridden"]
+    # A[151] by its name for the chosen models, with its unit from the tables.
+    assert (by_slot["A[151]"]["names"], by_slot["A[151]"]["unit"]) == (["noise_deviation"], "amplitude")
+    # A[1] is a message probability of source 4 (no name), not the sine
+    # source's sine_phase; A[175] has no name for the chosen channel 1.
+    assert by_slot["A[1]"]["names"] == [] and by_slot["A[1]"]["value"] == 0.0625
+    assert by_slot["A[175]"]["names"] == [] and by_slot["A[175]"]["value"] == 0.25
+    assert all("sine_phase" not in p["names"] for p in got)
+    assert by_slot["A[175]"]["line"] is None and by_slot["A[175]"]["overridden"]
+    assert by_slot["V[7]"]["names"] == ["channel_type"] and by_slot["A[171]"]["names"] == ["window_width"]
 
 
 @needs_engine
