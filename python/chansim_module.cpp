@@ -63,6 +63,18 @@ std::string StopMessage(const RunStop& stop) {
     return line;
 }
 
+// The reason of a configuration error in English words, as the program's
+// one-line errors (--format json) give it: "\"A[151]\" = \"abc\": not a
+// valid number"; a message without such words (a missing file's) is its
+// console text, trimmed.
+std::string ConfigReason(const RunStop& stop, const std::string& message) {
+    if (!stop.reason.empty()) return stop.reason;
+    std::string reason = message;
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == ':' || reason.back() == '='))
+        reason.pop_back();
+    return reason;
+}
+
 // ConfigError for status 1, RunStop for the run-time statuses, ValueError
 // for a block range the configuration cannot run.
 [[noreturn]] void RaiseStop(const RunStop& stop, const std::string& file) {
@@ -75,11 +87,8 @@ std::string StopMessage(const RunStop& stop) {
         message = from == std::string::npos ? std::string() : message.substr(from, to - from + 1);
         // A bad record: the console's line names it after the message.
         py::object record = py::none();
-        std::string reason = message;
-        if (!stop.record.empty()) {
-            record = py::bytes(stop.record).attr("decode")("cp866", "replace");
-            while (!reason.empty() && (reason.back() == ' ' || reason.back() == ':')) reason.pop_back();
-        }
+        if (!stop.record.empty()) record = py::bytes(stop.record).attr("decode")("cp866", "replace");
+        const std::string reason = ConfigReason(stop, message);
         const std::string line_text =
             record.is_none() ? message : message + " " + record.cast<std::string>();
         py::object error = ErrorClass("ConfigError")(
@@ -511,6 +520,9 @@ PYBIND11_MODULE(_chansim, m) {
     // The engine's console (a bad record's message, placeholder lines) never
     // mixes into what a script prints on standard output.
     ConsoleToStandardError();
+    // A configuration error is raised as ConfigError with its English reason;
+    // the console's screen of it (and its request for a key) is not shown.
+    ConsoleMuteErrors();
     ShowPlaceholderLines(false);
     py::class_<LinkHandle>(m, "LinkHandle");
     m.def("build_link", &BuildLinkHandle, py::arg("path"), py::arg("text"), py::arg("name"),

@@ -331,12 +331,20 @@ def test_ctrl_c_ends_a_run_with_keyboard_interrupt_and_the_interpreter_goes_on()
 
 @needs_engine
 @pytest.mark.parametrize("case", cases("config-", {1}) + cases("checks-", {1}))
-def test_a_configuration_that_does_not_read_or_check_raises_config_error(case):
+def test_a_configuration_that_does_not_read_or_check_raises_config_error(case, capfd):
     folder = os.path.join(CASES, case)
     done = cli([], cwd=folder)
+    path = os.path.join(folder, "diplom.ini")
+    capfd.readouterr()
     with pytest.raises(ConfigError) as caught:
-        chansim.Link.from_file(os.path.join(folder, "diplom.ini"))
+        chansim.Link.from_file(path)
     error = caught.value
+    # Nothing on the interpreter's streams: the error is the exception.
+    assert capfd.readouterr() == ("", "")
+    # The reason in English words, as the one-line error of --format json.
+    one_line = cli([path, "--format", "json"], cwd=folder)
+    where = path + ("" if error.line is None else " line %d" % error.line)
+    assert one_line.stderr.decode() == "chansim: %s: %s (status 1)\n" % (where, error.reason)
     assert error.status == done.returncode == 1
     assert error.file == os.path.join(folder, "diplom.ini") and error.message and error.reason
     # The program's console shows the same message line.
