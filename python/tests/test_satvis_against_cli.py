@@ -359,3 +359,16 @@ def test_passes_refuse_an_orbit_file_naming_what_they_take():
     for sources in (orbit, [choose(SAMPLE, 28057), orbit]):
         with pytest.raises(TypeError, match="takes ElementSet objects .* not an OrbitFile.*OrbitFile.passes"):
             satvis.passes(sources, satvis.Site(*DELFT), *DAY)
+
+
+def test_any_epoch_lifts_the_refusal_not_the_stale_warning_as_the_command_line(satvis_cli):
+    window = ("2017-06-08T18:52:04Z", "2017-06-09T18:52:04Z")
+    done = satvis_cli.run(["passes", "--tle", SAMPLE, "--satellite", "28057", "--site", site_text(DELFT),
+                           "--from", window[0], "--to", window[1], "--any-epoch", "--format", "csv"])
+    assert done.returncode == 0
+    warned = [line[len("satvis: warning: "):] for line in done.stderr.decode().splitlines()]
+    assert len(warned) == 1 and "stale" in warned[0]
+    with pytest.warns(satvis.SatvisWarning) as caught:
+        got = satvis.passes(choose(SAMPLE, 28057), satvis.Site(*DELFT), *window, any_epoch=True)
+    assert [str(w.message) for w in caught] == warned
+    assert len(got) == len(done.stdout.decode().splitlines()) - 1 > 0
