@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -62,6 +64,18 @@ std::string StopMessage(const RunStop& stop) {
     return line;
 }
 
+// The reason of a configuration error in English words, as the program's
+// one-line errors (--format json) give it: "\"A[151]\" = \"abc\": not a
+// valid number"; a message without such words (a missing file's) is its
+// console text, trimmed.
+std::string ConfigReason(const RunStop& stop, const std::string& message) {
+    if (!stop.reason.empty()) return stop.reason;
+    std::string reason = message;
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == ':' || reason.back() == '='))
+        reason.pop_back();
+    return reason;
+}
+
 // ConfigError for status 1, RunStop for the run-time statuses, ValueError
 // for a block range the configuration cannot run.
 [[noreturn]] void RaiseStop(const RunStop& stop, const std::string& file) {
@@ -74,11 +88,8 @@ std::string StopMessage(const RunStop& stop) {
         message = from == std::string::npos ? std::string() : message.substr(from, to - from + 1);
         // A bad record: the console's line names it after the message.
         py::object record = py::none();
-        std::string reason = message;
-        if (!stop.record.empty()) {
-            record = py::bytes(stop.record).attr("decode")("cp866", "replace");
-            while (!reason.empty() && (reason.back() == ' ' || reason.back() == ':')) reason.pop_back();
-        }
+        if (!stop.record.empty()) record = py::bytes(stop.record).attr("decode")("cp866", "replace");
+        const std::string reason = ConfigReason(stop, message);
         const std::string line_text =
             record.is_none() ? message : message + " " + record.cast<std::string>();
         py::object error = ErrorClass("ConfigError")(
@@ -203,28 +214,111 @@ std::string ModelLines(const std::vector<PlaceholderCount>& reached) {
     return lines;
 }
 
+// Whether a model that the selectors choose reads an entry under a name:
+// the name's "V[k] = a, b" lists the values of V[k] that read it; a
+// selector's own name ("V[7]") and the interference components, which every
+// link has, are always chosen.
+bool ChosenBy(const ParameterName& entry, const ParameterStore& P) {
+    const std::string by(entry.read_by);
+    int k = 0, used = 0;
+    if (std::sscanf(by.c_str(), "V[%d] =%n", &k, &used) != 1 || used == 0 || k < 1 || k > 20) return true;
+    const long value = static_cast<long>(P.V[k]);
+    const char* at = by.c_str() + used;
+    for (;;) {
+        char* end = nullptr;
+        const long listed = std::strtol(at, &end, 10);
+        if (end == at) return false;
+        if (listed == value) return true;
+        at = end;
+        while (*at == ',' || *at == ' ') ++at;
+        if (*at == '\0') return false;
+    }
+}
+
+// What the configuration sets: every record of the file that sets an entry,
+// then every override, one item per entry in the order first set, with the
+// value the link holds after its reading and checks. An entry of A[] or V[]
+// gives the names it has for the models the selectors choose, with their
+// units and meanings; JU, NS, M and IX give their own.
 py::list Parameters(const LinkHandle& handle) {
     const Link& link = *handle.link;
     const ParameterStore& P = link.params();
+    struct Setting {
+        RecordKind kind;
+        int index;
+        int64_t line;     // of the file; 0 for an override
+        bool overridden;
+    };
+    std::vector<Setting> settings;
+    auto note = [&](const ConfigRecord& record, bool overridden) {
+        RecordMeaning meaning;
+        ClassifyRecord(record, meaning);
+        switch (meaning.kind) {
+            case RecordKind::kJU: case RecordKind::kNS: case RecordKind::kM: case RecordKind::kIX:
+            case RecordKind::kV: case RecordKind::kA: case RecordKind::kB: break;
+            default: return;
+        }
+        for (Setting& s : settings)
+            if (s.kind == meaning.kind && s.index == meaning.index) {
+                s.overridden = s.overridden || overridden;
+                return;
+            }
+        settings.push_back(Setting{meaning.kind, meaning.index, record.line, overridden});
+    };
+    {
+        ConfigInput input;
+        input.path = link.source().path.c_str();
+        input.text = link.source().from_text ? &link.source().text : nullptr;
+        std::vector<ConfigRecord> records;
+        bool ends_inside = false;
+        std::string error;
+        if (ReadRecordList(input, records, ends_inside, error))
+            for (const ConfigRecord& r : records) note(r, false);
+    }
+    for (const std::string& text : link.records()) {
+        ConfigRecord record;
+        if (RecordFromAssignment(text, record)) note(record, true);
+    }
     py::list entries;
-    for (const ParameterName& entry : AllParameterNames()) {
-        const std::string slot = EntryText(entry);
-        bool overridden = false;
-        for (const std::string& record : link.source().sets) {
-            const std::string key = record.substr(0, record.find('='));
-            if (key == slot || key == entry.name) overridden = true;
-        }
+    for (const Setting& s : settings) {
         py::dict d;
-        d["name"] = std::string(entry.name);
-        d["slot"] = slot;
-        d["unit"] = std::string(entry.unit);
-        d["meaning"] = std::string(entry.meaning);
-        if (entry.array == 'V') {
-            d["value"] = P.V[entry.index];
-        } else {
-            d["value"] = static_cast<double>(P.A[entry.index]);
+        std::string slot, unit, meaning;
+        py::list names;
+        py::object value;
+        const char array = s.kind == RecordKind::kV ? 'V' : s.kind == RecordKind::kA ? 'A' : 0;
+        switch (s.kind) {
+            case RecordKind::kJU: slot = "JU"; unit = "messages"; meaning = "number of messages (codewords in the code table)"; value = py::int_(P.JU); break;
+            case RecordKind::kNS: slot = "NS"; unit = "symbols"; meaning = "codeword length in symbols"; value = py::int_(P.NS); break;
+            case RecordKind::kM: slot = "M"; unit = "blocks"; meaning = "number of blocks to simulate"; value = py::int_(P.M); break;
+            case RecordKind::kIX: slot = "IX"; unit = "seed"; meaning = "generator seed"; value = py::int_(P.IX); break;
+            case RecordKind::kB: slot = "B[" + std::to_string(s.index) + "]"; value = py::float_(static_cast<double>(P.B[s.index])); break;
+            case RecordKind::kV: slot = "V[" + std::to_string(s.index) + "]"; value = py::int_(P.V[s.index]); break;
+            default: slot = "A[" + std::to_string(s.index) + "]"; value = py::float_(static_cast<double>(P.A[s.index])); break;
         }
-        d["overridden"] = overridden;
+        if (array != 0) {
+            std::vector<std::string> units, meanings;
+            for (const ParameterName& entry : AllParameterNames()) {
+                if (entry.array != array || entry.index != s.index || !ChosenBy(entry, P)) continue;
+                names.append(std::string(entry.name));
+                units.emplace_back(entry.unit);
+                meanings.emplace_back(entry.meaning);
+            }
+            // One unit and meaning for each chosen name, joined when there are several.
+            for (std::size_t k = 0; k < units.size(); ++k) {
+                unit += (k ? "; " : "") + units[k];
+                meaning += (k ? "; " : "") + meanings[k];
+            }
+        } else if (s.kind != RecordKind::kB) {
+            names.append(slot);
+        }
+        d["name"] = names.empty() ? py::object(py::str(slot)) : names[0];
+        d["names"] = names;
+        d["slot"] = slot;
+        d["unit"] = unit;
+        d["meaning"] = meaning;
+        d["value"] = value;
+        d["line"] = s.line > 0 ? py::object(py::int_(s.line)) : py::object(py::none());
+        d["overridden"] = s.overridden;
         entries.append(d);
     }
     return entries;
@@ -479,6 +573,9 @@ PYBIND11_MODULE(_chansim, m) {
     // The engine's console (a bad record's message, placeholder lines) never
     // mixes into what a script prints on standard output.
     ConsoleToStandardError();
+    // A configuration error is raised as ConfigError with its English reason;
+    // the console's screen of it (and its request for a key) is not shown.
+    ConsoleMuteErrors();
     ShowPlaceholderLines(false);
     py::class_<LinkHandle>(m, "LinkHandle");
     m.def("build_link", &BuildLinkHandle, py::arg("path"), py::arg("text"), py::arg("name"),

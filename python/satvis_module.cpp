@@ -244,7 +244,8 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
         if (!started.empty() && near.empty())
             throw SatvisFailure{1, "no element set given lies near enough to the window"};
         for (std::size_t k : near) {
-            const std::string note = any_epoch ? std::string() : StaleNote(sets[k], from, to);
+            // Stale sets warn with any_epoch too: it lifts the refusal only.
+            const std::string note = StaleNote(sets[k], from, to);
             if (!note.empty()) warnings.push_back(note);
         }
         std::vector<std::size_t> kept;
@@ -311,6 +312,83 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
     return py::make_tuple(d, warnings);
 }
 
+// The radio values (Doppler, sub-satellite point, sunlight) at the rise,
+// culmination and set of every pass of a pass table, as the command line's
+// pass list gives them with --frequency, --subpoint and --sunlight: columns
+// rise_doppler, culmination_doppler, ... of the row's set over its site; NaN
+// (false for the flags) where the pass lacks the event (its time is NaT).
+// The table is the dict of columns that passes() returns.
+using IndexArray = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+py::dict PassRadioColumns(const std::vector<ElementSet>& sets, const std::vector<Site>& sites,
+                          const py::dict& table, const RadioRequest& request) {
+    const IndexArray satellite = table["satellite"].cast<IndexArray>(), site = table["site"].cast<IndexArray>(),
+                     rise = table["rise"].cast<IndexArray>(), culmination = table["culmination"].cast<IndexArray>(),
+                     set = table["set"].cast<IndexArray>();
+    const py::ssize_t n = satellite.size();
+    if (site.size() != n || rise.size() != n || culmination.size() != n || set.size() != n)
+        throw py::value_error("the pass columns differ in length");
+    const std::int64_t* which[2] = {satellite.data(), site.data()};
+    for (py::ssize_t k = 0; k < n; ++k)
+        if (which[0][k] < 0 || static_cast<std::size_t>(which[0][k]) >= sets.size() || which[1][k] < 0 ||
+            static_cast<std::size_t>(which[1][k]) >= sites.size())
+            throw py::value_error("a pass row names no set or site given");
+    const char* prefix[3] = {"rise_", "culmination_", "set_"};
+    const std::int64_t* times[3] = {rise.data(), culmination.data(), set.data()};
+    std::vector<double> dop(3 * n, NAN), lat(3 * n, NAN), lon(3 * n, NAN), hgt(3 * n, NAN), sun_el(3 * n, NAN);
+    std::vector<char> lit(3 * n, 0), dark(3 * n, 0);
+    SatvisFailure failure{0, ""};
+    {
+        py::gil_scoped_release release;
+        SunCache sun{};
+        for (py::ssize_t k = 0; k < n && failure.status == 0; ++k) {
+            const ElementSet& s = sets[static_cast<std::size_t>(which[0][k])];
+            const GroundSite& ground = sites[static_cast<std::size_t>(which[1][k])].ground;
+            for (int e = 0; e < 3; ++e) {
+                if (times[e][k] == NAT) continue;
+                RadioView view{};
+                const Sgp4Error error = TleRadioAt(s.satellite, ground, TimeOf(times[e][k]), request, sun, view);
+                if (error != Sgp4Error::None) {
+                    failure = SatvisFailure{1, s.label + ": the propagator fails inside the window: " +
+                                                   Sgp4ErrorText(error) + " (error " +
+                                                   std::to_string(static_cast<int>(error)) + ")"};
+                    break;
+                }
+                const std::size_t at = static_cast<std::size_t>(e * n + k);
+                dop[at] = view.doppler_hz;
+                lat[at] = view.subpoint_latitude;
+                lon[at] = view.subpoint_longitude;
+                hgt[at] = view.subpoint_height;
+                sun_el[at] = view.sun_elevation;
+                lit[at] = view.sunlit;
+                dark[at] = view.site_dark;
+            }
+        }
+    }
+    if (failure.status != 0) throw failure;
+    py::dict d;
+    for (int e = 0; e < 3; ++e) {
+        const std::string p = prefix[e];
+        auto part = [&](const std::vector<double>& v) {
+            return py::array(py::cast(std::vector<double>(v.begin() + e * n, v.begin() + (e + 1) * n)));
+        };
+        auto flags = [&](const std::vector<char>& v) {
+            return py::array(py::cast(std::vector<bool>(v.begin() + e * n, v.begin() + (e + 1) * n)));
+        };
+        if (request.doppler) d[(p + "doppler").c_str()] = part(dop);
+        if (request.subpoint) {
+            d[(p + "subpoint_latitude").c_str()] = part(lat);
+            d[(p + "subpoint_longitude").c_str()] = part(lon);
+            d[(p + "subpoint_height").c_str()] = part(hgt);
+        }
+        if (request.sunlight) {
+            d[(p + "sunlit").c_str()] = flags(lit);
+            d[(p + "sun_elevation").c_str()] = part(sun_el);
+            d[(p + "site_dark").c_str()] = flags(dark);
+        }
+    }
+    return d;
+}
+
 // What a track asks for beside the look angles.
 struct TrackRequest {
     double min_elevation = 0.0;
@@ -331,11 +409,12 @@ py::dict Track(const ElementSet& set, const Site& site,
     // command line's runs from --from to --to: the same bound on its
     // distance from the epoch, the same warning of a stale set.
     std::vector<std::string> notes;
-    if (n > 0 && !request.any_epoch) {
+    if (n > 0) {
         const std::int64_t first = *std::min_element(t, t + n), last = *std::max_element(t, t + n);
         const TimePoint from = TimeOf(first), to = TimeOf(last);
         std::string message;
-        if (EpochTooFar(set.satellite, set.label, from, to, message)) throw SatvisFailure{1, message};
+        if (!request.any_epoch && EpochTooFar(set.satellite, set.label, from, to, message))
+            throw SatvisFailure{1, message};
         const std::string note = StaleNote(set, from, to);
         if (!note.empty()) notes.push_back(note);
     }
@@ -616,6 +695,10 @@ PYBIND11_MODULE(_satlink, m) {
     m.def("parse_elements", &ParseElements, py::arg("name"), py::arg("line1"), py::arg("line2"));
     m.def("passes", &Passes, py::arg("sets"), py::arg("sites"), py::arg("from_ns"), py::arg("to_ns"),
           py::arg("min_elevation"), py::arg("any_epoch"));
+    m.def("pass_radio",
+          [](const std::vector<ElementSet>& sets, const std::vector<Site>& sites, const py::dict& table,
+             const TrackRequest& request) { return PassRadioColumns(sets, sites, table, request.radio); },
+          py::arg("sets"), py::arg("sites"), py::arg("table"), py::arg("request"));
     m.def("track", &Track, py::arg("set"), py::arg("site"), py::arg("times_ns"), py::arg("request"));
     m.def("element_set_age_days", &WindowStartAgeDays, py::arg("set"), py::arg("from_ns"));
     m.def("format_utc", &FormatNanoseconds, py::arg("ns"), py::arg("decimals"));

@@ -431,6 +431,13 @@ void ReadRecordList(const std::string& text, std::vector<ConfigRecord>& records,
     ListRecords(*reader, records, ends_inside);
 }
 
+bool ReadRecordList(const ConfigInput& input, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error) {
+    if (input.text == nullptr) return ReadRecordList(input.path, records, ends_inside, error);
+    ReadRecordList(*input.text, records, ends_inside);
+    return true;
+}
+
 bool ReadingScreenText(const ConfigInput& input, std::string& text, std::string& error) {
     auto reader = std::make_unique<ByteReader>();
     OpenFile file;

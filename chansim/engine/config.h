@@ -104,6 +104,10 @@ bool ReadRecordList(const char* path, std::vector<ConfigRecord>& records, bool& 
 // The same for a configuration's bytes held in memory (as a link made from
 // a text reads them): it cannot fail to open.
 void ReadRecordList(const std::string& text, std::vector<ConfigRecord>& records, bool& ends_inside);
+// The same of input.path or, when given, input.text (the other fields of
+// input are not read).
+bool ReadRecordList(const ConfigInput& input, std::vector<ConfigRecord>& records, bool& ends_inside,
+                    std::string& error);
 
 // What the reading shows on row 1 of the screen when the screen is not a
 // terminal (the code page 866 bytes a plain run's standard output begins

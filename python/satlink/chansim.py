@@ -277,9 +277,11 @@ class Link:
 
     @property
     def parameters(self):
-        """Every named entry of the model tables: a list of dicts with name,
-        slot ("A[151]"), unit, meaning, the value the link holds after its
-        reading and checks, and overridden (set by set= or a keyword)."""
+        """What the file's records and the overrides set, each entry once: a
+        list of dicts with slot ("A[151]", "M"), names (for the models the
+        selectors choose), name, unit, meaning, the value the link holds
+        after its reading and checks, line (of the file, or None) and
+        overridden (set by set= or a keyword)."""
         return list(_engine().parameters(self._handle))
 
     def check(self):

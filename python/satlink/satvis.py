@@ -129,7 +129,28 @@ def _text_dtype(texts):
     return "U%d" % max([1] + [len(t) for t in texts])
 
 
-def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
+def _radio_request(min_elevation, frequency, subpoint, sunlight):
+    frequency_hz = 0.0
+    if frequency is not None:
+        frequency_hz = _number(frequency, "frequency")
+        if not frequency_hz > 0.0:
+            raise ValueError("frequency must be positive (Hz), not %r" % frequency)
+    return _satlink.TrackRequest(min_elevation, frequency_hz, bool(subpoint), bool(sunlight))
+
+
+def _radio_fields(frequency, subpoint, sunlight):
+    fields = []
+    if frequency is not None:
+        fields.append(("doppler", "f8"))
+    if subpoint:
+        fields += [("subpoint_latitude", "f8"), ("subpoint_longitude", "f8"), ("subpoint_height", "f8")]
+    if sunlight:
+        fields += [("sunlit", "?"), ("sun_elevation", "f8"), ("site_dark", "?")]
+    return fields
+
+
+def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False, frequency=None, subpoint=False,
+           sunlight=False):
     """The passes of one or several element sets over one or several sites
     in the window [start, end], as a NumPy structured array with a row per
     pass sorted by rise time (then set, then site):
@@ -147,13 +168,31 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
     For one set over one site a satellite that the propagator cannot follow
     through the window (or whose epoch lies further from the window than its
     orbit class allows, unless any_epoch) raises SatvisError (status 1); for
-    several it is left out with a SatvisWarning."""
+    several it is left out with a SatvisWarning.
+
+    As track() and the command line's pass list: with frequency (Hz) the
+    fields rise_doppler, culmination_doppler, set_doppler (Hz, positive
+    approaching); with subpoint rise_subpoint_latitude, _longitude (deg),
+    _height (km) and the same for culmination_ and set_; with sunlight
+    rise_sunlit, rise_sun_elevation (deg, at the site), rise_site_dark and
+    the same for culmination_ and set_. An event the pass lacks (NaT) has
+    NaN there, and false for the flags.
+
+    An OrbitFile is not taken: its site, lowest elevation and time scale are
+    its own; OrbitFile.passes() gives its passes."""
+    for source in [sets] if isinstance(sets, (ElementSet, OrbitFile)) else list(sets):
+        if isinstance(source, OrbitFile):
+            raise TypeError("passes() takes ElementSet objects (one or a sequence), not an OrbitFile: an "
+                            "orbit file carries its own site, lowest elevation and time scale; use "
+                            "OrbitFile.passes()")
     sets = _many(sets, ElementSet, "element sets")
     sites = _many(sites, Site, "sites")
     names = [s.name for s in sites]
     if len(set(names)) != len(names):
         raise ValueError("two sites share a name")
     min_elevation = _number(min_elevation, "min_elevation")
+    request = _radio_request(min_elevation, frequency, subpoint, sunlight)
+    radio = _radio_fields(frequency, subpoint, sunlight)
     start_ns = to_ns(start)
     columns, notes = _satlink.passes([s._c for s in sets], [s._c for s in sites], start_ns,
                                      to_ns(end), min_elevation, bool(any_epoch))
@@ -166,7 +205,12 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False):
              ("rise_azimuth", "f8"), ("culmination_azimuth", "f8"), ("set_azimuth", "f8"),
              ("max_elevation", "f8"), ("culmination_range", "f8"), ("duration", "f8"),
              ("never_leaves_view", "?"), ("element_set_age_days", "f8")]
+    dtype += [(event + name, kind) for event in ("rise_", "culmination_", "set_") for name, kind in radio]
     out = np.zeros(n, dtype=dtype)
+    if radio:
+        values = _satlink.pass_radio([s._c for s in sets], [s._c for s in sites], columns, request)
+        for name in values:
+            out[name] = values[name]
     which = columns["satellite"]
     ages = np.array([_satlink.element_set_age_days(s._c, start_ns) for s in sets], dtype=np.float64)
     out["element_set_age_days"] = ages[which] if n else []

@@ -239,7 +239,35 @@ def test_overrides_as_the_command_lines_set(threads):
     named = {p["name"]: p for p in link.parameters}
     assert named["noise_deviation"]["slot"] == "A[151]" and named["noise_deviation"]["overridden"]
     assert named["noise_deviation"]["value"] == pytest.approx(0.65)
-    assert all(p["unit"] is not None and p["meaning"] for p in link.parameters)
+    assert all(p["unit"] is not None and p["meaning"] for p in link.parameters if p["names"])
+
+
+def test_parameters_list_what_the_records_and_overrides_set():
+    link = chansim.Link.from_file(UNCODED, set={"M": 2000, "A[175]": 0.25}, noise_deviation=0.65)
+    got = link.parameters
+    # The file's records in the order first set, then the overrides that
+    # set an entry the file does not; each entry once.
+    with open(UNCODED, encoding="ascii") as f:
+        import re
+        file_slots = []
+        for name in re.findall(r"@([^=;]*)=", f.read()):
+            if name not in file_slots:
+                file_slots.append(name)
+    assert [p["slot"] for p in got] == file_slots + ["A[175]"]
+    by_slot = {p["slot"]: p for p in got}
+    assert by_slot["M"] | {} == {"name": "M", "names": ["M"], "slot": "M", "unit": "blocks",
+                                 "meaning": "number of blocks to simulate", "value": 2000, "line": 20,
+                                 "overridden": True}
+    assert by_slot["IX"]["value"] == 12345 and not by_slot["IX"]["overridden"]
+    # A[151] by its name for the chosen models, with its unit from the tables.
+    assert (by_slot["A[151]"]["names"], by_slot["A[151]"]["unit"]) == (["noise_deviation"], "amplitude")
+    # A[1] is a message probability of source 4 (no name), not the sine
+    # source's sine_phase; A[175] has no name for the chosen channel 1.
+    assert by_slot["A[1]"]["names"] == [] and by_slot["A[1]"]["value"] == 0.0625
+    assert by_slot["A[175]"]["names"] == [] and by_slot["A[175]"]["value"] == 0.25
+    assert all("sine_phase" not in p["names"] for p in got)
+    assert by_slot["A[175]"]["line"] is None and by_slot["A[175]"]["overridden"]
+    assert by_slot["V[7]"]["names"] == ["channel_type"] and by_slot["A[171]"]["names"] == ["window_width"]
 
 
 @needs_engine
@@ -303,12 +331,20 @@ def test_ctrl_c_ends_a_run_with_keyboard_interrupt_and_the_interpreter_goes_on()
 
 @needs_engine
 @pytest.mark.parametrize("case", cases("config-", {1}) + cases("checks-", {1}))
-def test_a_configuration_that_does_not_read_or_check_raises_config_error(case):
+def test_a_configuration_that_does_not_read_or_check_raises_config_error(case, capfd):
     folder = os.path.join(CASES, case)
     done = cli([], cwd=folder)
+    path = os.path.join(folder, "diplom.ini")
+    capfd.readouterr()
     with pytest.raises(ConfigError) as caught:
-        chansim.Link.from_file(os.path.join(folder, "diplom.ini"))
+        chansim.Link.from_file(path)
     error = caught.value
+    # Nothing on the interpreter's streams: the error is the exception.
+    assert capfd.readouterr() == ("", "")
+    # The reason in English words, as the one-line error of --format json.
+    one_line = cli([path, "--format", "json"], cwd=folder)
+    where = path + ("" if error.line is None else " line %d" % error.line)
+    assert one_line.stderr.decode() == "chansim: %s: %s (status 1)\n" % (where, error.reason)
     assert error.status == done.returncode == 1
     assert error.file == os.path.join(folder, "diplom.ini") and error.message and error.reason
     # The program's console shows the same message line.

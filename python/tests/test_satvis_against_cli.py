@@ -8,7 +8,7 @@ import os
 import numpy as np
 import pytest
 
-from conftest import EXAMPLE, SAMPLE, TLE_TESTS, VERIFICATION
+from conftest import EXAMPLE, SAMPLE, SOURCE, TLE_TESTS, VERIFICATION
 from satlink import SatvisError, satvis
 
 DAY = ("2006-06-26T00:00:00Z", "2006-06-27T00:00:00Z")
@@ -309,5 +309,66 @@ def test_a_track_far_from_the_epoch_warns_or_is_refused_as_the_command_line(satv
             warnings.simplefilter("always")
             got = satvis.track(chosen, satvis.Site(*DELFT), [row["time"] for row in rows], any_epoch=any_epoch)
         assert [str(w.message) for w in caught if w.category is satvis.SatvisWarning] == warned
-        assert len(warned) == (0 if any_epoch else 1)
+        # any_epoch lifts the refusal only: the stale set still warns.
+        assert len(warned) == 1
         assert [track_cells(r, got.dtype.names) for r in got] == rows
+
+
+def radio_cells(p, event, prefix):
+    """A pass's radio values at one event as the command line's CSV writes them."""
+    flag = lambda name: "" if np.isnan(p[event + "sun_elevation"]) else str(int(p[event + name]))
+    return {
+        prefix + "doppler_hz": fixed(p[event + "doppler"], 3),
+        prefix + "subpoint_latitude_deg": fixed(p[event + "subpoint_latitude"], 6),
+        prefix + "subpoint_longitude_deg": fixed(p[event + "subpoint_longitude"], 6),
+        prefix + "subpoint_height_km": fixed(p[event + "subpoint_height"], 6),
+        prefix + "sunlit": flag("sunlit"),
+        prefix + "sun_elevation_deg": fixed(p[event + "sun_elevation"], 4),
+        prefix + "site_dark": flag("site_dark"),
+    }
+
+
+def test_passes_give_the_radio_values_of_the_command_lines_pass_list(satvis_cli):
+    # The window starts inside a pass: its rise (and its values there) is missing.
+    window = ("2006-06-26T07:44:00Z", "2006-06-27T00:00:00Z")
+    done = satvis_cli.run(["passes", "--tle", SAMPLE, "--satellite", "28057", "--site", site_text(DELFT),
+                           "--from", window[0], "--to", window[1], "--frequency", "437.8M", "--subpoint",
+                           "--sunlight", "--format", "csv"])
+    assert done.returncode == 0
+    import csv
+    import io
+    rows = list(csv.DictReader(io.StringIO(done.stdout.decode())))
+    got = satvis.passes(choose(SAMPLE, 28057), satvis.Site(*DELFT), *window, frequency=437.8e6, subpoint=True,
+                        sunlight=True)
+    assert len(got) == len(rows) > 2 and np.isnat(got[0]["rise"]) and rows[0]["entry_doppler_hz"] == ""
+    for p, row in zip(got, rows):
+        cells = pass_cells(p)
+        for event, prefix in (("rise_", "entry_"), ("culmination_", "culmination_"), ("set_", "exit_")):
+            cells.update(radio_cells(p, event, prefix))
+        assert cells == {k: row[k] for k in cells}
+    # Only the groups asked for, in the command line's order.
+    only = satvis.passes(choose(SAMPLE, 28057), satvis.Site(*DELFT), *window, frequency=437.8e6)
+    assert [n for n in only.dtype.names if "doppler" in n or "sun" in n or "subpoint" in n] == \
+        ["rise_doppler", "culmination_doppler", "set_doppler"]
+    with pytest.raises(ValueError, match="frequency must be positive"):
+        satvis.passes(choose(SAMPLE, 28057), satvis.Site(*DELFT), *window, frequency=0)
+
+
+def test_passes_refuse_an_orbit_file_naming_what_they_take():
+    orbit = satvis.OrbitFile(os.path.join(SOURCE, "examples", "satvis", "orbita.dat"))
+    for sources in (orbit, [choose(SAMPLE, 28057), orbit]):
+        with pytest.raises(TypeError, match="takes ElementSet objects .* not an OrbitFile.*OrbitFile.passes"):
+            satvis.passes(sources, satvis.Site(*DELFT), *DAY)
+
+
+def test_any_epoch_lifts_the_refusal_not_the_stale_warning_as_the_command_line(satvis_cli):
+    window = ("2017-06-08T18:52:04Z", "2017-06-09T18:52:04Z")
+    done = satvis_cli.run(["passes", "--tle", SAMPLE, "--satellite", "28057", "--site", site_text(DELFT),
+                           "--from", window[0], "--to", window[1], "--any-epoch", "--format", "csv"])
+    assert done.returncode == 0
+    warned = [line[len("satvis: warning: "):] for line in done.stderr.decode().splitlines()]
+    assert len(warned) == 1 and "stale" in warned[0]
+    with pytest.warns(satvis.SatvisWarning) as caught:
+        got = satvis.passes(choose(SAMPLE, 28057), satvis.Site(*DELFT), *window, any_epoch=True)
+    assert [str(w.message) for w in caught] == warned
+    assert len(got) == len(done.stdout.decode().splitlines()) - 1 > 0

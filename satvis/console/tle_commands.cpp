@@ -99,7 +99,8 @@ int ReadWindow(const CommandOptions& options, TleJob& job) {
     if (!options.for_text.empty()) {
         double length = 0.0;
         if (!ParseDuration(options.for_text, length, error)) return Bad("--for: " + error);
-        job.to = AddSeconds(job.from, length);
+        // On the UTC clock: from 20:00, 2d ends at 20:00 even across a leap second.
+        job.to = AddUtcSeconds(job.from, length);
         job.to_text = FormatUtc(job.to, 0);
     } else {
         if (!ParseTimeWord(options.to_utc, now, job.to, error)) return Bad("--to: " + error);
@@ -188,9 +189,10 @@ int Prepare(const CommandOptions& options, TleJob& job) {
         return 1;
     }
     if (const int status = CheckEpochDistance(options, job); status != 0) return status;
-    // Element sets far from the window predict poorly: a warning, except
-    // where --any-epoch says the distance is meant.
-    for (std::size_t k = 0; k < job.satellites.size() && !options.any_epoch; ++k) {
+    // Element sets far from the window predict poorly: a warning, also where
+    // --any-epoch lifts the refusal (the distance is meant, but the output
+    // still rests on a stale set).
+    for (std::size_t k = 0; k < job.satellites.size(); ++k) {
         const TleSatellite& s = job.satellites[k];
         const double age = WindowAgeDays(s, job.from, job.to);
         if (age > StaleAgeDays(s)) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -55,6 +56,12 @@ void Point(std::string& script, const SatelliteSource& source, const LookAngleRe
     Line(script, "%.6f %.6f %.6f %.6f \"%s\"", AzimuthNorthEast(look.azimuth),
          90.0 - look.elevation, AxisTime(source, look.time), look.elevation, label);
 }
+// The same with a second label, for the points of rise, maximum and set.
+void Point(std::string& script, const SatelliteSource& source, const LookAngleResult& look,
+           const char* label, const char* sky_label) {
+    Line(script, "%.6f %.6f %.6f %.6f \"%s\" \"%s\"", AzimuthNorthEast(look.azimuth),
+         90.0 - look.elevation, AxisTime(source, look.time), look.elevation, label, sky_label);
+}
 
 // Time ticks of a span of seconds: a step of whole seconds, minutes or
 // hours of which there are at most eight in the span, and a label form that
@@ -98,6 +105,61 @@ std::string MomentText(const SatelliteSource& source, double t) {
     return ClockText(AddSeconds(source.origin, t)).substr(11);
 }
 
+// Where a label lands on the sky plot, in the plot's own units (the rim is
+// 90 from the centre; x east, y north). The sizes are those of the picture
+// as drawn (1100x500 split in two, the square sky plot about 380 pixels
+// across): about 2.1 pixels to a unit, a character of the 8-point time marks
+// about 4.5 by 10 pixels, one of the 10-point rise/max/set labels 5.5 by 12,
+// and a label's offset counted in characters of the 11-point terminal font
+// (6 by 13 pixels).
+constexpr double PIXELS_PER_UNIT = 2.1;
+struct SkyBox {
+    double x, y, half_width, half_height;
+};
+bool Overlap(const SkyBox& a, const SkyBox& b) {
+    return std::fabs(a.x - b.x) < a.half_width + b.half_width &&
+           std::fabs(a.y - b.y) < a.half_height + b.half_height;
+}
+// The box of a label of chars characters (of char_w x char_h pixels) at the
+// point of a look, moved by (dx, dy) characters of the terminal font.
+SkyBox LabelBox(const LookAngleResult& look, std::size_t chars, double char_w, double char_h, double dx,
+                double dy) {
+    const double r = 90.0 - look.elevation, a = AzimuthNorthEast(look.azimuth) * (3.14159265358979323846 / 180.0);
+    return SkyBox{r * std::sin(a) + dx * 6.0 / PIXELS_PER_UNIT, r * std::cos(a) + dy * 13.0 / PIXELS_PER_UNIT,
+                  0.5 * chars * char_w / PIXELS_PER_UNIT, 0.5 * char_h / PIXELS_PER_UNIT};
+}
+// A time mark's label ("%s" at offset -2.2,-0.6 in font 8) with its point.
+SkyBox MarkLabel(const LookAngleResult& look, std::size_t chars) {
+    return LabelBox(look, chars, 4.5, 10.0, -2.2, -0.6);
+}
+// The point of a mark or of rise/max/set: a symbol about 8 pixels across.
+SkyBox PointBox(const LookAngleResult& look) { return LabelBox(look, 1, 8.0, 8.0, 0.0, 0.0); }
+// A rise/max/set label (offset 1.5,0.8 in font 10).
+SkyBox EventLabel(const LookAngleResult& look, std::size_t chars) {
+    return LabelBox(look, chars, 5.5, 12.0, 1.5, 0.8);
+}
+
+// A time mark is drawn only where neither its label nor its point would
+// overlap what is drawn already: the rise, maximum and set with their
+// labels, and the marks kept before it. A short pass near the zenith or a
+// grazing one keeps a few marks instead of a smear of them.
+struct SkyMarks {
+    std::vector<SkyBox> taken;
+    bool Take(const LookAngleResult& look, std::size_t chars) {
+        const SkyBox label = MarkLabel(look, chars), point = PointBox(look);
+        for (const SkyBox& box : taken)
+            if (Overlap(label, box) || Overlap(point, box)) return false;
+        taken.push_back(label);
+        taken.push_back(point);
+        return true;
+    }
+};
+
+// The time plot's x range reaches past the pass on both sides, so that the
+// rise and set labels centred on the ends stay clear of the elevation tick
+// labels at the left and of the right border.
+constexpr double TIME_PLOT_MARGIN = 0.08;  // of the pass's span, each side
+
 }  // namespace
 
 std::string PassPlotScript(const PassPlot& plot) {
@@ -127,6 +189,32 @@ std::string PassPlotScript(const PassPlot& plot) {
     // Time marks along the sky track, at the ticks of the time axis.
     const bool utc = source.model == SatelliteModel::Tle;
     const TimeTicks ticks = TicksFor(end - start);
+    // What the sky plot draws before the time marks: the elevation labels
+    // 60 and 30 deg (3 characters of the terminal font at (0, 30) and
+    // (0, 60), moved 0.3,0.5), the points of rise, maximum and set, and their
+    // labels, rise and set first; a label that would run into one drawn
+    // already is left out (the title gives every time), its point stays.
+    SkyMarks sky;
+    for (const double r : {30.0, 60.0})
+        sky.taken.push_back(SkyBox{0.3 * 6.0 / PIXELS_PER_UNIT + 0.5 * 3 * 6.0 / PIXELS_PER_UNIT,
+                                   r + 0.5 * 13.0 / PIXELS_PER_UNIT, 0.5 * 3 * 6.0 / PIXELS_PER_UNIT,
+                                   0.5 * 13.0 / PIXELS_PER_UNIT});
+    const struct {
+        const PassEvent& event;
+        const char* label;
+    } events[] = {{pass.entry, "rise"}, {pass.exit, "set"}, {pass.culmination, "max"}};
+    const char* sky_label[3] = {"", "", ""};
+    for (const auto& e : events)
+        if (e.event.known) sky.taken.push_back(PointBox(e.event.look));
+    for (int k = 0; k < 3; ++k) {
+        if (!events[k].event.known) continue;
+        const SkyBox box = EventLabel(events[k].event.look, std::strlen(events[k].label));
+        bool clear = true;
+        for (const SkyBox& other : sky.taken) clear = clear && !Overlap(box, other);
+        if (!clear) continue;
+        sky_label[k] = events[k].label;
+        sky.taken.push_back(box);
+    }
     Line(s, "$times << EOD");
     {
         const double first = std::ceil(AxisTime(source, start) / ticks.step) * ticks.step;
@@ -141,14 +229,15 @@ std::string PassPlotScript(const PassPlot& plot) {
                                   .c_str());
             else
                 std::snprintf(mark, sizeof mark, "%.0f s", u);
-            Point(s, source, look, mark);
+            if (sky.Take(look, std::strlen(mark))) Point(s, source, look, mark);
         }
     }
     Line(s, "EOD");
+    // Column 5: the label of the time plot; column 6: that of the sky plot.
     Line(s, "$marks << EOD");
-    if (pass.entry.known) Point(s, source, pass.entry.look, "rise");
-    if (pass.culmination.known) Point(s, source, pass.culmination.look, "max");
-    if (pass.exit.known) Point(s, source, pass.exit.look, "set");
+    if (pass.entry.known) Point(s, source, pass.entry.look, "rise", sky_label[0]);
+    if (pass.culmination.known) Point(s, source, pass.culmination.look, "max", sky_label[2]);
+    if (pass.exit.known) Point(s, source, pass.exit.look, "set", sky_label[1]);
     Line(s, "EOD");
     // The title: the day, rise, culmination and set (those the window holds).
     std::string title = "Pass " + std::to_string(pass.number) + ":";
@@ -182,7 +271,7 @@ std::string PassPlotScript(const PassPlot& plot) {
          "plot $track using 1:2 with lines lw 2 lc rgb '#1f4e9c' notitle, "
          "%.6f with lines dt 2 lc rgb '#c03030' notitle, "
          "$marks using 1:2 with points pt 7 ps 1.2 lc rgb '#1f4e9c' notitle, "
-         "$marks using 1:2:5 with labels offset 1.5,0.8 font ',10' notitle, "
+         "$marks using 1:2:6 with labels offset 1.5,0.8 font ',10' notitle, "
          "$times using 1:2 with points pt 1 ps 0.8 lc rgb '#404040' notitle, "
          "$times using 1:2:5 with labels offset -2.2,-0.6 font ',8' tc rgb '#404040' notitle",
          90.0 - lowest);
@@ -200,8 +289,10 @@ std::string PassPlotScript(const PassPlot& plot) {
     }
     double bottom = 0.0, top = 90.0;
     ElevationRange(lowest, low, high, bottom, top);
-    Line(s, "set xrange [%.6f:%.6f]; set yrange [%.0f:%.0f]", AxisTime(source, start),
-         AxisTime(source, end > start ? end : start + 1.0), bottom, top);
+    const double shown = end > start ? end - start : 1.0;
+    Line(s, "set xrange [%.6f:%.6f]; set yrange [%.0f:%.0f]",
+         AxisTime(source, start) - TIME_PLOT_MARGIN * shown,
+         AxisTime(source, start) + (1.0 + TIME_PLOT_MARGIN) * shown, bottom, top);
     Line(s, "set key top right");
     Line(s, "set offsets 0, 0, 0, 0");
     Line(s,

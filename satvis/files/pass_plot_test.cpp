@@ -10,6 +10,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tracking/tle_file.h"
 #include "tracking/utc_time.h"
@@ -111,6 +112,73 @@ TEST(PassPlot, TheTitleGivesRiseAndSetAndTheSkyTrackItsTimes) {
     const std::string cut = Script(q, 660.0, 25.6, false);
     EXPECT_NE(cut.find("title \"Pass 3: 2006-06-26, highest 25.6° at 09:25:30, set 09:31:00 UTC\""),
               std::string::npos);
+}
+
+// A grazing pass of 27 s seen above 62.76 deg: its track on the sky plot is
+// a few units long. Its time marks must not pile up, nor its rise label sit
+// on the elevation axis's tick labels.
+TEST(PassPlot, AShortGrazingPassKeepsItsMarksApartAndItsLabelsClear) {
+    TleRecord rec;
+    std::string error;
+    ASSERT_TRUE(ParseTle("set", 1, "1 16764U 01814B   01290.62197708  .00001663  00000-0  15540-4 0  3315",
+                         "2 16764  51.6000 250.4755 0104884 313.1111 132.6684 11.94214921563044",
+                         TleReadOptions{}, rec, error))
+        << error;
+    Picture p;
+    ASSERT_EQ(TleSatelliteInit(rec, p.satellite), Sgp4Error::None);
+    MakeSite(28.20966, 24.06968, 359.2, p.site);
+    TimePoint origin{};
+    ASSERT_TRUE(ParseUtc("2001-10-16T23:08:14.351Z", origin, error));
+    p.propagator = TlePropagatorFor(p.satellite);
+    p.source = TleSource(p.propagator, p.site, origin, 62.7581, p.error);
+    Pass pass{};
+    pass.number = 1;
+    const double times[] = {0.0, 13.572, 27.141};
+    PassEvent* events[] = {&pass.entry, &pass.culmination, &pass.exit};
+    for (int k = 0; k < 3; ++k) {
+        events[k]->known = true;
+        LookAngles(p.source, times[k], events[k]->look);
+    }
+    pass.duration = 27.141;
+    const std::string s = PassPlotScript(PassPlot{&p.source, &pass, 0.0, 27.141, false});
+    // The marks on the picture (x east, y north, the rim at 90 from the centre).
+    struct Mark {
+        double x, y;
+    };
+    auto read_block = [&](const char* name) {
+        std::vector<Mark> marks;
+        const std::size_t at = s.find(std::string(name) + " << EOD\n");
+        EXPECT_NE(at, std::string::npos) << name;
+        std::size_t line = s.find('\n', at) + 1;
+        while (s.compare(line, 4, "EOD\n") != 0) {
+            double az = 0.0, r = 0.0;
+            EXPECT_EQ(std::sscanf(s.c_str() + line, "%lf %lf", &az, &r), 2);
+            marks.push_back(Mark{r * std::sin(az * M_PI / 180.0), r * std::cos(az * M_PI / 180.0)});
+            line = s.find('\n', line) + 1;
+        }
+        return marks;
+    };
+    const std::vector<Mark> marks = read_block("$times"), ends = read_block("$marks");
+    ASSERT_EQ(ends.size(), 3u);
+    // Of the marks every 5 s, at most one fits between rise and set.
+    EXPECT_LE(marks.size(), 1u) << s;
+    // A mark's label (8 characters) is about 17 units wide and 5 high: two
+    // marks closer than that in both directions smear into one another; a
+    // mark on a rise/max/set point hides it.
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        for (std::size_t j = i + 1; j < marks.size(); ++j)
+            EXPECT_FALSE(std::fabs(marks[i].x - marks[j].x) < 17.0 && std::fabs(marks[i].y - marks[j].y) < 5.0)
+                << i << ", " << j;
+        for (const Mark& e : ends)
+            EXPECT_GT(std::hypot(marks[i].x - e.x, marks[i].y - e.y), 3.0) << i;
+    }
+    // The time plot reaches past the rise and the set, so that "rise" and
+    // "set", centred on them, stand inside the plot.
+    double lo = 0.0, hi = 0.0;
+    ASSERT_EQ(std::sscanf(After(s, "set xrange [").c_str(), "%lf:%lf", &lo, &hi), 2);
+    const double rise = UnixSeconds(origin), set = UnixSeconds(AddSeconds(origin, 27.141));
+    EXPECT_GE((rise - lo) / (hi - lo), 0.06);
+    EXPECT_GE((hi - set) / (hi - lo), 0.06);
 }
 
 TEST(ScheduleChart, NamesAreInertData) {

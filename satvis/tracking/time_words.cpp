@@ -101,7 +101,7 @@ bool ParseTimeWord(const std::string& text, const TimePoint& now, TimePoint& t, 
             error = "'" + text + "': " + error;
             return false;
         }
-        t = AddSeconds(now, text[3] == '+' ? seconds : -seconds);
+        t = AddUtcSeconds(now, text[3] == '+' ? seconds : -seconds);
         return true;
     }
     if (IsDateAlone(text)) {

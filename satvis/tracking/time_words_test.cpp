@@ -60,8 +60,10 @@ TEST(TimeWords, NowMovedDatesAndFullTimes) {
         const char* utc;
     } cases[] = {
         {"now", "2016-12-31T23:00:00Z"},
-        // True seconds: the leap second at the end of 2016 is counted.
-        {"now+2h", "2017-01-01T00:59:59Z"},
+        // On the UTC clock: the leap second at the end of 2016 is not counted.
+        {"now+2h", "2017-01-01T01:00:00Z"},
+        {"now+7200", "2017-01-01T01:00:00Z"},
+        {"now-1d", "2016-12-30T23:00:00Z"},
         {"now-30m", "2016-12-31T22:30:00Z"},
         {"2026-12-24", "2026-12-24T00:00:00Z"},
         {"2026-12-24T20:14:03Z", "2026-12-24T20:14:03Z"},
@@ -86,6 +88,30 @@ TEST(TimeWords, NowMovedDatesAndFullTimes) {
         std::string error;
         EXPECT_FALSE(ParseTimeWord(c.text, now, t, error)) << c.text;
         EXPECT_EQ(error, c.message);
+    }
+}
+
+// Durations run on the UTC clock, as the element sets reckon time: a day is
+// 86,400 UTC seconds whatever a leap second does, whichever unit writes it.
+TEST(TimeWords, DurationsAcrossALeapSecond) {
+    const struct {
+        const char* from;
+        double seconds;
+        const char* to;
+    } cases[] = {
+        {"2015-06-30T20:00:00Z", 2 * 86400.0, "2015-07-02T20:00:00Z"},
+        {"2015-06-30T23:59:59Z", 1.0, "2015-07-01T00:00:00Z"},
+        {"2015-06-30T23:59:60Z", 1.0, "2015-07-01T00:00:01Z"},
+        {"2015-07-01T00:00:00Z", -1.0, "2015-06-30T23:59:59Z"},
+        {"2015-07-02T20:00:00Z", -2 * 86400.0, "2015-06-30T20:00:00Z"},
+        {"2015-06-30T23:30:00.250Z", 3600.0, "2015-07-01T00:30:00.250Z"},
+        {"2006-06-26T10:59:00Z", 60.0, "2006-06-26T11:00:00Z"},
+        {"2016-12-31T00:00:00Z", 10.0 * 366 * 86400.0, "2027-01-08T00:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        const TimePoint to = AddUtcSeconds(Utc(c.from), c.seconds);
+        EXPECT_EQ(FormatUtc(to, 3), FormatUtc(Utc(c.to), 3)) << c.from << " + " << c.seconds;
+        EXPECT_NEAR(SecondsBetween(to, Utc(c.to)), 0.0, 1e-6) << c.from << " + " << c.seconds;
     }
 }
 

@@ -260,6 +260,20 @@ TimePoint AddSeconds(const TimePoint& t, double seconds) {
     return Normal(t.tai1, t.tai2 + seconds / DAY);
 }
 
+TimePoint AddUtcSeconds(const TimePoint& t, double seconds) {
+    // Whole days go to the day's Julian date (exact: x.5 plus a whole
+    // number); the rest to the fraction, which is then brought back into
+    // [0, 1) so that FromDayCount scales it by the length of its own day.
+    UtcDayCount count = DayCountOf(t);
+    const double days = std::floor(seconds / DAY);
+    count.day += days;
+    count.fraction += (seconds - days * DAY) / DAY;
+    const double carry = std::floor(count.fraction);
+    count.day += carry;
+    count.fraction -= carry;
+    return FromDayCount(count);
+}
+
 double SecondsBetween(const TimePoint& from, const TimePoint& to) {
     return ((to.tai1 - from.tai1) + (to.tai2 - from.tai2)) * DAY;
 }

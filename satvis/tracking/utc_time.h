@@ -95,6 +95,11 @@ std::string UtcLabel(const UtcLabels& labels, double seconds);
 
 TimePoint AddSeconds(const TimePoint& t, double seconds);
 double SecondsBetween(const TimePoint& from, const TimePoint& to);  // to - from
+// The instant a duration after (or, negative, before) t on the UTC clock, as
+// the element sets reckon time (DayCountOf): 86,400 s to a day, a leap second
+// not counted, so that a day after 20:00 is 20:00 the next day even across a
+// leap second. Durations of the command line (--for, now+2h) are taken so.
+TimePoint AddUtcSeconds(const TimePoint& t, double seconds);
 // Seconds since 1970-01-01T00:00:00Z on the UTC scale (leap seconds not
 // counted), for picture axes.
 double UnixSeconds(const TimePoint& t);

@@ -127,6 +127,19 @@ def main():
          ["satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is 13.26 "
           "days from the window; sets of a low orbit are stale after 7 days"],
          os.path.join(planner, "stale-passes.csv")),
+        # A window of 2 days across the leap second of 2015-06-30 ends at the
+        # same time of day: durations run on the UTC clock.
+        ("a window of two days across a leap second",
+         cbers + ["--from", "2015-06-30T20:00:00Z", "--for", "2d", "--any-epoch"], 0,
+         ["satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is "
+          "3293.05 days from the window; sets of a low orbit are stale after 7 days"],
+         os.path.join(planner, "leap-second-window.txt")),
+        # --any-epoch lifts the refusal of a set this far out, not the warning.
+        ("a set 4000 days old is warned of under --any-epoch",
+         cbers + ["--from", "2017-06-08T18:52:04Z", "--for", "1d", "--format", "csv", "--any-epoch"], 0,
+         ["satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is "
+          "4001.00 days from the window; sets of a low orbit are stale after 7 days"],
+         os.path.join(planner, "any-epoch-stale-passes.csv")),
         # A name line that is not UTF-8 (byte 0xFF): JSON gives U+FFFD in its place.
         ("a name that is not UTF-8 in JSON",
          ["passes", "--tle", os.path.join(here, "odd-name.tle"), "--satellite", "28057", "--site", "52,4.5,10",

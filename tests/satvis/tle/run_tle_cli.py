@@ -148,6 +148,9 @@ def main():
         ("--any-epoch in 9999", ["track"] + cbers +
          ["--from", "9999-12-30T00:00:00Z", "--to", "9999-12-31T00:00:00Z", "--step", "600",
           "--any-epoch"], 1,
+         # The stale set's warning first: --any-epoch lifts the refusal only.
+         "warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) is 2919570.21 "
+         "days from the window; sets of a low orbit are stale after 7 days\nsatvis: "
          "satellite 28057 (CBERS 2): the propagator fails at 9999-12-30T00:00:00Z, inside the "
          "window: position and speed inconsistent with the set's mean motion (error 7)"),
         ("--any-epoch without --tle", ["passes", "--any-epoch"], 2,
@@ -200,13 +203,16 @@ def main():
                 problems.append("files left: %s" % os.listdir(work))
         report(name, problems)
 
-    # --any-epoch lifts the bound: a window 94 years on is propagated.
+    # --any-epoch lifts the bound: a window 94 years on is propagated (with the
+    # stale set's warning).
     problems = []
     with tempfile.TemporaryDirectory(prefix="satvis_tle_") as work:
         r = subprocess.run([satvis, "passes"] + cbers + ["--from", "2100-01-01T00:00:00Z", "--to",
                                                           "2100-01-02T00:00:00Z", "--any-epoch"],
                            cwd=work, capture_output=True, timeout=120)
-        if r.returncode != 0 or r.stderr or not r.stdout.startswith(
+        stale = (b"satvis: warning: satellite 28057 (CBERS 2): the element set (epoch 2006-06-26T18:52:04Z) "
+                 b"is 34157.21 days from the window; sets of a low orbit are stale after 7 days\n")
+        if r.returncode != 0 or r.stderr != stale or not r.stdout.startswith(
                 b"Passes of satellite 28057 (CBERS 2) from 2100-01-01T00:00:00Z"):
             problems.append("status %d, stderr %r" % (r.returncode, r.stderr))
     report("--any-epoch lifts the bound", problems)
