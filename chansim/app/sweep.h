@@ -39,6 +39,7 @@ inline constexpr int64_t kUnlimitedBlocks = 2147483647;
 struct SweepPlan {
     std::string config_path;
     std::string param;                 // "A[151]" for an Eb/N0 sweep
+    std::string param_name;            // the parameter's name as asked ("window_width"), if any
     std::vector<std::string> values;   // record values, one per point
     bool ebn0 = false;
     std::vector<long double> ebn0_db;  // one per point when ebn0

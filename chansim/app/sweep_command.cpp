@@ -410,7 +410,11 @@ int RunSweepCommand(const RunOptions& options) {
     // configuration are single English lines then.
     if (!text_table) UseOneLineErrors(r.config);
     // A parameter given by its name is swept as its entry.
-    if (const ParameterName* named = FindParameterName(r.param)) r.param = EntryText(*named);
+    std::string param_name;
+    if (const ParameterName* named = FindParameterName(r.param)) {
+        param_name = r.param;
+        r.param = EntryText(*named);
+    }
     if (!r.ebn0.empty() && !r.values.empty()) return Fail("give --values or --ebn0, not both");
     if (r.ebn0.empty() && r.values.empty()) return Fail("give --values (with --param) or --ebn0");
     if (!r.values.empty() && r.param.empty()) return Fail("--values needs --param NAME");
@@ -428,6 +432,7 @@ int RunSweepCommand(const RunOptions& options) {
     std::string error;
     plan.config_path = r.config;
     plan.param = r.ebn0.empty() ? r.param : "A[151]";
+    if (r.ebn0.empty()) plan.param_name = param_name;
     plan.ebn0 = !r.ebn0.empty();
     plan.rules.stop_errors = r.stop_errors;
     plan.rules.stop_bit_errors = r.stop_bit_errors;

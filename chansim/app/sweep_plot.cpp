@@ -87,7 +87,13 @@ struct Series {
 
 }  // namespace
 
-std::string AxisLabel(const std::string& name) {
+std::string AxisLabel(const std::string& name, const std::string& given) {
+    if (!given.empty()) {
+        const ParameterName* asked = FindParameterName(given);
+        if (asked != nullptr && EntryText(*asked) == name)
+            return name + " " + given + ", " + std::string(asked->meaning) + " (" +
+                   std::string(asked->unit) + ")";
+    }
     // The four counts of the file are no entries of the model tables.
     if (name == "NS") return "NS, channel symbols per word";
     if (name == "JU") return "JU, messages (code words)";
@@ -168,7 +174,7 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
     s += "set key outside below center horizontal box maxrows 4\nset bars 3\nset pointsize 0.9\n";
     s += "set offsets graph 0.02, graph 0.02, 0, 0\n";
     s += plan.ebn0 ? "set xlabel 'E_b/N_0, dB'\n"
-                   : "set xlabel " + Quoted(Printable(AxisLabel(plan.param))) + " noenhanced\n";
+                   : "set xlabel " + Quoted(Printable(AxisLabel(plan.param, plan.param_name))) + " noenhanced\n";
     s += "set ylabel 'rate (95 % interval)'\n";
     std::string second = NoiseName(plan.noise);
     if (!plan.set_records.empty()) {

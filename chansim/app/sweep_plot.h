@@ -34,7 +34,10 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
 // The x-axis label of a parameter sweep: the record's name with what it is
 // and its unit, where the entry has one meaning in every model ("A[131],
 // constant timing offset (symbol durations)"); the name alone otherwise.
-std::string AxisLabel(const std::string& name);
+// A sweep asked for by a parameter's name (`given`, "window_width") says
+// that name with its meaning and unit, also where other models read the
+// entry under other names.
+std::string AxisLabel(const std::string& name, const std::string& given = std::string());
 
 // Draws the plot into `path` through the output rules: gnuplot writes a
 // temporary file renamed at the end (copied into a device or FIFO).

@@ -28,6 +28,15 @@ TEST(SweepPlot, AxisLabelOfEveryEntryComesFromTheTables) {
     EXPECT_EQ(AxisLabel("A[250]"), "A[250]");
     EXPECT_EQ(AxisLabel("NS"), "NS, channel symbols per word");
     EXPECT_EQ(AxisLabel("IX"), "IX, seed");
+    // Asked for by a name: that name, its meaning and unit, though other
+    // models read the entry under other names.
+    const ParameterName* width = FindParameterName("window_width");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(AxisLabel(EntryText(*width), "window_width"),
+              EntryText(*width) + " window_width, " + std::string(width->meaning) + " (" +
+                  std::string(width->unit) + ")");
+    EXPECT_EQ(AxisLabel("A[131]", "window_width"),
+              "A[131], constant timing offset (negative: early) (symbol durations)");
 }
 
 }  // namespace
