@@ -47,9 +47,6 @@ struct ScheduleHeader {
     double min_elevation; // deg
     AzimuthConvention azimuth;
     double step;          // track step, s (0 otherwise)
-    // The labels of the window's times (utc_time.h), set by the writers
-    // below for their rows; none: each time through FormatUtc.
-    const UtcLabels* labels = nullptr;
 };
 
 // A pass of one satellite over one site (pass.number is its number in the
