@@ -206,6 +206,26 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
         return 2;
     }
     for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
+    // After a bare "--" the parser still enters a subcommand whose name
+    // follows the configuration file, but reports no subcommand and runs
+    // none of the checks of its options: "chansim -- a.ini merge b.json"
+    // would run a.ini and drop the rest. Such a line is refused.
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() != options.command && (sub->parsed() || sub->count_all() > 0)) {
+            std::fprintf(stderr,
+                         "chansim: \"%s\" after \"--\" and a configuration file is not a "
+                         "command; put the command first\n",
+                         sub->get_name().c_str());
+            return 2;
+        }
+    // Every record is NAME=VALUE, also where the parser let one through
+    // without its check.
+    for (const std::string& text : options.sets) {
+        const std::string problem = CheckAssignment(text);
+        if (problem.empty()) continue;
+        std::fprintf(stderr, "chansim: --set: %s\n", problem.c_str());
+        return 2;
+    }
     // A merge rebuilds the run the counts files record: their configuration,
     // seed and noise; no option may pretend to change them.
     if (options.command == "merge") {

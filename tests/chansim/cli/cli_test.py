@@ -151,6 +151,14 @@ def bad_arguments():
          'the report'),
         (['other.ini'] + sweep, 'chansim: sweep: a configuration file before "sweep" does not '
          'apply: the configuration file goes after "sweep"'),
+        # After "--" the parser entered the command but reported none, ran
+        # other.ini and dropped the rest, or let a record through unchecked.
+        (['--', 'other.ini', 'merge', 'a.json'], 'chansim: "merge" after "--" and a '
+         'configuration file is not a command; put the command first'),
+        (['--', 'other.ini', 'merge', 'a.json', '--set', '', 'M'], 'chansim: "merge" after "--" '
+         'and a configuration file is not a command; put the command first'),
+        (['--', 'other.ini', 'check'], 'chansim: "check" after "--" and a configuration file is '
+         'not a command; put the command first'),
     ]
     for args, line in reasons:
         r = run(args, {'diplom.ini': SMALL, 'other.ini': SMALL})
