@@ -21,9 +21,12 @@ std::string Cell(bool known, double x, int width, int decimals) {
     return v;
 }
 
-std::string ClockOrDash(const TimePoint& from, bool known, double seconds) {
-    return known ? ClockAt(from, seconds) : std::string("-");
+std::string ClockOrDash(const FieldForm& form, bool known, double seconds) {
+    return known ? ClockAt(form.labels.from, seconds) : std::string("-");
 }
+
+// A time of the window as IsoAt writes it.
+std::string Iso(const FieldForm& form, double seconds) { return UtcLabel(form.labels, seconds); }
 
 }  // namespace
 
@@ -75,17 +78,16 @@ PassValues PassValuesOf(AzimuthConvention convention, const Pass& p) {
     return v;
 }
 
-void AddPassJsonFields(const TimePoint& from, AzimuthConvention convention, const Pass& p,
-                       Json& item) {
-    const PassValues v = PassValuesOf(convention, p);
+void AddPassJsonFields(const FieldForm& form, const Pass& p, Json& item) {
+    const PassValues v = PassValuesOf(form.convention, p);
     item["number"] = p.number;
-    item["entry_time"] = v.entry ? Json(IsoAt(from, p.entry.look.time)) : Json(nullptr);
+    item["entry_time"] = v.entry ? Json(Iso(form, p.entry.look.time)) : Json(nullptr);
     item["entry_azimuth"] = v.entry ? Json(v.entry_azimuth) : Json(nullptr);
-    item["culmination_time"] = v.culmination ? Json(IsoAt(from, p.culmination.look.time)) : Json(nullptr);
+    item["culmination_time"] = v.culmination ? Json(Iso(form, p.culmination.look.time)) : Json(nullptr);
     item["max_elevation"] = v.culmination ? Json(v.max_elevation) : Json(nullptr);
     item["culmination_azimuth"] = v.culmination ? Json(v.culmination_azimuth) : Json(nullptr);
     item["culmination_range"] = v.culmination ? Json(v.culmination_range) : Json(nullptr);
-    item["exit_time"] = v.exit ? Json(IsoAt(from, p.exit.look.time)) : Json(nullptr);
+    item["exit_time"] = v.exit ? Json(Iso(form, p.exit.look.time)) : Json(nullptr);
     item["exit_azimuth"] = v.exit ? Json(v.exit_azimuth) : Json(nullptr);
     item["duration"] = RoundedTo(p.duration, 3);
     item["never_leaves_view"] = p.never_leaves_view;
@@ -96,16 +98,16 @@ const char* const PASS_CSV_NAMES =
     "culmination_azimuth_deg,culmination_range_km,exit_time,exit_azimuth_deg,duration_s,"
     "never_leaves_view";
 
-std::string PassCsvCells(const TimePoint& from, AzimuthConvention convention, const Pass& p) {
-    const PassValues v = PassValuesOf(convention, p);
+std::string PassCsvCells(const FieldForm& form, const Pass& p) {
+    const PassValues v = PassValuesOf(form.convention, p);
     std::string t = std::to_string(p.number) + ",";
-    t += (v.entry ? IsoAt(from, p.entry.look.time) : "") + ",";
+    t += (v.entry ? Iso(form, p.entry.look.time) : "") + ",";
     t += (v.entry ? FixedText(v.entry_azimuth, 6) : "") + ",";
-    t += (v.culmination ? IsoAt(from, p.culmination.look.time) : "") + ",";
+    t += (v.culmination ? Iso(form, p.culmination.look.time) : "") + ",";
     t += (v.culmination ? FixedText(v.max_elevation, 6) : "") + ",";
     t += (v.culmination ? FixedText(v.culmination_azimuth, 6) : "") + ",";
     t += (v.culmination ? FixedText(v.culmination_range, 6) : "") + ",";
-    t += (v.exit ? IsoAt(from, p.exit.look.time) : "") + ",";
+    t += (v.exit ? Iso(form, p.exit.look.time) : "") + ",";
     t += (v.exit ? FixedText(v.exit_azimuth, 6) : "") + ",";
     t += FixedText(p.duration, 3) + ",";
     t += p.never_leaves_view ? "1," : "0,";
@@ -119,43 +121,42 @@ const char* const PASS_TEXT_UNITS =
     "                             deg                             deg      deg"
     "         km                          deg          s";
 
-std::string PassTextCells(const TimePoint& from, AzimuthConvention convention, const Pass& p) {
-    const PassValues v = PassValuesOf(convention, p);
+std::string PassTextCells(const FieldForm& form, const Pass& p) {
+    const PassValues v = PassValuesOf(form.convention, p);
     char line[512];
     std::snprintf(line, sizeof line, "%4d  %-19s%s  %-19s%s%s%s  %-19s%s%s",
-                  static_cast<int>(p.number), ClockOrDash(from, v.entry, p.entry.look.time).c_str(),
+                  static_cast<int>(p.number), ClockOrDash(form, v.entry, p.entry.look.time).c_str(),
                   Cell(v.entry, v.entry_azimuth, 9, 1).c_str(),
-                  ClockOrDash(from, v.culmination, p.culmination.look.time).c_str(),
+                  ClockOrDash(form, v.culmination, p.culmination.look.time).c_str(),
                   Cell(v.culmination, v.max_elevation, 11, 2).c_str(),
                   Cell(v.culmination, v.culmination_azimuth, 9, 1).c_str(),
                   Cell(v.culmination, v.culmination_range, 11, 1).c_str(),
-                  ClockOrDash(from, v.exit, p.exit.look.time).c_str(),
+                  ClockOrDash(form, v.exit, p.exit.look.time).c_str(),
                   Cell(v.exit, v.exit_azimuth, 9, 1).c_str(), Cell(true, p.duration, 11, 1).c_str());
     return line;
 }
 
-void AddTrackJsonFields(const TimePoint& from, AzimuthConvention convention, double time,
-                        const Topocentric& look, bool visible, Json& item) {
-    item["time"] = IsoAt(from, time);
-    item["azimuth"] = RoundedTo(TrackAzimuthIn(convention, look.azimuth), 6);
+void AddTrackJsonFields(const FieldForm& form, const TrackRow& row, Json& item) {
+    const Topocentric& look = row.look;
+    item["time"] = Iso(form, row.time);
+    item["azimuth"] = RoundedTo(TrackAzimuthIn(form.convention, look.azimuth), 6);
     item["elevation"] = RoundedTo(look.elevation, 6);
     item["range"] = RoundedTo(look.range, 6);
     item["range_rate"] = RoundedTo(look.range_rate, 9);
-    item["visible"] = visible;
+    item["visible"] = row.visible;
 }
 
 const char* const TRACK_CSV_NAMES = "time,azimuth_deg,elevation_deg,range_km,range_rate_km_s,visible";
 
-std::string TrackCsvCells(const TimePoint& from, AzimuthConvention convention, double time,
-                          const Topocentric& look, bool visible) {
-    return IsoAt(from, time) + "," + FixedText(TrackAzimuthIn(convention, look.azimuth), 6) + "," +
-           FixedText(look.elevation, 6) + "," + FixedText(look.range, 6) + "," +
-           FixedText(look.range_rate, 9) + (visible ? ",1," : ",0,");
+std::string TrackCsvCells(const FieldForm& form, const TrackRow& row) {
+    std::string t;
+    AppendTrackCsvCells(t, form, row);
+    return t;
 }
 
-void AppendTrackCsvCells(std::string& t, const TrackCellForm& form, double time,
-                         const Topocentric& look, bool visible) {
-    t += UtcLabel(form.labels, time);
+void AppendTrackCsvCells(std::string& t, const FieldForm& form, const TrackRow& row) {
+    const Topocentric& look = row.look;
+    t += Iso(form, row.time);
     t += ',';
     AppendFixed(t, TrackAzimuthIn(form.convention, look.azimuth), 6);
     t += ',';
@@ -164,18 +165,18 @@ void AppendTrackCsvCells(std::string& t, const TrackCellForm& form, double time,
     AppendFixed(t, look.range, 6);
     t += ',';
     AppendFixed(t, look.range_rate, 9);
-    t += visible ? ",1," : ",0,";
+    t += row.visible ? ",1," : ",0,";
 }
 
 const char* const TRACK_TEXT_TITLES =
     "Time (UTC)                  Azimuth  Elevation        Range  Range rate  Visible";
 const char* const TRACK_TEXT_UNITS = "                                deg        deg           km        km/s";
 
-std::string TrackTextCells(const TimePoint& from, AzimuthConvention convention, double time,
-                           const Topocentric& look) {
+std::string TrackTextCells(const FieldForm& form, const TrackRow& row) {
+    const Topocentric& look = row.look;
     char line[256];
-    std::snprintf(line, sizeof line, "%-24s  %9.3f  %9.3f  %11.3f  %10.6f", IsoAt(from, time).c_str(),
-                  TrackAzimuthIn(convention, look.azimuth), look.elevation, look.range,
+    std::snprintf(line, sizeof line, "%-24s  %9.3f  %9.3f  %11.3f  %10.6f", Iso(form, row.time).c_str(),
+                  TrackAzimuthIn(form.convention, look.azimuth), look.elevation, look.range,
                   look.range_rate);
     return line;
 }

@@ -13,6 +13,7 @@
 #include "base/data_writer.h"
 #include "passes/passes.h"
 #include "tracking/earth.h"
+#include "tracking/radio.h"
 #include "tracking/utc_time.h"
 #include "base/fixed_text.h"
 
@@ -42,37 +43,45 @@ struct PassValues {
 };
 PassValues PassValuesOf(AzimuthConvention convention, const Pass& pass);
 
+// How the cells of one window's passes and rows are written: the labels of
+// the window's times (UtcLabelsFor of the window: the same bytes as IsoAt
+// and ClockAt from labels.from, without a calendar conversion for every
+// time) and the azimuth convention.
+struct FieldForm {
+    const UtcLabels& labels;
+    AzimuthConvention convention;
+};
+
 // The pass's JSON fields "number" .. "never_leaves_view" (null where the
 // pass lacks the value), added to item.
-void AddPassJsonFields(const TimePoint& from, AzimuthConvention convention, const Pass& pass,
-                       nlohmann::ordered_json& item);
+void AddPassJsonFields(const FieldForm& form, const Pass& pass, nlohmann::ordered_json& item);
 // The CSV names of those fields and the cells of a pass, up to and with the
 // comma after never_leaves_view.
 extern const char* const PASS_CSV_NAMES;
-std::string PassCsvCells(const TimePoint& from, AzimuthConvention convention, const Pass& pass);
+std::string PassCsvCells(const FieldForm& form, const Pass& pass);
 // The text table's two heading lines (without their line ends) and a row of
 // a pass (without its line end).
 extern const char* const PASS_TEXT_TITLES;
 extern const char* const PASS_TEXT_UNITS;
-std::string PassTextCells(const TimePoint& from, AzimuthConvention convention, const Pass& pass);
+std::string PassTextCells(const FieldForm& form, const Pass& pass);
 
-// The same for a track row: its time (s from from), the look from the site
-// and whether it is at or above the lowest elevation. The CSV cells end with
-// the comma after visible; the text cells end before the visible column.
-void AddTrackJsonFields(const TimePoint& from, AzimuthConvention convention, double time,
-                        const Topocentric& look, bool visible, nlohmann::ordered_json& item);
-extern const char* const TRACK_CSV_NAMES;
-std::string TrackCsvCells(const TimePoint& from, AzimuthConvention convention, double time,
-                          const Topocentric& look, bool visible);
-// The same cells appended to t, the time from the window's labels (the
-// same bytes as IsoAt, without a calendar conversion for every row).
-struct TrackCellForm {
-    const UtcLabels& labels;
-    AzimuthConvention convention;
+// One row of a track: its time (s from the window's start), the look from
+// the site, whether it is at or above the lowest elevation, and the radio
+// values where they are asked for.
+struct TrackRow {
+    double time;
+    Topocentric look;
+    bool visible;
+    RadioView radio;
 };
-void AppendTrackCsvCells(std::string& t, const TrackCellForm& form, double time,
-                         const Topocentric& look, bool visible);
+
+// The same for a track row. The CSV cells end with the comma after visible;
+// the text cells end before the visible column.
+void AddTrackJsonFields(const FieldForm& form, const TrackRow& row, nlohmann::ordered_json& item);
+extern const char* const TRACK_CSV_NAMES;
+std::string TrackCsvCells(const FieldForm& form, const TrackRow& row);
+// The CSV cells appended to t.
+void AppendTrackCsvCells(std::string& t, const FieldForm& form, const TrackRow& row);
 extern const char* const TRACK_TEXT_TITLES;
 extern const char* const TRACK_TEXT_UNITS;
-std::string TrackTextCells(const TimePoint& from, AzimuthConvention convention, double time,
-                           const Topocentric& look);
+std::string TrackTextCells(const FieldForm& form, const TrackRow& row);

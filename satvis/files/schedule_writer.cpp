@@ -26,6 +26,16 @@ double AgeDays(const ScheduleHeader& h, std::size_t k) {
     return RoundedTo(ElementSetAgeDays(Satellite(h, k), h.from), 3);
 }
 
+// The labels of the window's times, for the cells of its passes and rows:
+// the calendar is worked out once for the window, not once a row.
+struct WindowForm {
+    UtcLabels labels;
+    FieldForm form;
+    explicit WindowForm(const ScheduleHeader& h) : labels(UtcLabelsFor(h.from, h.to)), form{labels, h.azimuth} {}
+    WindowForm(const WindowForm&) = delete;
+    WindowForm& operator=(const WindowForm&) = delete;
+};
+
 std::string SatelliteText(const TleSatellite& s) {
     const TleRecord& r = s.record;
     return std::to_string(r.elements.catalogue_number) + (r.name.empty() ? "" : " " + r.name);
@@ -83,10 +93,10 @@ std::string TextHeading(const ScheduleHeader& h, const char* what) {
     return t;
 }
 
-Json PassItem(const ScheduleHeader& h, const SchedulePass& sp) {
+Json PassItem(const ScheduleHeader& h, const FieldForm& form, const SchedulePass& sp) {
     const TleSatellite& s = Satellite(h, sp.satellite);
     Json item = Json::object();
-    AddPassJsonFields(h.from, h.azimuth, sp.pass, item);
+    AddPassJsonFields(form, sp.pass, item);
     item["satellite"] = s.record.elements.catalogue_number;
     item["satellite_name"] = s.record.name;
     item["site"] = Site(h, sp.site).name;
@@ -94,9 +104,9 @@ Json PassItem(const ScheduleHeader& h, const SchedulePass& sp) {
     return item;
 }
 
-std::string PassCsvRow(const ScheduleHeader& h, const SchedulePass& sp) {
+std::string PassCsvRow(const ScheduleHeader& h, const FieldForm& form, const SchedulePass& sp) {
     const TleSatellite& s = Satellite(h, sp.satellite);
-    return PassCsvCells(h.from, h.azimuth, sp.pass) +
+    return PassCsvCells(form, sp.pass) +
            std::to_string(s.record.elements.catalogue_number) + "," + CsvField(s.record.name) + "," +
            CsvField(Site(h, sp.site).name) + "," + FixedText(AgeDays(h, sp.satellite), 3);
 }
@@ -112,13 +122,14 @@ std::string PassTextRows(const ScheduleHeader& h, const std::vector<SchedulePass
     t += countdown ? "             " : "";
     t += std::string(PASS_TEXT_UNITS) + "\n";
     char line[768];
+    const WindowForm window(h);
     for (const SchedulePass& sp : passes) {
         const Pass& p = sp.pass;
         if (countdown) {
             std::snprintf(line, sizeof line, "%-11s  ", Countdown(PassStart(p)).c_str());
             t += line;
         }
-        std::snprintf(line, sizeof line, "%s  %-30s  %s\n", PassTextCells(h.from, h.azimuth, p).c_str(),
+        std::snprintf(line, sizeof line, "%s  %-30s  %s\n", PassTextCells(window.form, p).c_str(),
                       SatelliteText(Satellite(h, sp.satellite)).c_str(), Site(h, sp.site).name.c_str());
         t += line;
     }
@@ -163,12 +174,14 @@ std::string SchedulePassText(const ScheduleHeader& header, const std::vector<Sch
         Json d = Common(h);
         d["never_rises"] = passes.empty();
         d["passes"] = Json::array();
-        for (const SchedulePass& sp : passes) d["passes"].push_back(PassItem(h, sp));
+        const WindowForm window(h);
+        for (const SchedulePass& sp : passes) d["passes"].push_back(PassItem(h, window.form, sp));
         return d.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     }
     if (format == DataFormat::Csv) {
         std::string t = AzimuthHeader(PASS_CSV_HEADER, h.azimuth) + "\n";
-        for (const SchedulePass& sp : passes) t += PassCsvRow(h, sp) + "\n";
+        const WindowForm window(h);
+        for (const SchedulePass& sp : passes) t += PassCsvRow(h, window.form, sp) + "\n";
         return t;
     }
     std::string t = TextHeading(h, "Passes");
@@ -188,8 +201,9 @@ std::string NextPassText(const ScheduleHeader& header, const std::vector<Schedul
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["passes"] = Json::array();
+        const WindowForm window(h);
         for (const SchedulePass& sp : passes) {
-            Json item = PassItem(h, sp);
+            Json item = PassItem(h, window.form, sp);
             item["rise_in"] = RoundedTo(PassStart(sp.pass), 3);
             d["passes"].push_back(item);
         }
@@ -201,8 +215,9 @@ std::string NextPassText(const ScheduleHeader& header, const std::vector<Schedul
     }
     if (format == DataFormat::Csv) {
         std::string t = AzimuthHeader(PASS_CSV_HEADER, h.azimuth) + ",rise_in_s\n";
+        const WindowForm window(h);
         for (const SchedulePass& sp : passes)
-            t += PassCsvRow(h, sp) + "," + FixedText(PassStart(sp.pass), 3) + "\n";
+            t += PassCsvRow(h, window.form, sp) + "," + FixedText(PassStart(sp.pass), 3) + "\n";
         return t;
     }
     std::string t = TextHeading(h, "Next passes");
@@ -221,6 +236,7 @@ std::string NextPassText(const ScheduleHeader& header, const std::vector<Schedul
 std::string ScheduleTrackText(const ScheduleHeader& header, const std::vector<ScheduleRow>& rows,
                               DataFormat format) {
     const ScheduleHeader& h = header;
+    const WindowForm window(h);
     if (format == DataFormat::Json) {
         Json d = Common(h);
         d["step"] = h.step;
@@ -228,7 +244,7 @@ std::string ScheduleTrackText(const ScheduleHeader& header, const std::vector<Sc
         for (const ScheduleRow& sr : rows) {
             const TrackRow& r = sr.row;
             Json item = Json::object();
-            AddTrackJsonFields(h.from, h.azimuth, r.time, r.look, r.visible, item);
+            AddTrackJsonFields(window.form, r, item);
             item["satellite"] = Satellite(h, sr.satellite).record.elements.catalogue_number;
             item["satellite_name"] = Satellite(h, sr.satellite).record.name;
             item["site"] = Site(h, sr.site).name;
@@ -242,12 +258,21 @@ std::string ScheduleTrackText(const ScheduleHeader& header, const std::vector<Sc
                                           ",satellite,satellite_name,site,element_set_age_days",
                                       h.azimuth) +
                         "\n";
+        // The cells after a row's own are the same for every row of a
+        // satellite and of a site: made once.
+        std::vector<std::string> satellite_cells, age_cells, site_cells;
+        for (std::size_t k = 0; k < h.satellites->size(); ++k) {
+            const TleSatellite& s = Satellite(h, k);
+            satellite_cells.push_back(std::to_string(s.record.elements.catalogue_number) + "," +
+                                      CsvField(s.record.name) + ",");
+            age_cells.push_back("," + FixedText(AgeDays(h, k), 3) + "\n");
+        }
+        for (const ScheduleSite& site : *h.sites) site_cells.push_back(CsvField(site.name));
         for (const ScheduleRow& sr : rows) {
-            const TrackRow& r = sr.row;
-            const TleSatellite& s = Satellite(h, sr.satellite);
-            t += TrackCsvCells(h.from, h.azimuth, r.time, r.look, r.visible) +
-                 std::to_string(s.record.elements.catalogue_number) + "," + CsvField(s.record.name) +
-                 "," + CsvField(Site(h, sr.site).name) + "," + FixedText(AgeDays(h, sr.satellite), 3) + "\n";
+            AppendTrackCsvCells(t, window.form, sr.row);
+            t += satellite_cells[sr.satellite];
+            t += site_cells[sr.site];
+            t += age_cells[sr.satellite];
         }
         return t;
     }
@@ -259,7 +284,7 @@ std::string ScheduleTrackText(const ScheduleHeader& header, const std::vector<Sc
     for (const ScheduleRow& sr : rows) {
         const TrackRow& r = sr.row;
         std::snprintf(line, sizeof line, "%s  %-7s  %-30s  %s\n",
-                      TrackTextCells(h.from, h.azimuth, r.time, r.look).c_str(), r.visible ? "yes" : "no",
+                      TrackTextCells(window.form, r).c_str(), r.visible ? "yes" : "no",
                       SatelliteText(Satellite(h, sr.satellite)).c_str(), Site(h, sr.site).name.c_str());
         t += line;
     }

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tracking/tle_file.h"
 
 namespace {
 
@@ -101,6 +107,87 @@ TEST(Schedule, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
     EXPECT_EQ(CsvField("52,4.5,10"), "\"52,4.5,10\"");
     EXPECT_EQ(CsvField("SL-14 \"DEB\""), "\"SL-14 \"\"DEB\"\"\"");
     EXPECT_EQ(CsvField(""), "");
+}
+
+// The rows' and passes' times of every form are the calendar texts of their
+// instants to the millisecond, also where the window's labels cannot take
+// the quick form (a window across a leap second, a start off the
+// millisecond) and at times a hair either side of half-milliseconds.
+TEST(Schedule, TimesOfEveryFormAreTheCalendarTexts) {
+    TleRecord record;
+    std::string error;
+    ASSERT_TRUE(ParseTle("set", 1, "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
+                         "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550",
+                         TleReadOptions{}, record, error))
+        << error;
+    std::vector<TleSatellite> satellites(2);
+    ASSERT_EQ(TleSatelliteInit(record, satellites[0]), Sgp4Error::None);
+    satellites[1] = satellites[0];
+    const std::vector<ScheduleSite> sites = {{"A", GroundSite{52.0, 4.5, 10.0}}, {"B,2", GroundSite{-20.0, 30.0, 0.0}}};
+    const char* starts[] = {"2026-06-26T00:00:00Z", "2016-12-31T23:59:30Z", "2026-06-26T00:00:00.0004Z",
+                            "1999-12-31T23:59:59.999Z"};
+    for (const char* start : starts) {
+        TimePoint from{};
+        ASSERT_TRUE(ParseUtc(start, from, error)) << error;
+        const double span = 120.0;
+        const ScheduleHeader h{&satellites, &sites, from, AddSeconds(from, span), 0.0,
+                               AzimuthConvention::NorthEast, 0.25};
+        std::vector<ScheduleRow> rows;
+        std::vector<SchedulePass> passes;
+        std::vector<std::string> want;
+        unsigned long long seed = 7;
+        for (int n = 0; n < 400; ++n) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            double t = static_cast<double>(seed >> 11) / 9007199254740992.0 * span;
+            if (n % 3 == 1) t = std::floor(t * 1000.0) / 1000.0 + 0.0005 + (n % 6 - 3) * 2e-7;
+            if (n == 0) t = 0.0;
+            if (n == 1) t = span;
+            TrackRow row{};
+            row.time = t;
+            row.look.elevation = 10.0;
+            rows.push_back(ScheduleRow{static_cast<std::size_t>(n % 2), static_cast<std::size_t>(n / 2 % 2), row});
+            SchedulePass p{};
+            p.pass.number = n + 1;
+            p.pass.entry = p.pass.culmination = p.pass.exit = PassEvent{true, {}};
+            p.pass.entry.look.time = p.pass.culmination.look.time = p.pass.exit.look.time = t;
+            passes.push_back(p);
+            want.push_back(FormatUtc(AddSeconds(from, t), 3));
+        }
+        std::istringstream csv(ScheduleTrackText(h, rows, DataFormat::Csv));
+        std::string line;
+        std::getline(csv, line);  // the header
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            ASSERT_TRUE(std::getline(csv, line));
+            EXPECT_EQ(line.substr(0, line.find(',')), want[k]) << start << " row " << k;
+        }
+        const auto json = nlohmann::json::parse(ScheduleTrackText(h, rows, DataFormat::Json));
+        for (std::size_t k = 0; k < want.size(); ++k)
+            EXPECT_EQ(json["rows"][k]["time"], want[k]) << start << " row " << k;
+        std::istringstream text(ScheduleTrackText(h, rows, DataFormat::Text));
+        std::size_t k = 0;
+        while (std::getline(text, line) && k < want.size())
+            if (line.compare(0, 2, want[k].substr(0, 2)) == 0 && line.size() > 24 && line[10] == 'T') {
+                EXPECT_EQ(line.substr(0, 24), want[k]) << start << " row " << k;
+                ++k;
+            }
+        EXPECT_EQ(k, want.size()) << start;
+        const auto pass_json = nlohmann::json::parse(SchedulePassText(h, passes, DataFormat::Json));
+        for (std::size_t j = 0; j < want.size(); ++j)
+            for (const char* field : {"entry_time", "culmination_time", "exit_time"})
+                EXPECT_EQ(pass_json["passes"][j][field], want[j]) << start << " pass " << j << " " << field;
+        std::istringstream pass_csv(SchedulePassText(h, passes, DataFormat::Csv));
+        std::getline(pass_csv, line);
+        for (std::size_t j = 0; j < want.size(); ++j) {
+            ASSERT_TRUE(std::getline(pass_csv, line));
+            std::vector<std::string> cells;
+            std::istringstream cut(line);
+            for (std::string cell; std::getline(cut, cell, ',');) cells.push_back(cell);
+            ASSERT_GT(cells.size(), 7u);
+            EXPECT_EQ(cells[1], want[j]) << start << " pass " << j;
+            EXPECT_EQ(cells[3], want[j]) << start << " pass " << j;
+            EXPECT_EQ(cells[7], want[j]) << start << " pass " << j;
+        }
+    }
 }
 
 }  // namespace

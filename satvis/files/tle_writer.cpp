@@ -34,6 +34,15 @@ Json Common(const TleOutputHeader& h) {
     return d;
 }
 
+// The labels of the window's times, for the cells of its passes and rows.
+struct WindowForm {
+    UtcLabels labels;
+    FieldForm form;
+    explicit WindowForm(const TleOutputHeader& h) : labels(UtcLabelsFor(h.from, h.to)), form{labels, h.azimuth} {}
+    WindowForm(const WindowForm&) = delete;
+    WindowForm& operator=(const WindowForm&) = delete;
+};
+
 // The radio columns asked for, or none.
 const RadioRequest& Radio(const TleOutputHeader& h) {
     static const RadioRequest none{};
@@ -52,11 +61,12 @@ std::string PassJson(const TleOutputHeader& h, const std::vector<Pass>& passes) 
     d["never_rises"] = passes.empty();
     RadioJsonHeader(Radio(h), d);
     d["passes"] = Json::array();
+    const WindowForm window(h);
     for (size_t k = 0; k < passes.size(); ++k) {
         const Pass& p = passes[k];
         const PassValues v = PassValuesOf(h.azimuth, p);
         Json item = Json::object();
-        AddPassJsonFields(h.from, h.azimuth, p, item);
+        AddPassJsonFields(window.form, p, item);
         if (RadioAsked(Radio(h))) {
             const PassRadio* radio = RadioOfPass(h, k);  // null values where none are given
             RadioJsonFields(Radio(h), "entry_", radio && v.entry ? &radio->entry : nullptr, item);
@@ -77,10 +87,11 @@ std::string PassCsv(const TleOutputHeader& h, const std::vector<Pass>& passes) {
              RadioCsvNames(radio, "exit_");
     t += "\n";
     const std::string age = FixedText(AgeDays(h), 3);
+    const WindowForm window(h);
     for (size_t k = 0; k < passes.size(); ++k) {
         const Pass& p = passes[k];
         const PassValues v = PassValuesOf(h.azimuth, p);
-        t += PassCsvCells(h.from, h.azimuth, p);
+        t += PassCsvCells(window.form, p);
         t += age;
         if (RadioAsked(radio)) {
             const PassRadio* r = RadioOfPass(h, k);  // empty cells where none are given
@@ -152,7 +163,8 @@ std::string PassTable(const TleOutputHeader& h, const std::vector<Pass>& passes)
     }
     t += "\n";
     t += std::string(PASS_TEXT_TITLES) + "\n" + PASS_TEXT_UNITS + "\n";
-    for (const Pass& p : passes) t += PassTextCells(h.from, h.azimuth, p) + "\n";
+    const WindowForm window(h);
+    for (const Pass& p : passes) t += PassTextCells(window.form, p) + "\n";
     t += PassNotes(passes);
     t += PassRadioTable(h, passes);
     return t;
@@ -165,9 +177,10 @@ std::string TrackJson(const TleOutputHeader& h, const std::vector<TrackRow>& row
     d["azimuth"] = AzimuthConventionName(h.azimuth);
     RadioJsonHeader(Radio(h), d);
     d["rows"] = Json::array();
+    const WindowForm window(h);
     for (const TrackRow& r : rows) {
         Json item = Json::object();
-        AddTrackJsonFields(h.from, h.azimuth, r.time, r.look, r.visible, item);
+        AddTrackJsonFields(window.form, r, item);
         RadioJsonFields(Radio(h), "", &r.radio, item);
         d["rows"].push_back(item);
     }
@@ -179,11 +192,10 @@ std::string TrackCsv(const TleOutputHeader& h, const std::vector<TrackRow>& rows
     std::string t = AzimuthHeader(std::string(TRACK_CSV_NAMES) + ",element_set_age_days", h.azimuth) +
                     RadioCsvNames(radio, "") + "\n";
     const std::string age = FixedText(AgeDays(h), 3);
-    const UtcLabels labels = UtcLabelsFor(h.from, h.to);
-    const TrackCellForm form{labels, h.azimuth};
+    const WindowForm window(h);
     const bool more = RadioAsked(radio);
     for (const TrackRow& r : rows) {
-        AppendTrackCsvCells(t, form, r.time, r.look, r.visible);
+        AppendTrackCsvCells(t, window.form, r);
         t += age;
         if (more) t += RadioCsvCells(radio, &r.radio);
         t += '\n';
@@ -199,10 +211,11 @@ std::string TrackTable(const TleOutputHeader& h, const std::vector<TrackRow>& ro
     t += TRACK_TEXT_TITLES + RadioTextTitles(radio) + "\n";
     t += TRACK_TEXT_UNITS + std::string(more ? "         " : "") + RadioTextUnits(radio) + "\n";
     char visible[16];
+    const WindowForm window(h);
     for (const TrackRow& r : rows) {
         // The visible column is padded only where more columns follow it.
         std::snprintf(visible, sizeof visible, more ? "  %-7s" : "  %s", r.visible ? "yes" : "no");
-        t += TrackTextCells(h.from, h.azimuth, r.time, r.look) + visible +
+        t += TrackTextCells(window.form, r) + visible +
              (more ? RadioTextCells(radio, r.radio) : std::string()) + "\n";
     }
     return t;

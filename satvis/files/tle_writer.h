@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/data_writer.h"
+#include "files/pass_fields.h"
 #include "files/radio_columns.h"
 #include "passes/passes.h"
 #include "tracking/earth.h"
@@ -43,12 +44,8 @@ struct TleOutputHeader {
     const std::vector<PassRadio>* pass_radio = nullptr;
 };
 
-struct TrackRow {
-    double time;  // s from the window's start
-    Topocentric look;
-    bool visible;
-    RadioView radio;  // where header.radio asks for it
-};
+// The rows of a track are TrackRow (pass_fields.h); their radio values are
+// read where header.radio asks for them.
 
 std::string TlePassListText(const TleOutputHeader& header, const std::vector<Pass>& passes,
                             DataFormat format);
