@@ -55,7 +55,7 @@ double ScanStep(const TleRecord& record) {
 void PassesOfADay(benchmark::State& state, const Case& c, bool sampled) {
     TleRecord record;
     std::string error;
-    if (!ParseTle("bench", 1, c.line1, c.line2, TleReadOptions{}, record, error)) {
+    if (!ParseTle({"bench", 1, c.line1, c.line2}, TleReadOptions{}, record, error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     std::vector<TleRecord> sets;
     std::string error;
-    const bool whole = ParseOmmText("omm", text, form, sets, error);
+    const bool whole = ParseOmmText({"omm", text, form}, sets, error);
     if (whole)
         CheckSets(sets);
     else
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<TleRecord> lenient;
     std::vector<TleSkipped> skipped;
     std::string lenient_error;
-    if (!ParseOmmTextLenient("omm", text, form, lenient, skipped, lenient_error)) {
+    if (!ParseOmmTextLenient({"omm", text, form}, lenient, skipped, lenient_error)) {
         FUZZ_CHECK(!whole, sets.size());
         FUZZ_CHECK(OneLine(lenient_error), lenient_error.size());
         return 0;

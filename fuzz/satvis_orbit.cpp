@@ -48,13 +48,14 @@ void Tables(const float t, const OrbitElements& orbit, const AntennaSite& site,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzStartUp();
     FuzzWriteFile(ORBIT_FILE_NAME, data, size);
-    OrbitElements orbit{};
-    AntennaSite site{};
-    AntennaPair pair{};
-    RunSettings settings{};
+    OrbitRecords records{};
+    const OrbitElements& orbit = records.orbit;
+    const AntennaSite& site = records.site;
+    const AntennaPair& pair = records.pair;
+    const RunSettings& settings = records.settings;
     char error[ORBIT_ERROR_SIZE];
     // A refused file gives one line that names it (status 2 at start-up).
-    if (!ReadOrbitFile(ORBIT_FILE_NAME, orbit, site, pair, settings, error)) {
+    if (!ReadOrbitFile(ORBIT_FILE_NAME, records, error)) {
         FUZZ_CHECK(std::strncmp(error, ORBIT_FILE_NAME, std::strlen(ORBIT_FILE_NAME)) == 0, 0);
         FUZZ_CHECK(std::strchr(error, '\n') == nullptr, 0);
         return 0;

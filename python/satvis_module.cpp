@@ -113,7 +113,7 @@ py::tuple ReadElements(const std::string& path, bool strict) {
 ElementSet ParseElements(const std::string& name, const std::string& line1, const std::string& line2) {
     TleRecord record;
     std::string error;
-    if (!ParseTle("element set", 1, line1, line2, TleReadOptions{}, record, error))
+    if (!ParseTle({"element set", 1, line1, line2}, TleReadOptions{}, record, error))
         throw py::value_error(error);
     record.name = name;
     return MakeElementSet(record);
@@ -234,7 +234,7 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
         std::vector<std::size_t> near;
         for (std::size_t k : started) {
             std::string message;
-            if (any_epoch || !EpochTooFar(sets[k].satellite, sets[k].label, from, to, message)) {
+            if (any_epoch || !EpochTooFar({sets[k].satellite, sets[k].label, from, to}, message)) {
                 near.push_back(k);
                 continue;
             }
@@ -253,7 +253,8 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
             if (cancel.load()) return;
             const ElementSet& s = sets[k];
             std::string message;
-            const int status = CheckTleWindow(s.satellite, s.label, from, to, ElementSetScanStep(s.satellite), message);
+            const int status =
+                CheckTleWindow({s.satellite, s.label, from, to}, ElementSetScanStep(s.satellite), message);
             if (status == 0) {
                 kept.push_back(k);
                 continue;
@@ -339,14 +340,14 @@ py::dict PassRadioColumns(const std::vector<ElementSet>& sets, const std::vector
     SatvisFailure failure{0, ""};
     {
         py::gil_scoped_release release;
-        SunCache sun{};
+        RadioSampling sampling{request};
         for (py::ssize_t k = 0; k < n && failure.status == 0; ++k) {
             const ElementSet& s = sets[static_cast<std::size_t>(which[0][k])];
             const GroundSite& ground = sites[static_cast<std::size_t>(which[1][k])].ground;
             for (int e = 0; e < 3; ++e) {
                 if (times[e][k] == NAT) continue;
                 RadioView view{};
-                const Sgp4Error error = TleRadioAt(s.satellite, ground, TimeOf(times[e][k]), request, sun, view);
+                const Sgp4Error error = TleRadioAt(s.satellite, ground, TimeOf(times[e][k]), sampling, view);
                 if (error != Sgp4Error::None) {
                     failure = SatvisFailure{1, s.label + ": the propagator fails inside the window: " +
                                                    Sgp4ErrorText(error) + " (error " +
@@ -413,7 +414,7 @@ py::dict Track(const ElementSet& set, const Site& site,
         const std::int64_t first = *std::min_element(t, t + n), last = *std::max_element(t, t + n);
         const TimePoint from = TimeOf(first), to = TimeOf(last);
         std::string message;
-        if (!request.any_epoch && EpochTooFar(set.satellite, set.label, from, to, message))
+        if (!request.any_epoch && EpochTooFar({set.satellite, set.label, from, to}, message))
             throw SatvisFailure{1, message};
         const std::string note = StaleNote(set, from, to);
         if (!note.empty()) notes.push_back(note);
@@ -435,7 +436,7 @@ py::dict Track(const ElementSet& set, const Site& site,
     {
         py::gil_scoped_release release;
         const bool radio = RadioAsked(request.radio);
-        SunCache sun{};
+        RadioSampling sampling{request.radio};
         std::int64_t day = INT64_MIN;
         TimePoint midnight{};
         for (py::ssize_t k = 0; k < n; ++k) {
@@ -469,7 +470,7 @@ py::dict Track(const ElementSet& set, const Site& site,
             vis[k] = look.elevation >= request.min_elevation;
             if (!radio) continue;
             RadioView view{};
-            const Sgp4Error radio_error = TleRadioAt(set.satellite, site.ground, when, request.radio, sun, view);
+            const Sgp4Error radio_error = TleRadioAt(set.satellite, site.ground, when, sampling, view);
             if (radio_error != Sgp4Error::None) {
                 failure = SatvisFailure{1, set.label + ": the propagator fails inside the window: " +
                                                Sgp4ErrorText(radio_error) + " (error " +

@@ -123,8 +123,11 @@ bool ReadValue(OrbitFile& file, float& value) {
     return true;
 }
 
-bool ReadOrbitFile(const char* name, OrbitElements& orbit, AntennaSite& site, AntennaPair& pair,
-                   RunSettings& settings, char (&error)[ORBIT_ERROR_SIZE]) {
+bool ReadOrbitFile(const char* name, OrbitRecords& records, char (&error)[ORBIT_ERROR_SIZE]) {
+    OrbitElements& orbit = records.orbit;
+    AntennaSite& site = records.site;
+    AntennaPair& pair = records.pair;
+    RunSettings& settings = records.settings;
     struct ValueLine {
         int line;
         float* target;

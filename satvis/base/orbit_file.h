@@ -45,5 +45,4 @@ bool ReadValue(OrbitFile& file, float& value);
 // Nothing is range-checked here. On failure returns false and error holds a
 // one-line report naming the file, the line and the reason; the records are
 // then partly filled and must not be used.
-bool ReadOrbitFile(const char* name, OrbitElements& orbit, AntennaSite& site, AntennaPair& pair,
-                   RunSettings& settings, char (&error)[ORBIT_ERROR_SIZE]);
+bool ReadOrbitFile(const char* name, OrbitRecords& records, char (&error)[ORBIT_ERROR_SIZE]);

@@ -57,7 +57,13 @@ struct Records {
 };
 
 bool Read(const std::string& path, Records& r) {
-    return ReadOrbitFile(path.c_str(), r.orbit, r.site, r.pair, r.settings, r.error);
+    OrbitRecords read{};
+    const bool ok = ReadOrbitFile(path.c_str(), read, r.error);
+    r.orbit = read.orbit;
+    r.site = read.site;
+    r.pair = read.pair;
+    r.settings = read.settings;
+    return ok;
 }
 
 TEST(OrbitFile, ReadsEveryValueFromItsLine) {

@@ -38,3 +38,11 @@ struct RunSettings {
     float zone_tolerance;  // time tolerance of the zone boundary search, s
     float min_elevation;   // lowest elevation that counts as visible
 };
+
+// The four records of one orbit file.
+struct OrbitRecords {
+    OrbitElements orbit;
+    AntennaSite site;
+    AntennaPair pair;
+    RunSettings settings;
+};

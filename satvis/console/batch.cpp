@@ -24,7 +24,7 @@
 bool LoadOrbitRecords(const std::string& path, OrbitRecords& r, std::string& message) {
     std::memset(&r, 0, sizeof r);
     char error[ORBIT_ERROR_SIZE];
-    if (!ReadOrbitFile(path.c_str(), r.orbit, r.site, r.pair, r.settings, error)) {
+    if (!ReadOrbitFile(path.c_str(), r, error)) {
         message = error;
         return false;
     }

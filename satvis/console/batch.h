@@ -21,12 +21,6 @@ int RunPlotCommand(const CommandOptions& options);
 
 // The records of an orbit file, read and checked as the menu program checks
 // them: false with the one-line message (without the program's name).
-struct OrbitRecords {
-    OrbitElements orbit;
-    AntennaSite site;
-    AntennaPair pair;
-    RunSettings settings;
-};
 bool LoadOrbitRecords(const std::string& path, OrbitRecords& records, std::string& message);
 
 // Why a pass search over an orbit file's model cannot go on, for a step

@@ -253,10 +253,18 @@ struct ElementSetRules {
     bool all_by_default;  // no --satellite means every satellite
 };
 
+// The texts of --from and --to as given.
+struct WindowTexts {
+    const std::string& from;
+    const std::string& to;
+};
+
 // The element-set options: all or nothing, and never with --orbit.
 int ReadElementSetOptions(CLI::App* command, ElementSetTexts& t, const ElementSetRules& rules,
-                          const std::string& f, const std::string& to, CommandOptions& options) {
+                          const WindowTexts& window, CommandOptions& options) {
     const std::string name = command->get_name();
+    const std::string& f = window.from;
+    const std::string& to = window.to;
     if (t.tle_path.empty()) {
         if (!t.satellite.empty() || !t.sites.empty() || !t.min_elevation.empty() ||
             !t.sites_path.empty() || !t.for_text.empty() || t.strict || !t.now_utc.empty() ||
@@ -300,7 +308,7 @@ int ReadNext(NextTexts& t, CommandOptions& options) {
     options.out = t.out;
     if (t.tle.tle_path.empty()) return Bad("next: --tle FILE is needed");
     if (t.to.empty() && t.tle.for_text.empty()) t.tle.for_text = "2d";
-    if (const int status = ReadElementSetOptions(t.command, t.tle, {false, true}, t.from, t.to, options);
+    if (const int status = ReadElementSetOptions(t.command, t.tle, {false, true}, {t.from, t.to}, options);
         status >= 0)
         return status;
     if (!ParseFormat(t.format, "text", DataFormat::Text, options.format))
@@ -312,7 +320,7 @@ int ReadTrack(TrackTexts& t, CommandOptions& options) {
     options.kind = CommandKind::Track;
     options.out = t.out;
     if (t.tle.tle_path.empty()) return Bad("track: --tle FILE is needed (the track is of a real satellite)");
-    if (const int status = ReadElementSetOptions(t.command, t.tle, {false, false}, t.from, t.to, options);
+    if (const int status = ReadElementSetOptions(t.command, t.tle, {false, false}, {t.from, t.to}, options);
         status >= 0)
         return status;
     if (t.step.empty()) return Bad("track: --step S is missing");
@@ -328,7 +336,7 @@ int ReadTrack(TrackTexts& t, CommandOptions& options) {
 int ReadPasses(PassesTexts& t, CommandOptions& options) {
     options.kind = CommandKind::Passes;
     const ElementSetRules rules{t.command->count("--orbit") != 0, false};
-    if (const int status = ReadElementSetOptions(t.command, t.tle, rules, t.from, t.to, options);
+    if (const int status = ReadElementSetOptions(t.command, t.tle, rules, {t.from, t.to}, options);
         status >= 0)
         return status;
     if (const int status = ParseRadioOptions("passes", t.radio, !options.tle_path.empty(), options.radio);
@@ -354,7 +362,7 @@ int ReadPlot(PlotTexts& t, CommandOptions& options) {
     CLI::App* plot = t.command;
     options.kind = CommandKind::Plot;
     const ElementSetRules rules{plot->count("--orbit") != 0, false};
-    if (const int status = ReadElementSetOptions(plot, t.tle, rules, t.from, t.to, options); status >= 0)
+    if (const int status = ReadElementSetOptions(plot, t.tle, rules, {t.from, t.to}, options); status >= 0)
         return status;
     const bool chart = !options.tle_path.empty() && (SelectsSeveral(options.satellite) ||
                                                      options.sites.size() > 1 ||

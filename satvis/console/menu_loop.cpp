@@ -91,10 +91,7 @@ void FillTexts(ScreenTexts& t) {
 // Everything the program holds for the run.
 struct Program {
     ScreenTexts texts;
-    OrbitElements orbit;
-    AntennaSite site;
-    AntennaPair pair;
-    RunSettings settings;
+    OrbitRecords input;  // of the orbit file
     ReportFile report;
     ProgressState progress;
 };
@@ -173,7 +170,7 @@ void AbandonCalculation(const char* reason, const ScreenTexts& t) {
 // with their message, the diagnostic stop and write failures end the
 // program.
 Outcome Calculate(Program& p, OutputFile& out, int line) {
-    const TableInputs inputs = {&p.orbit, &p.site, &p.pair, &p.settings};
+    const TableInputs inputs = {&p.input.orbit, &p.input.site, &p.input.pair, &p.input.settings};
     TableSink sink = {DataFormat::Report, &p.report, nullptr, 0.0f};
     TableProgress progress = {ProgressKind::Screen, BAR_COLUMN, BAR_ROW, p.progress, -1, ""};
     R2cadaDiagnostic diagnostic;
@@ -243,12 +240,12 @@ int RunSatvis(const char* orbit_file) {
     FillTexts(p.texts);
 
     char error[ORBIT_ERROR_SIZE];
-    if (!ReadOrbitFile(orbit_file, p.orbit, p.site, p.pair, p.settings, error)) {
+    if (!ReadOrbitFile(orbit_file, p.input, error)) {
         std::fprintf(stderr, "satvis: %s\n", error);
         return 2;
     }
-    OrbitCheck check = CheckOrbitElements(p.orbit);
-    if (check.fault == OrbitFault::None) check = CheckAntennaPair(p.pair);
+    OrbitCheck check = CheckOrbitElements(p.input.orbit);
+    if (check.fault == OrbitFault::None) check = CheckAntennaPair(p.input.pair);
     if (check.fault != OrbitFault::None) {
         std::fprintf(stderr, "satvis: %s, line %d: %s %.9g %s\n", orbit_file, check.file_line,
                      check.field, static_cast<double>(check.value), check.reason);

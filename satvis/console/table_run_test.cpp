@@ -23,9 +23,12 @@ Inputs Example() {
     Inputs in;
     std::memset(&in, 0, sizeof in);
     char error[ORBIT_ERROR_SIZE];
-    EXPECT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", in.orbit, in.site, in.pair,
-                              in.settings, error))
-        << error;
+    OrbitRecords read{};
+    EXPECT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", read, error)) << error;
+    in.orbit = read.orbit;
+    in.site = read.site;
+    in.pair = read.pair;
+    in.settings = read.settings;
     return in;
 }
 

@@ -64,7 +64,7 @@ int CheckEpochDistance(const CommandOptions& options, TleJob& job) {
     for (std::size_t k = 0; k < job.satellites.size(); ++k) {
         const TleSatellite& satellite = job.satellites[k];
         std::string line;
-        if (!EpochTooFar(satellite, job.labels[k], job.from, job.to, line)) {
+        if (!EpochTooFar({satellite, job.labels[k], job.from, job.to}, line)) {
             kept.push_back(satellite);
             labels.push_back(job.labels[k]);
             continue;
@@ -165,7 +165,7 @@ int Prepare(const CommandOptions& options, TleJob& job) {
         return Bad(error);
     }
     std::vector<TleRecord> chosen;
-    if (!SelectSatellites(sets, skipped, options.satellite, options.tle_path, chosen, error))
+    if (!SelectSatellites({options.tle_path, sets, skipped}, options.satellite, chosen, error))
         return Bad(error);
     for (const TleSkipped& s : skipped) Warn(s.message + " (" + s.left_out + ")");
     for (const TleRecord& record : chosen) {
@@ -217,11 +217,11 @@ struct WorkItem {
 
 using PassResult = TlePassResult;
 
-PassResult FindPasses(const TleJob& job, const WorkItem& item, double min_elevation,
-                      TlePropagator& propagator, SatelliteSource& source, Sgp4Error& error) {
-    const TlePassQuery query{&job.satellites[item.satellite], &job.labels[item.satellite],
-                             &job.sites[item.site].site, job.from, job.span, min_elevation};
-    return FindTlePasses(query, propagator, source, error);
+// The pass search of a work item.
+TlePassQuery QueryOf(const TleJob& job, const WorkItem& item, double min_elevation) {
+    const std::size_t k = item.satellite;
+    return TlePassQuery{&job.satellites[k], &job.labels[k], &job.sites[item.site].site, job.from, job.span,
+                        min_elevation};
 }
 
 // Satellites the propagator cannot follow through the window: with several
@@ -231,7 +231,7 @@ int CheckWindows(const CommandOptions& options, TleJob& job) {
     std::vector<std::string> messages(job.satellites.size());
     std::vector<int> status(job.satellites.size(), 0);
     ForEachItem(WorkThreads(options.threads), job.satellites.size(), [&](std::size_t k) {
-        status[k] = CheckTleWindow(job.satellites[k], job.labels[k], job.from, job.to,
+        status[k] = CheckTleWindow({job.satellites[k], job.labels[k], job.from, job.to},
                                    ElementSetScanStep(job.satellites[k]), messages[k]);
     });
     std::vector<TleSatellite> kept;
@@ -275,7 +275,7 @@ int AllPasses(const CommandOptions& options, TleJob& job, std::vector<WorkItem>&
         TlePropagator propagator{};
         SatelliteSource source;
         Sgp4Error error = Sgp4Error::None;
-        results[k] = FindPasses(job, items[k], options.min_elevation, propagator, source, error);
+        results[k] = FindTlePasses(QueryOf(job, items[k], options.min_elevation), propagator, source, error);
     });
     for (const PassResult& r : results)
         if (r.status != 0) {
@@ -308,16 +308,16 @@ int PropagationFailed(const std::string& label, Sgp4Error error) {
 int PassRadioValues(const TleJob& job, const CommandOptions& options, const std::vector<Pass>& passes,
                     std::vector<PassRadio>& values) {
     if (!RadioAsked(options.radio)) return 0;
-    SunCache sun{};
+    RadioSampling sampling{options.radio};
     for (const Pass& pass : passes) {
         PassRadio radio{};
         const PassEvent* events[3] = {&pass.entry, &pass.culmination, &pass.exit};
         RadioView* views[3] = {&radio.entry, &radio.culmination, &radio.exit};
         for (int e = 0; e < 3; ++e) {
             if (!events[e]->known) continue;
-            const Sgp4Error error = TleRadioAt(job.satellites.front(), job.sites.front().site,
-                                               AddSeconds(job.from, events[e]->look.time),
-                                               options.radio, sun, *views[e]);
+            const Sgp4Error error =
+                TleRadioAt(job.satellites.front(), job.sites.front().site,
+                           AddSeconds(job.from, events[e]->look.time), sampling, *views[e]);
             if (error != Sgp4Error::None) return PropagationFailed(job.labels.front(), error);
         }
         values.push_back(radio);
@@ -398,7 +398,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
     std::vector<std::vector<TrackRow>> tracks(items.size());
     std::vector<std::string> messages(items.size());
     ForEachItem(WorkThreads(options.threads), items.size(), [&](std::size_t k) {
-        SunCache sun{};  // each item its own: the cache is written as it goes
+        RadioSampling sampling{options.radio};  // each item its own: its cache is written as it goes
         const TleSatellite& satellite = job.satellites[items[k].satellite];
         const GroundSite& site = job.sites[items[k].site].site;
         TlePropagator propagator = TlePropagatorFor(satellite);
@@ -430,7 +430,7 @@ int RunTleTrackCommand(const CommandOptions& options) {
             row.visible = row.look.elevation >= options.min_elevation;
             if (RadioAsked(options.radio)) {
                 const Sgp4Error radio_error =
-                    TleRadioAt(satellite, site, AddSeconds(job.from, s), options.radio, sun, row.radio);
+                    TleRadioAt(satellite, site, AddSeconds(job.from, s), sampling, row.radio);
                 if (radio_error != Sgp4Error::None) {
                     messages[k] = job.labels[items[k].satellite] +
                                   ": the propagator fails inside the window: " +
@@ -521,7 +521,8 @@ int RunTlePlotCommand(const CommandOptions& options) {
     TlePropagator propagator{};
     SatelliteSource source;
     Sgp4Error error = Sgp4Error::None;
-    PassResult result = FindPasses(job, WorkItem{0, 0}, options.min_elevation, propagator, source, error);
+    PassResult result =
+        FindTlePasses(QueryOf(job, WorkItem{0, 0}, options.min_elevation), propagator, source, error);
     if (result.status != 0) {
         std::fprintf(stderr, "satvis: %s\n", result.message.c_str());
         return result.status;

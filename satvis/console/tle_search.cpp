@@ -15,8 +15,10 @@ std::string EpochFailureMessage(const TleRecord& record, const TleSatellite& sat
     return line;
 }
 
-bool EpochTooFar(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
-                 const TimePoint& to, std::string& message) {
+bool EpochTooFar(const TleWindow& window, std::string& message) {
+    const TleSatellite& satellite = window.satellite;
+    const TimePoint& from = window.from;
+    const TimePoint& to = window.to;
     const TleOrbitClass orbit_class = OrbitClassOf(satellite);
     const double limit = EpochDistanceLimit(orbit_class);
     const double from_epoch = SecondsBetween(satellite.epoch, from);
@@ -32,24 +34,22 @@ bool EpochTooFar(const TleSatellite& satellite, const std::string& label, const 
     std::snprintf(line, sizeof line,
                   "%s: the window reaches %s, %s the element set's epoch %s; a %s is "
                   "propagated at most %.0f days from its epoch (--any-epoch lifts this bound)",
-                  label.c_str(), reach.c_str(), days, FormatUtc(satellite.epoch, 0).c_str(),
-                  orbit_class == TleOrbitClass::NearEarth
-                      ? "near-Earth set (period below 225 min)"
-                      : "deep-space set (period of 225 min or more)",
+                  window.label.c_str(), reach.c_str(), days, FormatUtc(satellite.epoch, 0).c_str(),
+                  orbit_class == TleOrbitClass::NearEarth ? "near-Earth set (period below 225 min)"
+                                                          : "deep-space set (period of 225 min or more)",
                   limit / 86400.0);
     message = line;
     return true;
 }
 
-int CheckTleWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
-                   const TimePoint& to, double step, std::string& message) {
-    const PropagatorFailure failure = FirstPropagatorFailure(satellite, from, to, step);
+int CheckTleWindow(const TleWindow& window, double step, std::string& message) {
+    const PropagatorFailure failure = FirstPropagatorFailure(window.satellite, window.from, window.to, step);
     if (!failure.failed) return 0;
     const TimePoint& when = failure.when;
     const Sgp4Error error = failure.error;
     char line[512];
     std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",
-                  label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
+                  window.label.c_str(), FormatUtc(when, 0).c_str(), Sgp4ErrorText(error),
                   static_cast<int>(error));
     message = line;
     return 1;

@@ -22,15 +22,20 @@
 std::string EpochFailureMessage(const TleRecord& record, const TleSatellite& satellite,
                                 Sgp4Error error);
 
-// True, with the message, when the window [from, to] reaches further from
-// the set's epoch than EpochDistanceLimit of its orbit class allows.
-bool EpochTooFar(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
-                 const TimePoint& to, std::string& message);
+// A satellite, its label in the messages, and a window [from, to] of UTC.
+struct TleWindow {
+    const TleSatellite& satellite;
+    const std::string& label;
+    TimePoint from, to;
+};
 
-// The propagator must hold at every sample of the window: 0, or 1 with the
-// message.
-int CheckTleWindow(const TleSatellite& satellite, const std::string& label, const TimePoint& from,
-                   const TimePoint& to, double step, std::string& message);
+// True, with the message, when the window reaches further from the set's
+// epoch than EpochDistanceLimit of its orbit class allows.
+bool EpochTooFar(const TleWindow& window, std::string& message);
+
+// The propagator must hold at every sample of the window, step s apart: 0,
+// or 1 with the message.
+int CheckTleWindow(const TleWindow& window, double step, std::string& message);
 
 // One satellite over one site through the window [from, from + span s].
 struct TlePassQuery {

@@ -18,7 +18,7 @@ namespace {
 TleSatellite Satellite(const std::string& name, const std::string& line1, const std::string& line2) {
     TleRecord record;
     std::string error;
-    EXPECT_TRUE(ParseTle("test", 1, line1, line2, TleReadOptions{}, record, error)) << error;
+    EXPECT_TRUE(ParseTle({"test", 1, line1, line2}, TleReadOptions{}, record, error)) << error;
     record.name = name;
     TleSatellite satellite;
     EXPECT_EQ(TleSatelliteInit(record, satellite), Sgp4Error::None);
@@ -122,8 +122,10 @@ TEST(TleSearch, ScanStepIsBoundedBySecondsAndMinutes) {
 TEST(TleSearch, AWindowFarFromTheEpochIsNamed) {
     const TleSatellite satellite = Cbers();
     std::string message;
-    EXPECT_FALSE(EpochTooFar(satellite, "s", Utc("2006-06-26T00:00:00Z"), Utc("2006-06-27T00:00:00Z"), message));
-    EXPECT_TRUE(EpochTooFar(satellite, "s", Utc("2006-09-26T00:00:00Z"), Utc("2006-09-27T00:00:00Z"), message));
+    EXPECT_FALSE(
+        EpochTooFar({satellite, "s", Utc("2006-06-26T00:00:00Z"), Utc("2006-06-27T00:00:00Z")}, message));
+    EXPECT_TRUE(
+        EpochTooFar({satellite, "s", Utc("2006-09-26T00:00:00Z"), Utc("2006-09-27T00:00:00Z")}, message));
     EXPECT_EQ(message.rfind("s: the window reaches 2006-09-27T00:00:00Z, 92.2 days after the element set's epoch "
                             "2006-06-26T18:52:04Z; a near-Earth set (period below 225 min) is propagated at most "
                             "60 days from its epoch",
@@ -137,8 +139,9 @@ TEST(TleSearch, ADecayInsideTheWindowIsFound) {
         Satellite("SL-14 DEB", "1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718",
                   "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828");
     std::string message;
-    EXPECT_EQ(CheckTleWindow(satellite, SatelliteLabel(satellite.record), Utc("2006-06-19T00:00:00Z"),
-                             Utc("2006-06-20T00:00:00Z"), ElementSetScanStep(satellite), message),
+    EXPECT_EQ(CheckTleWindow({satellite, SatelliteLabel(satellite.record), Utc("2006-06-19T00:00:00Z"),
+                              Utc("2006-06-20T00:00:00Z")},
+                             ElementSetScanStep(satellite), message),
               1);
     EXPECT_EQ(message, "satellite 29141 (SL-14 DEB): the propagator fails at 2006-06-19T13:28:19Z, inside the "
                        "window: satellite has decayed (error 6)");

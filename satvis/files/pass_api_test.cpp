@@ -152,13 +152,13 @@ TEST(PassApi, FailuresComeBackAsValues) {
 }
 
 TEST(PassApi, OrbitFilePassesAreTheShippedPassList) {
-    OrbitElements orbit;
-    AntennaSite site;
-    AntennaPair pair;
-    RunSettings settings;
+    OrbitRecords records{};
     char error[ORBIT_ERROR_SIZE];
-    ASSERT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", orbit, site, pair, settings, error))
-        << error;
+    ASSERT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", records, error)) << error;
+    const OrbitElements& orbit = records.orbit;
+    const AntennaSite& site = records.site;
+    const AntennaPair& pair = records.pair;
+    const RunSettings& settings = records.settings;
     SatelliteSource source;
     ElementsSource(orbit, site, pair, settings, source);
     const PassWindow window{settings.zone_start, settings.zone_end, settings};
@@ -171,13 +171,13 @@ TEST(PassApi, OrbitFilePassesAreTheShippedPassList) {
 }
 
 TEST(PassApi, OrbitFileTrackIsInViewExactlyWithinItsPasses) {
-    OrbitElements orbit;
-    AntennaSite site;
-    AntennaPair pair;
-    RunSettings settings;
+    OrbitRecords records{};
     char error[ORBIT_ERROR_SIZE];
-    ASSERT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", orbit, site, pair, settings, error))
-        << error;
+    ASSERT_TRUE(ReadOrbitFile("../examples/satvis/orbita.dat", records, error)) << error;
+    const OrbitElements& orbit = records.orbit;
+    const AntennaSite& site = records.site;
+    const AntennaPair& pair = records.pair;
+    const RunSettings& settings = records.settings;
     SatelliteSource source;
     ElementsSource(orbit, site, pair, settings, source);
     const PassWindow window{settings.zone_start, settings.zone_end, settings};

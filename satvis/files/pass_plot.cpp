@@ -120,23 +120,31 @@ bool Overlap(const SkyBox& a, const SkyBox& b) {
     return std::fabs(a.x - b.x) < a.half_width + b.half_width &&
            std::fabs(a.y - b.y) < a.half_height + b.half_height;
 }
-// The box of a label of chars characters (of char_w x char_h pixels) at the
-// point of a look, moved by (dx, dy) characters of the terminal font.
-SkyBox LabelBox(const LookAngleResult& look, std::size_t chars, double char_w, double char_h, double dx,
-                double dy) {
-    const double r = 90.0 - look.elevation, a = AzimuthNorthEast(look.azimuth) * (3.14159265358979323846 / 180.0);
-    return SkyBox{r * std::sin(a) + dx * 6.0 / PIXELS_PER_UNIT, r * std::cos(a) + dy * 13.0 / PIXELS_PER_UNIT,
-                  0.5 * chars * char_w / PIXELS_PER_UNIT, 0.5 * char_h / PIXELS_PER_UNIT};
-}
-// A time mark's label ("%s" at offset -2.2,-0.6 in font 8) with its point.
-SkyBox MarkLabel(const LookAngleResult& look, std::size_t chars) {
-    return LabelBox(look, chars, 4.5, 10.0, -2.2, -0.6);
-}
+// How a label is drawn: a character of char_w x char_h pixels, the label
+// moved by (dx, dy) characters of the terminal font from its point.
+struct LabelFont {
+    double char_w, char_h;
+    double dx, dy;
+};
+// A time mark's label ("%s" at offset -2.2,-0.6 in font 8).
+constexpr LabelFont MARK_FONT{4.5, 10.0, -2.2, -0.6};
 // The point of a mark or of rise/max/set: a symbol about 8 pixels across.
-SkyBox PointBox(const LookAngleResult& look) { return LabelBox(look, 1, 8.0, 8.0, 0.0, 0.0); }
+constexpr LabelFont POINT_FONT{8.0, 8.0, 0.0, 0.0};
 // A rise/max/set label (offset 1.5,0.8 in font 10).
+constexpr LabelFont EVENT_FONT{5.5, 12.0, 1.5, 0.8};
+
+// The box of a label of chars characters at the point of a look.
+SkyBox LabelBox(const LookAngleResult& look, std::size_t chars, const LabelFont& font) {
+    const double r = 90.0 - look.elevation,
+                 a = AzimuthNorthEast(look.azimuth) * (3.14159265358979323846 / 180.0);
+    return SkyBox{r * std::sin(a) + font.dx * 6.0 / PIXELS_PER_UNIT,
+                  r * std::cos(a) + font.dy * 13.0 / PIXELS_PER_UNIT,
+                  0.5 * chars * font.char_w / PIXELS_PER_UNIT, 0.5 * font.char_h / PIXELS_PER_UNIT};
+}
+SkyBox MarkLabel(const LookAngleResult& look, std::size_t chars) { return LabelBox(look, chars, MARK_FONT); }
+SkyBox PointBox(const LookAngleResult& look) { return LabelBox(look, 1, POINT_FONT); }
 SkyBox EventLabel(const LookAngleResult& look, std::size_t chars) {
-    return LabelBox(look, chars, 5.5, 12.0, 1.5, 0.8);
+    return LabelBox(look, chars, EVENT_FONT);
 }
 
 // A time mark is drawn only where neither its label nor its point would

@@ -39,8 +39,8 @@ struct Picture {
 std::string Script(Picture& p, double span, double top_deg, bool with_entry = true) {
     TleRecord rec;
     std::string error;
-    EXPECT_TRUE(ParseTle("set", 1, "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
-                         "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550",
+    EXPECT_TRUE(ParseTle({"set", 1, "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
+                          "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550"},
                          TleReadOptions{}, rec, error));
     EXPECT_EQ(TleSatelliteInit(rec, p.satellite), Sgp4Error::None);
     MakeSite(52.0, 4.5, 10.0, p.site);
@@ -120,8 +120,8 @@ TEST(PassPlot, TheTitleGivesRiseAndSetAndTheSkyTrackItsTimes) {
 TEST(PassPlot, AShortGrazingPassKeepsItsMarksApartAndItsLabelsClear) {
     TleRecord rec;
     std::string error;
-    ASSERT_TRUE(ParseTle("set", 1, "1 16764U 01814B   01290.62197708  .00001663  00000-0  15540-4 0  3315",
-                         "2 16764  51.6000 250.4755 0104884 313.1111 132.6684 11.94214921563044",
+    ASSERT_TRUE(ParseTle({"set", 1, "1 16764U 01814B   01290.62197708  .00001663  00000-0  15540-4 0  3315",
+                          "2 16764  51.6000 250.4755 0104884 313.1111 132.6684 11.94214921563044"},
                          TleReadOptions{}, rec, error))
         << error;
     Picture p;

@@ -116,8 +116,8 @@ TEST(Schedule, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
 TEST(Schedule, TimesOfEveryFormAreTheCalendarTexts) {
     TleRecord record;
     std::string error;
-    ASSERT_TRUE(ParseTle("set", 1, "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
-                         "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550",
+    ASSERT_TRUE(ParseTle({"set", 1, "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
+                          "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550"},
                          TleReadOptions{}, record, error))
         << error;
     std::vector<TleSatellite> satellites(2);

@@ -230,8 +230,18 @@ double StaysOnItsSide(const PassSearch& search, const Sample& a, bool was_visibl
 // 0.1 %, and the curvature by 1 %), farthest at an end of the half: if both
 // halves stay on the side, so does every time in between. The elevation
 // must be continuous there (a window without a leap second).
-bool StaysBySecondOrder(const ElevationRateBound& bound, const LookAngleResult& look0,
-                        const LookAngleResult& look1, double width, double target, bool below) {
+struct StayQuestion {
+    const LookAngleResult& look0;
+    const LookAngleResult& look1;
+    double width;   // s from look0 to look1
+    double target;  // deg
+    bool below;     // staying below target (else above)
+};
+bool StaysBySecondOrder(const ElevationRateBound& bound, const StayQuestion& q) {
+    const LookAngleResult& look0 = q.look0;
+    const LookAngleResult& look1 = q.look1;
+    const double width = q.width, target = q.target;
+    const bool below = q.below;
     if (!(bound.max_acceleration > 0.0) || !(std::fabs(target) < 90.0)) return false;
     for (const LookAngleResult* look : {&look0, &look1})
         if (FailedLook(*look) || !std::isfinite(look->elevation) || !std::isfinite(look->range) ||
@@ -284,7 +294,7 @@ bool FirstChange(const ChangeSought& sought, const Sample& lo, const Sample& hi,
             return false;
         const double target = was_visible ? search.source.horizon_deg + 1e-7
                                           : search.source.horizon_deg - 1e-7;
-        if (StaysBySecondOrder(search.rate_bound, lo.look, hi.look, hi.t - lo.t, target, !was_visible))
+        if (StaysBySecondOrder(search.rate_bound, {lo.look, hi.look, hi.t - lo.t, target, !was_visible}))
             return false;
     }
     const double mid = 0.5 * (lo.t + hi.t);
@@ -449,10 +459,10 @@ PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagno
     const double a = zone.never_leaves_view ? search.from : zone.entry;
     const double b = zone.never_leaves_view ? search.to : zone.exit;
     if (source.model == SatelliteModel::Tle && !search.every_sample && search.steady)
-        FindCulminationBounded(source, search.rate_bound, a, b, source.zone_tolerance,
+        FindCulminationBounded(source, search.rate_bound, {a, b, source.zone_tolerance},
                                pass.culmination.look);
     else
-        FindCulmination(source, a, b, source.zone_tolerance, pass.culmination.look);
+        FindCulmination(source, {a, b, source.zone_tolerance}, pass.culmination.look);
     pass.culmination.known =
         pass.culmination.look.time >= search.from && pass.culmination.look.time <= search.to;
     const double edge = source.zone_tolerance > 0.0f ? 2.0 * source.zone_tolerance : 2e-3;
@@ -544,7 +554,7 @@ void Consider(BoundedScan& s, int k, const LookAngleResult& look) {
 
 bool BelowBySecondOrder(const BoundedScan& s, const LookAngleResult& look0,
                         const LookAngleResult& look1, double width, double target) {
-    return StaysBySecondOrder(*s.bound, look0, look1, width, target, true);
+    return StaysBySecondOrder(*s.bound, {look0, look1, width, target, true});
 }
 
 // Why a part of the scan may be left out: the elevation is continuous (in a
@@ -585,8 +595,8 @@ void Refine(BoundedScan& s, int k0, const LookAngleResult& look0, int k1,
 
 }  // namespace
 
-void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
-                     const double& tolerance, LookAngleResult& best) {
+void FindCulmination(const SatelliteSource& source, const CulminationSpan& span, LookAngleResult& best) {
+    const double a = span.a, b = span.b, tolerance = span.tolerance;
     LookAngles(source, a, best);
     if (!(b - a > 0.0)) return;
     const CulminationScan scan = ScanOf(source, a, b);
@@ -603,8 +613,8 @@ void FindCulmination(const SatelliteSource& source, const double& a, const doubl
 }
 
 void FindCulminationBounded(const SatelliteSource& source, const ElevationRateBound& bound,
-                            const double& a, const double& b, const double& tolerance,
-                            LookAngleResult& best) {
+                            const CulminationSpan& span, LookAngleResult& best) {
+    const double a = span.a, b = span.b, tolerance = span.tolerance;
     if (!(b - a > 0.0)) {
         LookAngles(source, a, best);
         return;
@@ -633,7 +643,7 @@ void FindCulminationBounded(const SatelliteSource& source, const ElevationRateBo
     if (!s.sound) {
         // A failed look or an elevation that is not a number: nothing to
         // reason with, every sample is looked at.
-        FindCulmination(source, a, b, tolerance, best);
+        FindCulmination(source, span, best);
         return;
     }
     best = s.best;

@@ -115,19 +115,24 @@ PassStep PassSearchNext(PassSearch& search, Pass& pass, R2cadaDiagnostic& diagno
 bool InViewThroughout(const SatelliteSource& source, const double& from, const double& to,
                       const double& step);
 
-// The highest elevation over [a, b] (a <= b): a scan of LookAngles in at
-// least 64 and at most 4096 equal steps, then a golden-section search
-// around the highest sample (the first of equal ones) until the bracket is
-// no wider than tolerance (and no narrower than the float times allow). The
+// Where the highest elevation is sought: over [a, b] (a <= b, s on the
+// source's scale), until the bracket is no wider than tolerance (s).
+struct CulminationSpan {
+    double a, b;
+    double tolerance;
+};
+
+// The highest elevation over the span: a scan of LookAngles in at least 64
+// and at most 4096 equal steps, then a golden-section search around the
+// highest sample (the first of equal ones) until the bracket is no wider
+// than the tolerance (and no narrower than the float times allow). The
 // result is the best point evaluated.
-void FindCulmination(const SatelliteSource& source, const double& a, const double& b,
-                     const double& tolerance, LookAngleResult& best);
+void FindCulmination(const SatelliteSource& source, const CulminationSpan& span, LookAngleResult& best);
 // The same with the samples of the scan that the rate bound shows to lie
 // below the highest one left out: the same result to the bit, for a bound
-// that holds over [a, b].
+// that holds over the span.
 void FindCulminationBounded(const SatelliteSource& source, const ElevationRateBound& bound,
-                            const double& a, const double& b, const double& tolerance,
-                            LookAngleResult& best);
+                            const CulminationSpan& span, LookAngleResult& best);
 
 // True when every value the pass lists (the times, azimuths, elevations and
 // range of its known events, and its duration) is a finite number that a

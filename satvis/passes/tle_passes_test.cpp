@@ -62,7 +62,7 @@ struct View {
 void Prepare(const Orbit& o, View& v) {
     TleRecord record;
     std::string error;
-    ASSERT_TRUE(ParseTle("test", 1, o.line1, o.line2, TleReadOptions{}, record, error)) << error;
+    ASSERT_TRUE(ParseTle({"test", 1, o.line1, o.line2}, TleReadOptions{}, record, error)) << error;
     ASSERT_EQ(TleSatelliteInit(record, v.satellite), Sgp4Error::None);
     MakeSite(o.latitude, o.longitude, o.height_m, v.site);
     ASSERT_TRUE(ParseUtc(o.from, v.from, error)) << error;

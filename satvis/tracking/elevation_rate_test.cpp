@@ -47,7 +47,7 @@ TEST(ElevationRateBound, HoldsEverySecondOfADayForEveryOrbitClass) {
     for (const Orbit& o : ORBITS) {
         TleRecord record;
         std::string error;
-        ASSERT_TRUE(ParseTle("test", 1, o.line1, o.line2, TleReadOptions{}, record, error)) << error;
+        ASSERT_TRUE(ParseTle({"test", 1, o.line1, o.line2}, TleReadOptions{}, record, error)) << error;
         TleSatellite sat;
         ASSERT_EQ(TleSatelliteInit(record, sat), Sgp4Error::None);
         GroundSite site{};
@@ -97,7 +97,7 @@ TEST(ElevationRateBound, SineOfTheElevationBendsNoFasterThanTheAccelerationAllow
     for (const Orbit& o : ORBITS) {
         TleRecord record;
         std::string error;
-        ASSERT_TRUE(ParseTle("test", 1, o.line1, o.line2, TleReadOptions{}, record, error)) << error;
+        ASSERT_TRUE(ParseTle({"test", 1, o.line1, o.line2}, TleReadOptions{}, record, error)) << error;
         TleSatellite sat;
         ASSERT_EQ(TleSatelliteInit(record, sat), Sgp4Error::None);
         GroundSite site{};
@@ -140,8 +140,7 @@ TEST(ElevationRateBound, SineOfTheElevationBendsNoFasterThanTheAccelerationAllow
 TEST(ElevationRateBound, LeastTimesAddUpOverTheBands) {
     TleRecord record;
     std::string error;
-    ASSERT_TRUE(ParseTle("test", 1, ORBITS[0].line1, ORBITS[0].line2, TleReadOptions{}, record,
-                         error));
+    ASSERT_TRUE(ParseTle({"test", 1, ORBITS[0].line1, ORBITS[0].line2}, TleReadOptions{}, record, error));
     TleSatellite sat;
     ASSERT_EQ(TleSatelliteInit(record, sat), Sgp4Error::None);
     GroundSite site{};

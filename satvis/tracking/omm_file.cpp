@@ -634,9 +634,10 @@ namespace {
 
 // The records of the text in its form; false, with the message, when the
 // text as a whole cannot be read in that form.
-bool OmmRecords(const std::string& file, const std::string& text, ElementFileForm form, bool lenient,
-                std::vector<OmmRecord>& records, std::string& error) {
-    switch (form) {
+bool OmmRecords(const OmmText& omm, bool lenient, std::vector<OmmRecord>& records, std::string& error) {
+    const std::string& file = omm.file;
+    const std::string& text = omm.text;
+    switch (omm.form) {
         case ElementFileForm::OmmJson: return JsonRecords(file, text, lenient, records, error);
         case ElementFileForm::OmmCsv: return CsvRecords(file, text, lenient, records, error);
         case ElementFileForm::OmmXml: return XmlRecords(file, text, lenient, records, error);
@@ -660,11 +661,11 @@ TleSkipped SkippedRecord(const OmmRecord& r, const std::string& message) {
 
 }  // namespace
 
-bool ParseOmmText(const std::string& file, const std::string& text, ElementFileForm form,
-                  std::vector<TleRecord>& sets, std::string& error) {
+bool ParseOmmText(const OmmText& omm, std::vector<TleRecord>& sets, std::string& error) {
+    const std::string& file = omm.file;
     sets.clear();
     std::vector<OmmRecord> records;
-    if (!OmmRecords(file, text, form, false, records, error)) return false;
+    if (!OmmRecords(omm, false, records, error)) return false;
     for (const OmmRecord& r : records) {
         TleRecord rec;
         if (!Converter(file, r, error).Convert(rec)) return false;
@@ -677,13 +678,13 @@ bool ParseOmmText(const std::string& file, const std::string& text, ElementFileF
     return true;
 }
 
-bool ParseOmmTextLenient(const std::string& file, const std::string& text, ElementFileForm form,
-                         std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
+bool ParseOmmTextLenient(const OmmText& omm, std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
                          std::string& error) {
+    const std::string& file = omm.file;
     sets.clear();
     skipped.clear();
     std::vector<OmmRecord> records;
-    if (!OmmRecords(file, text, form, true, records, error)) return false;
+    if (!OmmRecords(omm, true, records, error)) return false;
     for (const OmmRecord& r : records) {
         TleRecord rec;
         std::string fault = r.fault;
@@ -709,7 +710,7 @@ bool ReadElementSetFile(const std::string& path, const TleReadOptions& options,
     const ElementFileForm form = ElementFileFormOf(text);
     if (form == ElementFileForm::Tle) return ReadTleFile(path, options, sets, error);
     if (!ReadWholeFile(path, text, error)) return false;
-    return ParseOmmText(path, text, form, sets, error);
+    return ParseOmmText(OmmText{path, text, form}, sets, error);
 }
 
 bool ReadElementSetFileLenient(const std::string& path, const TleReadOptions& options,
@@ -720,5 +721,5 @@ bool ReadElementSetFileLenient(const std::string& path, const TleReadOptions& op
     const ElementFileForm form = ElementFileFormOf(text);
     if (form == ElementFileForm::Tle) return ReadTleFileLenient(path, options, sets, skipped, error);
     if (!ReadWholeFile(path, text, error)) return false;
-    return ParseOmmTextLenient(path, text, form, sets, skipped, error);
+    return ParseOmmTextLenient(OmmText{path, text, form}, sets, skipped, error);
 }

@@ -57,15 +57,20 @@ bool ReadElementSetFileLenient(const std::string& path, const TleReadOptions& op
                                std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
                                std::string& error);
 
-// The element sets of OMM text in one of the three OMM forms; file names
-// the source in the messages.
-bool ParseOmmText(const std::string& file, const std::string& text, ElementFileForm form,
-                  std::vector<TleRecord>& sets, std::string& error);
+// OMM text in one of the three OMM forms; file names the source in the
+// messages.
+struct OmmText {
+    const std::string& file;
+    const std::string& text;
+    ElementFileForm form;
+};
+
+// The element sets of OMM text.
+bool ParseOmmText(const OmmText& omm, std::vector<TleRecord>& sets, std::string& error);
 // The same, leaving out each damaged record with one entry of skipped (its
 // line, 0 for JSON; the message the strict reading gives; its NORAD_CAT_ID
 // and OBJECT_NAME where they read). False, with error set, when the text
 // cannot be read in its form or holds no sound record (error is then the
 // first record's fault, or "no element set in the file").
-bool ParseOmmTextLenient(const std::string& file, const std::string& text, ElementFileForm form,
-                         std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
+bool ParseOmmTextLenient(const OmmText& omm, std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
                          std::string& error);

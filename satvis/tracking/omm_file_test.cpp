@@ -39,7 +39,7 @@ std::string CbersJson(const std::string& replace_key = "", const std::string& va
 
 bool Parse(ElementFileForm form, const std::string& text, std::vector<TleRecord>& sets,
            std::string& error) {
-    return ParseOmmText("f", text, form, sets, error);
+    return ParseOmmText({"f", text, form}, sets, error);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ TEST(OmmForm, FromTheFirstCharacters) {
 TEST(OmmJson, EqualsTheElementSet) {
     TleRecord tle;
     std::string error;
-    ASSERT_TRUE(ParseTle("t", 1, CBERS_1, CBERS_2, TleReadOptions{}, tle, error)) << error;
+    ASSERT_TRUE(ParseTle({"t", 1, CBERS_1, CBERS_2}, TleReadOptions{}, tle, error)) << error;
     std::vector<TleRecord> sets;
     ASSERT_TRUE(Parse(ElementFileForm::OmmJson, CbersJson(), sets, error)) << error;
     ASSERT_EQ(sets.size(), 1u);
@@ -366,7 +366,8 @@ TEST(OmmLenient, EachFormLeavesOutTheDamagedRecords) {
         std::vector<TleRecord> sets;
         std::vector<TleSkipped> skipped;
         std::string error;
-        ASSERT_TRUE(ParseOmmTextLenient("f", c.text, c.form, sets, skipped, error)) << error << "\n" << c.text;
+        ASSERT_TRUE(ParseOmmTextLenient({"f", c.text, c.form}, sets, skipped, error)) << error << "\n"
+                                                                                      << c.text;
         std::vector<long> read;
         for (const TleRecord& r : sets) read.push_back(r.elements.catalogue_number);
         EXPECT_EQ(read, c.read) << c.text;
@@ -396,14 +397,17 @@ TEST(OmmLenient, NothingSoundOrNoTextOfTheForm) {
     std::vector<TleRecord> sets;
     std::vector<TleSkipped> skipped;
     std::string error;
-    EXPECT_FALSE(ParseOmmTextLenient("f", JsonOf({Record(11, "BSTAR", "2e9"), Record(12, "EPOCH", "")}),
-                                     ElementFileForm::OmmJson, sets, skipped, error));
+    EXPECT_FALSE(ParseOmmTextLenient(
+        {"f", JsonOf({Record(11, "BSTAR", "2e9"), Record(12, "EPOCH", "")}), ElementFileForm::OmmJson}, sets,
+        skipped, error));
     EXPECT_EQ(error, "f, record 1: BSTAR 2e9 is outside -1e9 .. 1e9 (exclusive)");
     EXPECT_EQ(skipped.size(), 2u);
-    EXPECT_FALSE(ParseOmmTextLenient("f", "[]", ElementFileForm::OmmJson, sets, skipped, error));
+    EXPECT_FALSE(ParseOmmTextLenient({"f", "[]", ElementFileForm::OmmJson}, sets, skipped, error));
     EXPECT_EQ(error, "f: no element set in the file");
-    EXPECT_FALSE(ParseOmmTextLenient("f", "[{\"EPOCH\": 1},", ElementFileForm::OmmJson, sets, skipped, error));
+    EXPECT_FALSE(
+        ParseOmmTextLenient({"f", "[{\"EPOCH\": 1},", ElementFileForm::OmmJson}, sets, skipped, error));
     EXPECT_EQ(error.rfind("f: not valid JSON: ", 0), 0u) << error;
-    EXPECT_FALSE(ParseOmmTextLenient("f", "<ndm>\n<omm>\n</ndm>", ElementFileForm::OmmXml, sets, skipped, error));
+    EXPECT_FALSE(
+        ParseOmmTextLenient({"f", "<ndm>\n<omm>\n</ndm>", ElementFileForm::OmmXml}, sets, skipped, error));
     EXPECT_EQ(error, "f, line 3: not well-formed XML: mismatched tag");
 }

@@ -105,7 +105,8 @@ void GeodeticPoint(const double position_km[3], double& latitude, double& longit
 }
 
 Sgp4Error TleRadioAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
-                     const RadioRequest& request, SunCache& sun_cache, RadioView& view) {
+                     RadioSampling& sampling, RadioView& view) {
+    const RadioRequest& request = sampling.request;
     Sgp4Model model = satellite.model;
     Sgp4State teme{};
     const Sgp4Error error = Sgp4Propagate(model, MinutesFromEpoch(satellite, t), teme);
@@ -123,7 +124,7 @@ Sgp4Error TleRadioAt(const TleSatellite& satellite, const GroundSite& site, cons
                       view.subpoint_height);
     if (request.sunlight) {
         Sgp4State sun{};
-        SunPositionTemeHourly(t, sun_cache, sun.position);
+        SunPositionTemeHourly(t, sampling.sun, sun.position);
         EarthFixedState sun_fixed{};
         TemeToEarthFixed(sun, t, sun_fixed);
         view.sunlit = SunlitFrom(fixed.position, sun_fixed.position);

@@ -85,9 +85,16 @@ bool SunlitFrom(const double position_km[3], const double sun_km[3]);
 void GeodeticPoint(const double position_km[3], double& latitude, double& longitude,
                    double& height_km);
 
-// Every value of view at t (the fields not asked for are left at zero); the
-// propagator's error when it fails at t (view is then not filled). The model
-// is copied for the call, as in TleLookAt. The Sun's position is that of
-// SunPositionTemeHourly, through the caller's cache.
+// The radio values a run of times asks for, and the Sun's positions kept
+// from one time to the next (one per thread: the cache is written as it goes).
+struct RadioSampling {
+    const RadioRequest& request;
+    SunCache sun{};
+};
+
+// Every value of view at t that sampling.request asks for (the others are
+// left at zero); the propagator's error when it fails at t (view is then
+// not filled). The model is copied for the call, as in TleLookAt. The Sun's
+// position is that of SunPositionTemeHourly, through sampling's cache.
 Sgp4Error TleRadioAt(const TleSatellite& satellite, const GroundSite& site, const TimePoint& t,
-                     const RadioRequest& request, SunCache& sun_cache, RadioView& view);
+                     RadioSampling& sampling, RadioView& view);

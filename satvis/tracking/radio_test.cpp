@@ -135,7 +135,7 @@ TEST(RadioView, AgreesWithTheLookAngles) {
     const std::string line2 = "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550";
     TleRecord record;
     std::string error;
-    ASSERT_TRUE(ParseTle("cbers", 1, line1, line2, TleReadOptions{}, record, error)) << error;
+    ASSERT_TRUE(ParseTle({"cbers", 1, line1, line2}, TleReadOptions{}, record, error)) << error;
     TleSatellite satellite;
     ASSERT_EQ(TleSatelliteInit(record, satellite), Sgp4Error::None);
     GroundSite site{};
@@ -147,8 +147,8 @@ TEST(RadioView, AgreesWithTheLookAngles) {
     request.subpoint = true;
     request.sunlight = true;
     RadioView view{};
-    SunCache sun{};
-    ASSERT_EQ(TleRadioAt(satellite, site, t, request, sun, view), Sgp4Error::None);
+    RadioSampling sampling{request};
+    ASSERT_EQ(TleRadioAt(satellite, site, t, sampling, view), Sgp4Error::None);
     Topocentric look{};
     ASSERT_EQ(TleLookAt(satellite, site, t, look), Sgp4Error::None);
     EXPECT_DOUBLE_EQ(view.doppler_hz, DopplerShift(2.2e9, look.range_rate));
@@ -164,7 +164,8 @@ TEST(RadioView, AgreesWithTheLookAngles) {
     // Only what is asked for is filled.
     RadioRequest none;
     RadioView empty{};
-    ASSERT_EQ(TleRadioAt(satellite, site, t, none, sun, empty), Sgp4Error::None);
+    RadioSampling nothing{none};
+    ASSERT_EQ(TleRadioAt(satellite, site, t, nothing, empty), Sgp4Error::None);
     EXPECT_EQ(empty.doppler_hz, 0.0);
     EXPECT_EQ(empty.subpoint_height, 0.0);
     EXPECT_FALSE(empty.sunlit);

@@ -140,9 +140,9 @@ TEST(ElementAge, AgesAndTheStaleLimitOfEachOrbitClass) {
     TleRecord record;
     std::string error;
     TleSatellite low, high;
-    ASSERT_TRUE(ParseTle("f", 1, low1, low2, TleReadOptions{}, record, error)) << error;
+    ASSERT_TRUE(ParseTle({"f", 1, low1, low2}, TleReadOptions{}, record, error)) << error;
     TleSatelliteInit(record, low);
-    ASSERT_TRUE(ParseTle("f", 1, high1, high2, TleReadOptions{}, record, error)) << error;
+    ASSERT_TRUE(ParseTle({"f", 1, high1, high2}, TleReadOptions{}, record, error)) << error;
     TleSatelliteInit(record, high);
     // Epoch 2006-06-26T18:52:04.080Z (day 177.78615833).
     EXPECT_NEAR(ElementSetAgeDays(low, Utc("2006-06-27T18:52:04.080Z")), 1.0, 1e-6);

@@ -262,10 +262,10 @@ bool ParseLine2(const std::string& l2, const LineContext& c2, Line2Values& v) {
 
 }  // namespace
 
-bool ParseTle(const std::string& file, int line_number, const std::string& raw1,
-              const std::string& raw2, const TleReadOptions& options, TleRecord& rec,
-              std::string& error) {
-    std::string lines[2] = {raw1, raw2};
+bool ParseTle(const TleLines& given, const TleReadOptions& options, TleRecord& rec, std::string& error) {
+    const std::string& file = given.file;
+    const int line_number = given.first_line;
+    std::string lines[2] = {given.line1, given.line2};
     if (!CheckLines(file, line_number, options, lines, error)) return false;
     const std::string& l1 = lines[0];
     const std::string& l2 = lines[1];
@@ -352,7 +352,7 @@ void WalkSets(const std::string& path, const std::vector<std::string>& lines,
             const std::string& next = lines[i + 1];
             TleRecord rec;
             std::string error;
-            if (!ParseTle(path, number, l, next, options, rec, error)) {
+            if (!ParseTle(TleLines{path, number, l, next}, options, rec, error)) {
                 if (!report(number, error, DamagedCatalogue(l), set_name)) return;
                 // A line 2 (of this satellite or another) goes with the damaged
                 // set; anything else is read again as the start of what follows.
@@ -488,9 +488,10 @@ bool SelectsSeveral(const std::string& key) {
     return key == "all" || key.find(',') != std::string::npos;
 }
 
-bool SelectSatellites(const std::vector<TleRecord>& sets, const std::vector<TleSkipped>& skipped,
-                      const std::string& key, const std::string& path,
-                      std::vector<TleRecord>& chosen, std::string& error) {
+bool SelectSatellites(const ElementSetFile& file, const std::string& key, std::vector<TleRecord>& chosen,
+                      std::string& error) {
+    const std::vector<TleRecord>& sets = file.sets;
+    const std::string& path = file.path;
     chosen.clear();
     auto taken = [&](long number) {
         for (const TleRecord& r : chosen)
@@ -528,7 +529,7 @@ bool SelectSatellites(const std::vector<TleRecord>& sets, const std::vector<TleS
             // A satellite whose only sets were left out: say what is wrong with them.
             long number = 0;
             const bool numeric = ParseUnsigned(item, number) && item.size() <= 9;
-            for (const TleSkipped& s : skipped)
+            for (const TleSkipped& s : file.skipped)
                 if ((numeric && s.catalogue == number) || (!s.name.empty() && s.name == item)) {
                     error = s.message;
                     break;

@@ -58,11 +58,18 @@ bool ReadTleFileLenient(const std::string& path, const TleReadOptions& options,
                         std::vector<TleRecord>& sets, std::vector<TleSkipped>& skipped,
                         std::string& error);
 
-// Parses one element set from its two lines; where names the source for the
-// message ("FILE, line N"), line_number is the file line of line 1.
-bool ParseTle(const std::string& where_file, int line_number, const std::string& line1,
-              const std::string& line2, const TleReadOptions& options, TleRecord& record,
-              std::string& error);
+// The two lines of one element set and where they come from: file names
+// the source in the messages ("FILE, line N"), first_line is the file line
+// of line 1.
+struct TleLines {
+    const std::string& file;
+    int first_line;
+    const std::string& line1;
+    const std::string& line2;
+};
+
+// Parses one element set from its two lines.
+bool ParseTle(const TleLines& lines, const TleReadOptions& options, TleRecord& record, std::string& error);
 
 // Picks one set by catalogue number ("25544", "5") or by name (exact, then
 // without regard to case). False, with error set, when none or, by name,
@@ -78,6 +85,10 @@ bool SelectsSeveral(const std::string& key);
 // and names, each as SelectSatellite takes it (a satellite named twice is
 // taken once). A key that names a set the lenient reading left out fails
 // with that set's message, so that asking for a damaged satellite says why.
-bool SelectSatellites(const std::vector<TleRecord>& sets, const std::vector<TleSkipped>& skipped,
-                      const std::string& key, const std::string& path,
-                      std::vector<TleRecord>& chosen, std::string& error);
+struct ElementSetFile {
+    const std::string& path;                 // names the file in the messages
+    const std::vector<TleRecord>& sets;      // the sets read
+    const std::vector<TleSkipped>& skipped;  // those the lenient reading left out
+};
+bool SelectSatellites(const ElementSetFile& file, const std::string& key, std::vector<TleRecord>& chosen,
+                      std::string& error);

@@ -32,7 +32,7 @@ std::string Edit(std::string line, int first, const std::string& text) {
 TEST(TleFields, ReadInTheirUnits) {
     TleRecord r;
     std::string error;
-    ASSERT_TRUE(ParseTle("f", 3, L1, L2, TleReadOptions{}, r, error)) << error;
+    ASSERT_TRUE(ParseTle({"f", 3, L1, L2}, TleReadOptions{}, r, error)) << error;
     const Sgp4Elements& e = r.elements;
     EXPECT_EQ(e.catalogue_number, 28057);
     EXPECT_EQ(r.designator, "03049A");
@@ -57,15 +57,15 @@ TEST(TleFields, PackedExponentsSignsAndAlphaFiveNumbers) {
     TleRecord r;
     std::string error;
     const std::string l1 = Edit(Edit(L1, 45, "-12345-3"), 54, "-13525-3");
-    ASSERT_TRUE(ParseTle("f", 1, l1, L2, TleReadOptions{}, r, error)) << error;
+    ASSERT_TRUE(ParseTle({"f", 1, l1, L2}, TleReadOptions{}, r, error)) << error;
     EXPECT_NEAR(r.elements.bstar, -0.13525e-3, 1e-18);
     EXPECT_NEAR(r.elements.nddot, -0.12345e-3 * 2.0 * M_PI / (1440.0 * 1440.0 * 1440.0), 1e-22);
     // Catalogue numbers from 100000 on: A = 10, ..., H = 17, J = 18 (no I), ...
-    ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 3, "J0001"), Edit(L2, 3, "J0001"), TleReadOptions{}, r, error))
+    ASSERT_TRUE(ParseTle({"f", 1, Edit(L1, 3, "J0001"), Edit(L2, 3, "J0001")}, TleReadOptions{}, r, error))
         << error;
     EXPECT_EQ(r.elements.catalogue_number, 180001);
     // Two-digit years from 57 on are of the 1900s.
-    ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 19, "57001.50000000"), L2, TleReadOptions{}, r, error));
+    ASSERT_TRUE(ParseTle({"f", 1, Edit(L1, 19, "57001.50000000"), L2}, TleReadOptions{}, r, error));
     EXPECT_EQ(r.epoch_year, 1957);
 }
 
@@ -85,10 +85,10 @@ TEST(TleFields, ABlankExponentSignIsPlusAndYear56IsOf2056) {
     for (const Case& c : cases) {
         TleRecord r;
         std::string error;
-        ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 54, c.packed), L2, TleReadOptions{}, r, error))
+        ASSERT_TRUE(ParseTle({"f", 1, Edit(L1, 54, c.packed), L2}, TleReadOptions{}, r, error))
             << c.packed << ": " << error;
         EXPECT_NEAR(r.elements.bstar, c.value, 1e-12 * std::fabs(c.value)) << "B* " << c.packed;
-        ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 45, c.packed), L2, TleReadOptions{}, r, error))
+        ASSERT_TRUE(ParseTle({"f", 1, Edit(L1, 45, c.packed), L2}, TleReadOptions{}, r, error))
             << c.packed << ": " << error;
         const double per_minute3 = 2.0 * M_PI / (1440.0 * 1440.0 * 1440.0);
         EXPECT_NEAR(r.elements.nddot, c.value * per_minute3, 1e-12 * std::fabs(c.value) * per_minute3)
@@ -104,7 +104,7 @@ TEST(TleFields, ABlankExponentSignIsPlusAndYear56IsOf2056) {
     for (const auto& y : years) {
         TleRecord r;
         std::string error;
-        ASSERT_TRUE(ParseTle("f", 1, Edit(L1, 19, std::string(y.year) + "001.00000000"), L2,
+        ASSERT_TRUE(ParseTle({"f", 1, Edit(L1, 19, std::string(y.year) + "001.00000000"), L2},
                              TleReadOptions{}, r, error))
             << y.year << ": " << error;
         EXPECT_EQ(r.epoch_year, y.full) << y.year;
@@ -139,7 +139,7 @@ TEST(TleFields, EachFaultNamesTheFileLineAndField) {
     for (const auto& c : cases) {
         TleRecord r;
         std::string error;
-        EXPECT_FALSE(ParseTle("f.tle", 4, c.l1, c.l2, TleReadOptions{}, r, error)) << c.message;
+        EXPECT_FALSE(ParseTle({"f.tle", 4, c.l1, c.l2}, TleReadOptions{}, r, error)) << c.message;
         EXPECT_EQ(error, c.message);
     }
 }
@@ -166,7 +166,7 @@ TEST(TleFields, DamagedLinesGiveOneMessageOrRead) {
         TleRecord r;
         std::string error;
         const TleReadOptions options{(next() % 2) == 0};
-        if (ParseTle("f", 7, lines[0], lines[1], options, r, error)) {
+        if (ParseTle({"f", 7, lines[0], lines[1]}, options, r, error)) {
             ++read;
             EXPECT_TRUE(std::isfinite(r.elements.mean_motion) && r.elements.mean_motion > 0.0);
             EXPECT_TRUE(r.elements.eccentricity >= 0.0 && r.elements.eccentricity < 1.0);
@@ -319,13 +319,13 @@ TEST(TleFile, SeveralSatellitesByListOrAll) {
     EXPECT_FALSE(SelectsSeveral("28057"));
     EXPECT_FALSE(SelectsSeveral("CBERS 2"));
     // All: one set a satellite, its last, in the order of the first sets.
-    ASSERT_TRUE(SelectSatellites(sets, skipped, "all", path, chosen, error)) << error;
+    ASSERT_TRUE(SelectSatellites({path, sets, skipped}, "all", chosen, error)) << error;
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(chosen[0].elements.catalogue_number, 28057);
     EXPECT_EQ(chosen[0].first_line, 8);
     EXPECT_EQ(chosen[1].elements.catalogue_number, 8195);
     // A list in its own order, a satellite named twice taken once.
-    ASSERT_TRUE(SelectSatellites(sets, skipped, "molniya 2-14, 28057,8195", path, chosen, error)) << error;
+    ASSERT_TRUE(SelectSatellites({path, sets, skipped}, "molniya 2-14, 28057,8195", chosen, error)) << error;
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(chosen[0].elements.catalogue_number, 8195);
     EXPECT_EQ(chosen[1].elements.catalogue_number, 28057);
@@ -337,7 +337,7 @@ TEST(TleFile, SeveralSatellitesByListOrAll) {
         {"28057,25544", path + ": no satellite with the catalogue number or name \"25544\""},
     };
     for (const auto& f : faults) {
-        EXPECT_FALSE(SelectSatellites(sets, skipped, f.key, path, chosen, error)) << f.key;
+        EXPECT_FALSE(SelectSatellites({path, sets, skipped}, f.key, chosen, error)) << f.key;
         EXPECT_EQ(error, f.message);
     }
     // A satellite whose every set was left out: the reason, by number or name.
@@ -345,7 +345,7 @@ TEST(TleFile, SeveralSatellitesByListOrAll) {
         WriteFile("damaged.tle", "CBERS 2\n" + L1.substr(0, 68) + "7\n" + L2 + "\n" + other1 + "\n" + other2 + "\n");
     ASSERT_TRUE(ReadTleFileLenient(damaged, TleReadOptions{}, sets, skipped, error)) << error;
     for (const char* key : {"28057", "CBERS 2", "8195,28057"}) {
-        EXPECT_FALSE(SelectSatellites(sets, skipped, key, damaged, chosen, error)) << key;
+        EXPECT_FALSE(SelectSatellites({damaged, sets, skipped}, key, chosen, error)) << key;
         EXPECT_EQ(error, damaged + ", line 2: checksum: the line sums to 6, column 69 says 7");
     }
 }

@@ -298,9 +298,8 @@ TEST(LookAngles, AzimuthClockwiseFromNorthAndElevationAboveTheHorizon) {
 TEST(LookAngles, AgreeWithAnIndependentImplementation) {
     std::vector<TleRecord> sets;
     std::string error;
-    ASSERT_TRUE(ParseTle("set", 1,
-                         "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
-                         "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550",
+    ASSERT_TRUE(ParseTle({"set", 1, "1 28057U 03049A   06177.78615833  .00000060  00000-0  35940-4 0  1836",
+                          "2 28057  98.4283 247.6961 0000884  88.1964 271.9322 14.35478080140550"},
                          TleReadOptions{}, sets.emplace_back(), error))
         << error;
     TleSatellite sat;
@@ -323,9 +322,8 @@ TEST(LookAngles, RangeRateIsTheRateOfTheRange) {
     std::vector<TleRecord> sets;
     std::string error;
     TleRecord rec;
-    ASSERT_TRUE(ParseTle("set", 1,
-                         "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813",
-                         "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656",
+    ASSERT_TRUE(ParseTle({"set", 1, "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813",
+                          "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656"},
                          TleReadOptions{}, rec, error))
         << error;
     TleSatellite sat;
@@ -368,7 +366,7 @@ TEST(TlePropagator, GivesTheBitsOfAFreshModelAtEveryCall) {
     for (const Case& c : cases) {
         TleRecord rec;
         std::string error;
-        ASSERT_TRUE(ParseTle("set", 1, c.line1, c.line2, TleReadOptions{}, rec, error)) << error;
+        ASSERT_TRUE(ParseTle({"set", 1, c.line1, c.line2}, TleReadOptions{}, rec, error)) << error;
         TleSatellite sat;
         ASSERT_EQ(TleSatelliteInit(rec, sat), Sgp4Error::None);
         TlePropagator kept = TlePropagatorFor(sat);
@@ -393,9 +391,8 @@ TEST(PropagatorFailure, FoundToTheSecondInsideTheWindow) {
     TleRecord rec;
     std::string error;
     TleReadOptions options;
-    ASSERT_TRUE(ParseTle("set", 1,
-                         "1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718",
-                         "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828",
+    ASSERT_TRUE(ParseTle({"set", 1, "1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718",
+                          "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828"},
                          options, rec, error))
         << error;
     TleSatellite sat;
@@ -485,7 +482,7 @@ TEST(UtcTime, LabelsOfAWindowAreFormatUtcs) {
 TleSatellite Satellite(const char* line1, const char* line2) {
     TleRecord rec;
     std::string error;
-    EXPECT_TRUE(ParseTle("set", 1, line1, line2, TleReadOptions{}, rec, error)) << error;
+    EXPECT_TRUE(ParseTle({"set", 1, line1, line2}, TleReadOptions{}, rec, error)) << error;
     TleSatellite sat;
     EXPECT_EQ(TleSatelliteInit(rec, sat), Sgp4Error::None);
     return sat;
