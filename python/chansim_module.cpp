@@ -12,16 +12,12 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,6 +34,7 @@
 #include "engine/run_record.h"
 #include "engine/run_rules.h"
 #include "engine/sweep_values.h"
+#include "watched_work.h"
 #include "modem/parameter_names.h"
 
 namespace py = pybind11;
@@ -340,67 +337,30 @@ std::vector<PlaceholderCount> PlaceholderCallsSince(const std::vector<Placeholde
     return reached;
 }
 
-// Runs `work` on a thread of its own with the GIL released while the
-// calling thread, every 50 ms, checks for Python signals and hands the
-// latest progress to the callback; Ctrl-C or a callback that raises sets
-// `cancel` and the exception is raised once `work` has returned.
+// Runs `work` watched (watched_work.h), handing the latest progress to the
+// callback at every look; Ctrl-C or a callback that raises sets `cancel`
+// and the exception is raised once `work` has returned.
 void Watched(const std::function<void()>& work, std::atomic<bool>& cancel,
              const std::atomic<int64_t>& blocks_done, const std::atomic<int64_t>& errors_done,
              const py::object& progress) {
-    std::mutex mutex;
-    std::condition_variable done_signal;
-    bool done = false;
-    bool raised = false;  // a Python exception is pending on this thread
-    std::exception_ptr failure;
     int64_t shown_blocks = -1, shown_errors = -1;
-    {
-        py::gil_scoped_release released;
-        std::thread worker([&] {
-            // Whatever the work throws (memory that runs out) is raised in
-            // Python after the join; it never leaves this thread.
-            std::exception_ptr thrown;
+    satlink::WatchTick tick;
+    if (!progress.is_none())
+        tick = [&] {
+            const int64_t b = blocks_done.load(std::memory_order_relaxed);
+            const int64_t e = errors_done.load(std::memory_order_relaxed);
+            if (b == shown_blocks && e == shown_errors) return true;
+            shown_blocks = b;
+            shown_errors = e;
             try {
-                work();
-            } catch (...) {
-                thrown = std::current_exception();
+                progress(b, e);
+            } catch (py::error_already_set& error) {
+                error.restore();
+                return false;
             }
-            std::lock_guard<std::mutex> lock(mutex);
-            failure = thrown;
-            done = true;
-            done_signal.notify_one();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!done) {
-            done_signal.wait_for(lock, std::chrono::milliseconds(50));
-            if (done || raised) continue;
-            lock.unlock();
-            {
-                py::gil_scoped_acquire held;
-                if (PyErr_CheckSignals() != 0) {
-                    raised = true;
-                } else if (!progress.is_none()) {
-                    const int64_t b = blocks_done.load(std::memory_order_relaxed);
-                    const int64_t e = errors_done.load(std::memory_order_relaxed);
-                    if (b != shown_blocks || e != shown_errors) {
-                        shown_blocks = b;
-                        shown_errors = e;
-                        try {
-                            progress(b, e);
-                        } catch (py::error_already_set& error) {
-                            error.restore();
-                            raised = true;
-                        }
-                    }
-                }
-                if (raised) cancel.store(true);
-            }
-            lock.lock();
-        }
-        lock.unlock();
-        worker.join();
-    }
-    if (raised) throw py::error_already_set();
-    if (failure) std::rethrow_exception(failure);
+            return true;
+        };
+    satlink::RunWatched(work, cancel, tick);
 }
 
 py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last, py::object progress) {

@@ -15,12 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +37,7 @@
 #include "tracking/radio.h"
 #include "tracking/tle_source.h"
 #include "tracking/utc_time.h"
+#include "watched_work.h"
 
 namespace py = pybind11;
 
@@ -155,49 +152,19 @@ std::string StaleNote(const ElementSet& s, const TimePoint& from, const TimePoin
     return line;
 }
 
-// Runs `work` on a thread of its own with the GIL released while the
-// calling thread checks for Python signals every 50 ms; at one (Ctrl-C) it
-// sets `cancel`, for the work to stop at its next check, and once the work
-// has returned raises the signal's exception (KeyboardInterrupt). What the
-// work throws is thrown again here, on the calling thread.
-void Interruptible(const std::function<void()>& work, std::atomic<bool>& cancel) {
-    std::mutex mutex;
-    std::condition_variable done_signal;
-    bool done = false, raised = false;
-    std::exception_ptr failure;
-    {
-        py::gil_scoped_release release;
-        std::thread worker([&] {
-            std::exception_ptr thrown;
-            try {
-                work();
-            } catch (...) {
-                thrown = std::current_exception();
-            }
-            std::lock_guard<std::mutex> lock(mutex);
-            failure = thrown;
-            done = true;
-            done_signal.notify_one();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!done) {
-            done_signal.wait_for(lock, std::chrono::milliseconds(50));
-            if (done || raised) continue;
-            lock.unlock();
-            {
-                py::gil_scoped_acquire held;
-                if (PyErr_CheckSignals() != 0) {
-                    raised = true;
-                    cancel.store(true);
-                }
-            }
-            lock.lock();
-        }
-        lock.unlock();
-        worker.join();
+// Runs a loop over n rows (times of a track): watched (watched_work.h: Ctrl-C
+// stops it between two rows, at its next look at cancel, and raises
+// KeyboardInterrupt) when it is long enough for the start of a thread to
+// cost nothing against it; a shorter one, over within a few milliseconds,
+// on the calling thread with the GIL released.
+constexpr py::ssize_t WATCHED_ROWS_AT_LEAST = 4096;
+void RunRows(py::ssize_t n, const std::function<void()>& rows, std::atomic<bool>& cancel) {
+    if (n >= WATCHED_ROWS_AT_LEAST) {
+        satlink::RunWatched(rows, cancel);
+        return;
     }
-    if (raised) throw py::error_already_set();
-    if (failure) std::rethrow_exception(failure);
+    py::gil_scoped_release release;
+    rows();
 }
 
 // The passes of every set over every site in [from, to], sorted by rise time,
@@ -217,7 +184,7 @@ py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& s
     std::vector<SchedulePass> all;
     std::atomic<bool> cancel{false};
     // The search stops between two sets or two passes once Ctrl-C sets the flag.
-    Interruptible([&] {
+    satlink::RunWatched([&] {
         // In the command line's order: the sets the propagator cannot start,
         // those too far from the window, the warnings of stale sets, then
         // the sets it cannot follow through the window.
@@ -433,13 +400,14 @@ py::dict Track(const ElementSet& set, const Site& site,
            *hgt = sub_h.mutable_data(), *sel = sun_el.mutable_data();
     bool *lit = sunlit.mutable_data(), *drk = dark.mutable_data();
     SatvisFailure failure{0, ""};
-    {
-        py::gil_scoped_release release;
+    std::atomic<bool> cancel{false};
+    RunRows(n, [&] {
         const bool radio = RadioAsked(request.radio);
         RadioSampling sampling{request.radio};
         std::int64_t day = INT64_MIN;
         TimePoint midnight{};
         for (py::ssize_t k = 0; k < n; ++k) {
+            if (cancel.load(std::memory_order_relaxed)) break;
             std::int64_t d = 0, rest = 0;
             SplitDay(t[k], d, rest);
             if (d != day) {
@@ -489,7 +457,7 @@ py::dict Track(const ElementSet& set, const Site& site,
                 drk[k] = view.site_dark;
             }
         }
-    }
+    }, cancel);
     if (failure.status != 0) throw failure;
     py::dict d;
     d["azimuth"] = azimuth;
@@ -553,11 +521,12 @@ py::dict OrbitPasses(const OrbitModel& model, std::optional<double> from_s, std:
     if ((from_s || to_s) && !(from < to)) throw py::value_error("the end of the window is not after its start");
     std::vector<Pass> passes;
     SatvisFailure failure{0, ""};
-    {
-        py::gil_scoped_release release;
+    std::atomic<bool> cancel{false};
+    // Ctrl-C stops the search between two passes.
+    satlink::RunWatched([&] {
         PassSearch search;
         PassSearchStart(search, model.source, settings, from, to);
-        for (;;) {
+        while (!cancel.load(std::memory_order_relaxed)) {
             Pass pass;
             R2cadaDiagnostic diagnostic;
             const PassStep step = PassSearchNext(search, pass, diagnostic);
@@ -585,7 +554,7 @@ py::dict OrbitPasses(const OrbitModel& model, std::optional<double> from_s, std:
             }
             break;
         }
-    }
+    }, cancel);
     if (failure.status != 0) throw failure;
     PassColumns c;
     auto time = [](const PassEvent& e) { return e.known ? e.look.time : NAN; };
@@ -632,9 +601,10 @@ py::dict OrbitLook(const OrbitModel& model,
     py::array_t<bool> visible(n);
     double *az = azimuth.mutable_data(), *el = elevation.mutable_data(), *rg = range.mutable_data();
     bool* vis = visible.mutable_data();
-    {
-        py::gil_scoped_release release;
+    std::atomic<bool> cancel{false};
+    RunRows(n, [&] {
         for (py::ssize_t k = 0; k < n; ++k) {
+            if (cancel.load(std::memory_order_relaxed)) break;
             LookAngleResult look{};
             LookAngles(model.source, t[k], look);
             az[k] = AzimuthNorthEast(look.azimuth);
@@ -642,7 +612,7 @@ py::dict OrbitLook(const OrbitModel& model,
             rg[k] = look.range;
             vis[k] = look.visible;
         }
-    }
+    }, cancel);
     py::dict d;
     d["azimuth"] = azimuth;
     d["elevation"] = elevation;

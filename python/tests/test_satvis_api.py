@@ -191,3 +191,48 @@ def test_pass_searches_on_several_threads_give_the_same_passes(cbers, delft):
     for t in threads:
         t.join()
     assert all(r.tobytes() == reference.tobytes() for r in results)
+
+
+# A child interpreter that tracks a set through 4 million times, the last
+# one after the satellite has decayed: run to its end, the track fails with
+# SatvisError; stopped by Ctrl-C on its way, it raises KeyboardInterrupt
+# from the extension's call, and the interpreter goes on to a short track.
+TRACK_CHILD = r'''
+import sys, traceback
+import numpy as np
+from satlink import SatvisError, satvis
+s = satvis.element_set("1 29141U 85108AA  06170.26783845  .99999999  00000-0  13519-0 0   718",
+                       "2 29141  82.4288 273.4882 0015848 277.2124  83.9133 15.93343074  6828", name="SL-14 DEB")
+site = satvis.Site(52.0, 4.5, 10.0)
+start = np.datetime64("2006-06-19T06:30", "ns")
+times = start + (np.arange(4000000, dtype=np.int64) % 23400000) * np.timedelta64(1, "ms")
+times[-1] = np.datetime64("2006-06-20T00:00", "ns")
+print("ready", flush=True)
+try:
+    satvis.track(s, site, times)
+    print("returned")
+except KeyboardInterrupt as e:
+    print("interrupted in: " + traceback.extract_tb(e.__traceback__)[-1].line)
+except SatvisError as e:
+    print("ran to the end: " + e.message)
+print("after: %d rows" % len(satvis.track(s, site, times[:3])))
+'''
+
+
+def test_ctrl_c_ends_a_long_track_with_keyboard_interrupt_and_the_interpreter_goes_on():
+    import os
+    import signal
+    import subprocess
+    import sys
+    import time
+    child = subprocess.Popen([sys.executable, "-c", TRACK_CHILD], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             env=dict(os.environ), text=True)
+    try:
+        assert child.stdout.readline() == "ready\n"
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=600)
+    finally:
+        child.kill()
+    assert (out, err, child.returncode) == (
+        "interrupted in: columns = _satlink.track(source._c, site._c, ns, request)\nafter: 3 rows\n", "", 0)
