@@ -170,8 +170,17 @@ void RunRows(py::ssize_t n, const std::function<void()>& rows, std::atomic<bool>
 // The passes of every set over every site in [from, to], sorted by rise time,
 // then set, then site. With one set over one site a failure raises; with
 // several, a set that fails is left out and its message returned.
-py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& sites,
-                 std::int64_t from_ns, std::int64_t to_ns, double min_elevation, bool any_epoch) {
+// The window of a pass search (ns of UTC) and what it asks for.
+struct PassRequest {
+    std::int64_t from_ns, to_ns;
+    double min_elevation;  // deg
+    bool any_epoch;        // no bound on the window's distance from the epochs
+};
+
+py::tuple Passes(const std::vector<ElementSet>& sets, const std::vector<Site>& sites, const PassRequest& request) {
+    const double min_elevation = request.min_elevation;
+    const bool any_epoch = request.any_epoch;
+    const std::int64_t from_ns = request.from_ns, to_ns = request.to_ns;
     if (sets.empty()) throw py::value_error("no element set given");
     if (sites.empty()) throw py::value_error("no site given");
     const TimePoint from = TimeOf(from_ns), to = TimeOf(to_ns);
@@ -664,8 +673,12 @@ PYBIND11_MODULE(_satlink, m) {
     m.def("orbit_look", &OrbitLook, py::arg("model"), py::arg("times_s"));
     m.def("read_elements", &ReadElements, py::arg("path"), py::arg("strict"));
     m.def("parse_elements", &ParseElements, py::arg("name"), py::arg("line1"), py::arg("line2"));
-    m.def("passes", &Passes, py::arg("sets"), py::arg("sites"), py::arg("from_ns"), py::arg("to_ns"),
-          py::arg("min_elevation"), py::arg("any_epoch"));
+    py::class_<PassRequest>(m, "PassRequest")
+        .def(py::init([](std::int64_t from_ns, std::int64_t to_ns, double min_elevation, bool any_epoch) {
+                 return PassRequest{from_ns, to_ns, min_elevation, any_epoch};
+             }),
+             py::arg("from_ns"), py::arg("to_ns"), py::arg("min_elevation"), py::arg("any_epoch"));
+    m.def("passes", &Passes, py::arg("sets"), py::arg("sites"), py::arg("request"));
     m.def("pass_radio",
           [](const std::vector<ElementSet>& sets, const std::vector<Site>& sites, const py::dict& table,
              const TrackRequest& request) { return PassRadioColumns(sets, sites, table, request.radio); },

@@ -194,8 +194,8 @@ def passes(sets, sites, start, end, min_elevation=0.0, any_epoch=False, frequenc
     request = _radio_request(min_elevation, frequency, subpoint, sunlight)
     radio = _radio_fields(frequency, subpoint, sunlight)
     start_ns = to_ns(start)
-    columns, notes = _satlink.passes([s._c for s in sets], [s._c for s in sites], start_ns,
-                                     to_ns(end), min_elevation, bool(any_epoch))
+    window = _satlink.PassRequest(start_ns, to_ns(end), min_elevation, bool(any_epoch))
+    columns, notes = _satlink.passes([s._c for s in sets], [s._c for s in sites], window)
     for note in notes:
         warnings.warn(note, SatvisWarning, stacklevel=2)
     n = len(columns["number"])
