@@ -168,41 +168,43 @@ struct SkyMarks {
 // labels at the left and of the right border.
 constexpr double TIME_PLOT_MARGIN = 0.08;  // of the pass's span, each side
 
-}  // namespace
+// The pass's span on the source's scale: from its rise (or the window's
+// start) to its set (or the window's end).
+struct PassSpan {
+    double start, end;
+};
 
-std::string PassPlotScript(const PassPlot& plot) {
-    const Pass& pass = *plot.pass;
-    const SatelliteSource& source = *plot.source;
-    const double start = pass.entry.known ? pass.entry.look.time : plot.from;
-    const double end = pass.exit.known ? pass.exit.look.time : plot.to;
-    const double lowest = RadToDeg(source.min_elevation);
-    std::string s;
-    if (plot.png)
-        Line(s, "set terminal pngcairo size 1100,500 font 'Sans,10' background rgb 'white'");
-    else
-        Line(s, "set terminal svg size 1100,500 font 'Sans,11' background rgb 'white'");
-    Line(s, "set encoding utf8");
-    Line(s, "set datafile commentschars '#'");
+// The data block $track: the pass at TRACK_POINTS + 1 even times. low and
+// high are the lowest and highest elevations on it.
+void TrackBlock(std::string& s, const SatelliteSource& source, const PassSpan& span, double& low,
+                double& high) {
     Line(s, "$track << EOD");
-    double low = 90.0, high = -90.0;
+    low = 90.0;
+    high = -90.0;
     for (int k = 0; k <= TRACK_POINTS; ++k) {
         LookAngleResult look;
-        LookAngles(source, k == TRACK_POINTS ? end : start + (end - start) * k / TRACK_POINTS, look);
+        LookAngles(source, k == TRACK_POINTS ? span.end : span.start + (span.end - span.start) * k / TRACK_POINTS,
+                   look);
         low = std::min(low, look.elevation);
         high = std::max(high, look.elevation);
         Point(s, source, look, "");
     }
     Line(s, "EOD");
-    if (pass.culmination.known) high = std::max(high, pass.culmination.look.elevation);
-    // Time marks along the sky track, at the ticks of the time axis.
-    const bool utc = source.model == SatelliteModel::Tle;
-    const TimeTicks ticks = TicksFor(end - start);
-    // What the sky plot draws before the time marks: the elevation labels
-    // 60 and 30 deg (3 characters of the terminal font at (0, 30) and
-    // (0, 60), moved 0.3,0.5), the points of rise, maximum and set, and their
-    // labels, rise and set first; a label that would run into one drawn
-    // already is left out (the title gives every time), its point stays.
+}
+
+// What the sky plot draws before the time marks: the elevation labels
+// 60 and 30 deg (3 characters of the terminal font at (0, 30) and (0, 60),
+// moved 0.3,0.5), the points of rise, maximum and set, and their labels,
+// rise and set first; a label that would run into one drawn already is left
+// out (the title gives every time), its point stays. labels[0..2] are the
+// sky labels of rise, set and max ("" where left out).
+struct SkyLayout {
     SkyMarks sky;
+    const char* labels[3] = {"", "", ""};
+};
+SkyLayout SkyLayoutOf(const Pass& pass) {
+    SkyLayout layout;
+    SkyMarks& sky = layout.sky;
     for (const double r : {30.0, 60.0})
         sky.taken.push_back(SkyBox{0.3 * 6.0 / PIXELS_PER_UNIT + 0.5 * 3 * 6.0 / PIXELS_PER_UNIT,
                                    r + 0.5 * 13.0 / PIXELS_PER_UNIT, 0.5 * 3 * 6.0 / PIXELS_PER_UNIT,
@@ -211,7 +213,6 @@ std::string PassPlotScript(const PassPlot& plot) {
         const PassEvent& event;
         const char* label;
     } events[] = {{pass.entry, "rise"}, {pass.exit, "set"}, {pass.culmination, "max"}};
-    const char* sky_label[3] = {"", "", ""};
     for (const auto& e : events)
         if (e.event.known) sky.taken.push_back(PointBox(e.event.look));
     for (int k = 0; k < 3; ++k) {
@@ -220,34 +221,40 @@ std::string PassPlotScript(const PassPlot& plot) {
         bool clear = true;
         for (const SkyBox& other : sky.taken) clear = clear && !Overlap(box, other);
         if (!clear) continue;
-        sky_label[k] = events[k].label;
+        layout.labels[k] = events[k].label;
         sky.taken.push_back(box);
     }
+    return layout;
+}
+
+// The data block $times: time marks along the sky track, at the ticks of
+// the time axis, those that find room on the sky plot.
+void TimesBlock(std::string& s, const SatelliteSource& source, const PassSpan& span, const TimeTicks& ticks,
+                SkyMarks& sky) {
+    const bool utc = source.model == SatelliteModel::Tle;
+    const double start = span.start;
     Line(s, "$times << EOD");
-    {
-        const double first = std::ceil(AxisTime(source, start) / ticks.step) * ticks.step;
-        for (double u = first; u < AxisTime(source, end); u += ticks.step) {
-            LookAngleResult look;
-            LookAngles(source, start + (u - AxisTime(source, start)), look);
-            char mark[32];
-            if (utc)
-                std::snprintf(mark, sizeof mark, "%s",
-                              ClockText(AddSeconds(source.origin, start + (u - AxisTime(source, start))))
-                                  .substr(11, ticks.step < 60.0 ? 8 : 5)
-                                  .c_str());
-            else
-                std::snprintf(mark, sizeof mark, "%.0f s", u);
-            if (sky.Take(look, std::strlen(mark))) Point(s, source, look, mark);
-        }
+    const double first = std::ceil(AxisTime(source, start) / ticks.step) * ticks.step;
+    for (double u = first; u < AxisTime(source, span.end); u += ticks.step) {
+        LookAngleResult look;
+        LookAngles(source, start + (u - AxisTime(source, start)), look);
+        char mark[32];
+        if (utc)
+            std::snprintf(mark, sizeof mark, "%s",
+                          ClockText(AddSeconds(source.origin, start + (u - AxisTime(source, start))))
+                              .substr(11, ticks.step < 60.0 ? 8 : 5)
+                              .c_str());
+        else
+            std::snprintf(mark, sizeof mark, "%.0f s", u);
+        if (sky.Take(look, std::strlen(mark))) Point(s, source, look, mark);
     }
     Line(s, "EOD");
-    // Column 5: the label of the time plot; column 6: that of the sky plot.
-    Line(s, "$marks << EOD");
-    if (pass.entry.known) Point(s, source, pass.entry.look, "rise", sky_label[0]);
-    if (pass.culmination.known) Point(s, source, pass.culmination.look, "max", sky_label[2]);
-    if (pass.exit.known) Point(s, source, pass.exit.look, "set", sky_label[1]);
-    Line(s, "EOD");
-    // The title: the day, rise, culmination and set (those the window holds).
+}
+
+// The picture's title: the day, rise, culmination and set (those the
+// window holds).
+std::string PassTitle(const SatelliteSource& source, const Pass& pass, double start) {
+    const bool utc = source.model == SatelliteModel::Tle;
     std::string title = "Pass " + std::to_string(pass.number) + ":";
     if (utc) title += " " + ClockText(AddSeconds(source.origin, start)).substr(0, 10) + ",";
     if (pass.entry.known) title += " rise " + MomentText(source, pass.entry.look.time) + ",";
@@ -259,9 +266,11 @@ std::string PassPlotScript(const PassPlot& plot) {
     if (pass.exit.known) title += " set " + MomentText(source, pass.exit.look.time) + ",";
     title.pop_back();
     if (utc) title += " UTC";
-    Line(s, "set multiplot layout 1,2 title \"%s\" font ',13'", title.c_str());
+    return title;
+}
 
-    // The sky plot.
+// The sky plot, the dashed circle at the lowest elevation (deg).
+void SkyPlot(std::string& s, double lowest) {
     Line(s, "set polar");
     Line(s, "set angles degrees");
     Line(s, "set theta top clockwise");
@@ -283,20 +292,29 @@ std::string PassPlotScript(const PassPlot& plot) {
          "$times using 1:2 with points pt 1 ps 0.8 lc rgb '#404040' notitle, "
          "$times using 1:2:5 with labels offset -2.2,-0.6 font ',8' tc rgb '#404040' notitle",
          90.0 - lowest);
-    // The elevation over time.
+}
+
+// The elevation over time: the axis's ticks, the elevations the track
+// reaches (low, high) and the lowest elevation (deg).
+struct TimePlotAxes {
+    TimeTicks ticks;
+    double lowest, low, high;
+};
+void TimePlot(std::string& s, const SatelliteSource& source, const PassSpan& span, const TimePlotAxes& axes) {
     Line(s, "unset polar; unset label; unset rtics; unset ttics; unset grid");
     Line(s, "set size nosquare; set border; set xtics; set ytics; set grid");
     Line(s, "set title 'Elevation over time'");
-    if (utc) {
-        Line(s, "set xdata time; set timefmt '%%s'; set format x '%s'", ticks.format);
-        Line(s, "set xtics %.0f", ticks.step);
+    if (source.model == SatelliteModel::Tle) {
+        Line(s, "set xdata time; set timefmt '%%s'; set format x '%s'", axes.ticks.format);
+        Line(s, "set xtics %.0f", axes.ticks.step);
         Line(s, "set xlabel 'UTC'; set ylabel 'elevation, °'");
     } else {
-        Line(s, "set xtics %.0f", ticks.step);
+        Line(s, "set xtics %.0f", axes.ticks.step);
         Line(s, "set xlabel 'time, s'; set ylabel 'elevation, °'");
     }
     double bottom = 0.0, top = 90.0;
-    ElevationRange(lowest, low, high, bottom, top);
+    ElevationRange(axes.lowest, axes.low, axes.high, bottom, top);
+    const double start = span.start, end = span.end;
     const double shown = end > start ? end - start : 1.0;
     Line(s, "set xrange [%.6f:%.6f]; set yrange [%.0f:%.0f]",
          AxisTime(source, start) - TIME_PLOT_MARGIN * shown,
@@ -308,7 +326,39 @@ std::string PassPlotScript(const PassPlot& plot) {
          "%.6f with lines dt 2 lc rgb '#c03030' title 'lowest elevation', "
          "$marks using 3:4 with points pt 7 ps 1.2 lc rgb '#1f4e9c' notitle, "
          "$marks using 3:4:5 with labels offset 0,1.2 font ',10' notitle",
-         lowest);
+         axes.lowest);
+}
+
+}  // namespace
+
+std::string PassPlotScript(const PassPlot& plot) {
+    const Pass& pass = *plot.pass;
+    const SatelliteSource& source = *plot.source;
+    const PassSpan span{pass.entry.known ? pass.entry.look.time : plot.from,
+                        pass.exit.known ? pass.exit.look.time : plot.to};
+    const double lowest = RadToDeg(source.min_elevation);
+    std::string s;
+    if (plot.png)
+        Line(s, "set terminal pngcairo size 1100,500 font 'Sans,10' background rgb 'white'");
+    else
+        Line(s, "set terminal svg size 1100,500 font 'Sans,11' background rgb 'white'");
+    Line(s, "set encoding utf8");
+    Line(s, "set datafile commentschars '#'");
+    double low = 90.0, high = -90.0;
+    TrackBlock(s, source, span, low, high);
+    if (pass.culmination.known) high = std::max(high, pass.culmination.look.elevation);
+    const TimeTicks ticks = TicksFor(span.end - span.start);
+    SkyLayout layout = SkyLayoutOf(pass);
+    TimesBlock(s, source, span, ticks, layout.sky);
+    // Column 5: the label of the time plot; column 6: that of the sky plot.
+    Line(s, "$marks << EOD");
+    if (pass.entry.known) Point(s, source, pass.entry.look, "rise", layout.labels[0]);
+    if (pass.culmination.known) Point(s, source, pass.culmination.look, "max", layout.labels[2]);
+    if (pass.exit.known) Point(s, source, pass.exit.look, "set", layout.labels[1]);
+    Line(s, "EOD");
+    Line(s, "set multiplot layout 1,2 title \"%s\" font ',13'", PassTitle(source, pass, span.start).c_str());
+    SkyPlot(s, lowest);
+    TimePlot(s, source, span, TimePlotAxes{ticks, lowest, low, high});
     Line(s, "unset multiplot");
     return s;
 }
