@@ -149,7 +149,7 @@ void AddElementSetOptions(CLI::App* command, ElementSetTexts& t, bool all_by_def
                       "a damaged set is left out with a warning)");
     command->add_option("--threads", t.threads,
                         "threads over the satellites and sites (default: every core the "
-                        "process may use; 1: one thread); the output is the same for any")
+                        "process may use; 1: one thread); the output is the same for any number")
         ->check(CLI::Range(1, 1024));
     // The time taken as "now", for reproducible runs; documented, not listed.
     command->add_option("--now", t.now_utc, "the time taken as now (UTC)")->group("");

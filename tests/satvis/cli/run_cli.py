@@ -673,6 +673,13 @@ def check_help(satvis, work):
     status, out, _ = run(satvis, ['passes', '--help'], work)
     if status != 0 or '--from' not in out.decode('utf-8'):
         fail(group, 'passes --help: status %d' % status)
+    # No option's description breaks off in the middle of a phrase.
+    dangling = {'any', 'the', 'a', 'an', 'of', 'for', 'to', 'and', 'or', 'with', 'by', 'in', 'from', 'at'}
+    for command in ([], ['passes'], ['plot'], ['track'], ['next']):
+        status, out, _ = run(satvis, command + ['--help'], work)
+        for line in out.decode('utf-8').splitlines():
+            if line.split() and line.split()[-1] in dangling:
+                fail(group, ' '.join(command + ['--help']) + ': a description breaks off: ' + line.strip())
     status, out, _ = run(satvis, ['--version'], work)
     if status != 0 or not out.decode('utf-8').startswith('satvis '):
         fail(group, '--version: status %d %r' % (status, out))
