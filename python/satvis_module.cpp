@@ -413,6 +413,9 @@ py::dict Track(const ElementSet& set, const Site& site,
     RunRows(n, [&] {
         const bool radio = RadioAsked(request.radio);
         RadioSampling sampling{request.radio};
+        // One propagator for the track, as the command line's: the model
+        // copied once and the UTC day of the last look kept.
+        TlePropagator propagator = TlePropagatorFor(set.satellite);
         std::int64_t day = INT64_MIN;
         TimePoint midnight{};
         for (py::ssize_t k = 0; k < n; ++k) {
@@ -425,7 +428,7 @@ py::dict Track(const ElementSet& set, const Site& site,
             }
             const TimePoint when = AddSeconds(midnight, static_cast<double>(rest) * 1e-9);
             Topocentric look{};
-            const Sgp4Error error = TleLookAt(set.satellite, site.ground, when, look);
+            const Sgp4Error error = TleLookAt(propagator, site.ground, when, look);
             if (error != Sgp4Error::None) {
                 char line[512];
                 std::snprintf(line, sizeof line, "%s: the propagator fails at %s, inside the window: %s (error %d)",

@@ -236,3 +236,17 @@ def test_ctrl_c_ends_a_long_track_with_keyboard_interrupt_and_the_interpreter_go
         child.kill()
     assert (out, err, child.returncode) == (
         "interrupted in: columns = _satlink.track(source._c, site._c, ns, request)\nafter: 3 rows\n", "", 0)
+
+
+def test_a_track_is_the_same_for_its_times_in_any_order(delft):
+    # The track keeps one propagator over its times (the deep-space
+    # integrator going on from its last time): times out of order, back and
+    # forth across the epoch, give each row what the times in order give it.
+    rng = np.random.default_rng(7)
+    for s in satvis.read_elements(SAMPLE):
+        start = s.epoch - np.timedelta64(2, "D")
+        times = start + (rng.random(3000) * 5 * 86400e9).astype(np.int64) * np.timedelta64(1, "ns")
+        order = np.argsort(times, kind="stable")
+        shuffled = satvis.track(s, delft, times, any_epoch=True)
+        ordered = satvis.track(s, delft, times[order], any_epoch=True)
+        assert shuffled[order].tobytes() == ordered.tobytes(), s.label
