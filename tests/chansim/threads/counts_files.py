@@ -91,6 +91,29 @@ def save(folder, name, record):
         json.dump(record, f, indent=2)
 
 
+def cpu_ticks(pid):
+    with open('/proc/%d/stat' % pid) as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def idle(p, deadline=60):
+    """Whether the process, still running, has stopped spending time (its
+    work done, it waits): its processor time the same over half a second, at
+    least a second after its start."""
+    time.sleep(1.0)
+    end = time.time() + deadline
+    while p.poll() is None and time.time() < end:
+        try:
+            before = cpu_ticks(p.pid)
+            time.sleep(0.5)
+            if cpu_ticks(p.pid) == before:
+                return p.poll() is None
+        except OSError:
+            break
+    return False
+
+
 def leftovers(folder):
     return [n for n in os.listdir(folder) if '.part' in n]
 
@@ -167,8 +190,7 @@ def part_outputs(binary, d):
                  % unread)):
             p = subprocess.Popen([binary] + args, cwd=d, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            time.sleep(1.0)
-            waiting = p.poll() is None
+            waiting = idle(p)
             p.send_signal(sig)
             try:
                 out, err = p.communicate(timeout=30)
