@@ -34,8 +34,8 @@ const char kExamples[] =
     "  chansim merge part*.json         the whole run's report from the ranges' counts\n"
     "\n"
     "Exit status: 0 normal end; 1 configuration, selector or code error; 2 bad command\n"
-    "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C; 143 a\n"
-    "--blocks range stopped by SIGTERM (its counts so far kept for a rerun).\n";
+    "line; 100, 103, 200, 205, 207 run-time stops; 130 stopped by Ctrl-C; 143\n"
+    "stopped by SIGTERM (a --blocks range keeps its counts so far for a rerun).\n";
 
 const char kSweepAlso[] =
     "Options of chansim itself, also after \"sweep\", for every point (--quiet,\n"

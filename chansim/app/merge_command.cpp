@@ -170,6 +170,7 @@ void RunShardCommand(const RunOptions& options) {
     // names), a directory or a socket: refused before the run, not after it.
     OutputRules output;
     output.inputs = {options.config_path};
+    output.stop = &shard_interrupted;  // a FIFO's wait for its reader ends on SIGTERM or Ctrl-C
     OutputPlan planned;
     OutputError refusal;
     if (!PlanOutput(options.counts_path, output, planned, refusal) &&
@@ -342,6 +343,14 @@ void RunShardCommand(const RunOptions& options) {
     OutputError error;
     if (!WriteShardFile(options.counts_path, record, output, error)) {
         ConsoleFlush();
+        if (error.stopped) {
+            // The range was counted, but its FIFO had no reader (or took no
+            // more) when the signal came: the end is the signal's.
+            const bool term = shard_signal.load() == SIGTERM;
+            std::fprintf(stderr, "chansim: --counts: stopped by %s: %s\n",
+                         term ? "SIGTERM" : "Ctrl-C", error.message.c_str());
+            EndProgram(term ? 143 : 130);
+        }
         std::fprintf(stderr, "chansim: --counts: %s\n", error.message.c_str());
         EndProgram(error.status);
     }

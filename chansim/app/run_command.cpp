@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "app/program_exit.h"
 #include "app/progress.h"
+#include "app/stop_signals.h"
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "channel/channel_tables.h"
@@ -19,14 +19,6 @@
 #include "engine/link.h"
 
 namespace {
-
-// Set by Ctrl-C: the run stops after the block it is in.
-std::atomic<bool> interrupted{false};
-
-void OnInterrupt(int) {
-    interrupted.store(true);
-    signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
 
 // Interference samples per second assumed for the notice before a long
 // limiter run, with and without Gaussian noise (each noisy sample draws two
@@ -135,12 +127,12 @@ void RunRunCommand(const RunOptions& options) {
     std::atomic<int64_t> word_errors_done{0};
     LinkRun run;
     run.threads = options.threads;
-    run.cancel = &interrupted;
+    run.cancel = &StopSignalFlag();  // SIGTERM, Ctrl-C: the run stops after whole blocks
     run.progress = [&](int64_t blocks, int64_t errors) {
         blocks_done.store(blocks, std::memory_order_relaxed);
         word_errors_done.store(errors, std::memory_order_relaxed);
     };
-    signal(SIGINT, OnInterrupt);
+    CatchStopSignals();
 
     ProgressDisplay progress;
     progress.total_blocks = params.M > 0 ? params.M : 0;
@@ -159,9 +151,9 @@ void RunRunCommand(const RunOptions& options) {
         // The report of the blocks done: the shares of those blocks, from
         // the counts, with a line saying how many of M they are.
         std::fprintf(stderr,
-                     "chansim: stopped by Ctrl-C after %lld of %d blocks; the report covers "
+                     "chansim: stopped by %s after %lld of %d blocks; the report covers "
                      "those %lld blocks\n",
-                     static_cast<long long>(result.counts.blocks), params.M,
+                     StopSignalName(), static_cast<long long>(result.counts.blocks), params.M,
                      static_cast<long long>(result.counts.blocks));
         const ParameterStore results = LinkCountedResults(*link, result.counts);
         if (quiet) {
@@ -171,7 +163,7 @@ void RunRunCommand(const RunOptions& options) {
         }
         ConsoleFlush();
         WritePlaceholderSummary();
-        EndProgram(130);
+        EndProgram(StopSignalStatus());
     }
     if (!machine) {
         const ParameterStore results = LinkResults(*link, result.counts);
@@ -196,5 +188,5 @@ void RunRunCommand(const RunOptions& options) {
         }
     }
     WritePlaceholderSummary();
-    EndProgram(complete ? 0 : 130);
+    EndProgram(complete ? 0 : StopSignalStatus());
 }

@@ -29,6 +29,7 @@
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "app/progress.h"
+#include "app/stop_signals.h"
 #include "base/stops.h"
 #include "engine/link.h"
 #include "engine/link_pool.h"
@@ -46,14 +47,6 @@
 
 namespace {
 
-// Set by Ctrl-C (a signal handler can reach only a static flag).
-std::atomic<bool> sweep_interrupted{false};
-
-void OnSweepInterrupt(int) {
-    sweep_interrupted.store(true);
-    signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
-
 int Fail(const std::string& message, int status = 1) {
     ConsoleFlush();
     std::fprintf(stderr, "chansim: sweep: %s\n", message.c_str());
@@ -64,6 +57,7 @@ int Fail(const std::string& message, int status = 1) {
 // or the job folder's description and counts files.
 OutputRules PlotRules(const SweepRequest& r) {
     OutputRules rules;
+    rules.stop = &StopSignalFlag();  // a FIFO's wait for its reader ends on SIGTERM or Ctrl-C
     if (!r.config.empty()) rules.inputs.push_back(r.config);
     if (!r.collect.empty()) {
         rules.inputs.push_back(r.collect + "/sweep.json");
@@ -147,7 +141,9 @@ int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& con
         std::string error;
         if (!DrawPlot(plan, points, r.plot, error, PlotRules(r))) {
             std::fprintf(stderr, "chansim: sweep: %s (the table was written)\n", error.c_str());
-            return 4;
+            // A plot lost to SIGTERM or Ctrl-C (its FIFO had no reader) ends
+            // as the signal does.
+            return StopSignalNumber() != 0 ? StopSignalStatus() : 4;
         }
     }
     return status;
@@ -252,7 +248,7 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
     int write_errno = 0;
     LinkPool pool;
     pool.threads = plan.rules.threads;
-    pool.cancel = &sweep_interrupted;
+    pool.cancel = &StopSignalFlag();  // SIGTERM, Ctrl-C
     // The progress line is drawn only on a terminal: elsewhere the runs are
     // not watched at all.
     if (isatty(STDERR_FILENO) != 0)
@@ -513,17 +509,17 @@ int RunSweepCommand(const RunOptions& options) {
         std::fprintf(stderr, "chansim: sweep: note: the noise is the sum of 12 uniform numbers, "
                              "whose tail is short: error rates below about 1e-3 fall under "
                              "Gaussian theory; --noise normal gives the textbook tail\n");
-    signal(SIGINT, OnSweepInterrupt);
+    CatchStopSignals();
     const int ended = RunPoints(plan, base, source, TableStream{table, text_table, stream}, points);
     if (ended >= 0) return ended;
     ConsoleFlush();
     if (!points.empty() && !points.back().complete) {
-        // Ctrl-C: the rows so far, the last one marked incomplete.
-        std::fprintf(stderr, "chansim: sweep: stopped by Ctrl-C in point %zu of %zu\n",
-                     points.size(), plan.values.size());
+        // SIGTERM, Ctrl-C: the rows so far, the last one marked incomplete.
+        std::fprintf(stderr, "chansim: sweep: stopped by %s in point %zu of %zu\n",
+                     StopSignalName(), points.size(), plan.values.size());
         Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
         WritePlaceholderSummary();
-        return 130;
+        return StopSignalStatus();
     }
     const int status =
         Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);

@@ -1,6 +1,7 @@
 #include "base/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,8 +86,93 @@ bool WriteAllBytes(int fd, const char* data, size_t size) {
     return true;
 }
 
+// How long a FIFO's writer waits between two looks at its reader and the
+// stop flag: short beside a person's patience or a batch system's grace
+// time, long beside the cost of one open() or poll().
+constexpr int kFifoStepMilliseconds = 20;
+// Once the stop flag is up, a FIFO is given this many more steps (one
+// second) with no reader or no byte taken before the write gives up: a
+// reader that keeps taking the bytes is not cut short by a stop that came
+// before or while it read, one that is gone or stuck does not hold the
+// program.
+constexpr int kStoppedSteps = 50;
+
+bool Stopped(const OutputRules& rules) { return rules.stop != nullptr && rules.stop->load(); }
+
+OutputError StopFailure(const std::string& path, const std::string& what) {
+    OutputError error{kOutputNotWritten, Quote(path) + " is a FIFO " + what, "stopped"};
+    error.stopped = true;
+    return error;
+}
+
+// Opens a FIFO for writing without blocking in open(): with no reader that
+// fails at once (ENXIO) and is tried again every step until a reader comes
+// or the stop flag has been up for kStoppedSteps steps. A blocking open() would wait for the reader inside
+// the kernel, where a handler that only sets the flag cannot end it (the
+// call is restarted). -1 with the error.
+int OpenFifo(const OutputPlan& plan, const OutputRules& rules, OutputError& error) {
+    for (int stopped_steps = 0;;) {
+        const int fd = open(plan.target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != ENXIO) {
+            error = WriteFailure(plan.path, errno);
+            return -1;
+        }
+        if (Stopped(rules) && ++stopped_steps > kStoppedSteps) {
+            error = StopFailure(plan.path,
+                                "that no program opened for reading before the stop; nothing "
+                                "was written into it");
+            return -1;
+        }
+        poll(nullptr, 0, kFifoStepMilliseconds);
+    }
+}
+
+// Writes into a FIFO opened without blocking: while the pipe is full, waits
+// for room a step at a time, looking at the stop flag between the steps.
+bool WriteFifoBytes(int fd, const std::string& bytes, const OutputPlan& plan,
+                    const OutputRules& rules, OutputError& error) {
+    size_t sent = 0;
+    int stopped_steps = 0;  // steps with the flag up and no byte taken
+    while (sent < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            stopped_steps = 0;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (Stopped(rules) && ++stopped_steps > kStoppedSteps) {
+                error = StopFailure(plan.path,
+                                    "whose reader took no more before the stop; what it got is "
+                                    "cut short");
+                return false;
+            }
+            pollfd room{fd, POLLOUT, 0};
+            poll(&room, 1, kFifoStepMilliseconds);
+            continue;
+        }
+        error = WriteFailure(plan.path, n == 0 ? EIO : errno);
+        return false;
+    }
+    return true;
+}
+
 // Opens a device or FIFO for writing, as it is (no creation, no truncation).
-bool WriteInPlace(const OutputPlan& plan, const std::string& bytes, OutputError& error) {
+bool WriteInPlace(const OutputPlan& plan, const std::string& bytes, const OutputRules& rules,
+                  OutputError& error) {
+    if (plan.fifo) {
+        const int fd = OpenFifo(plan, rules, error);
+        if (fd < 0) return false;
+        bool ok = WriteFifoBytes(fd, bytes, plan, rules, error);
+        if (close(fd) != 0 && ok) {
+            error = WriteFailure(plan.path, errno);
+            ok = false;
+        }
+        return ok;
+    }
     const int fd = open(plan.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         error = WriteFailure(plan.path, errno);
@@ -164,6 +250,7 @@ bool PlanOutput(const std::string& path, const OutputRules& rules, OutputPlan& p
         }
         if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode)) {
             plan.in_place = true;
+            plan.fifo = S_ISFIFO(info.st_mode);
             // A scratch file for CommitOutput, made at once under a name no
             // one else can have taken.
             const char* dir = std::getenv("TMPDIR");
@@ -192,7 +279,7 @@ bool WriteOutput(const OutputPlan& plan, const std::string& bytes, const OutputR
                  OutputError& error) {
     if (plan.in_place) {
         DiscardOutput(plan);  // the scratch file is not needed
-        return WriteInPlace(plan, bytes, error);
+        return WriteInPlace(plan, bytes, rules, error);
     }
     mode_t mode = rules.mode;
     const bool keep_mode = ExistingMode(plan.target, mode);
@@ -236,7 +323,7 @@ bool CommitOutput(const OutputPlan& plan, const OutputRules& rules, OutputError&
             error = WriteFailure(plan.temporary, err);
             return false;
         }
-        return WriteInPlace(plan, bytes, error);
+        return WriteInPlace(plan, bytes, rules, error);
     }
     // What the name is now, once more: it may have changed while the run
     // went on.

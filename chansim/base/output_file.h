@@ -7,7 +7,9 @@
 // - a symbolic link is followed, and its target is replaced that way (the
 //   link stays a link);
 // - a device or a FIFO is written in place: opened for writing, never
-//   replaced by a file;
+//   replaced by a file. A FIFO waits for its reader (and, once open, for
+//   room in the pipe) in steps, so that the run's stop flag (SIGTERM,
+//   Ctrl-C) ends the wait instead of leaving the finished run hanging;
 // - a directory, a socket, a name that cannot be resolved (a link loop)
 //   and one of the run's own input files (compared by device and inode, so
 //   a second name or a link to an input is caught too) are refused.
@@ -16,6 +18,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -27,12 +30,18 @@ constexpr int kOutputNotWritten = 101;
 struct OutputRules {
     std::vector<std::string> inputs;  // files the run reads: never replaced
     mode_t mode = 0666;               // of a new file, before the umask
+    // Raised by the run's signal handler: a FIFO that has no reader, or
+    // whose reader takes nothing, is given up about a second after it is
+    // up (OutputError.stopped). nullptr: a FIFO is waited for as long as
+    // it takes.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct OutputError {
     int status = 0;        // kOutputRefused or kOutputNotWritten
     std::string message;   // one line naming the file and the reason
     std::string reason;    // the system's reason alone, for a failed write
+    bool stopped = false;  // the stop flag ended a FIFO's wait (status 101 here)
 };
 
 // How one output is written, decided from what its name is now.
@@ -42,6 +51,7 @@ struct OutputPlan {
     std::string temporary;  // written first (for a device or FIFO: a scratch
                             // file elsewhere, used only by CommitOutput)
     bool in_place = false;  // a device or FIFO: written into, not replaced
+    bool fifo = false;      // a FIFO: opened and written without blocking
 };
 
 // Looks at `path` and decides how it is written; false with the refusal

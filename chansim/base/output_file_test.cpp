@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,6 +175,98 @@ TEST_F(OutputFileTest, FifoIsWrittenInPlace) {
     ASSERT_EQ(lstat(At("pipe").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_TRUE(Others({"pipe"}).empty());
+}
+
+// A FIFO whose reader is missing or stuck gives up once the stop flag has
+// been up a moment, with the file named, instead of holding the program in
+// open() or write(); one whose reader takes the bytes gets them all, flag
+// or not. Each write runs in a child so that a write that never returns
+// fails the case (after a minute) instead of hanging the test.
+TEST_F(OutputFileTest, FifoWaitEndsOnTheStopFlag) {
+    enum class Reader { kNone, kStuck, kReadsAll, kLate };
+    struct Case {
+        const char* what;
+        Reader reader;
+        bool flag;          // the stop flag raised (at once, or after 200 ms for kNone)
+        size_t size;        // bytes written
+        bool written;       // WriteOutputFile's result
+        const char* says;   // in the message of a stopped write
+    };
+    const Case cases[] = {
+        {"no reader, flag raised while waiting", Reader::kNone, true, 10, false,
+         "is a FIFO that no program opened for reading before the stop"},
+        {"a reader that reads nothing", Reader::kStuck, true, 1 << 20, false,
+         "is a FIFO whose reader took no more before the stop; what it got is cut short"},
+        {"a reader that takes everything", Reader::kReadsAll, true, 1 << 20, true, ""},
+        {"a reader that comes late, no flag", Reader::kLate, false, 1 << 20, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string pipe = At("pipe");
+        unlink(pipe.c_str());
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        pid_t reader = -1;
+        if (c.reader != Reader::kNone) {
+            reader = fork();
+            ASSERT_GE(reader, 0);
+            if (reader == 0) {
+                if (c.reader == Reader::kLate) usleep(300000);
+                const int fd = open(pipe.c_str(), O_RDONLY);
+                if (c.reader == Reader::kStuck) {
+                    pause();  // holds the FIFO open, reads nothing
+                    _exit(0);
+                }
+                size_t got = 0;
+                char b[4096];
+                ssize_t n;
+                while ((n = read(fd, b, sizeof b)) > 0) got += static_cast<size_t>(n);
+                _exit(got == c.size ? 0 : 1);
+            }
+        }
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            std::atomic<bool> stop{c.flag && c.reader != Reader::kNone};
+            std::thread raise;
+            if (c.flag && c.reader == Reader::kNone)
+                raise = std::thread([&stop] {
+                    usleep(200000);
+                    stop.store(true);
+                });
+            OutputRules rules;
+            rules.stop = &stop;
+            OutputError error;
+            const bool ok = WriteOutputFile(pipe, std::string(c.size, 'x'), rules, error);
+            if (raise.joinable()) raise.join();
+            const bool right =
+                ok == c.written &&
+                (ok || (error.stopped && error.status == kOutputNotWritten &&
+                        error.message == "\"" + pipe + "\" " + c.says +
+                                             (c.reader == Reader::kNone
+                                                  ? "; nothing was written into it"
+                                                  : "")));
+            _exit(right ? 0 : 1);
+        }
+        int status = -1;
+        for (int waited = 0; waited < 600 && waitpid(writer, &status, WNOHANG) == 0; ++waited)
+            usleep(100000);
+        if (!WIFEXITED(status)) {
+            kill(writer, SIGKILL);
+            waitpid(writer, &status, 0);
+            ADD_FAILURE() << "the write did not return";
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "result or message";
+        }
+        if (reader > 0) {
+            if (c.reader == Reader::kStuck) kill(reader, SIGKILL);
+            int read_status = 0;
+            waitpid(reader, &read_status, 0);
+            if (c.reader != Reader::kStuck)
+                EXPECT_TRUE(WIFEXITED(read_status) && WEXITSTATUS(read_status) == 0)
+                    << "the reader got other bytes";
+        }
+        EXPECT_TRUE(Others({"pipe"}).empty());
+    }
 }
 
 TEST_F(OutputFileTest, FailedRenameLeavesNoTemporary) {

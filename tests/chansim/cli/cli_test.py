@@ -11,6 +11,7 @@ test shows the fault it guards against.
 """
 import csv
 import io
+import itertools
 import json
 import math
 import os
@@ -436,21 +437,30 @@ def csv_record():
           'csv interval = json')
 
 
+# The signals that stop a run after whole blocks, with the status and the
+# name its messages give.
+STOP_SIGNALS = [(signal.SIGINT, 130, 'Ctrl-C'), (signal.SIGTERM, 143, 'SIGTERM')]
+
+
 def interrupt():
-    """Ctrl-C: the counts so far, marked incomplete, status 130."""
+    """Ctrl-C and SIGTERM: the counts so far, marked incomplete, status 130
+    and 143."""
     long_run = SMALL.replace('@M=2000;', '@M=2000000000;')
     with tempfile.TemporaryDirectory(prefix='chansim-cli-') as work:
         with open(os.path.join(work, 'c.ini'), 'w') as f:
             f.write(long_run)
-        for fmt in ['json', 'csv', 'text']:
+        for (sig, status, name), fmt in itertools.product(STOP_SIGNALS, ['json', 'csv', 'text']):
             p = subprocess.Popen([PROGRAM, 'c.ini', '--format', fmt], cwd=work,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
             time.sleep(1.5)
-            p.send_signal(signal.SIGINT)
+            p.send_signal(sig)
             out, err = p.communicate(timeout=60)
-            check(p.returncode == 130, 'Ctrl-C with %s: status %d' % (fmt, p.returncode))
+            check(p.returncode == status, '%s with %s: status %d' % (name, fmt, p.returncode))
             if fmt == 'json':
+                if not out:
+                    check(False, '%s with json: no record' % name)
+                    continue
                 j = json.loads(out)
                 check(j['complete'] is False and 0 < j['blocks'] < 2000000000 and
                       j['symbols'] == 4 * j['blocks'], 'incomplete counts: %r' % j)
@@ -464,24 +474,25 @@ def interrupt():
             else:
                 check(' Вероятность'.encode('cp866') in out,
                       'the report of the blocks done after Ctrl-C in text form')
-                check(b'stopped by Ctrl-C' in err, 'text form says it stopped: %r' % err)
+                check(('stopped by %s' % name).encode() in err,
+                      'text form says it stopped: %r' % err)
         # The text report of a stopped run is that of a run of the blocks
         # done: the shares over those blocks, not over M, byte for byte.
-        for quiet in [[], ['-q']]:
+        for (sig, status, name), quiet in itertools.product(STOP_SIGNALS, [[], ['-q']]):
             p = subprocess.Popen([PROGRAM, 'c.ini', '--threads', '1'] + quiet, cwd=work,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
             time.sleep(1.0)
-            p.send_signal(signal.SIGINT)
+            p.send_signal(sig)
             out, err = p.communicate(timeout=60)
-            check(p.returncode == 130, 'Ctrl-C in text form: status %d' % p.returncode)
+            check(p.returncode == status, '%s in text form: status %d' % (name, p.returncode))
             lines = err.decode().splitlines()
             words = lines[-1].split() if lines else []
-            check(len(lines) == 1 and lines[0].startswith('chansim: stopped by Ctrl-C after ')
-                  and words[6:9] == ['of', '2000000000', 'blocks;'],
-                  'one line on how many of M blocks the report covers: %r' % err)
             done = int(words[5]) if len(words) > 5 and words[5].isdigit() else 0
-            check(done > 0, 'some blocks done before Ctrl-C: %r' % err)
+            check(lines == ['chansim: stopped by %s after %d of 2000000000 blocks; the report '
+                            'covers those %d blocks' % (name, done, done)],
+                  'one line on how many of M blocks the report covers: %r' % err)
+            check(done > 0, 'some blocks done before %s: %r' % (name, err))
             with open(os.path.join(work, 'd.ini'), 'w') as f:
                 f.write(SMALL.replace('@M=2000;', '@M=%d;' % done))
             whole = subprocess.run([PROGRAM, 'd.ini', '--threads', '1'] + quiet, cwd=work,
@@ -491,8 +502,8 @@ def interrupt():
             want = whole.stdout if quiet else b'\n'.join(whole.stdout.split(b'\n')[-5:])
             check(whole.returncode == 0 and got.count(b'\n') == (3 if quiet else 4)
                   and got == want,
-                  'Ctrl-C report %s = report of a run of %d blocks: %r vs %r'
-                  % (quiet, done, out[-120:], whole.stdout[-120:]))
+                  '%s report %s = report of a run of %d blocks: %r vs %r'
+                  % (name, quiet, done, out[-120:], whole.stdout[-120:]))
 
 
 def progress():

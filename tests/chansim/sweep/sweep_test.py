@@ -192,19 +192,23 @@ def part_table(chansim, work):
     check(len(rows(text)) == 1 and rows(text)[0]['blocks'] == '1000',
           'rows before the stop: %r' % text)
 
-    # Ctrl-C: the points so far, the last one marked incomplete, status 130.
-    p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0,1', '--max-blocks', '2000000000',
-                          '--format', 'json'], cwd=work, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE)
-    time.sleep(0.7)
-    p.send_signal(signal.SIGINT)
-    out, err = p.communicate(timeout=60)
-    check(p.returncode == 130 and b'stopped by Ctrl-C' in err,
-          'Ctrl-C: status %d %r' % (p.returncode, err))
-    points = json.loads(out)['points']
-    check(len(points) == 1 and points[0]['complete'] is False and
-          points[0]['stopped_by'] == 'incomplete' and 0 < points[0]['blocks'] < 2000000000,
-          'Ctrl-C points %s' % points)
+    # Ctrl-C and SIGTERM: the points so far, the last one marked
+    # incomplete, status 130 and 143.
+    for sig, status, name in ((signal.SIGINT, 130, 'Ctrl-C'), (signal.SIGTERM, 143, 'SIGTERM')):
+        # (--noise normal: no note on the noise form before the line.)
+        p = subprocess.Popen([chansim, 'sweep', ini, '--ebn0', '0,1', '--max-blocks',
+                              '2000000000', '--format', 'json', '--noise', 'normal'], cwd=work,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(0.7)
+        p.send_signal(sig)
+        out, err = p.communicate(timeout=60)
+        check(p.returncode == status and
+              err == ('chansim: sweep: stopped by %s in point 1 of 2\n' % name).encode(),
+              '%s: status %d %r' % (name, p.returncode, err))
+        points = json.loads(out)['points'] if out else []
+        check(len(points) == 1 and points[0]['complete'] is False and
+              points[0]['stopped_by'] == 'incomplete' and 0 < points[0]['blocks'] < 2000000000,
+              '%s points %s' % (name, points))
 
     # A time limit: stopped by time, well before the block limit.
     status, text, err = run([chansim, 'sweep', ini, '--ebn0', '30', '--max-blocks',

@@ -6,7 +6,9 @@ have made them.
             symbolic link), a directory: status 2, nothing changed; a
             symbolic link: its target replaced, the link kept; a FIFO and a
             device node: written in place; a full device: status 101; a
-            sweep plot that is the configuration: status 2
+            sweep plot that is the configuration: status 2; a counts file
+            or a plot into a FIFO that no program reads ended by SIGTERM
+            or Ctrl-C while it waits (status 143, 130)
   forged    counts files edited and signed again with a valid checksum:
             counts past 2^63, an M that is half the run's, numbers that are
             not whole or do not fit, a key twice; every one status 2 with
@@ -89,6 +91,29 @@ def save(folder, name, record):
         json.dump(record, f, indent=2)
 
 
+def cpu_ticks(pid):
+    with open('/proc/%d/stat' % pid) as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def idle(p, deadline=60):
+    """Whether the process, still running, has stopped spending time (its
+    work done, it waits): its processor time the same over half a second, at
+    least a second after its start."""
+    time.sleep(1.0)
+    end = time.time() + deadline
+    while p.poll() is None and time.time() < end:
+        try:
+            before = cpu_ticks(p.pid)
+            time.sleep(0.5)
+            if cpu_ticks(p.pid) == before:
+                return p.poll() is None
+        except OSError:
+            break
+    return False
+
+
 def leftovers(folder):
     return [n for n in os.listdir(folder) if '.part' in n]
 
@@ -148,6 +173,39 @@ def part_outputs(binary, d):
     if code != 0 or not stat.S_ISFIFO(os.lstat(fifo).st_mode) or not got or \
             json.loads(got[0])['last'] != 10:
         FAILURES.append('counts into a FIFO: status %d %r' % (code, err))
+    # A FIFO that no program reads: the finished range waits for a reader,
+    # and SIGTERM or Ctrl-C ends the wait with one line naming the FIFO and
+    # the signal's status; so does a sweep's plot into such a FIFO.
+    os.mkfifo(os.path.join(d, 'nobody.json'))
+    os.mkfifo(os.path.join(d, 'nobody.svg'))
+    unread = 'is a FIFO that no program opened for reading before the stop; nothing was ' \
+             'written into it'
+    plot = ['sweep', 'small.ini', '--ebn0', '1', '--max-blocks', '10', '--noise', 'normal',
+            '--plot', 'nobody.svg']
+    for sig, status, name in ((signal.SIGTERM, 143, 'SIGTERM'), (signal.SIGINT, 130, 'Ctrl-C')):
+        for args, says in (
+                (shard + ['nobody.json'],
+                 'chansim: --counts: stopped by %s: "nobody.json" %s\n' % (name, unread)),
+                (plot, 'chansim: sweep: plot file: "nobody.svg" %s (the table was written)\n'
+                 % unread)):
+            p = subprocess.Popen([binary] + args, cwd=d, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            waiting = idle(p)
+            p.send_signal(sig)
+            try:
+                out, err = p.communicate(timeout=30)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                out, err = p.communicate()
+                FAILURES.append('%s did not end the wait for a reader of the FIFO: %r'
+                                % (name, args))
+                continue
+            if not waiting or p.returncode != status or err.decode() != says:
+                FAILURES.append('%s while %r waits for a reader: waiting %s, status %d, %r'
+                                % (name, args, waiting, p.returncode, err))
+    for name in ('nobody.json', 'nobody.svg'):
+        if not stat.S_ISFIFO(os.lstat(os.path.join(d, name)).st_mode):
+            FAILURES.append('the FIFO %s was replaced' % name)
     # Device nodes of our own: the null device takes the counts, the full
     # one fails with 101; both stay devices.
     try:

@@ -544,8 +544,9 @@ def check_progress(satvis, tables_dir, work):
 
 
 def check_outputs(satvis, tables_dir, work):
-    """A pipe is written in place (nothing to rename), a symbolic link to a
-    file replaces the file it names and stays a link."""
+    """A pipe is written in place (nothing to rename), and one with no reader
+    does not outlast SIGTERM or Ctrl-C; a symbolic link to a file replaces
+    the file it names and stays a link."""
     import threading
     group = 'outputs'
     orbita = os.path.join(tables_dir, 'low', 'orbita.dat')
@@ -561,6 +562,31 @@ def check_outputs(satvis, tables_dir, work):
     import stat
     if status != 0 or got != [want] or not stat.S_ISFIFO(os.lstat(fifo).st_mode):
         fail(group, 'a pipe: status %d %r' % (status, err))
+    # A pipe that no program reads: the output waits for a reader, and
+    # SIGTERM or Ctrl-C ends that wait, the process ending by the signal.
+    import signal
+    import time
+    nobody = os.path.join(work, 'nobody')
+    os.mkfifo(nobody)
+    for args in (['--orbit', orbita, '--table', 'zones', '--out', 'nobody'],
+                 ['passes', '--orbit', orbita, '--out', 'nobody']):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            p = subprocess.Popen([satvis] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            time.sleep(1.0)
+            waiting = p.poll() is None
+            p.send_signal(sig)
+            try:
+                _, err = p.communicate(timeout=20)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                _, err = p.communicate()
+            if not waiting or p.returncode != -sig or err:
+                fail(group, 'signal %d while %r waits for a reader: waiting %s, status %d %r'
+                     % (sig, args, waiting, p.returncode, err))
+    if not stat.S_ISFIFO(os.lstat(nobody).st_mode):
+        fail(group, 'the pipe with no reader was replaced')
+    os.remove(nobody)
     with open(os.path.join(work, 'real.txt'), 'wb') as f:
         f.write(b'old')
     os.symlink('real.txt', os.path.join(work, 'link'))
