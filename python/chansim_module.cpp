@@ -12,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -421,6 +422,18 @@ struct SweepArguments {
     double time_limit = 0.0;
 };
 
+// A Python number as the command line reads the same number written out:
+// its shortest decimal form (the digits repr gives) read in extended
+// precision, as `chansim sweep` reads "--ebn0 2.19". The double itself is
+// another number (2.19 is not one), whose noise deviation can differ in
+// its 15th digit, the digits a point's value is written with.
+long double AsWritten(double v) {
+    char text[64];
+    char* const end = std::to_chars(text, text + sizeof text - 1, v).ptr;
+    *end = '\0';
+    return std::strtold(text, nullptr);
+}
+
 py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object progress) {
     std::string param = a.param;
     const bool ebn0 = a.ebn0;
@@ -461,7 +474,8 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
                                 : "JU = " + std::to_string(checked.JU) + " is not a power of two") +
             "); give stop_errors");
     if (ebn0 && !plan.meaning_known) throw py::value_error(meaning_error);
-    for (double v : values) {
+    for (const double typed : values) {
+        const long double v = AsWritten(typed);
         if (ebn0) {
             if (!CheckEbN0(plan.meaning, v, error)) throw py::value_error("ebn0: " + error);
             plan.ebn0_db.push_back(v);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -430,9 +431,22 @@ bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
                 error = reason;
                 return bad(where);
             }
-            // The value is the deviation of that Eb/N0, as the sweep made it.
-            const std::string made = SweepValueText(NoiseDeviationForEbN0(plan.meaning, sp.ebn0_db));
-            if (sp.value != made) {
+            // The value is the deviation of that Eb/N0, as the sweep made it:
+            // its 15 digits from the Eb/N0, code rate and signal energy it
+            // had in extended precision, which the list keeps as doubles.
+            // That moves the deviation by at most ln(10)/20 |Eb/N0| 2^-53
+            // of itself (Eb/N0) and 2^-54 twice (the rate and the energy,
+            // under the root), enough to change its last digit now and
+            // then, so the text is held to the deviation as a number:
+            // within half a unit of its 15th digit and that share.
+            const long double sigma = NoiseDeviationForEbN0(plan.meaning, sp.ebn0_db);
+            const std::string made = SweepValueText(sigma);
+            char* end = nullptr;
+            const long double written = std::strtold(sp.value.c_str(), &end);
+            const long double larger = std::fmax(std::fabs(written), sigma);
+            const long double half_unit = 0.5L * std::pow(10.0L, std::floor(std::log10(larger)) - 14.0L);
+            const long double share = sigma * (0.12L * std::fabs(sp.ebn0_db) * 0x1p-53L + 0x1p-52L);
+            if (end == sp.value.c_str() || *end != '\0' || !(std::fabs(written - sigma) <= half_unit + share)) {
                 error = "value " + sp.value + " is not the noise deviation " + made +
                         " of its Eb/N0";
                 return bad(where);

@@ -1,4 +1,5 @@
 #include "app/sweep_jobs.h"
+#include "engine/sweep_values.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -132,6 +133,61 @@ TEST_F(JobFolder, JobListIsCheckedWhole) {
         EXPECT_FALSE(CheckJobListText(c.text, error)) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+// A job list of Eb/N0 points as the sweep makes them (the deviation's text
+// from the extended value of each Eb/N0) reads back whole: the list keeps
+// Eb/N0 as a double, which moves the deviation by far less than a unit of
+// its 15th digit but can move that digit (here at 2.19 dB),
+// so the value is held to its Eb/N0 as a number. An edit of the last digit
+// is still found.
+// The code rate and the signal energy go through a double as well (4/7
+// and 0.3 are not doubles).
+TEST(JobFolderEbN0, GridOfThePointsReadsBack) {
+    char pattern[] = "/tmp/chansim-jobs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const ParameterStore P = UncodedLink();
+    const auto list_of = [&](long double rate, long double energy, const std::string& name) {
+        SweepPlan plan;
+        plan.config_path = "link.ini";
+        plan.param = "A[151]";
+        plan.ebn0 = true;
+        plan.meaning_known = true;
+        plan.meaning.code_rate = rate;
+        plan.meaning.symbol_energy = energy;
+        plan.rules.max_blocks = 10;
+        std::vector<long double> grid;
+        for (int i = 0; i <= 600; ++i) grid.push_back(0.0L + i * 0.01L);
+        grid.push_back(-9999.99L);  // the double's share grows with |Eb/N0|
+        grid.push_back(9999.99L);
+        for (long double v : grid) {
+            std::string error;
+            if (!CheckEbN0(plan.meaning, v, error)) continue;
+            plan.ebn0_db.push_back(v);
+            plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
+        }
+        JobFolderRequest request;
+        request.dir = root + "/" + name;
+        request.shards = 1;
+        request.chansim = "/usr/bin/chansim";
+        request.config_bytes = "@NS=4;";
+        std::string error;
+        EXPECT_TRUE(WriteJobFolder(P, P, plan, request, error)) << error;
+        return FileText(request.dir + "/sweep.json");
+    };
+    std::string error;
+    EXPECT_TRUE(CheckJobListText(list_of(4.0L / 7.0L, 0.3L, "rate"), error)) << error;
+    const std::string list = list_of(1.0L, 1.0L, "grid");
+    EXPECT_TRUE(CheckJobListText(list, error)) << error;
+    // 0.01 dB: the deviation 0.706293162866013; one unit more in the last
+    // digit is no longer that Eb/N0's.
+    const std::string edited =
+        Resigned(Replaced(list, "\"0.706293162866013\"", "\"0.706293162866014\""));
+    EXPECT_FALSE(CheckJobListText(edited, error));
+    EXPECT_NE(error.find("is not the noise deviation 0.706293162866013 of its Eb/N0"), std::string::npos)
+        << error;
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // (103) and the arithmetic faults of the models (200, 205, 207), comes back
 // to the caller as a RunStop; the engine never ends the process. The
 // program turns a RunStop into its message line and exit status
-// (control/program_exit.h).
+// (app/program_exit.h).
 //
 // Arithmetic faults are found without traps, from the floating-point status
 // flags tested at defined points (see docs/architecture.md): at the end of

@@ -80,7 +80,7 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
 }
 
 void HardDecision(Real6 r, Real6 threshold, int32_t& decided, Real6& reliability) {
-    // r - threshold as one stored difference in double (control/real6_double.h);
+    // r - threshold as one stored difference in double (base/real6_double.h);
     // its sign is that of the exact difference, and threshold - r stores as
     // its negative, since both roundings are symmetric about zero.
     uint64_t doubt = 0;
@@ -418,7 +418,7 @@ void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& 
 
 }  // namespace
 
-// The correlation sums in double (control/real6_double.h): each addition
+// The correlation sums in double (base/real6_double.h): each addition
 // of a term CodeTable[i][k] * Received[k] to a stored sum is one rounded
 // addition of stored values when the entry is -1, 0 or +1 (the term is then
 // exactly +-Received[k] or a zero, and adding a zero leaves the sum as the

@@ -33,7 +33,7 @@ __attribute__((target("avx2,popcnt"))) void RowDistancesAvx2(int32_t NS, int32_t
 }
 
 // The same sums four rows at a time in AVX2 lanes, every step as in
-// StoredSum and Round40 (control/real6_double.h): the rounded double sum,
+// StoredSum and Round40 (base/real6_double.h): the rounded double sum,
 // the midpoint test on its 13 low bits with the TwoSum error, half a unit
 // added and the low bits cleared, the range test on the exponent, and a
 // zero made +0. Rows past JU (up to the 28 that the lanes cover, all

@@ -157,7 +157,7 @@ void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& M
     Real6 u;
     UniformRandom(IX, next, u);
     IX = next;
-    // The running sum as stored sums in double (control/real6_double.h);
+    // The running sum as stored sums in double (base/real6_double.h);
     // at the first sum in doubt the search starts again in extended
     // precision, which finds the same sums up to there.
     // Equal probabilities that are a power of two p (JU = 2^k equally likely

@@ -2,6 +2,8 @@
 // the running sum of extended stores.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "coding/block_stages_test.h"
 #include "random/random.h"
 #include "coding/source.h"
@@ -67,6 +69,43 @@ TEST(GivenProbabilitiesDouble, ChoosesAsTheStoredSums) {
     B[2] = Store6(0x1p-41L - 0x1p-80L);  // 0.5 + this: inexact midpoint in double
     B[3] = Store6(0.5L);
     Check(3, B, 5000);
+}
+
+// The shortcut of equal powers of two (the message is ceil(u / p)) at the
+// draws where it is nearest its edges: u above 1 (the top states), u equal
+// to a running sum, u of 0 and below 0 (seeds 0 and negative), for p = 1,
+// where u above 1 reaches the second sum, and for the ends of the stored
+// range.
+TEST(GivenProbabilitiesDouble, EqualPowersOfTwoAtTheEdgesOfTheDraws) {
+    const int64_t inverse = 1407677000;  // 16807 * 1407677000 = 1 mod 2^31 - 1
+    const auto seed_before = [&](int64_t state) {
+        return static_cast<int32_t>(state * inverse % 2147483647);
+    };
+    std::vector<int32_t> seeds = {0, -1, -12345, -2147483647, 1, 2147483647};
+    for (int64_t state : {int64_t{2147483646}, int64_t{2147483600}, int64_t{2147483590},
+                          int64_t{1073741824}, int64_t{536870912}, int64_t{2048}, int64_t{2047}})
+        seeds.push_back(seed_before(state));
+    for (long double p : {1.0L, 2.0L, 0.5L, 0x1p-128L, 0x1p126L}) {
+        for (int32_t JU : {1, 2, 3, 30}) {
+            RealParams A{};
+            for (int i = 1; i <= 30; ++i) A[i] = Store6(p);
+            for (int32_t seed : seeds) {
+                Selectors V{};
+                V[1] = 4;
+                int32_t IX = seed;
+                int32_t message = -3;
+                Real6 sample{};
+                SourceStateArray state{};
+                const int32_t expected = ReferenceMessage(JU, A, seed, message);
+                MessageSource(1, SourceContext{V, JU, A, IX, sample, state}, message);
+                EXPECT_EQ(message, expected) << "p " << static_cast<double>(p) << " JU " << JU << " seed " << seed;
+            }
+        }
+    }
+    // The top state's draw is above 1: with p = 1 it is the second message.
+    RealParams one{};
+    for (int i = 1; i <= 30; ++i) one[i] = Store6(1.0L);
+    EXPECT_EQ(ReferenceMessage(2, one, seed_before(2147483646), -3), 2);
 }
 
 // The symbols of source 5 made a block at a time against the same symbols

@@ -11,6 +11,6 @@
 void CountErrors(int32_t t, ParameterStore& P, TrialStorage& T);
 
 // counter := stored(counter + weight): one counter step, in double when it
-// provably stores the same value (control/real6_double.h), else in
+// provably stores the same value (base/real6_double.h), else in
 // extended precision.
 void AddWeight(Real6& counter, Real6 weight);

@@ -12,6 +12,7 @@
 #include "random/random.h"
 #include "coding/statistics.h"
 #include "base/real6_double.h"
+#include "base/stop_status_test.h"
 
 namespace {
 
@@ -199,6 +200,62 @@ TEST(WindowChannelDouble, BlockEqualsSymbolBySymbol) {
     int32_t IX = 999;
     Real6 y[4];
     EXPECT_FALSE(CoherentWindowBlock(symbols, 4, quiet, IX, y));  // no noise: nothing to batch
+}
+
+// Levels and samples at the ends of the stored range, where the double
+// form must give the symbol to the reference: a level beyond the largest
+// value (the run stops with 205, also when it is only the level of the
+// symbol after, which the sample does not read), one below 2^-128 (stored
+// as 0), one at 2^-128 itself, and samples whose sum with the noise
+// overflows. Each symbol ends as the reference ends it: the same stop, or
+// the same sample and generator state; the block form declines or agrees.
+TEST(WindowChannelDouble, RangeEndsAsTheReference) {
+    const struct {
+        long double fading, cos_phi, sigma;
+    } cases[] = {
+        {0x1.8p126L, 1.5L, 0.7L},              // F cos(phi) above the largest value
+        {0x1p-100L, 0x1p-40L, 0.7L},           // below 2^-128: the level is 0
+        {0x1p-100L, 0x1p-40L, 0x1p-130L},      // ... and so is the noise's deviation
+        {0x1p-120L, 0x1p-8L, 0x1p-129L},       // 2^-128 exactly
+        {0x1.fp126L, 1.0L, 0x1p125L},          // the sum with the noise overflows now and then
+        {0x1.fffffffffep126L, -1.0L, 0x1p100L},  // the largest level
+    };
+    int stopped = 0;
+    for (const auto& c : cases) {
+        for (int32_t symbols = 0; symbols < 27; ++symbols) {
+            const int32_t prev = symbols % 3 - 1, cur = symbols / 3 % 3 - 1, next = symbols / 9 - 1;
+            for (int32_t seed : {1, 777, 123456789, 2147483646}) {
+                RealParams A{};
+                Selectors V{};
+                A[171] = Store6(1.0L);
+                A[151] = Store6(c.sigma);
+                const ChannelSymbol sym{2, prev, cur, next, Store6(0.0L), Store6(c.cos_phi), Store6(0.0L),
+                                        Store6(c.fading)};
+                ModelState S1{}, S2{};
+                int32_t ix_fast = seed, ix_ref = seed;
+                Real6 y_fast{-1.0}, y_ref{-1.0};
+                const int fast = stop_test::StopStatusOf(
+                    [&] { CoherentWindowChannel(sym, ChannelContext{A, V, ix_fast, S1}, y_fast); });
+                const int ref = stop_test::StopStatusOf(
+                    [&] { CoherentWindowChannelReference(sym, ChannelContext{A, V, ix_ref, S2}, y_ref); });
+                ASSERT_EQ(fast, ref) << static_cast<double>(c.fading) << " seed " << seed;
+                stopped += ref != 0;
+                if (ref != 0) continue;
+                EXPECT_EQ(ix_fast, ix_ref);
+                EXPECT_TRUE(SameBits(y_fast, y_ref)) << y_fast.v << " " << y_ref.v;
+                ChannelSymbol block[1] = {sym};
+                int32_t ix_block = seed;
+                Real6 y_block[1];
+                if (CoherentWindowBlock(block, 1, A, ix_block, y_block)) {
+                    EXPECT_EQ(ix_block, ix_ref);
+                    EXPECT_TRUE(SameBits(y_block[0], y_ref));
+                } else {
+                    EXPECT_EQ(ix_block, seed);
+                }
+            }
+        }
+    }
+    EXPECT_GT(stopped, 4 * 26);  // the first case but for three zero symbols, the fifth now and then
 }
 
 // The hard decisions of a block at threshold 0 (taken without rounding)

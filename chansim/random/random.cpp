@@ -68,7 +68,7 @@ namespace {
 // sigma, the addition of +0 changing nothing (a zero product of either
 // sign gives +0, as its store does). s - 6 is exact in double when its
 // TwoSum error is 0 (always, for the sums near 6 that occur), and the
-// product then takes the stored-product rule of control/real6_double.h.
+// product then takes the stored-product rule of base/real6_double.h.
 // Otherwise the same extended expression as the reference.
 inline Real6 FinishGauss(uint64_t units, Real6 sigma, Real6 mean) {
     const double s_d = static_cast<double>(static_cast<int64_t>(units)) * 0x1p-59;  // 40 bits
@@ -131,7 +131,7 @@ namespace {
 // error, the product with sigma, its exact error by a fused multiply-
 // subtract (the product of two doubles differs from its rounding by a
 // double), the midpoint and range tests and the rounding to 40 bits as in
-// control/real6_double.h. A lane in doubt (s - 6 inexact, an inexact
+// base/real6_double.h. A lane in doubt (s - 6 inexact, an inexact
 // midpoint, out of range) is done again by FinishGauss itself.
 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,fma"))) void FinishGaussAvx512(
     const uint64_t units[], int32_t count, Real6 sigma, Real6 g[]) {

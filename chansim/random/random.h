@@ -18,7 +18,7 @@ void UniformRandom(int32_t seed, int32_t& next, Real6& u);
 int64_t LargestStateAtMost(Real6 p);
 
 // Sum of twelve uniforms minus 6, times sigma, plus mean; IX advanced by 12.
-// With the normal form (GaussianForm in control/parameters.h): a
+// With the normal form (GaussianForm in base/parameters.h): a
 // Box-Muller draw instead.
 void GaussRandom(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 

@@ -22,7 +22,7 @@ constexpr double kUniformScaleDouble = 0x1.0000007510c0ep-31;
 
 // u = stored(x * 4.656613E-10) for a state 2048 <= x <= 2^31 - 2 from one
 // double product, when that product is not within 3 units of its last
-// place of a 40-bit midpoint (see UniformUnitsNear8 in uniform_sums.cpp
+// place of a 40-bit midpoint (see UniformUnitsNear8 in uniform_sums_avx512.cpp
 // for why it is then exact; compared over every state): returns true and
 // sets u. Otherwise false: UniformUnits decides.
 inline bool UniformFromProduct(uint64_t x, double& u) {

@@ -397,6 +397,14 @@ SWEEPS = [
      dict(ebn0=[0, 2, 4, 6], stop_errors=100000, max_blocks=3000)),
     ("a named parameter", ["--param", "noise_deviation", "--values", "0.4,0.55,0.7", "--stop-errors", "30"],
      dict(param="noise_deviation", values=[0.4, 0.55, 0.7], stop_errors=30)),
+    # Points whose noise deviation, made from the double rather than from
+    # the digits as the command line reads them, would differ in its 15th
+    # digit; and values of 17 digits.
+    ("ebn0 points read as their digits", ["--ebn0", "2.19,2.38,4.09,5.1,5.15,5.34", "--max-blocks", "300"],
+     dict(ebn0=[2.19, 2.38, 4.09, 5.1, 5.15, 5.34], stop_errors=None, max_blocks=300)),
+    ("values read as their digits", ["--param", "noise_deviation", "--values",
+                                     "0.30000000000000004,0.5499999999999999", "--max-blocks", "300"],
+     dict(param="noise_deviation", values=[0.1 + 0.2, 0.5499999999999999], stop_errors=None, max_blocks=300)),
 ]
 
 
