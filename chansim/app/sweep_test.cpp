@@ -100,7 +100,7 @@ TEST(SweepPoint, ErrorRuleHoldsAtNErrors) {
     auto storage = std::make_unique<TrialStorage>();
     RunCounts first;
     RunControl control;
-    RunBlockRange(alone, *storage, 1, kSweepChunk, control, first);
+    ASSERT_FALSE(RunBlockRange(alone, *storage, 1, kSweepChunk, control, first));
     const int64_t k = first.word_errors;
     ASSERT_GE(k, 2);
     const struct {
@@ -135,10 +135,11 @@ TEST(SweepPoint, CodeChecksGiveAReason) {
         P.V[2] = c.code;
         std::string error;
         EXPECT_EQ(CheckSweepCode(P, error), c.accepted) << c.NS << " " << c.JU;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(error, "NS = " + std::to_string(c.NS) + " and JU = " +
                                  std::to_string(c.JU) + " make no code of type V[2] = " +
                                  std::to_string(c.code));
+        }
     }
     // A point names the configuration and its value.
     SweepPlan plan;

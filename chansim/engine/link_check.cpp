@@ -179,8 +179,15 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
         case RecordKind::kA: name = "A[" + std::to_string(m.index) + "]"; previous = &line_of[1][m.index]; break;
         default: name = "B[" + std::to_string(m.index) + "]"; previous = &line_of[2][m.index]; break;
     }
-    // A record given by an entry's name shows the name beside the entry.
-    if (r.named != nullptr) name += " (" + std::string(r.named->name) + ")";
+    // The entry's names in the model tables stand beside it: the one name a
+    // record was given by, or else every name the entry has (the models
+    // that read it under each are chosen by selectors that may come later).
+    if (r.named != nullptr) {
+        name += " (" + std::string(r.named->name) + ")";
+    } else if (m.kind == RecordKind::kV || m.kind == RecordKind::kA) {
+        const std::string names = NamesOfEntry(m.kind == RecordKind::kV ? 'V' : 'A', m.index);
+        if (!names.empty()) name += " (" + names + ")";
+    }
     if (integer && !FitsInt32(x)) {
         out.Stop(where + name + " = " + ValueText(r) +
                      " does not fit a 32-bit integer; the reading stops here (status 207)",
