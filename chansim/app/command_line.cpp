@@ -8,7 +8,6 @@
 #include <map>
 
 #include "app/check_command.h"
-#include "engine/config.h"
 #include "engine/link.h"
 #include "app/merge_command.h"
 #include "app/plot_command.h"

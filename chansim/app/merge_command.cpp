@@ -19,12 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/checks.h"
+#include "engine/report.h"
 #include "base/console.h"
 #include "base/output_file.h"
 #include "base/placeholders.h"
 #include "engine/link.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "engine/run_record.h"
 #include "app/shard_counts.h"
 #include "app/program_exit.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "base/input_file.h"
 #include "app/sweep_plot.h"
 

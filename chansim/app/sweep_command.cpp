@@ -22,9 +22,8 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/checks.h"
 #include "app/program_exit.h"
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "random/random.h"
 #include "base/console.h"
 #include "base/placeholders.h"
@@ -32,7 +31,7 @@
 #include "base/stops.h"
 #include "engine/link.h"
 #include "engine/link_pool.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "app/sweep.h"
 #include "app/sweep_jobs.h"
 #include "app/sweep_plot.h"

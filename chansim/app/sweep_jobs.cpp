@@ -20,11 +20,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/checks.h"
-#include "engine/config.h"
+#include "engine/link.h"
+#include "engine/record_values.h"
 #include "base/input_file.h"
 #include "base/output_file.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "app/shard_counts.h"
 #include "app/sweep_table.h"
 #include "base/model_table.h"
@@ -507,6 +507,14 @@ bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
     return true;
 }
 
+// A stop as the words of its stop line: "file not open: No such file or
+// directory (status 103)".
+std::string StopText(const RunStop& stop) {
+    std::string words = stop.cause.empty() ? PlainStopReason(stop.status) : stop.cause;
+    if (!stop.detail.empty()) words += ": " + stop.detail;
+    return words + " (status " + std::to_string(stop.status) + ")";
+}
+
 // The store of a point as its jobs have it: the point file read and
 // checked as a run does, its M that of the jobs, its hash theirs.
 bool ReadPointStore(const std::string& path, const std::string& noise, const JobEntry& job,
@@ -521,44 +529,35 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
     close(fd);
     // The records first, so that a point file edited into one the reader
     // refuses gives this one line rather than the reader's report and stop.
-    std::vector<ConfigRecord> records;
-    bool ends_inside = false;
-    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
-        error = "\"" + path + "\": " + error;
+    const FileRecords records = CheckFileRecords(path);
+    if (!records.opened) {
+        error = "\"" + path + "\": " + records.error;
         return false;
     }
-    if (ends_inside) {
+    if (records.ends_inside) {
         error = "\"" + path + "\" ends inside a record";
         return false;
     }
-    for (const ConfigRecord& record : records) {
-        RecordMeaning meaning;
-        ClassifyRecord(record, meaning);
-        const bool integer = meaning.kind == RecordKind::kJU || meaning.kind == RecordKind::kNS ||
-                             meaning.kind == RecordKind::kM || meaning.kind == RecordKind::kIX ||
-                             meaning.kind == RecordKind::kV;
-        if (meaning.kind == RecordKind::kBadValue || meaning.kind == RecordKind::kBadName ||
-            meaning.kind == RecordKind::kTooLarge || (integer && !FitsInt32(meaning.value))) {
-            error = "\"" + path + "\": the record " +
-                    PrintableName(record.name, record.name_length) +
-                    " is not one a run reads; it is not the point file chansim wrote";
-            return false;
-        }
+    if (!records.refused.empty()) {
+        error = "\"" + path + "\": the record " + records.refused +
+                " is not one a run reads; it is not the point file chansim wrote";
+        return false;
     }
     P = ParameterStore{};
-    ConfigInput input;
-    input.path = path.c_str();
-    input.show_reading = false;
-    input.warn_near_names = false;
-    ReadConfiguration(P, input);
-    // The logarithm of the code checks is taken only of a positive JU.
-    if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
+    LinkSource source;
+    source.path = path;
+    source.warn_near_names = false;
+    const RunStop stop = ReadLink(source, P);
+    if (stop) {
+        error = "\"" + path + "\" cannot be read: " + StopText(stop);
+        return false;
+    }
+    if (!AcceptCodeDimensions(P)) {
         error = "\"" + path + "\": NS = " + std::to_string(P.NS) +
                 ", JU = " + std::to_string(P.JU) +
                 " make no code of type V[2] = " + std::to_string(P.V[selector::kCode]);
         return false;
     }
-    AdjustCodeDimensions(P);
     if (P.M != job.M || ConfigurationHash(P, noise) != job.config_hash) {
         error = "\"" + path + "\" is not the configuration of its jobs in sweep.json";
         return false;
@@ -609,7 +608,7 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         ParameterStore P;
         if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return false;
         std::string reason;
-        if (request.shards > 1 && !CanSplitRun(P, reason)) {
+        if (request.shards > 1 && !LinkSplits(*LinkFromStore(LinkSource{}, P), reason)) {
             error = "point " + plan.param + " = " + plan.values[i] +
                     " cannot be cut into shards: " + reason;
             return false;

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "engine/intervals.h"
 #include "app/sweep_table.h"
 #include "modem/parameter_names.h"
