@@ -85,7 +85,7 @@ RunStop RunBlocksUnderRules(RunState& state, const RuledRange& range, RunCounts&
     for (;;) {
         const bool cancelled = control.stop != nullptr && control.stop->load();
         const long double seconds = rules.time_limit > 0.0L ? elapsed() : 0.0L;
-        if (RuleEndsRun(rules, cancelled, run, limit, seconds, end)) break;
+        if (RuleEndsRun(rules, RunSoFar{cancelled, run, limit, seconds}, end)) break;
         const int64_t done = run.blocks;
         const RunStop stop = RunBlockRange(P, T, first + done, first + done + RuleChunk(done, limit) - 1,
                                            control, run);

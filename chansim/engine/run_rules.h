@@ -28,12 +28,18 @@ enum class RunEnd { kCancelled, kErrors, kBitErrors, kBlocks, kTime };
 inline constexpr int64_t kRuleChunk = 16384;
 int64_t RuleChunk(int64_t done, int64_t limit);
 
-// Whether a ruled run ends after the counts `run` of `limit` blocks asked,
-// `elapsed` seconds in, with the stop flag `cancelled`: the rules tested in
-// the order of the run between its chunks (the flag, the errors, the bit
-// errors, the last block, the time), the first that holds into `end`.
-bool RuleEndsRun(const RunRules& rules, bool cancelled, const RunCounts& run, int64_t limit,
-                 long double elapsed, RunEnd& end);
+// Where a ruled run stands between two of its chunks.
+struct RunSoFar {
+    bool cancelled = false;      // the stop flag is up
+    const RunCounts& counts;     // what the run has counted
+    int64_t limit = 0;           // the blocks asked
+    long double elapsed = 0.0L;  // seconds since the run started
+};
+
+// Whether a ruled run ends where it stands: the rules tested in the order
+// of the run between its chunks (the flag, the errors, the bit errors, the
+// last block, the time), the first that holds into `end`.
+bool RuleEndsRun(const RunRules& rules, const RunSoFar& now, RunEnd& end);
 
 // Whether the error rule of this configuration counts symbol errors (a
 // source of symbols rather than of messages).
