@@ -217,6 +217,74 @@ struct TableStream {
     bool stream = false;  // each row written as its point is handed back
 };
 
+// Every point's link, made from `base`; a point that cannot be prepared
+// ends the list with its reason in `error`.
+std::vector<PoolRun> PointRuns(const SweepPlan& plan, const ParameterStore& base,
+                               const LinkSource& source, std::string& error) {
+    std::vector<PoolRun> runs;
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        ParameterStore P;
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) break;
+        runs.push_back(PoolRun{LinkFromStore(source, P), SweepPointRun(plan)});
+    }
+    return runs;
+}
+
+// The progress of each point's run as the pool reports it.
+struct PointCounters {
+    explicit PointCounters(size_t points) : blocks_done(points), word_errors_done(points) {}
+    std::vector<std::atomic<int64_t>> blocks_done;
+    std::vector<std::atomic<int64_t>> word_errors_done;
+};
+
+// The progress line of point i (its link `link`), started.
+std::unique_ptr<ProgressDisplay> ShowPointProgress(const SweepPlan& plan, const Link& link,
+                                                   size_t i, PointCounters& counters) {
+    auto progress = std::make_unique<ProgressDisplay>();
+    progress->total_blocks = link.params().M;
+    progress->blocks_done = &counters.blocks_done[i];
+    progress->word_errors_done = &counters.word_errors_done[i];
+    progress->point = static_cast<int>(i) + 1;
+    progress->points = static_cast<int>(plan.values.size());
+    SweepPoint shown;
+    shown.value = plan.values[i];
+    shown.has_ebn0 = plan.ebn0;
+    if (plan.ebn0) shown.ebn0_db = plan.ebn0_db[i];
+    progress->point_label = PointLabel(plan, shown);
+    progress->error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
+    progress->time_limit = plan.rules.time_limit;
+    StartProgress(*progress);
+    return progress;
+}
+
+// The row of point i, after the header for the first; false when it
+// cannot be written.
+bool WritePointRow(const SweepPlan& plan, const SweepPoint& point, size_t i,
+                   const TableStream& out) {
+    const nlohmann::ordered_json row = SweepRow(plan, point);
+    const std::string text =
+        out.text ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
+                 : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
+    return WriteAll(out.table, text);
+}
+
+// After complete point i: its warning when it fell short of the error
+// target, and whether the later points run (--early-stop ends the sweep
+// after a point with no errors).
+bool LaterPointsRun(const SweepPlan& plan, const SweepPoint& point, size_t i) {
+    const std::string warning = ShortPointWarning(plan, point);
+    if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
+    const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
+                           point.counts.bit_errors == 0;
+    if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
+        std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
+                             "later point(s) are not run\n",
+                     i + 1, plan.values.size() - i - 1);
+        return false;
+    }
+    return true;
+}
+
 // Runs the points of the plan on one pool of the plan's threads, each
 // point's store made from `base`, and writes their rows as they come back.
 // -1 when the sweep goes on to its table (the points handed back in
@@ -226,35 +294,13 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
               const TableStream& out, std::vector<SweepPoint>& points) {
     // Every point's link first; a point that cannot be prepared ends the
     // sweep after the points before it, as when the points ran in turn.
-    std::vector<PoolRun> runs;
     std::string prepare_error;
-    for (size_t i = 0; i < plan.values.size(); ++i) {
-        ParameterStore P;
-        if (!PreparePoint(base, plan, static_cast<int>(i), P, prepare_error)) break;
-        runs.push_back(PoolRun{LinkFromStore(source, P), SweepPointRun(plan)});
-    }
+    const std::vector<PoolRun> runs = PointRuns(plan, base, source, prepare_error);
     // The points run on one pool (engine/link_pool.h). Their results come
     // back in point order, and so go the rows, the warnings and the stops,
     // as if the points had run one after the other.
-    std::vector<std::atomic<int64_t>> blocks_done(runs.size());
-    std::vector<std::atomic<int64_t>> word_errors_done(runs.size());
+    PointCounters counters(runs.size());
     std::unique_ptr<ProgressDisplay> progress;
-    auto show_progress = [&](size_t i) {
-        progress = std::make_unique<ProgressDisplay>();
-        progress->total_blocks = runs[i].link->params().M;
-        progress->blocks_done = &blocks_done[i];
-        progress->word_errors_done = &word_errors_done[i];
-        progress->point = static_cast<int>(i) + 1;
-        progress->points = static_cast<int>(plan.values.size());
-        SweepPoint shown;
-        shown.value = plan.values[i];
-        shown.has_ebn0 = plan.ebn0;
-        if (plan.ebn0) shown.ebn0_db = plan.ebn0_db[i];
-        progress->point_label = PointLabel(plan, shown);
-        progress->error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
-        progress->time_limit = plan.rules.time_limit;
-        StartProgress(*progress);
-    };
     RunStop stop;
     int write_errno = 0;
     LinkPool pool;
@@ -264,8 +310,8 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
     // not watched at all.
     if (isatty(STDERR_FILENO) != 0)
         pool.progress = [&](size_t i, int64_t blocks, int64_t errors) {
-            blocks_done[i].store(blocks, std::memory_order_relaxed);
-            word_errors_done[i].store(errors, std::memory_order_relaxed);
+            counters.blocks_done[i].store(blocks, std::memory_order_relaxed);
+            counters.word_errors_done[i].store(errors, std::memory_order_relaxed);
         };
     bool ended_early = false;  // a stop, an incomplete point, a table not written, --early-stop
     pool.finished = [&](size_t i, const LinkResult& result) {
@@ -283,33 +329,17 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
         TakeSweepResult(result, point);
         points.push_back(point);
-        if (out.stream) {
-            const nlohmann::ordered_json row = SweepRow(plan, point);
-            const std::string text =
-                out.text ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
-                           : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
-            if (!WriteAll(out.table, text)) {
-                write_errno = errno != 0 ? errno : EIO;
-                return false;
-            }
-        }
-        if (!point.complete) return false;
-        const std::string warning = ShortPointWarning(plan, point);
-        if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
-        const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
-                               point.counts.bit_errors == 0;
-        if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
-            std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
-                                 "later point(s) are not run\n",
-                         i + 1, plan.values.size() - i - 1);
+        if (out.stream && !WritePointRow(plan, point, i, out)) {
+            write_errno = errno != 0 ? errno : EIO;
             return false;
         }
-        if (i + 1 < runs.size()) show_progress(i + 1);
+        if (!point.complete || !LaterPointsRun(plan, point, i)) return false;
+        if (i + 1 < runs.size()) progress = ShowPointProgress(plan, *runs[i + 1].link, i + 1, counters);
         ended_early = false;
         return true;
     };
     if (!runs.empty()) {
-        show_progress(0);
+        progress = ShowPointProgress(plan, *runs[0].link, 0, counters);
         RunLinkPool(runs, pool);
         if (progress) StopProgress(*progress);
         progress.reset();
