@@ -91,7 +91,7 @@ bool AcceptCodeDimensions(ParameterStore& P);
 // The records of a configuration file checked one by one as the reader
 // would meet them, with no store, no message and no stop.
 struct FileRecords {
-    bool opened = false;      // false: error says why (named without the file)
+    bool opened = false;      // false: error says why (the path and the system's reason)
     std::string error;
     bool ends_inside = false;  // the file ends inside a record
     // The name (PrintableName) of the first record the reading would stop
