@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer rule of both programs: a folder includes only itself and the
-folders below it, and no header includes itself round a loop of headers.
+folders below it (of the engine under chansim's commands, only its public
+headers), and no header includes itself round a loop of headers.
 
 Run from the repository root or with the root as the first argument; prints
 every breach and exits 1 when there is one."""
@@ -13,6 +14,19 @@ import sys
 LAYERS = {
     'chansim': [('base',), ('random',), ('coding', 'channel'), ('modem',), ('engine',), ('app',)],
     'satvis': [('base',), ('sgp4', 'kepler'), ('tracking',), ('passes',), ('files',), ('console',)],
+}
+# The headers of a layer that the layer above may include: its public API.
+# chansim's commands use the engine only through these (the link, its runs,
+# the records and texts made from counts); the reading, the checks, the
+# block-range runs and the run state stay inside the engine.
+PUBLIC = {
+    'chansim': {
+        ('engine', 'app'): {
+            'link.h', 'link_pool.h', 'counts.h', 'batch_counts.h', 'report.h',
+            'record_values.h', 'run_record.h', 'run_rules.h', 'intervals.h',
+            'interval_method.h', 'sweep_values.h',
+        },
+    },
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -51,6 +65,17 @@ def check(root, program):
                 if other != folder and levels[other] >= levels[folder]:
                     breaches.append(f'{program}/{folder}/{name}: includes "{included}", '
                                     f'a layer that is not below {folder}/')
+                public = PUBLIC.get(program, {}).get((other, folder))
+                if public is not None and parts[1] not in public:
+                    breaches.append(f'{program}/{folder}/{name}: includes "{included}", '
+                                    f'not one of the public headers of {other}/')
+                # A public header shows nothing of its folder but other
+                # public headers.
+                for (inner, _), headers in PUBLIC.get(program, {}).items():
+                    if (folder == inner == other and name in headers and
+                            parts[1] not in headers):
+                        breaches.append(f'{program}/{folder}/{name}: a public header that '
+                                        f'includes "{included}", which is not public')
                 if name.endswith('.h'):
                     deps.add(included)
     # Loops of headers, found by a depth-first search.

@@ -8,7 +8,6 @@
 #include <map>
 
 #include "app/check_command.h"
-#include "engine/config.h"
 #include "engine/link.h"
 #include "app/merge_command.h"
 #include "app/plot_command.h"
@@ -142,13 +141,10 @@ void ParseCommandLine(int argc, char** argv, RunOptions& options) {
     if (status >= 0) std::exit(status);
 }
 
-int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
-    if (argc <= 1) return -1;  // the plain run: nothing to parse
-    options.any_argument = true;
-    options.command_line = CommandLineText(argc, argv);
-    // Named, not taken from argv[0], so that every Usage line says
-    // "chansim SUBCOMMAND" wherever the program was started from.
-    CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link", "chansim"};
+namespace {
+
+// The program's options, its subcommands and their help texts.
+void AddProgramOptions(CLI::App& app, RunOptions& options) {
     app.set_version_flag("--version", std::string("chansim ") + CHANSIM_VERSION);
     app.add_option("CONFIG", options.config_path,
                    "configuration file (default: diplom.ini in the working directory)");
@@ -189,6 +185,11 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
     sweep->footer(sweep->get_footer() + "\n\n" + kSweepAlso);
     CLI::App* check = app.get_subcommand("check");
     check->footer(kCheckAlso);
+}
+
+// The parse: -1 when the program goes on, or the status it ends with after
+// the help, the version or the parser's error line.
+int ParseArguments(CLI::App& app, int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -205,85 +206,109 @@ int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
         std::fprintf(stderr, "chansim: %s\n", e.what());
         return 2;
     }
-    for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
-    // After a bare "--" the parser still enters a subcommand whose name
-    // follows the configuration file, but reports no subcommand and runs
-    // none of the checks of its options: "chansim -- a.ini merge b.json"
-    // would run a.ini and drop the rest. Such a line is refused.
+    return -1;
+}
+
+// After a bare "--" the parser still enters a subcommand whose name
+// follows the configuration file, but reports no subcommand and runs none
+// of the checks of its options: "chansim -- a.ini merge b.json" would run
+// a.ini and drop the rest. Such a line is refused.
+std::string CommandAfterDashes(const CLI::App& app, const RunOptions& options) {
     for (const CLI::App* sub : app.get_subcommands({}))
-        if (sub->get_name() != options.command && (sub->parsed() || sub->count_all() > 0)) {
-            std::fprintf(stderr,
-                         "chansim: \"%s\" after \"--\" and a configuration file is not a "
-                         "command; put the command first\n",
-                         sub->get_name().c_str());
-            return 2;
-        }
-    // Every record is NAME=VALUE, also where the parser let one through
-    // without its check.
+        if (sub->get_name() != options.command && (sub->parsed() || sub->count_all() > 0))
+            return "\"" + sub->get_name() +
+                   "\" after \"--\" and a configuration file is not a command; put the command "
+                   "first";
+    return std::string();
+}
+
+// A merge rebuilds the run the counts files record: their configuration,
+// seed and noise; no option may pretend to change them.
+std::string MergeOptionRefused(const CLI::App& app) {
+    const CLI::App* merge = app.get_subcommand("merge");
+    for (const char* name : {"CONFIG", "--threads", "--set", "--seed", "--noise", "--blocks",
+                             "--counts", "--checkpoint-every"})
+        if (app.count(name) > 0 ||
+            (name[0] == '-' && merge->get_option_no_throw(name) != nullptr &&
+             merge->count(name) > 0))
+            return std::string("merge: ") + name +
+                   " does not apply: the counts files fix the configuration, the seed and the "
+                   "noise (--config names the file)";
+    return std::string();
+}
+
+// A sweep writes a table of whole points; options of the single run that
+// it would not use are refused rather than taken silently.
+std::string SweepOptionRefused(const CLI::App& app) {
+    struct Unused {
+        const char* name;
+        const char* why;
+    };
+    const Unused unused[] = {
+        {"CONFIG", "the configuration file goes after \"sweep\""},
+        {"--quiet", "a sweep writes a table, not the report"},
+        {"--blocks", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
+        {"--counts", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
+    };
+    for (const Unused& u : unused)
+        if (app.count(u.name) > 0)
+            return std::string("sweep: ") +
+                   (u.name[0] == '-' ? u.name : "a configuration file before \"sweep\"") +
+                   " does not apply: " + u.why;
+    return std::string();
+}
+
+// Every --set record is NAME=VALUE, also where the parser let one through
+// without its check.
+std::string SetRecordFormRefused(const RunOptions& options) {
     for (const std::string& text : options.sets) {
         const std::string problem = CheckAssignment(text);
-        if (problem.empty()) continue;
-        std::fprintf(stderr, "chansim: --set: %s\n", problem.c_str());
-        return 2;
+        if (!problem.empty()) return "--set: " + problem;
     }
-    // A merge rebuilds the run the counts files record: their configuration,
-    // seed and noise; no option may pretend to change them.
-    if (options.command == "merge") {
-        const CLI::App* merge = app.get_subcommand("merge");
-        for (const char* name : {"CONFIG", "--threads", "--set", "--seed", "--noise", "--blocks",
-                                 "--counts", "--checkpoint-every"})
-            if (app.count(name) > 0 ||
-                (name[0] == '-' && merge->get_option_no_throw(name) != nullptr &&
-                 merge->count(name) > 0)) {
-                std::fprintf(stderr,
-                             "chansim: merge: %s does not apply: the counts files fix the "
-                             "configuration, the seed and the noise (--config names the file)\n",
-                             name);
-                return 2;
-            }
-    }
-    // A sweep writes a table of whole points; options of the single run
-    // that it would not use are refused rather than taken silently.
-    if (options.command == "sweep") {
-        struct Unused {
-            const char* name;
-            const char* why;
-        };
-        const Unused unused[] = {
-            {"CONFIG", "the configuration file goes after \"sweep\""},
-            {"--quiet", "a sweep writes a table, not the report"},
-            {"--blocks", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
-            {"--counts", "a sweep runs whole points; --jobs DIR --shards K cuts them into ranges"},
-        };
-        for (const Unused& u : unused)
-            if (app.count(u.name) > 0) {
-                std::fprintf(stderr, "chansim: sweep: %s does not apply: %s\n",
-                             u.name[0] == '-' ? u.name : "a configuration file before \"sweep\"",
-                             u.why);
-                return 2;
-            }
-    }
-    // A --set name the reader would ignore is a typo; check lists it instead.
+    return std::string();
+}
+
+// A --set name the reader would ignore is a typo (check lists it instead);
+// a name of a model that the selectors in force do not run would silently
+// change what the running model reads in that entry: refused, once the
+// file and every --set record are read.
+std::string SetRecordNameRefused(const RunOptions& options) {
     if (options.command != "check")
         for (const std::string& text : options.sets) {
             const std::string problem = CommandLineNameProblem(text);
-            if (problem.empty()) continue;
-            std::fprintf(stderr, "chansim: --set: %s\n", problem.c_str());
-            return 2;
+            if (!problem.empty()) return "--set: " + problem;
         }
-    // A record given by the name of a model that the selectors in force do
-    // not run would silently change what the running model reads in that
-    // entry: refused, once the file and every --set record are read.
     if (options.command.empty() || options.command == "sweep") {
         LinkSource source;
         source.path = options.command == "sweep" ? options.sweep.config : options.config_path;
         source.sets = options.sets;
-        const std::string problem = UnselectedNameProblem(
+        return UnselectedNameProblem(
             source, options.command == "sweep" ? options.sweep.param : std::string());
-        if (!problem.empty()) {
-            std::fprintf(stderr, "chansim: %s\n", problem.c_str());
-            return 2;
-        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+int ParseCommandLineStatus(int argc, char** argv, RunOptions& options) {
+    if (argc <= 1) return -1;  // the plain run: nothing to parse
+    options.any_argument = true;
+    options.command_line = CommandLineText(argc, argv);
+    // Named, not taken from argv[0], so that every Usage line says
+    // "chansim SUBCOMMAND" wherever the program was started from.
+    CLI::App app{"chansim: Monte-Carlo simulation of a coded digital radio link", "chansim"};
+    AddProgramOptions(app, options);
+    const int parsed = ParseArguments(app, argc, argv);
+    if (parsed >= 0) return parsed;
+    for (const CLI::App* sub : app.get_subcommands()) options.command = sub->get_name();
+    std::string problem = CommandAfterDashes(app, options);
+    if (problem.empty()) problem = SetRecordFormRefused(options);
+    if (problem.empty() && options.command == "merge") problem = MergeOptionRefused(app);
+    if (problem.empty() && options.command == "sweep") problem = SweepOptionRefused(app);
+    if (problem.empty()) problem = SetRecordNameRefused(options);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "chansim: %s\n", problem.c_str());
+        return 2;
     }
     // The seed is one more record, after the --set records.
     if (options.seed != kNoSeed) options.sets.push_back("IX=" + std::to_string(options.seed));

@@ -19,12 +19,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/checks.h"
+#include "engine/report.h"
 #include "base/console.h"
 #include "base/output_file.h"
 #include "base/placeholders.h"
 #include "engine/link.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "engine/run_record.h"
 #include "app/shard_counts.h"
 #include "app/program_exit.h"
@@ -142,38 +142,47 @@ void AddMergeCommand(CLI::App& app, RunOptions& options) {
     merge->add_option("--threads", options.threads)->group("");
 }
 
-void RunShardCommand(const RunOptions& options) {
-    int64_t first = 0, last = 0;
-    ParseRange(options.blocks, first, last);  // checked when parsed
-    // Standard output stays free: the counts go to the file.
-    ConsoleToStandardError();
-    UseOneLineErrors(options.config_path);
-    ShowPlaceholderLines(false);
-    LinkSource source;
-    source.path = options.config_path;
-    source.sets = options.sets;
-    source.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
-                                                          : GaussianForm::kSum12;
-    LinkBuild build = BuildLink(source);
-    ExitOnStop(build.stop);
-    const Link& link = *build.link;
-    const ParameterStore& params = link.params();
+namespace {
+
+// A block range counted into a counts file, as the steps of the command
+// share it.
+struct ShardRun {
+    ShardRun(const RunOptions& o, const Link& l) : options(o), link(l) {}
+    const RunOptions& options;
+    const Link& link;
+    int64_t first = 0, last = 0;  // the range asked
+    OutputRules output;           // of the counts file
+    bool in_place = false;        // the counts file is written in place (a device, a FIFO)
+    ShardRecord record;           // the counts file, its counts filled in at the end
+    // The counts so far live beside the counts file, never under its name:
+    // a file under that name is always a complete range. A device or FIFO
+    // written in place has no "beside".
+    bool resumable = false;
+    std::string partial_path;
+    OutputRules partial_output;
+    RangeProgress progress;
+};
+
+// The range's refusals before the run: a range past block 1 of a link
+// that does not split, a range beyond M, a counts file that may not be
+// written (the configuration under any of its names, a directory, a
+// socket) or whose folder does not take it.
+void CheckShardRange(ShardRun& run) {
+    const RunOptions& options = run.options;
+    const ParameterStore& params = run.link.params();
     std::string reason;
     // A link that does not split runs its blocks from the first on one
     // thread: a range from block 1 is one it can run.
-    if (first > 1 && !LinkSplits(link, reason))
+    if (run.first > 1 && !LinkSplits(run.link, reason))
         Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
-    if (last > params.M)
+    if (run.last > params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +
                std::to_string(params.M) + " blocks");
-    // The counts file may not be the configuration (under any of its
-    // names), a directory or a socket: refused before the run, not after it.
-    OutputRules output;
-    output.inputs = {options.config_path};
-    output.stop = &shard_interrupted;  // a FIFO's wait for its reader ends on SIGTERM or Ctrl-C
+    run.output.inputs = {options.config_path};
+    run.output.stop = &shard_interrupted;  // a FIFO's wait for its reader ends on SIGTERM or Ctrl-C
     OutputPlan planned;
     OutputError refusal;
-    if (!PlanOutput(options.counts_path, output, planned, refusal) &&
+    if (!PlanOutput(options.counts_path, run.output, planned, refusal) &&
         refusal.status == kOutputRefused)
         Refuse("--counts: " + refusal.message);
     DiscardOutput(planned);
@@ -183,8 +192,14 @@ void RunShardCommand(const RunOptions& options) {
         std::fprintf(stderr, "chansim: --counts: %s\n", refusal.message.c_str());
         EndProgram(refusal.status);
     }
+    run.in_place = planned.in_place;
+}
 
-    ShardRecord record;
+// What the counts file says of the run besides its counts.
+void DescribeShardRun(ShardRun& run) {
+    const RunOptions& options = run.options;
+    const ParameterStore& params = run.link.params();
+    ShardRecord& record = run.record;
     record.config = AbsolutePath(options.config_path);
     record.sets = options.sets;
     record.noise = NoiseName(options.noise);
@@ -193,94 +208,106 @@ void RunShardCommand(const RunOptions& options) {
     record.NS = params.NS;
     record.JU = params.JU;
     record.seed = params.IX;
-    record.first = first;
-    record.last = last;
-
+    record.first = run.first;
+    record.last = run.last;
     // What was run, as the run's record would say it for these counts, and
     // the batches the counts carry.
     record.has_run_info = true;
     record.has_batches = true;
-    auto describe = [&](ShardRecord& r) {
-        RunRecord described = LinkRecord(link, r.counts, r.seconds, true, {});
-        described.command_line = options.command_line;
-        r.run_info = RunInfoOf(described);
-    };
-    // The counts so far live beside the counts file, never under its name:
-    // a file under that name is always a complete range. A device or FIFO
-    // written in place has no "beside".
-    bool resumable = !planned.in_place;
-    const std::string partial_path = PartialCountsPath(options.counts_path);
-    OutputRules partial_output;
-    partial_output.inputs = {options.config_path};
-    RangeProgress progress;
-    progress.first = first;
-    progress.last = last;
-    progress.next = first;
-    if (resumable) {
-        if (ContinuedProgress(partial_path, IdentityOf(params, record.noise), progress)) {
-            ConsoleFlush();
-            std::fprintf(stderr,
-                         "chansim: continuing blocks %s from block %lld: \"%s\" holds the counts "
-                         "of blocks %lld..%lld\n",
-                         options.blocks.c_str(), static_cast<long long>(progress.next),
-                         partial_path.c_str(), static_cast<long long>(first),
-                         static_cast<long long>(progress.next - 1));
-        }
-        // Where the partial counts cannot be written, the range still runs,
-        // as it would keep nothing: said now, not after a stop.
-        OutputPlan partial_plan;
-        std::string unusable;
-        if (!PlanOutput(partial_path, partial_output, partial_plan, refusal))
-            unusable = refusal.message;
-        else if (partial_plan.in_place)
-            unusable = "\"" + partial_path + "\" is a device or FIFO";
-        else if (!ProbeOutput(partial_plan, refusal))
-            unusable = refusal.message;
-        DiscardOutput(partial_plan);
-        if (!unusable.empty()) {
-            if (progress.next > first)
-                Refuse("--counts: the partial counts cannot be written again: " + unusable);
-            ConsoleFlush();
-            std::fprintf(stderr,
-                         "chansim: --counts: no partial counts can be kept (%s); a stop loses "
-                         "the counts so far\n",
-                         unusable.c_str());
-            resumable = false;
-        }
-        output.inputs.push_back(partial_path);  // the counts file is never the partial one
-    }
-    auto partial_record = [&](const RangeProgress& p, const char* stopped_by) {
-        PartialShardRecord partial;
-        partial.counted = record;
-        partial.counted.last = p.next - 1;
-        partial.counted.counts = p.counts;
-        partial.counted.seconds = p.seconds;
-        partial.range_last = last;
-        partial.stopped_by = stopped_by;
-        describe(partial.counted);
-        return partial;
-    };
+}
 
+// The run's record as it would say it for the counts of r.
+void DescribeCounts(const ShardRun& run, ShardRecord& r) {
+    RunRecord described = LinkRecord(run.link, r.counts, r.seconds, true, {});
+    described.command_line = run.options.command_line;
+    r.run_info = RunInfoOf(described);
+}
+
+// The partial counts of the progress p, stopped by `stopped_by`.
+PartialShardRecord PartialRecord(const ShardRun& run, const RangeProgress& p,
+                                 const char* stopped_by) {
+    PartialShardRecord partial;
+    partial.counted = run.record;
+    partial.counted.last = p.next - 1;
+    partial.counted.counts = p.counts;
+    partial.counted.seconds = p.seconds;
+    partial.range_last = run.last;
+    partial.stopped_by = stopped_by;
+    DescribeCounts(run, partial.counted);
+    return partial;
+}
+
+// The partial counts beside the counts file: an earlier run's continued,
+// and whether this run can keep its own (said now, not after a stop).
+void PreparePartialCounts(ShardRun& run) {
+    const RunOptions& options = run.options;
+    run.resumable = !run.in_place;
+    run.partial_path = PartialCountsPath(options.counts_path);
+    run.partial_output.inputs = {options.config_path};
+    RangeProgress& progress = run.progress;
+    progress.first = run.first;
+    progress.last = run.last;
+    progress.next = run.first;
+    if (!run.resumable) return;
+    const std::string& partial_path = run.partial_path;
+    if (ContinuedProgress(partial_path, IdentityOf(run.link.params(), run.record.noise), progress)) {
+        ConsoleFlush();
+        std::fprintf(stderr,
+                     "chansim: continuing blocks %s from block %lld: \"%s\" holds the counts "
+                     "of blocks %lld..%lld\n",
+                     options.blocks.c_str(), static_cast<long long>(progress.next),
+                     partial_path.c_str(), static_cast<long long>(run.first),
+                     static_cast<long long>(progress.next - 1));
+    }
+    // Where the partial counts cannot be written, the range still runs,
+    // as it would keep nothing: said now, not after a stop.
+    OutputPlan partial_plan;
+    OutputError refusal;
+    std::string unusable;
+    if (!PlanOutput(partial_path, run.partial_output, partial_plan, refusal))
+        unusable = refusal.message;
+    else if (partial_plan.in_place)
+        unusable = "\"" + partial_path + "\" is a device or FIFO";
+    else if (!ProbeOutput(partial_plan, refusal))
+        unusable = refusal.message;
+    DiscardOutput(partial_plan);
+    if (!unusable.empty()) {
+        if (progress.next > run.first)
+            Refuse("--counts: the partial counts cannot be written again: " + unusable);
+        ConsoleFlush();
+        std::fprintf(stderr,
+                     "chansim: --counts: no partial counts can be kept (%s); a stop loses "
+                     "the counts so far\n",
+                     unusable.c_str());
+        run.resumable = false;
+    }
+    run.output.inputs.push_back(partial_path);  // the counts file is never the partial one
+}
+
+// How the range runs: the link's runs under the stop flag, the
+// checkpoints into the partial counts (a failure said once; the run goes
+// on), and the line when the link cannot start where the counts so far end.
+RangeSteps ShardSteps(ShardRun& run, bool& checkpoint_failed) {
+    const RunOptions& options = run.options;
     RangeSteps steps;
     // A link that does not split runs from block 1 on one thread; its
     // counts when stopped are those of its first blocks.
     std::string one_thread;
-    steps.splits = LinkSplits(link, one_thread);
-    steps.run = [&](int64_t from, int64_t to) {
-        LinkRun run;
-        run.first = from;
-        run.last = to;
-        run.threads = options.threads;
-        run.cancel = &shard_interrupted;
-        return RunLink(link, run);
+    steps.splits = LinkSplits(run.link, one_thread);
+    steps.run = [&run](int64_t from, int64_t to) {
+        LinkRun blocks;
+        blocks.first = from;
+        blocks.last = to;
+        blocks.threads = run.options.threads;
+        blocks.cancel = &shard_interrupted;
+        return RunLink(run.link, blocks);
     };
     steps.stopped = [] { return shard_interrupted.load(); };
-    steps.checkpoint_every = resumable ? options.checkpoint_every : 0.0L;
-    bool checkpoint_failed = false;
-    steps.checkpoint = [&](const RangeProgress& p) {
+    steps.checkpoint_every = run.resumable ? options.checkpoint_every : 0.0L;
+    steps.checkpoint = [&run, &checkpoint_failed](const RangeProgress& p) {
         OutputError failure;
-        if (WritePartialShardFile(partial_path, partial_record(p, "checkpoint"), partial_output,
-                                  failure))
+        if (WritePartialShardFile(run.partial_path, PartialRecord(run, p, "checkpoint"),
+                                  run.partial_output, failure))
             return true;
         if (!checkpoint_failed) {  // said once; the run goes on
             ConsoleFlush();
@@ -290,58 +317,66 @@ void RunShardCommand(const RunOptions& options) {
         checkpoint_failed = true;
         return false;
     };
-    steps.restarting = [&](const std::string& reason) {
+    steps.restarting = [&run](const std::string& reason) {
         ConsoleFlush();
         std::fprintf(stderr,
                      "chansim: --counts: the link cannot start at block %lld (%s); counting "
                      "blocks %s again from block %lld\n",
-                     static_cast<long long>(progress.next), reason.c_str(),
-                     options.blocks.c_str(), static_cast<long long>(first));
+                     static_cast<long long>(run.progress.next), reason.c_str(),
+                     run.options.blocks.c_str(), static_cast<long long>(run.first));
     };
-    CatchShardSignals();
-    const RangeOutcome outcome = RunRangeInSegments(progress, steps);
-    if (outcome.end == RangeEnd::kRunStop) ExitOnStop(outcome.stop);  // partial counts kept
-    if (outcome.end == RangeEnd::kStopped) {
-        const bool term = shard_signal.load() == SIGTERM;
-        const char* by = term ? "SIGTERM" : "Ctrl-C";
-        const int status = term ? 143 : 130;
-        const long long counted = static_cast<long long>(progress.next - first);
-        const long long asked = static_cast<long long>(last - first + 1);
-        ConsoleFlush();
-        if (!resumable) {
-            std::fprintf(stderr,
-                         "chansim: stopped by %s after %lld of %lld blocks; no counts file, "
-                         "and no partial counts kept\n",
-                         by, counted, asked);
-            EndProgram(status);
-        }
-        if (counted == 0) {
-            std::fprintf(stderr,
-                         "chansim: stopped by %s before a block of %s was counted; no partial "
-                         "counts file\n",
-                         by, options.blocks.c_str());
-            EndProgram(status);
-        }
-        OutputError failure;
-        if (!WritePartialShardFile(partial_path, partial_record(progress, by), partial_output,
-                                   failure)) {
-            std::fprintf(stderr, "chansim: --counts: the partial counts: %s\n",
-                         failure.message.c_str());
-            EndProgram(failure.status);
-        }
+    return steps;
+}
+
+// A range stopped by SIGTERM or Ctrl-C: its counts so far into the partial
+// counts file when it can keep them, the line that says so, the signal's
+// status.
+[[noreturn]] void EndStoppedShard(const ShardRun& run) {
+    const RangeProgress& progress = run.progress;
+    const bool term = shard_signal.load() == SIGTERM;
+    const char* by = term ? "SIGTERM" : "Ctrl-C";
+    const int status = term ? 143 : 130;
+    const long long counted = static_cast<long long>(progress.next - run.first);
+    const long long asked = static_cast<long long>(run.last - run.first + 1);
+    ConsoleFlush();
+    if (!run.resumable) {
         std::fprintf(stderr,
-                     "chansim: stopped by %s after %lld of %lld blocks; \"%s\" holds the counts "
-                     "of blocks %lld..%lld, and the same command continues from block %lld\n",
-                     by, counted, asked, partial_path.c_str(), static_cast<long long>(first),
-                     static_cast<long long>(progress.next - 1),
-                     static_cast<long long>(progress.next));
+                     "chansim: stopped by %s after %lld of %lld blocks; no counts file, "
+                     "and no partial counts kept\n",
+                     by, counted, asked);
         EndProgram(status);
     }
-    record.counts = progress.counts;
-    record.seconds = progress.seconds;
-    describe(record);
+    if (counted == 0) {
+        std::fprintf(stderr,
+                     "chansim: stopped by %s before a block of %s was counted; no partial "
+                     "counts file\n",
+                     by, run.options.blocks.c_str());
+        EndProgram(status);
+    }
+    OutputError failure;
+    if (!WritePartialShardFile(run.partial_path, PartialRecord(run, progress, by),
+                               run.partial_output, failure)) {
+        std::fprintf(stderr, "chansim: --counts: the partial counts: %s\n",
+                     failure.message.c_str());
+        EndProgram(failure.status);
+    }
+    std::fprintf(stderr,
+                 "chansim: stopped by %s after %lld of %lld blocks; \"%s\" holds the counts "
+                 "of blocks %lld..%lld, and the same command continues from block %lld\n",
+                 by, counted, asked, run.partial_path.c_str(), static_cast<long long>(run.first),
+                 static_cast<long long>(progress.next - 1),
+                 static_cast<long long>(progress.next));
+    EndProgram(status);
+}
+
+// A range counted whole: the counts file, then the partial counts removed.
+[[noreturn]] void EndCompleteShard(ShardRun& run) {
+    ShardRecord& record = run.record;
+    record.counts = run.progress.counts;
+    record.seconds = run.progress.seconds;
+    DescribeCounts(run, record);
     OutputError error;
-    if (!WriteShardFile(options.counts_path, record, output, error)) {
+    if (!WriteShardFile(run.options.counts_path, record, run.output, error)) {
         ConsoleFlush();
         if (error.stopped) {
             // The range was counted, but its FIFO had no reader (or took no
@@ -357,11 +392,42 @@ void RunShardCommand(const RunOptions& options) {
     // The complete file is in place: the partial counts are done with. A
     // kill between the two leaves both, and a rerun counts the rest again
     // into the same complete file.
-    if (resumable && unlink(partial_path.c_str()) != 0 && errno != ENOENT) {
+    if (run.resumable && unlink(run.partial_path.c_str()) != 0 && errno != ENOENT) {
         std::fprintf(stderr, "chansim: --counts: \"%s\" was not removed: %s\n",
-                     partial_path.c_str(), std::strerror(errno));
+                     run.partial_path.c_str(), std::strerror(errno));
     }
     EndProgram(0);
+}
+
+}  // namespace
+
+void RunShardCommand(const RunOptions& options) {
+    int64_t first = 0, last = 0;
+    ParseRange(options.blocks, first, last);  // checked when parsed
+    // Standard output stays free: the counts go to the file.
+    ConsoleToStandardError();
+    UseOneLineErrors(options.config_path);
+    ShowPlaceholderLines(false);
+    LinkSource source;
+    source.path = options.config_path;
+    source.sets = options.sets;
+    source.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
+                                                          : GaussianForm::kSum12;
+    LinkBuild build = BuildLink(source);
+    ExitOnStop(build.stop);
+    ShardRun run(options, *build.link);
+    run.first = first;
+    run.last = last;
+    CheckShardRange(run);
+    DescribeShardRun(run);
+    PreparePartialCounts(run);
+    bool checkpoint_failed = false;
+    const RangeSteps steps = ShardSteps(run, checkpoint_failed);
+    CatchShardSignals();
+    const RangeOutcome outcome = RunRangeInSegments(run.progress, steps);
+    if (outcome.end == RangeEnd::kRunStop) ExitOnStop(outcome.stop);  // partial counts kept
+    if (outcome.end == RangeEnd::kStopped) EndStoppedShard(run);
+    EndCompleteShard(run);
 }
 
 void RunMergeCommand(const RunOptions& options) {

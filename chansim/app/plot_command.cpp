@@ -12,7 +12,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "base/input_file.h"
 #include "app/sweep_plot.h"
 
@@ -198,6 +198,139 @@ bool SplitCsv(const std::string& text, std::vector<std::vector<std::string>>& ro
     return true;
 }
 
+namespace {
+
+// The records of the run: the table's configuration's, or its first row's.
+void TableSetRecords(const Json& c, const Row& top, SweepPlan& plan) {
+    if (c.contains("set_records") && c["set_records"].is_array()) {
+        for (const Json& r : c["set_records"])
+            if (r.is_string()) plan.set_records.push_back(r.get<std::string>());
+    } else if (top.Has("set_records")) {
+        try {
+            const Json records = Json::parse(top.Get("set_records"));
+            if (records.is_array())
+                for (const Json& r : records)
+                    if (r.is_string()) plan.set_records.push_back(r.get<std::string>());
+        } catch (const nlohmann::json::exception&) {
+        }
+    }
+}
+
+// The code rate (recorded in a JSON table, log2(JU)/NS otherwise) and the
+// textbook curve where the table carries it: for a sweep of A[151] its
+// constant comes from a point's deviation and Eb/N0.
+void TableMeaning(const Json& c, const std::vector<Row>& rows, SweepPlan& plan) {
+    const Row& top = rows[0];
+    long double ns = 0.0L, ju = 0.0L;
+    if (c.contains("code_rate") && c["code_rate"].is_number()) {
+        plan.meaning_known = true;
+        plan.meaning.code_rate = c["code_rate"].get<double>();
+        if (c.contains("symbol_energy") && c["symbol_energy"].is_number())
+            plan.meaning.symbol_energy = c["symbol_energy"].get<double>();
+    } else if (Number(top.Get("NS"), ns) && Number(top.Get("JU"), ju) && ns > 0.0L && ju > 0.0L) {
+        plan.meaning_known = true;
+        plan.meaning.code_rate = plan.symbol_source ? 1.0L : std::log2(ju) / ns;
+    }
+    if (top.cells.find("antipodal_theory_rate") == top.cells.end() || !plan.meaning_known) return;
+    plan.meaning.antipodal_uncoded = true;
+    if (plan.ebn0) return;
+    plan.meaning.antipodal_uncoded = false;
+    for (const Row& r : rows) {
+        long double sigma = 0.0L, db = 0.0L;
+        if (Number(r.Get("value"), sigma) && sigma > 0.0L && Number(r.Get("sigma_ebn0_db"), db)) {
+            plan.meaning.code_rate = 1.0L;
+            plan.meaning.symbol_energy = 2.0L * sigma * sigma * std::pow(10.0L, db / 10.0L);
+            plan.meaning.antipodal_uncoded = true;
+            break;
+        }
+    }
+}
+
+// What the table says of the sweep that made it.
+void PlanOfTable(const Json& c, const std::vector<Row>& rows, SweepPlan& plan) {
+    const Row& top = rows[0];
+    auto text_of = [&](const char* name, const std::string& fallback) {
+        if (c.contains(name) && c[name].is_string()) return c[name].get<std::string>();
+        return top.Has(name) ? top.Get(name) : fallback;
+    };
+    plan = SweepPlan{};
+    plan.config_path = text_of("config", "");
+    plan.noise = text_of("noise", "sum12");
+    plan.ebn0 = top.cells.find("ebn0_db") != top.cells.end();
+    plan.param = plan.ebn0 ? "A[151]" : text_of("param", "value");
+    long double v1 = 0.0L;
+    plan.symbol_source = Number(top.Get("V[1]"), v1) && (v1 == 5.0L || v1 == 6.0L);
+    TableSetRecords(c, top, plan);
+    TableMeaning(c, rows, plan);
+}
+
+// The counts of a row, none above its trials.
+bool RowCounts(const Row& r, RunCounts& k, std::string& error) {
+    if (!Integer(r, "blocks", k.blocks, error) || !Integer(r, "symbols", k.symbols, error) ||
+        !Integer(r, "symbol_errors", k.symbol_errors, error) ||
+        !Integer(r, "word_errors", k.word_errors, error) || !Integer(r, "refusals", k.refusals, error))
+        return false;
+    if (r.Has("bits") && !Integer(r, "bits", k.bits, error)) return false;
+    if (r.Has("bit_errors") && !Integer(r, "bit_errors", k.bit_errors, error)) return false;
+    if (k.symbol_errors > k.symbols || k.word_errors > k.blocks || k.refusals > k.blocks ||
+        k.bit_errors > k.bits) {
+        error = "more errors than trials";
+        return false;
+    }
+    return true;
+}
+
+// Batch-means intervals come from the batches, which a table does not
+// keep: the plot draws the ones the table saved.
+bool SavedIntervals(const Row& r, SweepPoint& p, std::string& error) {
+    if (r.Get("interval") != "batch-means95") return true;
+    const char* const names[] = {"symbol_error_rate_ci", "word_error_rate_ci",
+                                 "refusal_rate_ci", "bit_error_rate_ci"};
+    p.saved_intervals = true;
+    for (int i = 0; i < 4; ++i) {
+        long double low = 0.0L, high = 1.0L;
+        const std::string n = names[i];
+        if (r.Has(n + "_low") && r.Has(n + "_high") &&
+            (!Number(r.Get(n + "_low"), low) || !Number(r.Get(n + "_high"), high) ||
+             !(0.0L <= low && low <= high && high <= 1.0L))) {
+            error = n + " is not an interval within 0..1";
+            return false;
+        }
+        p.saved[i] = RateInterval{low, high};
+    }
+    return true;
+}
+
+// The point of a row: its value (and Eb/N0), its counts, what stopped it
+// and the intervals it saved.
+bool PointOfRow(const Row& r, const SweepPlan& plan, SweepPoint& p, std::string& error) {
+    p.value = r.Get("value");
+    long double x = 0.0L;
+    if (!Number(p.value, x)) {
+        error = "the value \"" + p.value + "\" is not a number";
+        return false;
+    }
+    if (plan.ebn0) {
+        long double db = 0.0L;
+        if (!Number(r.Get("ebn0_db"), db)) {
+            error = "ebn0_db is not a number";
+            return false;
+        }
+        p.has_ebn0 = true;
+        p.ebn0_db = db;
+    }
+    if (!RowCounts(r, p.counts, error)) return false;
+    const std::string& stopped = r.Get("stopped_by");
+    p.complete = stopped != "incomplete";
+    p.stopped_by = stopped == "errors"       ? StopReason::kErrors
+                   : stopped == "bit_errors" ? StopReason::kBitErrors
+                   : stopped == "time"       ? StopReason::kTime
+                                             : StopReason::kBlocks;
+    return SavedIntervals(r, p, error);
+}
+
+}  // namespace
+
 bool ReadSweepTable(const std::string& text, SweepPlan& plan, std::vector<SweepPoint>& points,
                     std::string& error) {
     Json c = Json::object();
@@ -214,124 +347,15 @@ bool ReadSweepTable(const std::string& text, SweepPlan& plan, std::vector<SweepP
             error = std::string("not a sweep table: no column ") + name;
             return false;
         }
-    auto text_of = [&](const char* name, const std::string& fallback) {
-        if (c.contains(name) && c[name].is_string()) return c[name].get<std::string>();
-        return top.Has(name) ? top.Get(name) : fallback;
-    };
-    plan = SweepPlan{};
-    plan.config_path = text_of("config", "");
-    plan.noise = text_of("noise", "sum12");
-    plan.ebn0 = top.cells.find("ebn0_db") != top.cells.end();
-    plan.param = plan.ebn0 ? "A[151]" : text_of("param", "value");
-    long double v1 = 0.0L;
-    plan.symbol_source = Number(top.Get("V[1]"), v1) && (v1 == 5.0L || v1 == 6.0L);
-    // The records of the run.
-    if (c.contains("set_records") && c["set_records"].is_array()) {
-        for (const Json& r : c["set_records"])
-            if (r.is_string()) plan.set_records.push_back(r.get<std::string>());
-    } else if (top.Has("set_records")) {
-        try {
-            const Json records = Json::parse(top.Get("set_records"));
-            if (records.is_array())
-                for (const Json& r : records)
-                    if (r.is_string()) plan.set_records.push_back(r.get<std::string>());
-        } catch (const nlohmann::json::exception&) {
-        }
-    }
-    // The code rate: recorded in a JSON table, log2(JU)/NS otherwise.
-    long double ns = 0.0L, ju = 0.0L;
-    if (c.contains("code_rate") && c["code_rate"].is_number()) {
-        plan.meaning_known = true;
-        plan.meaning.code_rate = c["code_rate"].get<double>();
-        if (c.contains("symbol_energy") && c["symbol_energy"].is_number())
-            plan.meaning.symbol_energy = c["symbol_energy"].get<double>();
-    } else if (Number(top.Get("NS"), ns) && Number(top.Get("JU"), ju) && ns > 0.0L && ju > 0.0L) {
-        plan.meaning_known = true;
-        plan.meaning.code_rate = plan.symbol_source ? 1.0L : std::log2(ju) / ns;
-    }
-    // The textbook curve where the table carries it: for a sweep of A[151]
-    // its constant comes from a point's deviation and Eb/N0.
-    if (top.cells.find("antipodal_theory_rate") != top.cells.end() && plan.meaning_known) {
-        plan.meaning.antipodal_uncoded = true;
-        if (!plan.ebn0) {
-            plan.meaning.antipodal_uncoded = false;
-            for (const Row& r : rows) {
-                long double sigma = 0.0L, db = 0.0L;
-                if (Number(r.Get("value"), sigma) && sigma > 0.0L && Number(r.Get("sigma_ebn0_db"), db)) {
-                    plan.meaning.code_rate = 1.0L;
-                    plan.meaning.symbol_energy = 2.0L * sigma * sigma * std::pow(10.0L, db / 10.0L);
-                    plan.meaning.antipodal_uncoded = true;
-                    break;
-                }
-            }
-        }
-    }
+    PlanOfTable(c, rows, plan);
     bool any_target = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        const std::string where = "point " + std::to_string(i + 1) + ": ";
         SweepPoint p;
-        p.value = r.Get("value");
-        long double x = 0.0L;
-        if (!Number(p.value, x)) {
-            error = where + "the value \"" + p.value + "\" is not a number";
+        if (!PointOfRow(rows[i], plan, p, error)) {
+            error = "point " + std::to_string(i + 1) + ": " + error;
             return false;
         }
-        if (plan.ebn0) {
-            long double db = 0.0L;
-            if (!Number(r.Get("ebn0_db"), db)) {
-                error = where + "ebn0_db is not a number";
-                return false;
-            }
-            p.has_ebn0 = true;
-            p.ebn0_db = db;
-        }
-        RunCounts& k = p.counts;
-        std::string why;
-        if (!Integer(r, "blocks", k.blocks, why) || !Integer(r, "symbols", k.symbols, why) ||
-            !Integer(r, "symbol_errors", k.symbol_errors, why) ||
-            !Integer(r, "word_errors", k.word_errors, why) || !Integer(r, "refusals", k.refusals, why)) {
-            error = where + why;
-            return false;
-        }
-        if (r.Has("bits") && !Integer(r, "bits", k.bits, why)) {
-            error = where + why;
-            return false;
-        }
-        if (r.Has("bit_errors") && !Integer(r, "bit_errors", k.bit_errors, why)) {
-            error = where + why;
-            return false;
-        }
-        if (k.symbol_errors > k.symbols || k.word_errors > k.blocks || k.refusals > k.blocks ||
-            k.bit_errors > k.bits) {
-            error = where + "more errors than trials";
-            return false;
-        }
-        const std::string& stopped = r.Get("stopped_by");
-        p.complete = stopped != "incomplete";
-        p.stopped_by = stopped == "errors"       ? StopReason::kErrors
-                       : stopped == "bit_errors" ? StopReason::kBitErrors
-                       : stopped == "time"       ? StopReason::kTime
-                                                 : StopReason::kBlocks;
-        // Batch-means intervals come from the batches, which a table does
-        // not keep: the plot draws the ones the table saved.
-        if (r.Get("interval") == "batch-means95") {
-            const char* const names[] = {"symbol_error_rate_ci", "word_error_rate_ci",
-                                         "refusal_rate_ci", "bit_error_rate_ci"};
-            p.saved_intervals = true;
-            for (int i = 0; i < 4; ++i) {
-                long double low = 0.0L, high = 1.0L;
-                const std::string n = names[i];
-                if (r.Has(n + "_low") && r.Has(n + "_high") &&
-                    (!Number(r.Get(n + "_low"), low) || !Number(r.Get(n + "_high"), high) ||
-                     !(0.0L <= low && low <= high && high <= 1.0L))) {
-                    error = where + n + " is not an interval within 0..1";
-                    return false;
-                }
-                p.saved[i] = RateInterval{low, high};
-            }
-        }
-        any_target = any_target || r.Has("error_target_reached");
+        any_target = any_target || rows[i].Has("error_target_reached");
         points.push_back(p);
     }
     // Whether a point met its target is its stop; a table of a sweep with

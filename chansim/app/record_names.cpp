@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "modem/parameter_names.h"
-#include "engine/config.h"
+#include "engine/record_values.h"
 
 namespace {
 
@@ -75,14 +75,11 @@ std::vector<std::string> NearestRecordNames(const std::string& name, size_t coun
 }
 
 std::string CommandLineNameProblem(const std::string& assignment) {
-    ConfigRecord record;
-    if (!RecordFromAssignment(assignment, record)) return std::string();
-    RecordMeaning meaning;
-    ClassifyRecord(record, meaning);
-    if (meaning.kind != RecordKind::kIgnored) return std::string();
-    const std::string name(record.name, static_cast<size_t>(record.name_length));
+    AssignmentName record;
+    if (!NameOfAssignment(assignment, record) || !record.ignored) return std::string();
     std::string list;
-    for (const std::string& n : NearestRecordNames(name)) list += (list.empty() ? "" : ", ") + n;
-    return "no record is named \"" + PrintableName(record.name, record.name_length) +
+    for (const std::string& n : NearestRecordNames(record.name))
+        list += (list.empty() ? "" : ", ") + n;
+    return "no record is named \"" + record.printable +
            "\" (names are exact); the nearest known names are " + list;
 }

@@ -15,7 +15,7 @@
 #include "base/console.h"
 #include "base/placeholders.h"
 #include "channel/channel_tables.h"
-#include "engine/checks.h"
+#include "engine/report.h"
 #include "engine/link.h"
 
 namespace {

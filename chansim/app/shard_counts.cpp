@@ -485,10 +485,9 @@ namespace {
 
 // Reads a complete counts file (partial == nullptr) or a partial one, and
 // refuses the other kind.
-bool ReadCountsFile(const std::string& path, ShardRecord& r, PartialShardRecord* partial,
-                    std::string& error) {
-    // Only a regular file: a FIFO would hold the program in its opening and
-    // a device such as /dev/zero would never end.
+// The bytes of a counts file: only a regular file (a FIFO would hold the
+// program in its opening and a device such as /dev/zero would never end).
+bool CountsFileText(const std::string& path, std::string& text, std::string& error) {
     char reason[kInputReasonSize];
     bool missing = false;
     const int fd = OpenInputFile(path.c_str(), reason, missing);
@@ -503,10 +502,104 @@ bool ReadCountsFile(const std::string& path, ShardRecord& r, PartialShardRecord*
         error = "cannot open: " + std::string(std::strerror(errno));
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    return true;
+}
+
+// The "partial" member of a partial counts file: the range it belongs to
+// and what stopped it.
+PartialShardRecord PartialMark(const nlohmann::ordered_json& j) {
+    PartialShardRecord mark;
+    if (!j.contains("partial")) throw Refused{"the file has no \"partial\""};
+    const nlohmann::ordered_json& p = j.at("partial");
+    ExactKeys(p, {"range_last", "stopped_by"}, "\"partial\"");
+    mark.range_last = WholeNumber(p, "range_last", 1, INT64_MAX);
+    mark.stopped_by = p.at("stopped_by").get<std::string>();
+    if (mark.stopped_by != "SIGTERM" && mark.stopped_by != "Ctrl-C" &&
+        mark.stopped_by != "checkpoint")
+        throw Refused{"\"stopped_by\" is \"" + mark.stopped_by +
+                      "\", not SIGTERM, Ctrl-C or checkpoint"};
+    return mark;
+}
+
+// The fields of a counts file (`fields`: its members but "partial"), each
+// of its kind and range; throws Refused or a JSON exception.
+void ReadShardFields(const nlohmann::ordered_json& j, const nlohmann::ordered_json& fields,
+                     ShardRecord& r) {
+    ExactKeys(fields, {"kind", "version", "config", "sets", "noise", "config_hash", "M", "NS", "JU",
+                  "seed", "first", "last", "counts", "seconds", "checksum"},
+              "the file", {"run", "batches"});
+    r.config = j.at("config").get<std::string>();
+    r.sets = j.at("sets").get<std::vector<std::string>>();
+    r.noise = j.at("noise").get<std::string>();
+    if (r.noise != "sum12" && r.noise != "normal")
+        throw Refused{"\"noise\" is \"" + r.noise + "\", not sum12 or normal"};
+    r.config_hash = j.at("config_hash").get<std::string>();
+    r.M = static_cast<int32_t>(WholeNumber(j, "M", 1, INT32_MAX));
+    r.NS = static_cast<int32_t>(WholeNumber(j, "NS", 1, INT32_MAX));
+    r.JU = static_cast<int32_t>(WholeNumber(j, "JU", 1, INT32_MAX));
+    r.seed = static_cast<int32_t>(WholeNumber(j, "seed", INT32_MIN, INT32_MAX));
+    r.first = WholeNumber(j, "first", 1, INT64_MAX);
+    r.last = WholeNumber(j, "last", 1, INT64_MAX);
+    const nlohmann::ordered_json& counts = j.at("counts");
+    ExactKeys(counts,
+              {"blocks", "symbols", "symbol_errors", "erasures", "word_errors", "refusals",
+               "bit_errors", "bits"},
+              "\"counts\"");
+    for (int i = 0; i < 8; ++i)
+        *CountField(r.counts, i) = WholeNumber(counts, kCountNames[i], 0, INT64_MAX);
+    const nlohmann::ordered_json& seconds = j.at("seconds");
+    if (!seconds.is_number() || !std::isfinite(seconds.get<double>()) ||
+        seconds.get<double>() < 0.0)
+        throw Refused{"\"seconds\" is " + seconds.dump() +
+                      ", not a finite number of seconds, 0 or more"};
+    r.seconds = seconds.get<double>();
+    r.has_run_info = j.contains("run");
+    if (r.has_run_info) r.run_info = ReadRunInfo(j.at("run"));
+    r.has_batches = j.contains("batches");
+    if (r.has_batches) r.counts.batches = ReadBatches(j.at("batches"));
+}
+
+// The kind of file asked for: a complete one (partial == nullptr), or a
+// partial one whose range holds its blocks, handed back in `partial`.
+bool KindAsked(const ShardRecord& r, const PartialShardRecord* mark, PartialShardRecord* partial,
+               std::string& error) {
+    const bool is_partial = mark != nullptr;
+    const std::string range =
+        std::to_string(r.first) + ":" + std::to_string(is_partial ? mark->range_last : 0);
+    if (is_partial && (mark->range_last < r.last || mark->range_last > r.M)) {
+        error = "the partial counts of blocks " + std::to_string(r.first) + ".." +
+                std::to_string(r.last) + " name the range " + range +
+                ", which does not hold them within 1.." + std::to_string(r.M);
+        return false;
+    }
+    if (is_partial && partial == nullptr) {
+        error = "a partial counts file, not a complete one: it holds blocks " +
+                std::to_string(r.first) + ".." + std::to_string(r.last) + " of the range " +
+                range + " (" + (mark->stopped_by == "checkpoint" ? "a checkpoint"
+                                                                 : "stopped by " + mark->stopped_by) +
+                "); the same --blocks " + range + " --counts run continues it";
+        return false;
+    }
+    if (!is_partial && partial != nullptr) {
+        error = "a complete counts file, not a partial one";
+        return false;
+    }
+    if (partial != nullptr) {
+        *partial = *mark;
+        partial->counted = r;
+    }
+    return true;
+}
+
+bool ReadCountsFile(const std::string& path, ShardRecord& r, PartialShardRecord* partial,
+                    std::string& error) {
+    std::string text;
+    if (!CountsFileText(path, text, error)) return false;
     try {
-        const nlohmann::ordered_json j = ParseWithoutRepeats(text.str());
+        const nlohmann::ordered_json j = ParseWithoutRepeats(text);
         if (!j.is_object() || !j.contains("kind") || !j.at("kind").is_string() ||
             (j.at("kind").get<std::string>() != kKind &&
              j.at("kind").get<std::string>() != kPartialKind)) {
@@ -522,77 +615,16 @@ bool ReadCountsFile(const std::string& path, ShardRecord& r, PartialShardRecord*
         PartialShardRecord mark;
         nlohmann::ordered_json fields = j;
         if (is_partial) {
-            if (!j.contains("partial")) throw Refused{"the file has no \"partial\""};
-            const nlohmann::ordered_json& p = j.at("partial");
-            ExactKeys(p, {"range_last", "stopped_by"}, "\"partial\"");
-            mark.range_last = WholeNumber(p, "range_last", 1, INT64_MAX);
-            mark.stopped_by = p.at("stopped_by").get<std::string>();
-            if (mark.stopped_by != "SIGTERM" && mark.stopped_by != "Ctrl-C" &&
-                mark.stopped_by != "checkpoint")
-                throw Refused{"\"stopped_by\" is \"" + mark.stopped_by +
-                              "\", not SIGTERM, Ctrl-C or checkpoint"};
+            mark = PartialMark(j);
             fields.erase("partial");
         }
-        ExactKeys(fields, {"kind", "version", "config", "sets", "noise", "config_hash", "M", "NS", "JU",
-                      "seed", "first", "last", "counts", "seconds", "checksum"},
-                  "the file", {"run", "batches"});
-        r.config = j.at("config").get<std::string>();
-        r.sets = j.at("sets").get<std::vector<std::string>>();
-        r.noise = j.at("noise").get<std::string>();
-        if (r.noise != "sum12" && r.noise != "normal")
-            throw Refused{"\"noise\" is \"" + r.noise + "\", not sum12 or normal"};
-        r.config_hash = j.at("config_hash").get<std::string>();
-        r.M = static_cast<int32_t>(WholeNumber(j, "M", 1, INT32_MAX));
-        r.NS = static_cast<int32_t>(WholeNumber(j, "NS", 1, INT32_MAX));
-        r.JU = static_cast<int32_t>(WholeNumber(j, "JU", 1, INT32_MAX));
-        r.seed = static_cast<int32_t>(WholeNumber(j, "seed", INT32_MIN, INT32_MAX));
-        r.first = WholeNumber(j, "first", 1, INT64_MAX);
-        r.last = WholeNumber(j, "last", 1, INT64_MAX);
-        const nlohmann::ordered_json& counts = j.at("counts");
-        ExactKeys(counts,
-                  {"blocks", "symbols", "symbol_errors", "erasures", "word_errors", "refusals",
-                   "bit_errors", "bits"},
-                  "\"counts\"");
-        for (int i = 0; i < 8; ++i)
-            *CountField(r.counts, i) = WholeNumber(counts, kCountNames[i], 0, INT64_MAX);
-        const nlohmann::ordered_json& seconds = j.at("seconds");
-        if (!seconds.is_number() || !std::isfinite(seconds.get<double>()) ||
-            seconds.get<double>() < 0.0)
-            throw Refused{"\"seconds\" is " + seconds.dump() +
-                          ", not a finite number of seconds, 0 or more"};
-        r.seconds = seconds.get<double>();
-        r.has_run_info = j.contains("run");
-        if (r.has_run_info) r.run_info = ReadRunInfo(j.at("run"));
-        r.has_batches = j.contains("batches");
-        if (r.has_batches) r.counts.batches = ReadBatches(j.at("batches"));
+        ReadShardFields(j, fields, r);
         if (j.at("checksum").get<std::string>() != Checksum(Body(r, is_partial ? &mark : nullptr))) {
             error = "checksum does not match: the file was changed or damaged";
             return false;
         }
         if (!ShardCountsPlausible(r, error)) return false;
-        const std::string range = std::to_string(r.first) + ":" + std::to_string(mark.range_last);
-        if (is_partial && (mark.range_last < r.last || mark.range_last > r.M)) {
-            error = "the partial counts of blocks " + std::to_string(r.first) + ".." +
-                    std::to_string(r.last) + " name the range " + range +
-                    ", which does not hold them within 1.." + std::to_string(r.M);
-            return false;
-        }
-        if (is_partial && partial == nullptr) {
-            error = "a partial counts file, not a complete one: it holds blocks " +
-                    std::to_string(r.first) + ".." + std::to_string(r.last) + " of the range " +
-                    range + " (" + (mark.stopped_by == "checkpoint" ? "a checkpoint"
-                                                                    : "stopped by " + mark.stopped_by) +
-                    "); the same --blocks " + range + " --counts run continues it";
-            return false;
-        }
-        if (!is_partial && partial != nullptr) {
-            error = "a complete counts file, not a partial one";
-            return false;
-        }
-        if (partial != nullptr) {
-            mark.counted = r;
-            *partial = mark;
-        }
+        return KindAsked(r, is_partial ? &mark : nullptr, partial, error);
     } catch (const Refused& refused) {
         error = refused.message;
         return false;
@@ -600,7 +632,6 @@ bool ReadCountsFile(const std::string& path, ShardRecord& r, PartialShardRecord*
         error = std::string("not a complete chansim counts file (") + e.what() + ")";
         return false;
     }
-    return true;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "base/output_file.h"
 #include "base/parameters.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "engine/run_record.h"
 
 struct ShardRecord {

@@ -1,7 +1,7 @@
 // Running the points of a sweep.
 #include "app/sweep.h"
 
-#include "engine/checks.h"
+#include "engine/link.h"
 #include "base/model_table.h"
 
 const char* StopReasonName(StopReason reason) {
@@ -44,13 +44,11 @@ std::string ShortPointWarning(const SweepPlan& plan, const SweepPoint& point) {
 }
 
 bool CheckSweepCode(ParameterStore& P, std::string& error) {
-    // The logarithm of the code checks is taken only of a positive JU.
-    if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
+    if (!AcceptCodeDimensions(P)) {
         error = "NS = " + std::to_string(P.NS) + " and JU = " + std::to_string(P.JU) +
                 " make no code of type V[2] = " + std::to_string(P.V[selector::kCode]);
         return false;
     }
-    AdjustCodeDimensions(P);
     return true;
 }
 

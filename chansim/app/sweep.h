@@ -11,7 +11,7 @@
 #include "base/parameters.h"
 #include "engine/intervals.h"
 #include "engine/link.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "engine/run_rules.h"
 #include "engine/sweep_values.h"
 

@@ -22,9 +22,8 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/checks.h"
 #include "app/program_exit.h"
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "random/random.h"
 #include "base/console.h"
 #include "base/placeholders.h"
@@ -33,7 +32,7 @@
 #include "base/stops.h"
 #include "engine/link.h"
 #include "engine/link_pool.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "app/sweep.h"
 #include "app/sweep_jobs.h"
 #include "app/sweep_plot.h"
@@ -124,17 +123,24 @@ bool ParseTimeLimit(const std::string& text, long double& seconds, std::string& 
     return true;
 }
 
-std::string TableText(const SweepRequest& r, const nlohmann::ordered_json& configuration,
-                      const SweepPlan& plan, const std::vector<SweepPoint>& points) {
-    return r.format == "json" ? SweepJsonText(configuration, plan, points)
-                              : SweepCsvText(plan, points);
+// A sweep's table: the configuration it ran, its plan and its points.
+struct SweepTable {
+    const nlohmann::ordered_json& configuration;
+    const SweepPlan& plan;
+    const std::vector<SweepPoint>& points;
+};
+
+std::string TableText(const SweepRequest& r, const SweepTable& t) {
+    return r.format == "json" ? SweepJsonText(t.configuration, t.plan, t.points)
+                              : SweepCsvText(t.plan, t.points);
 }
 
 // Table, then plot; the status of the whole command.
-int Finish(const SweepRequest& r, FILE* table, const nlohmann::ordered_json& configuration,
-           const SweepPlan& plan, const std::vector<SweepPoint>& points, int status) {
+int Finish(const SweepRequest& r, FILE* table, const SweepTable& t, int status) {
+    const SweepPlan& plan = t.plan;
+    const std::vector<SweepPoint>& points = t.points;
     // A table already written row by row comes with no stream here.
-    if (table != nullptr && !WriteAll(table, TableText(r, configuration, plan, points)))
+    if (table != nullptr && !WriteAll(table, TableText(r, t)))
         return Fail(std::string("cannot write the table: ") + std::strerror(errno),
                         kTableNotWritten);
     if (!r.plot.empty()) {
@@ -176,7 +182,8 @@ int Collect(const SweepRequest& r) {
                      collected.missing.size(), r.collect.c_str(), list.c_str());
         status = 3;
     }
-    return Finish(r, table, collected.configuration, collected.plan, collected.points, status);
+    return Finish(r, table, SweepTable{collected.configuration, collected.plan, collected.points},
+                  status);
 }
 
 // 0 when every point of the plan can be cut into shards. A link that does
@@ -206,6 +213,74 @@ struct TableStream {
     bool stream = false;  // each row written as its point is handed back
 };
 
+// Every point's link, made from `base`; a point that cannot be prepared
+// ends the list with its reason in `error`.
+std::vector<PoolRun> PointRuns(const SweepPlan& plan, const ParameterStore& base,
+                               const LinkSource& source, std::string& error) {
+    std::vector<PoolRun> runs;
+    for (size_t i = 0; i < plan.values.size(); ++i) {
+        ParameterStore P;
+        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) break;
+        runs.push_back(PoolRun{LinkFromStore(source, P), SweepPointRun(plan)});
+    }
+    return runs;
+}
+
+// The progress of each point's run as the pool reports it.
+struct PointCounters {
+    explicit PointCounters(size_t points) : blocks_done(points), word_errors_done(points) {}
+    std::vector<std::atomic<int64_t>> blocks_done;
+    std::vector<std::atomic<int64_t>> word_errors_done;
+};
+
+// The progress line of point i (its link `link`), started.
+std::unique_ptr<ProgressDisplay> ShowPointProgress(const SweepPlan& plan, const Link& link,
+                                                   size_t i, PointCounters& counters) {
+    auto progress = std::make_unique<ProgressDisplay>();
+    progress->total_blocks = link.params().M;
+    progress->blocks_done = &counters.blocks_done[i];
+    progress->word_errors_done = &counters.word_errors_done[i];
+    progress->point = static_cast<int>(i) + 1;
+    progress->points = static_cast<int>(plan.values.size());
+    SweepPoint shown;
+    shown.value = plan.values[i];
+    shown.has_ebn0 = plan.ebn0;
+    if (plan.ebn0) shown.ebn0_db = plan.ebn0_db[i];
+    progress->point_label = PointLabel(plan, shown);
+    progress->error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
+    progress->time_limit = plan.rules.time_limit;
+    StartProgress(*progress);
+    return progress;
+}
+
+// The row of point i, after the header for the first; false when it
+// cannot be written.
+bool WritePointRow(const SweepPlan& plan, const SweepPoint& point, size_t i,
+                   const TableStream& out) {
+    const nlohmann::ordered_json row = SweepRow(plan, point);
+    const std::string text =
+        out.text ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
+                 : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
+    return WriteAll(out.table, text);
+}
+
+// After complete point i: its warning when it fell short of the error
+// target, and whether the later points run (--early-stop ends the sweep
+// after a point with no errors).
+bool LaterPointsRun(const SweepPlan& plan, const SweepPoint& point, size_t i) {
+    const std::string warning = ShortPointWarning(plan, point);
+    if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
+    const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
+                           point.counts.bit_errors == 0;
+    if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
+        std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
+                             "later point(s) are not run\n",
+                     i + 1, plan.values.size() - i - 1);
+        return false;
+    }
+    return true;
+}
+
 // Runs the points of the plan on one pool of the plan's threads, each
 // point's store made from `base`, and writes their rows as they come back.
 // -1 when the sweep goes on to its table (the points handed back in
@@ -215,35 +290,13 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
               const TableStream& out, std::vector<SweepPoint>& points) {
     // Every point's link first; a point that cannot be prepared ends the
     // sweep after the points before it, as when the points ran in turn.
-    std::vector<PoolRun> runs;
     std::string prepare_error;
-    for (size_t i = 0; i < plan.values.size(); ++i) {
-        ParameterStore P;
-        if (!PreparePoint(base, plan, static_cast<int>(i), P, prepare_error)) break;
-        runs.push_back(PoolRun{LinkFromStore(source, P), SweepPointRun(plan)});
-    }
+    const std::vector<PoolRun> runs = PointRuns(plan, base, source, prepare_error);
     // The points run on one pool (engine/link_pool.h). Their results come
     // back in point order, and so go the rows, the warnings and the stops,
     // as if the points had run one after the other.
-    std::vector<std::atomic<int64_t>> blocks_done(runs.size());
-    std::vector<std::atomic<int64_t>> word_errors_done(runs.size());
+    PointCounters counters(runs.size());
     std::unique_ptr<ProgressDisplay> progress;
-    auto show_progress = [&](size_t i) {
-        progress = std::make_unique<ProgressDisplay>();
-        progress->total_blocks = runs[i].link->params().M;
-        progress->blocks_done = &blocks_done[i];
-        progress->word_errors_done = &word_errors_done[i];
-        progress->point = static_cast<int>(i) + 1;
-        progress->points = static_cast<int>(plan.values.size());
-        SweepPoint shown;
-        shown.value = plan.values[i];
-        shown.has_ebn0 = plan.ebn0;
-        if (plan.ebn0) shown.ebn0_db = plan.ebn0_db[i];
-        progress->point_label = PointLabel(plan, shown);
-        progress->error_target = plan.symbol_source ? 0 : plan.rules.stop_errors;
-        progress->time_limit = plan.rules.time_limit;
-        StartProgress(*progress);
-    };
     RunStop stop;
     int write_errno = 0;
     LinkPool pool;
@@ -253,8 +306,8 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
     // not watched at all.
     if (isatty(STDERR_FILENO) != 0)
         pool.progress = [&](size_t i, int64_t blocks, int64_t errors) {
-            blocks_done[i].store(blocks, std::memory_order_relaxed);
-            word_errors_done[i].store(errors, std::memory_order_relaxed);
+            counters.blocks_done[i].store(blocks, std::memory_order_relaxed);
+            counters.word_errors_done[i].store(errors, std::memory_order_relaxed);
         };
     bool ended_early = false;  // a stop, an incomplete point, a table not written, --early-stop
     pool.finished = [&](size_t i, const LinkResult& result) {
@@ -272,33 +325,17 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
         if (plan.ebn0) point.ebn0_db = plan.ebn0_db[i];
         TakeSweepResult(result, point);
         points.push_back(point);
-        if (out.stream) {
-            const nlohmann::ordered_json row = SweepRow(plan, point);
-            const std::string text =
-                out.text ? (i == 0 ? SweepTextHeader(plan) : std::string()) + SweepTextRow(plan, point)
-                           : (i == 0 ? CsvHeader(row) : std::string()) + CsvRow(row);
-            if (!WriteAll(out.table, text)) {
-                write_errno = errno != 0 ? errno : EIO;
-                return false;
-            }
-        }
-        if (!point.complete) return false;
-        const std::string warning = ShortPointWarning(plan, point);
-        if (!warning.empty()) std::fprintf(stderr, "chansim: sweep: warning: %s\n", warning.c_str());
-        const bool no_errors = point.counts.word_errors == 0 && point.counts.symbol_errors == 0 &&
-                               point.counts.bit_errors == 0;
-        if (plan.rules.early_stop && no_errors && i + 1 < plan.values.size()) {
-            std::fprintf(stderr, "chansim: sweep: --early-stop: point %zu had no errors; the %zu "
-                                 "later point(s) are not run\n",
-                         i + 1, plan.values.size() - i - 1);
+        if (out.stream && !WritePointRow(plan, point, i, out)) {
+            write_errno = errno != 0 ? errno : EIO;
             return false;
         }
-        if (i + 1 < runs.size()) show_progress(i + 1);
+        if (!point.complete || !LaterPointsRun(plan, point, i)) return false;
+        if (i + 1 < runs.size()) progress = ShowPointProgress(plan, *runs[i + 1].link, i + 1, counters);
         ended_early = false;
         return true;
     };
     if (!runs.empty()) {
-        show_progress(0);
+        progress = ShowPointProgress(plan, *runs[0].link, 0, counters);
         RunLinkPool(runs, pool);
         if (progress) StopProgress(*progress);
         progress.reset();
@@ -385,6 +422,173 @@ void AddSweepCommand(CLI::App& app, RunOptions& options) {
     sweep->fallthrough();  // --threads, --set, --seed, --noise also after "sweep"
 }
 
+namespace {
+
+// The option combinations a sweep refuses before it reads anything; empty
+// when there is none.
+std::string OptionsProblem(const SweepRequest& r) {
+    if (!r.ebn0.empty() && !r.values.empty()) return "give --values or --ebn0, not both";
+    if (r.ebn0.empty() && r.values.empty()) return "give --values (with --param) or --ebn0";
+    if (!r.values.empty() && r.param.empty()) return "--values needs --param NAME";
+    if (!r.ebn0.empty() && !r.param.empty() && r.param != "A[151]")
+        return "--ebn0 sets A[151]; it does not go with --param " + r.param;
+    if (r.jobs.empty() && r.shards != 1) return "--shards goes with --jobs";
+    if (r.jobs.empty() && (r.job_threads != 1 || !r.job_time.empty()))
+        return "--job-threads and --job-time go with --jobs";
+    if (!r.jobs.empty() && (r.stop_errors > 0 || r.stop_bit_errors > 0 || r.early_stop ||
+                            !r.time_limit.empty()))
+        return "--stop-errors, --stop-bit-errors, --early-stop and --time-limit do not "
+               "apply to --jobs: every shard runs its whole block range";
+    return std::string();
+}
+
+// What a sweep has made ready before its points run or its jobs are written.
+struct SweepSetup {
+    SweepPlan plan;
+    std::vector<long double> list;  // the values asked (Eb/N0 in dB for --ebn0)
+    std::string config_bytes;       // the configuration file as read
+    LinkSource source;              // the file, --set and --seed, the noise form
+    ParameterStore base;            // the configuration as read
+    ParameterStore checked;         // the same after the code-dimension checks
+};
+
+// The plan's fields that the options give.
+void PlanFromOptions(const SweepRequest& r, const RunOptions& options,
+                     const std::string& param_name, SweepPlan& plan) {
+    plan.config_path = r.config;
+    plan.param = r.ebn0.empty() ? r.param : "A[151]";
+    if (r.ebn0.empty()) plan.param_name = param_name;
+    plan.ebn0 = !r.ebn0.empty();
+    plan.rules.stop_errors = r.stop_errors;
+    plan.rules.stop_bit_errors = r.stop_bit_errors;
+    plan.rules.early_stop = r.early_stop;
+    plan.rules.max_blocks = r.max_blocks;
+    plan.command_line = options.command_line;
+    plan.set_records = options.sets;
+    plan.rules.threads = options.threads;
+    plan.noise = options.noise == NoiseForm::kNormal ? "normal" : "sum12";
+    plan.extra_records = options.sets;
+}
+
+// The configuration read and checked, and what the plan learns of it; 0,
+// or the status of the sweep after its line.
+int ReadSweepLink(const SweepRequest& r, const RunOptions& options, SweepSetup& s) {
+    std::string error;
+    if (!ReadFileBytes(r.config, s.config_bytes, error)) return Fail(error);
+    s.source.path = r.config;
+    s.source.sets = options.sets;  // --set and --seed apply to every point
+    s.source.gaussian =
+        options.noise == NoiseForm::kNormal ? GaussianForm::kNormal : GaussianForm::kSum12;
+    ExitOnStop(ReadLink(s.source, s.base));
+    SweepPlan& plan = s.plan;
+    plan.configured_M = s.base.M;
+    s.checked = s.base;
+    const ParameterStore& checked = s.checked;
+    if (!CheckSweepCode(s.checked, error)) return Fail(r.config + ": " + error);
+    std::string meaning_error;
+    plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
+    plan.symbol_source = CountsSymbolErrors(checked);
+    plan.batch_means = IntervalMethodOf(checked) == IntervalMethod::kBatchMeans;
+    // Information bits are counted for a message source of 2^k messages.
+    if (r.stop_bit_errors > 0 && (plan.symbol_source || (checked.JU & (checked.JU - 1)) != 0))
+        return Fail(r.config + ": --stop-bit-errors: this link has no information bits (" +
+                    (plan.symbol_source ? "a symbol source V[1] = " + std::to_string(checked.V[1])
+                                        : "JU = " + std::to_string(checked.JU) +
+                                              " is not a power of two") +
+                    "); give --stop-errors");
+    if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
+    return 0;
+}
+
+// The record value of every point (the noise deviation of each Eb/N0); 0,
+// or the status of the sweep after its line.
+int PlanValues(SweepSetup& s) {
+    SweepPlan& plan = s.plan;
+    std::string error;
+    for (long double v : s.list) {
+        if (plan.ebn0) {
+            if (!CheckEbN0(plan.meaning, v, error)) return Fail("--ebn0: " + error);
+            plan.ebn0_db.push_back(v);
+            plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
+        } else {
+            plan.values.push_back(SweepValueText(v));
+        }
+    }
+    return 0;
+}
+
+// Everything before the points run or the jobs are written, in the order
+// its refusals are met; 0, or the status of the sweep after its line.
+int SetUpSweep(const SweepRequest& r, const RunOptions& options, const std::string& param_name,
+               SweepSetup& s) {
+    SweepPlan& plan = s.plan;
+    PlanFromOptions(r, options, param_name, plan);
+    std::string error;
+    if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
+    if (!IsSweepableName(plan.param, error)) return Fail(error);
+    if (!ParseSweepList(plan.ebn0 ? r.ebn0 : r.values, s.list, error))
+        return Fail((plan.ebn0 ? "--ebn0: " : "--values: ") + error);
+    int plot_status = 1;
+    if (!r.plot.empty() && r.jobs.empty() && !CheckPlotPath(r.plot, error, PlotRules(r), &plot_status))
+        return Fail(error, plot_status);
+    if (const int status = ReadSweepLink(r, options, s)) return status;
+    return PlanValues(s);
+}
+
+// --jobs: the job folder of the plan instead of a run.
+int WriteJobs(const SweepRequest& r, const RunOptions& options, const SweepSetup& s) {
+    JobFolderRequest job;
+    job.dir = r.jobs;
+    job.shards = r.shards;
+    job.chansim = ProgramPath();
+    job.config_bytes = s.config_bytes;
+    job.extra_records = options.sets;
+    job.threads = r.job_threads;
+    job.time = r.job_time;
+    std::string error;
+    if (r.shards > 1)
+        if (const int refused = ShardsRefused(s.plan, s.base, s.source, r.shards, error))
+            return Fail(error, refused);
+    if (!WriteJobFolder(s.base, s.checked, s.plan, job, error)) return Fail(error);
+    std::fprintf(stderr, "chansim: sweep: jobs written to %s: run %s/run-parallel.sh or "
+                         "%s/submit-slurm.sh, then chansim sweep --collect %s\n",
+                 r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str());
+    return 0;
+}
+
+// The points run, their table and plot; the status of the sweep.
+int RunSweep(const SweepRequest& r, bool text_table, const SweepSetup& s) {
+    const SweepPlan& plan = s.plan;
+    FILE* table = stdout;
+    // The CSV rows go out as their points finish, so that a run-time stop
+    // in a later point leaves the earlier rows; JSON is one object at the end.
+    const bool stream = r.format == "csv" || text_table;
+    std::vector<SweepPoint> points;
+    if (plan.ebn0 && plan.noise != "normal")
+        std::fprintf(stderr, "chansim: sweep: note: the noise is the sum of 12 uniform numbers, "
+                             "whose tail is short: error rates below about 1e-3 fall under "
+                             "Gaussian theory; --noise normal gives the textbook tail\n");
+    CatchStopSignals();
+    const int ended =
+        RunPoints(plan, s.base, s.source, TableStream{table, text_table, stream}, points);
+    if (ended >= 0) return ended;
+    ConsoleFlush();
+    const nlohmann::ordered_json configuration = SweepConfiguration(s.checked, plan);
+    if (!points.empty() && !points.back().complete) {
+        // SIGTERM, Ctrl-C: the rows so far, the last one marked incomplete.
+        std::fprintf(stderr, "chansim: sweep: stopped by %s in point %zu of %zu\n",
+                     StopSignalName(), points.size(), plan.values.size());
+        Finish(r, stream ? nullptr : table, SweepTable{configuration, plan, points}, 0);
+        WritePlaceholderSummary();
+        return StopSignalStatus();
+    }
+    const int status = Finish(r, stream ? nullptr : table, SweepTable{configuration, plan, points}, 0);
+    WritePlaceholderSummary();
+    return status;
+}
+
+}  // namespace
+
 int RunSweepCommand(const RunOptions& options) {
     SweepRequest r = options.sweep;
     // On a terminal, with no format asked for, the table is one for reading.
@@ -395,7 +599,6 @@ int RunSweepCommand(const RunOptions& options) {
         r.format = options.format == OutputFormat::kJson ? "json" : "csv";
     ConsoleToStandardError();
     ShowPlaceholderLines(false);
-    const bool normal = options.noise == NoiseForm::kNormal;
     if (!r.collect.empty()) {
         if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
             return Fail("--collect takes only the job folder (and --format, --plot)");
@@ -411,118 +614,10 @@ int RunSweepCommand(const RunOptions& options) {
         param_name = r.param;
         r.param = EntryText(*named);
     }
-    if (!r.ebn0.empty() && !r.values.empty()) return Fail("give --values or --ebn0, not both");
-    if (r.ebn0.empty() && r.values.empty()) return Fail("give --values (with --param) or --ebn0");
-    if (!r.values.empty() && r.param.empty()) return Fail("--values needs --param NAME");
-    if (!r.ebn0.empty() && !r.param.empty() && r.param != "A[151]")
-        return Fail("--ebn0 sets A[151]; it does not go with --param " + r.param);
-    if (r.jobs.empty() && r.shards != 1) return Fail("--shards goes with --jobs");
-    if (r.jobs.empty() && (r.job_threads != 1 || !r.job_time.empty()))
-        return Fail("--job-threads and --job-time go with --jobs");
-    if (!r.jobs.empty() && (r.stop_errors > 0 || r.stop_bit_errors > 0 || r.early_stop ||
-                            !r.time_limit.empty()))
-        return Fail("--stop-errors, --stop-bit-errors, --early-stop and --time-limit do not "
-                    "apply to --jobs: every shard runs its whole block range");
-
-    SweepPlan plan;
-    std::string error;
-    plan.config_path = r.config;
-    plan.param = r.ebn0.empty() ? r.param : "A[151]";
-    if (r.ebn0.empty()) plan.param_name = param_name;
-    plan.ebn0 = !r.ebn0.empty();
-    plan.rules.stop_errors = r.stop_errors;
-    plan.rules.stop_bit_errors = r.stop_bit_errors;
-    plan.rules.early_stop = r.early_stop;
-    plan.rules.max_blocks = r.max_blocks;
-    plan.command_line = options.command_line;
-    plan.set_records = options.sets;
-    plan.rules.threads = options.threads;
-    plan.noise = normal ? "normal" : "sum12";
-    plan.extra_records = options.sets;
-    if (!ParseTimeLimit(r.time_limit, plan.rules.time_limit, error)) return Fail(error);
-    if (!IsSweepableName(plan.param, error)) return Fail(error);
-    std::vector<long double> list;
-    if (!ParseSweepList(plan.ebn0 ? r.ebn0 : r.values, list, error))
-        return Fail((plan.ebn0 ? "--ebn0: " : "--values: ") + error);
-    int plot_status = 1;
-    if (!r.plot.empty() && r.jobs.empty() && !CheckPlotPath(r.plot, error, PlotRules(r), &plot_status))
-        return Fail(error, plot_status);
-    std::string config_bytes;
-    if (!ReadFileBytes(r.config, config_bytes, error)) return Fail(error);
-
-    FILE* table = stdout;
-    ParameterStore base;
-    LinkSource source;
-    source.path = r.config;
-    source.sets = options.sets;  // --set and --seed apply to every point
-    source.gaussian = normal ? GaussianForm::kNormal : GaussianForm::kSum12;
-    ExitOnStop(ReadLink(source, base));
-    plan.configured_M = base.M;
-    ParameterStore checked = base;
-    if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);
-    std::string meaning_error;
-    plan.meaning_known = DescribeEbN0(checked, plan.meaning, meaning_error);
-    plan.symbol_source = CountsSymbolErrors(checked);
-    plan.batch_means = IntervalMethodOf(checked) == IntervalMethod::kBatchMeans;
-    // Information bits are counted for a message source of 2^k messages.
-    if (r.stop_bit_errors > 0 && (plan.symbol_source || (checked.JU & (checked.JU - 1)) != 0))
-        return Fail(r.config + ": --stop-bit-errors: this link has no information bits (" +
-                    (plan.symbol_source ? "a symbol source V[1] = " + std::to_string(checked.V[1])
-                                        : "JU = " + std::to_string(checked.JU) +
-                                              " is not a power of two") +
-                    "); give --stop-errors");
-    if (plan.ebn0 && !plan.meaning_known) return Fail(meaning_error);
-    for (long double v : list) {
-        if (plan.ebn0) {
-            if (!CheckEbN0(plan.meaning, v, error)) return Fail("--ebn0: " + error);
-            plan.ebn0_db.push_back(v);
-            plan.values.push_back(SweepValueText(NoiseDeviationForEbN0(plan.meaning, v)));
-        } else {
-            plan.values.push_back(SweepValueText(v));
-        }
-    }
-
-    if (!r.jobs.empty()) {
-        JobFolderRequest job;
-        job.dir = r.jobs;
-        job.shards = r.shards;
-        job.chansim = ProgramPath();
-        job.config_bytes = config_bytes;
-        job.extra_records = options.sets;
-        job.threads = r.job_threads;
-        job.time = r.job_time;
-        if (r.shards > 1)
-            if (const int refused = ShardsRefused(plan, base, source, r.shards, error))
-                return Fail(error, refused);
-        if (!WriteJobFolder(base, checked, plan, job, error)) return Fail(error);
-        std::fprintf(stderr, "chansim: sweep: jobs written to %s: run %s/run-parallel.sh or "
-                             "%s/submit-slurm.sh, then chansim sweep --collect %s\n",
-                     r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str(), r.jobs.c_str());
-        return 0;
-    }
-
-    // The CSV rows go out as their points finish, so that a run-time stop
-    // in a later point leaves the earlier rows; JSON is one object at the end.
-    const bool stream = r.format == "csv" || text_table;
-    std::vector<SweepPoint> points;
-    if (plan.ebn0 && !normal)
-        std::fprintf(stderr, "chansim: sweep: note: the noise is the sum of 12 uniform numbers, "
-                             "whose tail is short: error rates below about 1e-3 fall under "
-                             "Gaussian theory; --noise normal gives the textbook tail\n");
-    CatchStopSignals();
-    const int ended = RunPoints(plan, base, source, TableStream{table, text_table, stream}, points);
-    if (ended >= 0) return ended;
-    ConsoleFlush();
-    if (!points.empty() && !points.back().complete) {
-        // SIGTERM, Ctrl-C: the rows so far, the last one marked incomplete.
-        std::fprintf(stderr, "chansim: sweep: stopped by %s in point %zu of %zu\n",
-                     StopSignalName(), points.size(), plan.values.size());
-        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
-        WritePlaceholderSummary();
-        return StopSignalStatus();
-    }
-    const int status =
-        Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
-    WritePlaceholderSummary();
-    return status;
+    const std::string problem = OptionsProblem(r);
+    if (!problem.empty()) return Fail(problem);
+    SweepSetup setup;
+    if (const int status = SetUpSweep(r, options, param_name, setup)) return status;
+    if (!r.jobs.empty()) return WriteJobs(r, options, setup);
+    return RunSweep(r, text_table, setup);
 }

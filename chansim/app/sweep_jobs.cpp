@@ -21,11 +21,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/checks.h"
-#include "engine/config.h"
+#include "engine/link.h"
+#include "engine/record_values.h"
 #include "base/input_file.h"
 #include "base/output_file.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "app/shard_counts.h"
 #include "app/sweep_table.h"
 #include "base/model_table.h"
@@ -239,11 +239,17 @@ struct JobList {
     std::vector<std::vector<JobEntry>> jobs;    // the jobs of each point, shard by shard
 };
 
-// The member `key` of `j` as an integer within [low, high]; false with
+// The member `key` of `j` as an integer within [low, high] of the range; false with
 // "NAME ... " reasons otherwise (a number with a fraction, a text, a value
 // out of range; nlohmann keeps the big ones as unsigned or float).
-bool IntegerIn(const Json& j, const char* key, int64_t low, int64_t high, int64_t& value,
+struct WholeRange {
+    int64_t low = 0;
+    int64_t high = 0;
+};
+bool IntegerIn(const Json& j, const char* key, WholeRange range, int64_t& value,
                std::string& error) {
+    const int64_t low = range.low;
+    const int64_t high = range.high;
     const auto it = j.find(key);
     bool ok = it != j.end();
     if (ok && it->is_number_unsigned()) {
@@ -302,14 +308,16 @@ bool IsHash(const std::string& text) {
     return true;
 }
 
-// Reads the text of sweep.json into a list whose every field is checked:
-// the list exactly as this program writes it (so duplicated members,
-// fractions and edits without a new checksum are refused), its checksum,
-// values a sweep can have, and the points and jobs that the plan makes,
-// each once, in order, with the block ranges of its shards. false with a
-// reason that follows the file's name.
-bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
+// A field found wrong: the reason after where it is.
+bool Damaged(const std::string& where, std::string& error) {
+    error = "is damaged: " + where + ": " + error;
+    return false;
+}
+
+// The document of sweep.json: a job list of this format, exactly as this
+// program writes it, with its checksum.
+bool ReadListDocument(const std::string& text, Json& doc, std::string& error) {
+    doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("format") ||
         !doc["format"].is_string()) {
         error = "is not a job description of this program";
@@ -333,192 +341,272 @@ bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
         error = "is damaged: its checksum does not match (the file was changed)";
         return false;
     }
-    auto bad = [&](const std::string& where) {
-        error = "is damaged: " + where + ": " + error;
-        return false;
-    };
     if (!doc.contains("configuration") || !doc["configuration"].is_object()) {
         error = "no configuration";
-        return bad("configuration");
+        return Damaged("configuration", error);
     }
     if (!doc.contains("plan") || !doc["plan"].is_object()) {
         error = "no plan";
-        return bad("plan");
+        return Damaged("plan", error);
     }
-    const Json& c = doc["configuration"];
-    const Json& p = doc["plan"];
-    SweepPlan& plan = list.plan;
+    return true;
+}
+
+// What the table shows of the configuration: within what a run takes.
+bool ReadListConfiguration(const Json& c, SweepPlan& plan, std::string& error) {
     int64_t n = 0;
-    // What the table shows of the configuration: within what a run takes.
-    if (!TextOf(c, "config", plan.config_path, error) || !IntegerIn(c, "NS", 1, 20, n, error) ||
-        !IntegerIn(c, "JU", 1, 1024, n, error) ||
-        !IntegerIn(c, "M", INT32_MIN, INT32_MAX, n, error) ||
-        !IntegerIn(c, "seed", INT32_MIN, INT32_MAX, n, error))
-        return bad("configuration");
+    if (!TextOf(c, "config", plan.config_path, error) || !IntegerIn(c, "NS", {1, 20}, n, error) ||
+        !IntegerIn(c, "JU", {1, 1024}, n, error) ||
+        !IntegerIn(c, "M", {INT32_MIN, INT32_MAX}, n, error) ||
+        !IntegerIn(c, "seed", {INT32_MIN, INT32_MAX}, n, error))
+        return Damaged("configuration", error);
     plan.configured_M = c["M"].get<int64_t>();  // checked above: the rows report it
     for (int v : {1, 2, 3, 4, 6, 7, 8, 9, 10}) {
         const std::string name = "V[" + std::to_string(v) + "]";
-        if (!IntegerIn(c, name.c_str(), INT32_MIN, INT32_MAX, n, error)) return bad("configuration");
+        if (!IntegerIn(c, name.c_str(), {INT32_MIN, INT32_MAX}, n, error))
+            return Damaged("configuration", error);
     }
+    return true;
+}
+
+// The plan: a parameter a sweep can vary, its Eb/N0 meaning, the noise,
+// the block limit and the shards of each point.
+bool ReadListPlan(const Json& p, SweepPlan& plan, int64_t& shards, std::string& error) {
     std::string reason;
-    if (!TextOf(p, "param", plan.param, error)) return bad("plan");
+    if (!TextOf(p, "param", plan.param, error)) return Damaged("plan", error);
     if (!IsSweepableName(plan.param, reason)) {
         error = reason;
-        return bad("plan");
+        return Damaged("plan", error);
     }
     if (!FlagOf(p, "ebn0", plan.ebn0, error) ||
         !FlagOf(p, "meaning_known", plan.meaning_known, error) ||
         !FlagOf(p, "antipodal_uncoded", plan.meaning.antipodal_uncoded, error) ||
         !FlagOf(p, "symbol_source", plan.symbol_source, error) ||
         !TextOf(p, "noise", plan.noise, error))
-        return bad("plan");
+        return Damaged("plan", error);
     if (plan.noise != "sum12" && plan.noise != "normal") {
         error = "noise \"" + plan.noise + "\" is not sum12 or normal";
-        return bad("plan");
+        return Damaged("plan", error);
     }
     if (plan.ebn0 && (plan.param != "A[151]" || !plan.meaning_known)) {
         error = "an Eb/N0 sweep varies A[151] of a link whose Eb/N0 is known";
-        return bad("plan");
+        return Damaged("plan", error);
     }
     if (plan.meaning_known) {
         // A code rate is log2(JU)/NS of at most 16 words, or 1.
         if (!PositiveOf(p, "code_rate", 4.0L, plan.meaning.code_rate, error) ||
             !PositiveOf(p, "symbol_energy", 1e300L, plan.meaning.symbol_energy, error))
-            return bad("plan");
+            return Damaged("plan", error);
     }
-    int64_t shards = 0;
-    if (!IntegerIn(p, "max_blocks", 0, INT32_MAX, plan.rules.max_blocks, error) ||
-        !IntegerIn(p, "shards", 1, 100000, shards, error))
-        return bad("plan");
-    list.configuration = c;
+    if (!IntegerIn(p, "max_blocks", {0, INT32_MAX}, plan.rules.max_blocks, error) ||
+        !IntegerIn(p, "shards", {1, 100000}, shards, error))
+        return Damaged("plan", error);
+    return true;
+}
 
+// The arrays of points and jobs of a list, and the shards of each point.
+struct ListArrays {
+    const Json& points;
+    const Json& jobs;
+    int64_t shards = 0;
+};
+
+// A job's place in the list: its point, its shard, and the point's shards.
+struct JobPlace {
+    size_t point = 0;
+    int64_t shard = 0;
+    int64_t shards = 0;
+};
+
+// The value of a point (for an Eb/N0 sweep the noise deviation of its
+// Eb/N0, as the sweep made it), added to the plan.
+bool ReadPointValue(const Json& point, SweepPlan& plan, SweepPoint& sp, std::string& error) {
+    std::string reason;
+    if (!TextOf(point, "value", sp.value, error)) return false;
+    ParameterStore scratch{};
+    if (!StoreSweepValue(scratch, plan.param, sp.value, reason)) {
+        error = reason;
+        return false;
+    }
+    sp.has_ebn0 = plan.ebn0;
+    if (plan.ebn0) {
+        const auto it = point.find("ebn0_db");
+        if (it == point.end() || !it->is_number()) {
+            error = "ebn0_db is not a number";
+            return false;
+        }
+        sp.ebn0_db = it->get<double>();
+        if (!CheckEbN0(plan.meaning, sp.ebn0_db, reason)) {
+            error = reason;
+            return false;
+        }
+        // The value is the deviation of that Eb/N0, as the sweep made it:
+        // its 15 digits from the Eb/N0, code rate and signal energy it had
+        // in extended precision, which the list keeps as doubles. That
+        // moves the deviation by at most ln(10)/20 |Eb/N0| 2^-53 of itself
+        // (Eb/N0) and 2^-54 twice (the rate and the energy, under the
+        // root), enough to change its last digit now and then, so the text
+        // is held to the deviation as a number: within half a unit of its
+        // 15th digit and that share.
+        const long double sigma = NoiseDeviationForEbN0(plan.meaning, sp.ebn0_db);
+        const std::string made = SweepValueText(sigma);
+        char* end = nullptr;
+        const long double written = std::strtold(sp.value.c_str(), &end);
+        const long double larger = std::fmax(std::fabs(written), sigma);
+        const long double half_unit = 0.5L * std::pow(10.0L, std::floor(std::log10(larger)) - 14.0L);
+        const long double share = sigma * (0.12L * std::fabs(sp.ebn0_db) * 0x1p-53L + 0x1p-52L);
+        if (end == sp.value.c_str() || *end != '\0' ||
+            !(std::fabs(written - sigma) <= half_unit + share)) {
+            error = "value " + sp.value + " is not the noise deviation " + made +
+                    " of its Eb/N0";
+            return false;
+        }
+        plan.ebn0_db.push_back(sp.ebn0_db);
+    }
+    plan.values.push_back(sp.value);
+    return true;
+}
+
+// The point file and the job names of point i, as the folder names them.
+bool ReadPointFiles(const Json& point, size_t i, int64_t shards, std::string& point_file,
+                    std::string& error) {
+    point_file = "points/" + PointName(i) + ".ini";
+    std::string config;
+    if (!TextOf(point, "config", config, error)) return false;
+    if (config != point_file) {
+        error = "its configuration \"" + config + "\" is not " + point_file;
+        return false;
+    }
+    Json expected_ids = Json::array();
+    for (int64_t s = 0; s < shards; ++s) expected_ids.push_back(JobId(i, static_cast<int>(s)));
+    if (!point.contains("jobs") || point["jobs"] != expected_ids) {
+        error = "its jobs are not " + expected_ids.dump();
+        return false;
+    }
+    return true;
+}
+
+// The fields of one job: its name in its place, its point, M, block range
+// and configuration hash, each of its kind.
+bool ReadJobEntry(const Json& job, const JobPlace& at, JobEntry& e, std::string& error) {
+    const std::string id = JobId(at.point, static_cast<int>(at.shard));
+    int64_t point = 0, M = 0;
+    if (!job.is_object() || !TextOf(job, "id", e.id, error)) return false;
+    if (e.id != id) {
+        error = "the job in its place is \"" + e.id + "\"";
+        return false;
+    }
+    const int64_t i = static_cast<int64_t>(at.point);
+    if (!IntegerIn(job, "point", {i, i}, point, error) ||
+        !IntegerIn(job, "M", {std::max<int64_t>(at.shards, 1), INT32_MAX}, M, error) ||
+        !IntegerIn(job, "from", {1, INT32_MAX}, e.from, error) ||
+        !IntegerIn(job, "to", {1, INT32_MAX}, e.to, error) ||
+        !TextOf(job, "config_hash", e.config_hash, error))
+        return false;
+    e.M = static_cast<int32_t>(M);
+    if (!IsHash(e.config_hash)) {
+        error = "config_hash \"" + e.config_hash + "\" is not 16 hexadecimal digits";
+        return false;
+    }
+    return true;
+}
+
+// A job against its point: M as the plan's block limit, the same M and
+// configuration as the point's other jobs, the block range of its shard.
+bool JobFitsPoint(const JobEntry& e, const JobPlace& at, const std::vector<JobEntry>& entries,
+                  const SweepPlan& plan, std::string& error) {
+    const int64_t M = e.M;
+    if (plan.rules.max_blocks > 0 && M != plan.rules.max_blocks) {
+        error = "M " + std::to_string(M) + " is not the sweep's max_blocks " +
+                std::to_string(plan.rules.max_blocks);
+        return false;
+    }
+    if (!entries.empty() &&
+        (e.M != entries.front().M || e.config_hash != entries.front().config_hash)) {
+        error = "its M or configuration differs from the point's other jobs";
+        return false;
+    }
+    // The shard's range as the folder cuts it (M <= 2^31 and at most
+    // 100000 shards: the products fit easily).
+    const int64_t from = M * at.shard / at.shards + 1;
+    const int64_t to = M * (at.shard + 1) / at.shards;
+    if (e.from != from || e.to != to) {
+        error = "blocks " + std::to_string(e.from) + ".." + std::to_string(e.to) +
+                " are not its shard " + std::to_string(from) + ".." + std::to_string(to) +
+                " of " + std::to_string(M);
+        return false;
+    }
+    return true;
+}
+
+// Point i of the list with its jobs, added to the list.
+bool ReadListPoint(const ListArrays& arrays, size_t i, JobList& list, std::string& error) {
+    const std::string where = "point " + std::to_string(i + 1);
+    const Json& point = arrays.points[i];
+    if (!point.is_object()) {
+        error = "not an object";
+        return Damaged(where, error);
+    }
+    SweepPoint sp;
+    if (!ReadPointValue(point, list.plan, sp, error)) return Damaged(where, error);
+    std::string point_file;
+    if (!ReadPointFiles(point, i, arrays.shards, point_file, error)) return Damaged(where, error);
+    sp.stopped_by = StopReason::kBlocks;
+    std::vector<JobEntry> entries;
+    for (int64_t s = 0; s < arrays.shards; ++s) {
+        const JobPlace at{i, s, arrays.shards};
+        const Json& job = arrays.jobs[i * static_cast<size_t>(arrays.shards) + static_cast<size_t>(s)];
+        const std::string job_where = "job " + JobId(i, static_cast<int>(s));
+        JobEntry e;
+        if (!ReadJobEntry(job, at, e, error) || !JobFitsPoint(e, at, entries, list.plan, error))
+            return Damaged(job_where, error);
+        entries.push_back(e);
+    }
+    list.points.push_back(sp);
+    list.point_files.push_back(point_file);
+    list.jobs.push_back(entries);
+    return true;
+}
+
+// Reads the text of sweep.json into a list whose every field is checked:
+// the list exactly as this program writes it (so duplicated members,
+// fractions and edits without a new checksum are refused), its checksum,
+// values a sweep can have, and the points and jobs that the plan makes,
+// each once, in order, with the block ranges of its shards. false with a
+// reason that follows the file's name.
+bool ReadJobList(const std::string& text, JobList& list, std::string& error) {
+    Json doc;
+    if (!ReadListDocument(text, doc, error)) return false;
+    const Json& c = doc["configuration"];
+    const Json& p = doc["plan"];
+    int64_t shards = 0;
+    if (!ReadListConfiguration(c, list.plan, error) || !ReadListPlan(p, list.plan, shards, error))
+        return false;
+    list.configuration = c;
     if (!doc.contains("points") || !doc["points"].is_array() || doc["points"].empty() ||
         doc["points"].size() > static_cast<size_t>(kMaxSweepPoints)) {
         error = "not a list of 1 to " + std::to_string(kMaxSweepPoints) + " points";
-        return bad("points");
+        return Damaged("points", error);
     }
     const Json& points = doc["points"];
     if (!doc.contains("jobs") || !doc["jobs"].is_array() ||
         doc["jobs"].size() != points.size() * static_cast<size_t>(shards)) {
         error = "not " + std::to_string(points.size()) + " points of " + std::to_string(shards) +
                 " shards each";
-        return bad("jobs");
+        return Damaged("jobs", error);
     }
-    const Json& jobs = doc["jobs"];
-    for (size_t i = 0; i < points.size(); ++i) {
-        const std::string where = "point " + std::to_string(i + 1);
-        const Json& point = points[i];
-        if (!point.is_object()) {
-            error = "not an object";
-            return bad(where);
-        }
-        SweepPoint sp;
-        if (!TextOf(point, "value", sp.value, error)) return bad(where);
-        ParameterStore scratch{};
-        if (!StoreSweepValue(scratch, plan.param, sp.value, reason)) {
-            error = reason;
-            return bad(where);
-        }
-        sp.has_ebn0 = plan.ebn0;
-        if (plan.ebn0) {
-            const auto it = point.find("ebn0_db");
-            if (it == point.end() || !it->is_number()) {
-                error = "ebn0_db is not a number";
-                return bad(where);
-            }
-            sp.ebn0_db = it->get<double>();
-            if (!CheckEbN0(plan.meaning, sp.ebn0_db, reason)) {
-                error = reason;
-                return bad(where);
-            }
-            // The value is the deviation of that Eb/N0, as the sweep made it:
-            // its 15 digits from the Eb/N0, code rate and signal energy it
-            // had in extended precision, which the list keeps as doubles.
-            // That moves the deviation by at most ln(10)/20 |Eb/N0| 2^-53
-            // of itself (Eb/N0) and 2^-54 twice (the rate and the energy,
-            // under the root), enough to change its last digit now and
-            // then, so the text is held to the deviation as a number:
-            // within half a unit of its 15th digit and that share.
-            const long double sigma = NoiseDeviationForEbN0(plan.meaning, sp.ebn0_db);
-            const std::string made = SweepValueText(sigma);
-            char* end = nullptr;
-            const long double written = std::strtold(sp.value.c_str(), &end);
-            const long double larger = std::fmax(std::fabs(written), sigma);
-            const long double half_unit = 0.5L * std::pow(10.0L, std::floor(std::log10(larger)) - 14.0L);
-            const long double share = sigma * (0.12L * std::fabs(sp.ebn0_db) * 0x1p-53L + 0x1p-52L);
-            if (end == sp.value.c_str() || *end != '\0' || !(std::fabs(written - sigma) <= half_unit + share)) {
-                error = "value " + sp.value + " is not the noise deviation " + made +
-                        " of its Eb/N0";
-                return bad(where);
-            }
-            plan.ebn0_db.push_back(sp.ebn0_db);
-        }
-        plan.values.push_back(sp.value);
-        const std::string point_file = "points/" + PointName(i) + ".ini";
-        std::string config;
-        if (!TextOf(point, "config", config, error)) return bad(where);
-        if (config != point_file) {
-            error = "its configuration \"" + config + "\" is not " + point_file;
-            return bad(where);
-        }
-        Json expected_ids = Json::array();
-        for (int64_t s = 0; s < shards; ++s) expected_ids.push_back(JobId(i, static_cast<int>(s)));
-        if (!point.contains("jobs") || point["jobs"] != expected_ids) {
-            error = "its jobs are not " + expected_ids.dump();
-            return bad(where);
-        }
-        sp.stopped_by = StopReason::kBlocks;
-        std::vector<JobEntry> entries;
-        for (int64_t s = 0; s < shards; ++s) {
-            const Json& job = jobs[i * static_cast<size_t>(shards) + static_cast<size_t>(s)];
-            const std::string id = JobId(i, static_cast<int>(s));
-            const std::string job_where = "job " + id;
-            JobEntry e;
-            int64_t at = 0, M = 0;
-            if (!job.is_object() || !TextOf(job, "id", e.id, error)) return bad(job_where);
-            if (e.id != id) {
-                error = "the job in its place is \"" + e.id + "\"";
-                return bad(job_where);
-            }
-            if (!IntegerIn(job, "point", static_cast<int64_t>(i), static_cast<int64_t>(i), at,
-                           error) ||
-                !IntegerIn(job, "M", std::max<int64_t>(shards, 1), INT32_MAX, M, error) ||
-                !IntegerIn(job, "from", 1, INT32_MAX, e.from, error) ||
-                !IntegerIn(job, "to", 1, INT32_MAX, e.to, error) ||
-                !TextOf(job, "config_hash", e.config_hash, error))
-                return bad(job_where);
-            e.M = static_cast<int32_t>(M);
-            if (!IsHash(e.config_hash)) {
-                error = "config_hash \"" + e.config_hash + "\" is not 16 hexadecimal digits";
-                return bad(job_where);
-            }
-            if (plan.rules.max_blocks > 0 && M != plan.rules.max_blocks) {
-                error = "M " + std::to_string(M) + " is not the sweep's max_blocks " +
-                        std::to_string(plan.rules.max_blocks);
-                return bad(job_where);
-            }
-            if (!entries.empty() &&
-                (e.M != entries.front().M || e.config_hash != entries.front().config_hash)) {
-                error = "its M or configuration differs from the point's other jobs";
-                return bad(job_where);
-            }
-            // The shard's range as the folder cuts it (M <= 2^31 and at
-            // most 100000 shards: the products fit easily).
-            const int64_t from = M * s / shards + 1;
-            const int64_t to = M * (s + 1) / shards;
-            if (e.from != from || e.to != to) {
-                error = "blocks " + std::to_string(e.from) + ".." + std::to_string(e.to) +
-                        " are not its shard " + std::to_string(from) + ".." + std::to_string(to) +
-                        " of " + std::to_string(M);
-                return bad(job_where);
-            }
-            entries.push_back(e);
-        }
-        list.points.push_back(sp);
-        list.point_files.push_back(point_file);
-        list.jobs.push_back(entries);
-    }
+    const ListArrays arrays{points, doc["jobs"], shards};
+    for (size_t i = 0; i < points.size(); ++i)
+        if (!ReadListPoint(arrays, i, list, error)) return false;
     return true;
+}
+
+// A stop as the words of its stop line: "file not open: No such file or
+// directory (status 103)".
+std::string StopText(const RunStop& stop) {
+    std::string words = stop.cause.empty() ? PlainStopReason(stop.status) : stop.cause;
+    if (!stop.detail.empty()) words += ": " + stop.detail;
+    return words + " (status " + std::to_string(stop.status) + ")";
 }
 
 // The store of a point as its jobs have it: the point file read and
@@ -535,44 +623,35 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
     close(fd);
     // The records first, so that a point file edited into one the reader
     // refuses gives this one line rather than the reader's report and stop.
-    std::vector<ConfigRecord> records;
-    bool ends_inside = false;
-    if (!ReadRecordList(path.c_str(), records, ends_inside, error)) {
-        error = "\"" + path + "\": " + error;
+    const FileRecords records = CheckFileRecords(path);
+    if (!records.opened) {
+        error = "\"" + path + "\": " + records.error;
         return false;
     }
-    if (ends_inside) {
+    if (records.ends_inside) {
         error = "\"" + path + "\" ends inside a record";
         return false;
     }
-    for (const ConfigRecord& record : records) {
-        RecordMeaning meaning;
-        ClassifyRecord(record, meaning);
-        const bool integer = meaning.kind == RecordKind::kJU || meaning.kind == RecordKind::kNS ||
-                             meaning.kind == RecordKind::kM || meaning.kind == RecordKind::kIX ||
-                             meaning.kind == RecordKind::kV;
-        if (meaning.kind == RecordKind::kBadValue || meaning.kind == RecordKind::kBadName ||
-            meaning.kind == RecordKind::kTooLarge || (integer && !FitsInt32(meaning.value))) {
-            error = "\"" + path + "\": the record " +
-                    PrintableName(record.name, record.name_length) +
-                    " is not one a run reads; it is not the point file chansim wrote";
-            return false;
-        }
+    if (!records.refused.empty()) {
+        error = "\"" + path + "\": the record " + records.refused +
+                " is not one a run reads; it is not the point file chansim wrote";
+        return false;
     }
     P = ParameterStore{};
-    ConfigInput input;
-    input.path = path.c_str();
-    input.show_reading = false;
-    input.warn_near_names = false;
-    ReadConfiguration(P, input);
-    // The logarithm of the code checks is taken only of a positive JU.
-    if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) {
+    LinkSource source;
+    source.path = path;
+    source.warn_near_names = false;
+    const RunStop stop = ReadLink(source, P);
+    if (stop) {
+        error = "\"" + path + "\" cannot be read: " + StopText(stop);
+        return false;
+    }
+    if (!AcceptCodeDimensions(P)) {
         error = "\"" + path + "\": NS = " + std::to_string(P.NS) +
                 ", JU = " + std::to_string(P.JU) +
                 " make no code of type V[2] = " + std::to_string(P.V[selector::kCode]);
         return false;
     }
-    AdjustCodeDimensions(P);
     if (P.M != job.M || ConfigurationHash(P, noise) != job.config_hash) {
         error = "\"" + path + "\" is not the configuration of its jobs in sweep.json";
         return false;
@@ -580,11 +659,22 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
     return true;
 }
 
+// A job of a point: the job, the point's store as its point file gives it,
+// the noise form of the sweep.
+struct PointJob {
+    const JobEntry& job;
+    const ParameterStore& P;
+    const std::string& noise;
+};
+
 // The counts file of one job, checked as a counts file and then against
 // the job: its configuration (the point's store P and noise form) and its
 // block range.
-bool ReadShard(const std::string& path, const JobEntry& job, const ParameterStore& P,
-               const std::string& noise, ShardRecord& shard, std::string& error) {
+bool ReadShard(const std::string& path, const PointJob& point, ShardRecord& shard,
+               std::string& error) {
+    const JobEntry& job = point.job;
+    const ParameterStore& P = point.P;
+    const std::string& noise = point.noise;
     if (!ReadShardFile(path, shard, error)) {
         if (error.find(path) == std::string::npos) error = "\"" + path + "\": " + error;
         return false;
@@ -605,103 +695,112 @@ bool ReadShard(const std::string& path, const JobEntry& job, const ParameterStor
 
 }  // namespace
 
-bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
-                    const SweepPlan& plan, const JobFolderRequest& request, std::string& error) {
-    const std::string& dir = request.dir;
-    // Every point is prepared and every file made in memory first, so that
-    // a point that cannot be a job stops before the folder exists.
-    struct OutputFile {
-        std::string name;  // inside the folder
-        std::string bytes;
-        mode_t mode;
-    };
+namespace {
+
+// A file of a job folder, made in memory before the folder exists.
+struct OutputFile {
+    std::string name;  // inside the folder
+    std::string bytes;
+    mode_t mode;
+};
+
+// What a job folder is made from.
+struct FolderPlan {
+    const ParameterStore& base;     // the configuration as read
+    const ParameterStore& checked;  // the same after the code-dimension checks
+    const SweepPlan& plan;
+    const JobFolderRequest& request;
+};
+
+// The folder's files as they are made, with the job list's points and jobs.
+struct FolderFiles {
     std::vector<OutputFile> files;
     Json jobs = Json::array();
-    std::string jobs_text;
+    std::string jobs_text;  // jobs.txt: a line per job
     Json points = Json::array();
-    for (size_t i = 0; i < plan.values.size(); ++i) {
-        ParameterStore P;
-        if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return false;
-        std::string reason;
-        if (request.shards > 1 && !CanSplitRun(P, reason)) {
-            error = "point " + plan.param + " = " + plan.values[i] +
-                    " cannot be cut into shards: " + reason;
-            return false;
-        }
-        if (request.shards > P.M) {
-            error = "--shards " + std::to_string(request.shards) + " is more than the " +
-                    std::to_string(P.M) + " blocks of a point";
-            return false;
-        }
-        // The original bytes, then the point's records: a later record wins.
-        const std::string point_file = PointName(i) + ".ini";
-        std::string config = request.config_bytes + "\r\n";
-        // A record given by an entry's name goes into the file in its array form:
-        // the file knows no names.
-        for (const std::string& record : request.extra_records)
-            config += "@" + ArrayFormOfAssignment(record) + ";\r\n";
-        config += "@" + plan.param + "=" + plan.values[i] + ";\r\n@M=" + std::to_string(P.M) +
-                  ";\r\n";
-        files.push_back({"points/" + point_file, config, 0644});
-        Json point;
-        point["value"] = plan.values[i];
-        if (plan.ebn0) point["ebn0_db"] = plan.ebn0_db[i];
-        point["config"] = "points/" + point_file;
-        Json shard_ids = Json::array();
-        const std::string hash = ConfigurationHash(P, plan.noise);
-        for (int s = 0; s < request.shards; ++s) {
-            const int64_t from = static_cast<int64_t>(P.M) * s / request.shards + 1;
-            const int64_t to = static_cast<int64_t>(P.M) * (s + 1) / request.shards;
-            Json job;
-            job["id"] = JobId(i, s);
-            job["point"] = static_cast<int64_t>(i);
-            job["from"] = from;
-            job["to"] = to;
-            job["M"] = P.M;
-            job["config_hash"] = hash;
-            jobs.push_back(job);
-            shard_ids.push_back(JobId(i, s));
-            jobs_text += JobId(i, s) + " " + point_file + " " + std::to_string(from) + ":" +
-                         std::to_string(to) + "\n";
-        }
-        point["jobs"] = shard_ids;
-        points.push_back(point);
-    }
-    files.push_back({"jobs.txt", jobs_text, 0644});
-    files.push_back({"program", request.chansim, 0644});
-    // Only numbers and checked fixed forms go into the scripts' texts.
-    const std::string threads = std::to_string(request.threads);
-    if (request.threads < 1 || (!request.time.empty() && !IsSlurmTime(request.time))) {
-        error = "the threads or the time limit of the jobs is not a number or a Slurm time";
-        return false;
-    }
-    files.push_back({"run-job.sh",
-                     Replace(Replace(kRunJob, "@OPTIONS@",
-                                     plan.noise == "normal" ? " --noise normal" : ""),
-                             "@THREADS@", threads),
-                     0755});
-    files.push_back({"run-parallel.sh", kRunParallel, 0755});
-    files.push_back({"submit-slurm.sh", kSubmitSlurm, 0755});
+};
 
-    if (mkdir(dir.c_str(), 0755) != 0) {
-        error = errno == EEXIST ? "job folder \"" + dir + "\" exists already; give a new folder"
-                                : "cannot make the job folder \"" + dir + "\": " +
-                                      std::strerror(errno);
+// The jobs of point i (its store P): their entries in the list and their
+// lines of jobs.txt; the point's list of job names.
+Json AddPointJobs(const FolderPlan& f, size_t i, const ParameterStore& P,
+                  const std::string& point_file, FolderFiles& out) {
+    const int shards = f.request.shards;
+    Json shard_ids = Json::array();
+    const std::string hash = ConfigurationHash(P, f.plan.noise);
+    for (int s = 0; s < shards; ++s) {
+        const int64_t from = static_cast<int64_t>(P.M) * s / shards + 1;
+        const int64_t to = static_cast<int64_t>(P.M) * (s + 1) / shards;
+        Json job;
+        job["id"] = JobId(i, s);
+        job["point"] = static_cast<int64_t>(i);
+        job["from"] = from;
+        job["to"] = to;
+        job["M"] = P.M;
+        job["config_hash"] = hash;
+        out.jobs.push_back(job);
+        shard_ids.push_back(JobId(i, s));
+        out.jobs_text += JobId(i, s) + " " + point_file + " " + std::to_string(from) + ":" +
+                         std::to_string(to) + "\n";
+    }
+    return shard_ids;
+}
+
+// Point i: its point file (the original bytes, then the point's records:
+// a later record wins), its entry in the list and its jobs. False when the
+// point cannot be a job.
+bool AddPoint(const FolderPlan& f, size_t i, FolderFiles& out, std::string& error) {
+    const SweepPlan& plan = f.plan;
+    const JobFolderRequest& request = f.request;
+    ParameterStore P;
+    if (!PreparePoint(f.base, plan, static_cast<int>(i), P, error)) return false;
+    std::string reason;
+    if (request.shards > 1 && !LinkSplits(*LinkFromStore(LinkSource{}, P), reason)) {
+        error = "point " + plan.param + " = " + plan.values[i] +
+                " cannot be cut into shards: " + reason;
         return false;
     }
-    const std::string absolute = AbsolutePath(dir);
-    files.push_back({"slurm-array.sbatch",
-                     Replace(Replace(Replace(Replace(kSlurmArray, "@JOBS@",
-                                                     std::to_string(jobs.size())),
-                                             "@THREADS@", threads),
-                                     "@TIME@",
-                                     request.time.empty() ? std::string()
-                                                          : "#SBATCH --time=" + request.time + "\n"),
-                             "@DIR@", OctalEscapes(absolute)),
-                     0755});
+    if (request.shards > P.M) {
+        error = "--shards " + std::to_string(request.shards) + " is more than the " +
+                std::to_string(P.M) + " blocks of a point";
+        return false;
+    }
+    const std::string point_file = PointName(i) + ".ini";
+    std::string config = request.config_bytes + "\r\n";
+    // A record given by an entry's name goes into the file in its array form:
+    // the file knows no names.
+    for (const std::string& record : request.extra_records)
+        config += "@" + ArrayFormOfAssignment(record) + ";\r\n";
+    config += "@" + plan.param + "=" + plan.values[i] + ";\r\n@M=" + std::to_string(P.M) +
+              ";\r\n";
+    out.files.push_back({"points/" + point_file, config, 0644});
+    Json point;
+    point["value"] = plan.values[i];
+    if (plan.ebn0) point["ebn0_db"] = plan.ebn0_db[i];
+    point["config"] = "points/" + point_file;
+    point["jobs"] = AddPointJobs(f, i, P, point_file, out);
+    out.points.push_back(point);
+    return true;
+}
+
+// The Slurm array script of the folder at `absolute`: only numbers and
+// checked fixed forms go into its text.
+std::string SlurmArrayScript(const JobFolderRequest& request, size_t jobs,
+                             const std::string& absolute) {
+    return Replace(Replace(Replace(Replace(kSlurmArray, "@JOBS@", std::to_string(jobs)),
+                                   "@THREADS@", std::to_string(request.threads)),
+                           "@TIME@",
+                           request.time.empty() ? std::string()
+                                                : "#SBATCH --time=" + request.time + "\n"),
+                   "@DIR@", OctalEscapes(absolute));
+}
+
+// The text of sweep.json: the configuration, the plan, the points and jobs,
+// and the checksum of them all.
+std::string JobListDocumentText(const FolderPlan& f, const FolderFiles& made) {
+    const SweepPlan& plan = f.plan;
     Json doc;
     doc["format"] = kJobListFormat;
-    doc["configuration"] = SweepConfiguration(checked, plan);
+    doc["configuration"] = SweepConfiguration(f.checked, plan);
     Json p;
     p["param"] = plan.param;
     p["ebn0"] = plan.ebn0;
@@ -712,15 +811,18 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
     p["symbol_source"] = plan.symbol_source;
     p["noise"] = plan.noise;
     p["max_blocks"] = plan.rules.max_blocks;
-    p["shards"] = request.shards;
+    p["shards"] = f.request.shards;
     doc["plan"] = p;
-    doc["points"] = points;
-    doc["jobs"] = jobs;
+    doc["points"] = made.points;
+    doc["jobs"] = made.jobs;
     doc["checksum"] = JobListChecksum(doc);
-    // Last, so that a folder without it is plainly not finished.
-    files.push_back({"sweep.json", JobListText(doc), 0644});
+    return JobListText(doc);
+}
 
-    // The folder is new and ours: on a failure what was written is removed.
+// The subfolders and files into the new folder `dir`; on a failure what
+// was written is removed (the folder is new and ours).
+bool WriteFolderFiles(const std::string& dir, const std::vector<OutputFile>& files,
+                      std::string& error) {
     const char* const subfolders[] = {"points", "results", "logs"};
     std::vector<std::string> written;
     auto remove_written = [&] {
@@ -743,6 +845,46 @@ bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
         written.push_back(f.name);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteJobFolder(const ParameterStore& base, const ParameterStore& checked,
+                    const SweepPlan& plan, const JobFolderRequest& request, std::string& error) {
+    const std::string& dir = request.dir;
+    const FolderPlan f{base, checked, plan, request};
+    // Every point is prepared and every file made in memory first, so that
+    // a point that cannot be a job stops before the folder exists.
+    FolderFiles made;
+    for (size_t i = 0; i < plan.values.size(); ++i)
+        if (!AddPoint(f, i, made, error)) return false;
+    std::vector<OutputFile>& files = made.files;
+    files.push_back({"jobs.txt", made.jobs_text, 0644});
+    files.push_back({"program", request.chansim, 0644});
+    // Only numbers and checked fixed forms go into the scripts' texts.
+    const std::string threads = std::to_string(request.threads);
+    if (request.threads < 1 || (!request.time.empty() && !IsSlurmTime(request.time))) {
+        error = "the threads or the time limit of the jobs is not a number or a Slurm time";
+        return false;
+    }
+    files.push_back({"run-job.sh",
+                     Replace(Replace(kRunJob, "@OPTIONS@",
+                                     plan.noise == "normal" ? " --noise normal" : ""),
+                             "@THREADS@", threads),
+                     0755});
+    files.push_back({"run-parallel.sh", kRunParallel, 0755});
+    files.push_back({"submit-slurm.sh", kSubmitSlurm, 0755});
+    if (mkdir(dir.c_str(), 0755) != 0) {
+        error = errno == EEXIST ? "job folder \"" + dir + "\" exists already; give a new folder"
+                                : "cannot make the job folder \"" + dir + "\": " +
+                                      std::strerror(errno);
+        return false;
+    }
+    files.push_back(
+        {"slurm-array.sbatch", SlurmArrayScript(request, made.jobs.size(), AbsolutePath(dir)), 0755});
+    // Last, so that a folder without it is plainly not finished.
+    files.push_back({"sweep.json", JobListDocumentText(f, made), 0644});
+    return WriteFolderFiles(dir, files, error);
 }
 
 bool IsSlurmTime(const std::string& text) {
@@ -803,7 +945,7 @@ bool CollectJobFolder(const std::string& dir, CollectedSweep& out, std::string& 
                 continue;
             }
             ShardRecord shard;
-            if (!ReadShard(path, job, sp.store, out.plan.noise, shard, error)) return false;
+            if (!ReadShard(path, PointJob{job, sp.store, out.plan.noise}, shard, error)) return false;
             sp.seconds += shard.seconds;
             shards.push_back(shard);
             names.push_back(path);

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "engine/intervals.h"
 #include "app/sweep_table.h"
 #include "modem/parameter_names.h"
@@ -142,33 +142,39 @@ bool CheckPlotPath(const std::string& path, std::string& error, const OutputRule
     return true;
 }
 
-bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
-                const PlotOutput& target, std::string& script, std::string& error) {
-    const std::string& output = target.output;
-    const bool png = target.png;
-    bool any_symbol = false, any_word = false, any_refusal = false, any_bit = false;
+namespace {
+
+// Which rates the plot draws, and whether with the textbook curve.
+struct DrawnRates {
+    bool symbol = false, word = false, refusal = false, bits = false, theory = false;
+};
+
+DrawnRates RatesToDraw(const SweepPlan& plan, const std::vector<SweepPoint>& points) {
+    DrawnRates d;
+    bool any_bit = false;
     for (const SweepPoint& p : points) {
-        any_symbol = any_symbol || p.counts.symbol_errors > 0;
-        any_word = any_word || (!plan.symbol_source && p.counts.word_errors > 0);
-        any_refusal = any_refusal || (!plan.symbol_source && p.counts.refusals > 0);
+        d.symbol = d.symbol || p.counts.symbol_errors > 0;
+        d.word = d.word || (!plan.symbol_source && p.counts.word_errors > 0);
+        d.refusal = d.refusal || (!plan.symbol_source && p.counts.refusals > 0);
         any_bit = any_bit || p.counts.bit_errors > 0;
     }
     // An uncoded link's information bits are its channel symbols: the bit
     // rate is drawn only where a code stands between them.
     const bool coded = !(plan.meaning_known && plan.meaning.code_rate == 1.0L);
-    const bool draw_bits = any_bit && coded && !plan.symbol_source;
-    const bool theory = plan.meaning_known && plan.meaning.antipodal_uncoded &&
-                        (plan.ebn0 || plan.param == "A[151]");
-    if (!any_symbol && !any_word && !any_refusal && !theory) {
-        error = "every rate is 0: nothing to draw on a log axis";
-        return false;
-    }
+    d.bits = any_bit && coded && !plan.symbol_source;
+    d.theory = plan.meaning_known && plan.meaning.antipodal_uncoded &&
+               (plan.ebn0 || plan.param == "A[151]");
+    return d;
+}
+
+// The terminal, the output, the axes and the title.
+std::string PlotSettings(const SweepPlan& plan, const PlotOutput& target) {
     std::string s;
-    if (png)
+    if (target.png)
         s += "set terminal pngcairo size 900,700 enhanced font 'Sans,11'\n";
     else
         s += "set terminal svg size 900,700 dynamic enhanced font 'Sans,11' background '#ffffff'\n";
-    s += "set output " + Quoted(output) + "\n";
+    s += "set output " + Quoted(target.output) + "\n";
     s += "set encoding utf8\nset logscale y\nset format y '10^{%L}'\nset grid\n";
     // Below the graph the legend covers no point.
     s += "set key outside below center horizontal box maxrows 4\nset bars 3\nset pointsize 0.9\n";
@@ -183,35 +189,56 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
     }
     s += "set title " + Quoted(Printable("chansim sweep: " + plan.config_path)) + " . \"\\n\" . " +
          Quoted(Printable(second)) + " noenhanced\n";
+    return s;
+}
+
+// The data block of the points: x, each rate with its interval and bound,
+// and whether the point reached its error target.
+struct RatesData {
+    std::string text;
+    bool any_short = false;  // a point stopped short of its error target
+    bool any_bound = false;  // a drawn rate with no event at some point
+};
+
+RatesData PointRates(const SweepPlan& plan, const std::vector<SweepPoint>& points,
+                     const DrawnRates& drawn) {
+    RatesData d;
+    std::string& s = d.text;
     s += "$rates << EOD\n";
-    bool any_short = false, any_bound = false;
     for (const SweepPoint& p : points) {
         long double value = 0.0L;
         ParseConfigValue(p.value.data(), static_cast<int>(p.value.size()), value);
         const long double x = p.has_ebn0 ? p.ebn0_db : value;
         const bool reached = ErrorTargetReached(plan, p) != 0;
-        any_short = any_short || !reached;
+        d.any_short = d.any_short || !reached;
         s += Number(x);
         s += RateColumns(p, CountedRate::kSymbolErrors, p.counts.symbol_errors, p.counts.symbols);
         s += RateColumns(p, CountedRate::kWordErrors, p.counts.word_errors, p.counts.blocks);
         s += RateColumns(p, CountedRate::kRefusals, p.counts.refusals, p.counts.blocks);
         s += RateColumns(p, CountedRate::kBitErrors, p.counts.bit_errors, p.counts.bits);
         s += reached ? " 1\n" : " 0\n";
-        any_bound = any_bound || (any_symbol && p.counts.symbol_errors == 0) ||
-                    (any_word && p.counts.word_errors == 0) ||
-                    (draw_bits && p.counts.bit_errors == 0);
+        d.any_bound = d.any_bound || (drawn.symbol && p.counts.symbol_errors == 0) ||
+                      (drawn.word && p.counts.word_errors == 0) ||
+                      (drawn.bits && p.counts.bit_errors == 0);
     }
     s += "EOD\n";
+    return d;
+}
+
+// The plot command: each rate's line, its filled and open markers and its
+// bounds, the legend's keys for them, and the textbook curve.
+std::string PlotCommand(const SweepPlan& plan, const DrawnRates& drawn, const RatesData& data) {
+    std::string s;
     std::string plots;
     auto add = [&](const std::string& item) { plots += (plots.empty() ? "" : ", \\\n  ") + item; };
     std::vector<Series> series;
-    if (any_symbol)
+    if (drawn.symbol)
         series.push_back({2, plan.symbol_source ? "symbol error rate"
                                                 : "channel-symbol error rate (before decoding)",
                           "#1f77b4", 7, 6});
-    if (any_word) series.push_back({6, "word error rate", "#d62728", 5, 4});
-    if (any_refusal) series.push_back({10, "refusal rate", "#2ca02c", 9, 8});
-    if (draw_bits) series.push_back({14, "information-bit error rate", "#9467bd", 13, 12});
+    if (drawn.word) series.push_back({6, "word error rate", "#d62728", 5, 4});
+    if (drawn.refusal) series.push_back({10, "refusal rate", "#2ca02c", 9, 8});
+    if (drawn.bits) series.push_back({14, "information-bit error rate", "#9467bd", 13, 12});
     for (const Series& e : series) {
         const std::string c = std::to_string(e.column);
         const std::string low = std::to_string(e.column + 1), high = std::to_string(e.column + 2);
@@ -226,12 +253,12 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
             ")) with vectors head filled size screen 0.008,25" + colour + " notitle");
         add("$rates using 1:" + bound + " with points pt 11 ps 1.3" + colour + " notitle");
     }
-    if (any_short)
+    if (data.any_short)
         add("NaN with points pt 6 ps 1.3 lc rgb 'black' title 'open: stopped short of the error "
             "target'");
-    if (any_bound)
+    if (data.any_bound)
         add("NaN with points pt 11 ps 1.3 lc rgb 'black' title 'no errors: 95 % upper bound'");
-    if (theory) {
+    if (drawn.theory) {
         s += "set samples 400\n";
         if (plan.ebn0) {
             add("0.5*erfc(sqrt(10**(x/10.0))) with lines dt 2 lw 2 lc rgb '#404040' "
@@ -244,8 +271,73 @@ bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
         }
     }
     s += "plot " + plots + "\n";
-    s += "unset output\n";
-    script = s;
+    return s;
+}
+
+// gnuplot started with the pipe's reading end as its input, its output
+// discarded and its messages into `messages`; 0, or the reason it could not.
+int SpawnGnuplot(int input, FILE* messages, pid_t& child) {
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    if (null_fd >= 0) posix_spawn_file_actions_adddup2(&actions, null_fd, 1);
+    if (messages != nullptr) posix_spawn_file_actions_adddup2(&actions, fileno(messages), 2);
+    char program[] = "gnuplot";
+    char* argv[] = {program, nullptr};
+    const int spawned = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (null_fd >= 0) close(null_fd);
+    return spawned;
+}
+
+// The script into the pipe, which is closed after it; the bytes sent.
+size_t SendScript(int fd, const std::string& script) {
+    // A gnuplot that ends early must not end this program with SIGPIPE.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    size_t sent = 0;
+    while (sent < script.size()) {
+        const ssize_t n = write(fd, script.data() + sent, script.size() - sent);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    close(fd);
+    sigaction(SIGPIPE, &previous, nullptr);
+    return sent;
+}
+
+// gnuplot's first message that is not a warning (skipped undefined points
+// are not failures); the file is closed.
+std::string FirstMessage(FILE* messages) {
+    std::string first_message;
+    if (messages == nullptr) return first_message;
+    std::rewind(messages);
+    char line[512];
+    while (std::fgets(line, sizeof line, messages) != nullptr) {
+        std::string l(line);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+        if (l.empty() || l.find("warning:") != std::string::npos) continue;
+        if (first_message.empty()) first_message = l;
+    }
+    std::fclose(messages);
+    return first_message;
+}
+
+}  // namespace
+
+bool PlotScript(const SweepPlan& plan, const std::vector<SweepPoint>& points,
+                const PlotOutput& target, std::string& script, std::string& error) {
+    const DrawnRates drawn = RatesToDraw(plan, points);
+    if (!drawn.symbol && !drawn.word && !drawn.refusal && !drawn.theory) {
+        error = "every rate is 0: nothing to draw on a log axis";
+        return false;
+    }
+    const RatesData data = PointRates(plan, points, drawn);
+    script = PlotSettings(plan, target) + data.text + PlotCommand(plan, drawn, data) +
+             "unset output\n";
     return true;
 }
 
@@ -263,26 +355,15 @@ bool DrawPlot(const SweepPlan& plan, const std::vector<SweepPoint>& points,
         DiscardOutput(output);
         return false;
     }
-
     int input[2];
     if (pipe2(input, O_CLOEXEC) != 0) {
         error = std::string("cannot start gnuplot: ") + std::strerror(errno);
         return false;
     }
     FILE* messages = std::tmpfile();
-    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    if (null_fd >= 0) posix_spawn_file_actions_adddup2(&actions, null_fd, 1);
-    if (messages != nullptr) posix_spawn_file_actions_adddup2(&actions, fileno(messages), 2);
-    char program[] = "gnuplot";
-    char* argv[] = {program, nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "gnuplot", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = SpawnGnuplot(input[0], messages, child);
     close(input[0]);
-    if (null_fd >= 0) close(null_fd);
     if (spawned != 0) {
         DiscardOutput(output);
         close(input[1]);
@@ -293,36 +374,11 @@ bool DrawPlot(const SweepPlan& plan, const std::vector<SweepPoint>& points,
                     : std::string("cannot start gnuplot: ") + std::strerror(spawned);
         return false;
     }
-    // A gnuplot that ends early must not end this program with SIGPIPE.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
-    size_t sent = 0;
-    while (sent < script.size()) {
-        const ssize_t n = write(input[1], script.data() + sent, script.size() - sent);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        sent += static_cast<size_t>(n);
-    }
-    close(input[1]);
-    sigaction(SIGPIPE, &previous, nullptr);
+    const size_t sent = SendScript(input[1], script);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    std::string first_message;
-    if (messages != nullptr) {
-        std::rewind(messages);
-        char line[512];
-        // gnuplot's "warning:" lines (skipped undefined points) are not
-        // failures; the first other line says what went wrong.
-        while (std::fgets(line, sizeof line, messages) != nullptr) {
-            std::string l(line);
-            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-            if (l.empty() || l.find("warning:") != std::string::npos) continue;
-            if (first_message.empty()) first_message = l;
-        }
-        std::fclose(messages);
-    }
+    const std::string first_message = FirstMessage(messages);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || sent < script.size()) {
         DiscardOutput(output);
         error = "gnuplot failed, no plot drawn" +

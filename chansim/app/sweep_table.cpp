@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "engine/interval_method.h"
 #include "engine/intervals.h"
 #include "engine/run_record.h"

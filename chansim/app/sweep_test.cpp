@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/sweep_plot.h"
+#include "engine/link.h"
 
 namespace {
 
@@ -33,6 +34,15 @@ ParameterStore Link(int32_t source) {
     return P;
 }
 
+// Blocks 1..last of the store as one run on one thread.
+RunCounts RunOnce(const ParameterStore& P, int64_t last) {
+    LinkRun run;
+    run.last = last;
+    const LinkResult result = RunLink(*LinkFromStore(LinkSource{}, P), run);
+    EXPECT_FALSE(result.stop);
+    return result.counts;
+}
+
 SweepPoint RunPoint(const ParameterStore& base, const SweepPlan& plan) {
     SweepPoint point;
     EXPECT_FALSE(RunSweepPoint(base, plan, point));
@@ -45,7 +55,7 @@ TEST(SweepPoint, ErrorRuleResultDoesNotDependOnThreads) {
     for (int32_t source : {4, 2}) {
         const ParameterStore P = Link(source);
         std::string reason;
-        EXPECT_TRUE(CanSplitRun(P, reason)) << reason;
+        EXPECT_TRUE(LinkSplits(*LinkFromStore(LinkSource{}, P), reason)) << reason;
         SweepPlan plan;
         plan.rules.stop_errors = 300;
         plan.rules.threads = 1;
@@ -79,10 +89,7 @@ TEST(SweepPoint, ChunksAddUpToTheWholeRun) {
     EXPECT_EQ(point.stopped_by, StopReason::kBlocks);
     ParameterStore Q = Link(2);
     Q.M = 30000;
-    auto storage = std::make_unique<TrialStorage>();
-    RunCounts whole;
-    RunControl control;
-    EXPECT_FALSE(RunBlockRange(Q, *storage, 1, Q.M, control, whole));
+    const RunCounts whole = RunOnce(Q, Q.M);
     EXPECT_EQ(point.counts.blocks, whole.blocks);
     EXPECT_EQ(point.counts.symbol_errors, whole.symbol_errors);
     EXPECT_EQ(point.counts.word_errors, whole.word_errors);
@@ -96,11 +103,7 @@ TEST(SweepPoint, ChunksAddUpToTheWholeRun) {
 TEST(SweepPoint, ErrorRuleHoldsAtNErrors) {
     ParameterStore Q = Link(4);
     Q.A[151] = Store6(0.3L);
-    ParameterStore alone = Q;  // a run changes its store
-    auto storage = std::make_unique<TrialStorage>();
-    RunCounts first;
-    RunControl control;
-    RunBlockRange(alone, *storage, 1, kSweepChunk, control, first);
+    const RunCounts first = RunOnce(Q, kSweepChunk);
     const int64_t k = first.word_errors;
     ASSERT_GE(k, 2);
     const struct {
@@ -135,10 +138,11 @@ TEST(SweepPoint, CodeChecksGiveAReason) {
         P.V[2] = c.code;
         std::string error;
         EXPECT_EQ(CheckSweepCode(P, error), c.accepted) << c.NS << " " << c.JU;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(error, "NS = " + std::to_string(c.NS) + " and JU = " +
                                  std::to_string(c.JU) + " make no code of type V[2] = " +
                                  std::to_string(c.code));
+        }
     }
     // A point names the configuration and its value.
     SweepPlan plan;

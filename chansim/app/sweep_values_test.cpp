@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "engine/config.h"
+#include "engine/record_values.h"
 #include "app/sweep.h"
 
 namespace {

@@ -229,6 +229,47 @@ void WalshTransform(double w[]) {
             }
 }
 
+// Whether the digest holds the +-Walsh rows of this table, of a length
+// the transform takes.
+bool WalshDigestFits(const CodeTableDigest& digest, int32_t NS, int32_t JU) {
+    if (digest.ready == 0 || digest.walsh == 0 || digest.ns != NS || digest.ju != JU) return false;
+    return NS == 16 || NS == 8 || NS == 4 || NS == 2 || NS == 1;
+}
+
+// The row of the largest transform value that leads every other row by more
+// than `margin`, or 0: the transform of w[0..NS-1] in place, then the
+// comparisons. Only additions, subtractions, products by +-1 and
+// comparisons, each exact or correctly rounded in either copy of the
+// clones, so both give the same row.
+CHANSIM_CPU_CLONES
+int32_t WalshLeader(const CodeTableDigest& digest, int32_t NS, int32_t JU, double w[16], double margin) {
+    switch (NS) {
+        case 16: WalshTransform<16>(w); break;
+        case 8: WalshTransform<8>(w); break;
+        case 4: WalshTransform<4>(w); break;
+        case 2: WalshTransform<2>(w); break;
+        default: break;
+    }
+    // Without branches on the sums (which row leads is random): the largest
+    // sum, the rows within the margin of it (exactly one, the leader, or
+    // the call is too close), and that row.
+    double c[32];
+    double best = -__builtin_inf();
+    for (int32_t i = 1; i <= JU; ++i) {
+        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
+        best = c[i] > best ? c[i] : best;
+    }
+    const double near = best - margin;
+    int32_t leaders = 0;
+    int32_t best_row = 0;
+    for (int32_t i = 1; i <= JU; ++i) {
+        const int32_t close = static_cast<int32_t>(c[i] >= near);
+        leaders += close;
+        best_row += close * i;
+    }
+    return leaders == 1 ? best_row : 0;
+}
+
 }  // namespace
 
 // Why it decodes as the reference. Let the received values r_k be stored
@@ -252,8 +293,7 @@ void WalshTransform(double w[]) {
 // bounds return false, and the sums are formed one by one.
 bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t JU,
                              const RealBlock& Received, int32_t& DecodedMessage) {
-    if (digest.ready == 0 || digest.walsh == 0 || digest.ns != NS || digest.ju != JU) return false;
-    if (NS != 16 && NS != 8 && NS != 4 && NS != 2 && NS != 1) return false;
+    if (!WalshDigestFits(digest, NS, JU)) return false;
     double w[16];
     double total = 0.0;
     bool tiny = false;
@@ -266,34 +306,11 @@ bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t 
     }
     // total is S to within a relative 2^-48; the bounds keep a safe margin.
     if (tiny || !(total <= 0x1p99)) return false;
-    switch (NS) {
-        case 16: WalshTransform<16>(w); break;
-        case 8: WalshTransform<8>(w); break;
-        case 4: WalshTransform<4>(w); break;
-        case 2: WalshTransform<2>(w); break;
-        default: break;
-    }
-    // Without branches on the sums (which row leads is random): the largest
-    // sum, the rows within the margin of it (exactly one, the leader, or
-    // the call is too close), and that row.
-    double c[32];
-    double best = -__builtin_inf();
-    for (int32_t i = 1; i <= JU; ++i) {
-        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
-        best = c[i] > best ? c[i] : best;
-    }
     // 2^-30 S, with S up to 2^-48 above total: 2^-29 total is more, also
     // after the rounding of the subtraction (at most 2^-53 S).
-    const double near = best - 0x1p-29 * total;
-    int32_t leaders = 0;
-    int32_t best_row = 0;
-    for (int32_t i = 1; i <= JU; ++i) {
-        const int32_t close = static_cast<int32_t>(c[i] >= near);
-        leaders += close;
-        best_row += close * i;
-    }
-    if (leaders != 1) return false;
-    DecodedMessage = best_row;
+    const int32_t row = WalshLeader(digest, NS, JU, w, 0x1p-29 * total);
+    if (row == 0) return false;
+    DecodedMessage = row;
     return true;
 }
 
@@ -307,45 +324,9 @@ bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t 
 // D = NS e + 2^-32 (total + NS e) of the computed w_i, and a lead of more
 // than 2 D + 2^-50 (total + NS e) in the w's is a lead in the c's; the
 // margin taken, 2 NS e + 2^-29 (total + NS e), is more.
-namespace {
-
-// The row of the largest transform value that leads every other row by more
-// than `margin`, or 0: the transform of w[0..NS-1] in place, then the
-// comparisons. Only additions, subtractions, products by +-1 and
-// comparisons, each exact or correctly rounded in either copy of the
-// clones, so both give the same row.
-CHANSIM_CPU_CLONES
-int32_t WalshLeader(const CodeTableDigest& digest, int32_t NS, int32_t JU, double w[16], double margin) {
-    switch (NS) {
-        case 16: WalshTransform<16>(w); break;
-        case 8: WalshTransform<8>(w); break;
-        case 4: WalshTransform<4>(w); break;
-        case 2: WalshTransform<2>(w); break;
-        default: break;
-    }
-    double c[32];
-    double best = -__builtin_inf();
-    for (int32_t i = 1; i <= JU; ++i) {
-        c[i] = digest.walsh_sign[i] * w[digest.walsh_index[i]];
-        best = c[i] > best ? c[i] : best;
-    }
-    const double near = best - margin;
-    int32_t leaders = 0;
-    int32_t best_row = 0;
-    for (int32_t i = 1; i <= JU; ++i) {
-        const int32_t close = static_cast<int32_t>(c[i] >= near);
-        leaders += close;
-        best_row += close * i;
-    }
-    return leaders == 1 ? best_row : 0;
-}
-
-}  // namespace
-
 bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
                                  const double approx[], double error, int32_t& DecodedMessage) {
-    if (digest.ready == 0 || digest.walsh == 0 || digest.ns != NS || digest.ju != JU) return false;
-    if (NS != 16 && NS != 8 && NS != 4 && NS != 2 && NS != 1) return false;
+    if (!WalshDigestFits(digest, NS, JU)) return false;
     if (!(error >= 0.0) || !(error <= 0x1p60)) return false;
     double w[16];
     double total = 0.0;

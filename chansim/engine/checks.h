@@ -1,10 +1,12 @@
-// The code-dimension checks before the run and the result report after it.
+// The code-dimension checks before the run and the result report after it
+// (engine/report.h).
 #pragma once
 
 #include <string>
 
 #include "base/parameters.h"
 #include "base/stops.h"
+#include "engine/report.h"
 
 // Tests NS, JU and the code type V[2] and adjusts them (code type 5 runs as
 // type 4, a code of more than 16 words is cut to 16). A failed test writes
@@ -24,14 +26,6 @@ void AdjustCodeDimensions(ParameterStore& P);
 // below) and a text naming the entry, "in the code-dimension checks:
 // log2 of JU = 0"; 0 when it does not.
 int CodeCheckStop(const ParameterStore& P, std::string& text);
-
-// A line break, then the symbol error, codeword error and refusal
-// probabilities B[1], B[3], B[4], each after its label in the 15.7 format.
-void WriteReport(const ParameterStore& P);
-// The three lines of the report without the line break before them.
-void WriteReportLines(const ParameterStore& P);
-// Those three lines as UTF-8 text, each ending in a line break.
-std::string ReportLinesText(const ParameterStore& P);
 
 // Fixed-point text of x with 7 decimals, right-aligned in 15 characters
 // (longer when the number needs it), rounded half away from zero on the

@@ -9,6 +9,7 @@
 #include "base/model_table.h"
 #include "base/parameters.h"
 #include "base/stops.h"
+#include "engine/record_values.h"
 
 // Longest name or value text a record may carry (a longer name is cut, a
 // longer value is refused).
@@ -70,15 +71,6 @@ struct RecordMeaning {
 // ignored.
 void ClassifyRecord(const ConfigRecord& record, RecordMeaning& meaning);
 
-// Whether an entry that takes an integer (JU, NS, M, IX, V[i]) can hold the
-// value: it must round to a 32-bit signed integer.
-bool FitsInt32(long double value);
-
-// For an ignored name: the known name it differs from only by blanks or
-// letter case ("JU " and "ju" give "JU", "v[8]" gives "V[8]"); empty when
-// there is none.
-std::string NearKnownName(const char* name, int length);
-
 // Splits "NAME=VALUE" at its first "=" into a record, kept as the reader
 // keeps one read from the file (a long name cut, a long value kept long
 // enough to be refused); false when there is no "=". A NAME that is the
@@ -86,14 +78,6 @@ std::string NearKnownName(const char* name, int length);
 // stands for that entry: the record is made as for A[151]=VALUE, V[7]=VALUE.
 // Records of the file have no such names.
 bool RecordFromAssignment(const std::string& text, ConfigRecord& record);
-// "NAME=VALUE" with a name of the tables in its array form (A[151]=VALUE);
-// any other text as it is.
-std::string ArrayFormOfAssignment(const std::string& text);
-
-// Name of a record for a message: printable ASCII as it stands, other
-// bytes as escapes (a blank stays a blank, a line break is "\n").
-std::string PrintableName(const char* name, int length);
-
 // Opens and reads a configuration file record by record for a listing:
 // every record with its line, until the end of the file. `ends_inside` is
 // set when the file ends inside a record (the run would stop with 100).
@@ -117,13 +101,6 @@ bool ReadRecordList(const ConfigInput& input, std::vector<ConfigRecord>& records
 // was read. False with the reason when the file cannot be opened or ends
 // inside a record (the reading then stops before that line).
 bool ReadingScreenText(const ConfigInput& input, std::string& text, std::string& error);
-
-// The value grammar: leading spaces, then exactly one decimal number
-// (sign, digits with an optional point and fraction, at least one digit,
-// optional exponent below 5000 in magnitude) and nothing after it. On
-// success gives the correctly rounded extended value; false for any other
-// text and for a number beyond the extended range.
-bool ParseConfigValue(const char* text, int length, long double& value);
 
 // The index text of "V[i]", "A[i]" or "B[i]": leading spaces, then a signed
 // decimal integer using the whole text, in 1..limit.

@@ -7,7 +7,7 @@
 
 #include "base/parameters.h"
 #include "engine/intervals.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 
 enum class IntervalMethod { kWilson, kBatchMeans };
 

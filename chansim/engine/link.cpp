@@ -8,6 +8,7 @@
 #include "base/console.h"
 #include "engine/checks.h"
 #include "engine/config.h"
+#include "engine/run_counts.h"
 #include "engine/trials.h"
 #include "modem/parameter_names.h"
 #include "modem/symbol_chain.h"
@@ -37,6 +38,64 @@ ConfigInput InputOf(const LinkSource& source, const std::vector<std::string>& re
     input.name_missing_file = source.name_missing_file;
     input.gaussian = source.gaussian;
     return input;
+}
+
+// Blocks first..last of a run and what governs them.
+struct RuledRange {
+    int64_t first = 1;
+    int64_t last = 0;
+    RunRules rules;
+    RunControl control;
+};
+
+// Runs the range's blocks on the state chunk after chunk, testing between
+// chunks, in this order, the stop flag of the control, the error rule, the
+// bit-error rule, the last block and the time limit. With no error or time
+// rule the blocks run as one range (first == 1 with last < first still
+// starts the run, as RunBlockRange does). A run-time stop comes back as
+// RunBlockRange gives it, with the counts of the chunks before it.
+RunStop RunBlocksUnderRules(RunState& state, const RuledRange& range, RunCounts& counts,
+                            RunEnd& end) {
+    ParameterStore& P = state.params;
+    TrialStorage& T = state.trials;
+    const int64_t first = range.first;
+    const int64_t last = range.last;
+    const RunRules& rules = range.rules;
+    const RunControl& control = range.control;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<long double>(Clock::now() - start).count(); };
+    const bool ruled = rules.stop_errors > 0 || rules.stop_bit_errors > 0 || rules.time_limit > 0.0L;
+    const int64_t limit = last >= first ? last - first + 1 : 0;
+    if (!ruled || limit == 0) {
+        if (limit > 0 && control.stop != nullptr && control.stop->load()) {
+            end = RunEnd::kCancelled;
+            return RunStop{};
+        }
+        // Nothing is tested between chunks: one range (the same counts, one
+        // join of the threads).
+        RunCounts range;
+        const RunStop stop = RunBlockRange(P, T, first, last, control, range);
+        if (stop) return stop;
+        AddCounts(counts, range);
+        end = control.stop != nullptr && control.stop->load() ? RunEnd::kCancelled : RunEnd::kBlocks;
+        return stop;
+    }
+    RunCounts run;
+    for (;;) {
+        const bool cancelled = control.stop != nullptr && control.stop->load();
+        const long double seconds = rules.time_limit > 0.0L ? elapsed() : 0.0L;
+        if (RuleEndsRun(rules, RunSoFar{cancelled, run, limit, seconds}, end)) break;
+        const int64_t done = run.blocks;
+        const RunStop stop = RunBlockRange(P, T, first + done, first + done + RuleChunk(done, limit) - 1,
+                                           control, run);
+        if (stop) {
+            AddCounts(counts, run);
+            return stop;
+        }
+    }
+    AddCounts(counts, run);
+    return RunStop{};
 }
 
 // Hands the run's progress to the caller's callback a few times a second
@@ -129,23 +188,23 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
     if (run.max_blocks > 0 && last - run.first + 1 > run.max_blocks) last = run.first + run.max_blocks - 1;
     std::atomic<int64_t> blocks_done{0};
     std::atomic<int64_t> word_errors_done{0};
-    RunControl control;
-    control.threads = run.threads;
-    control.stop = run.cancel;
+    RuledRange range;
+    range.first = run.first;
+    range.last = last;
+    range.control.threads = run.threads;
+    range.control.stop = run.cancel;
     if (run.progress) {
-        control.blocks_done = &blocks_done;
-        control.word_errors_done = &word_errors_done;
+        range.control.blocks_done = &blocks_done;
+        range.control.word_errors_done = &word_errors_done;
     }
+    range.rules.stop_errors = run.stop_errors;
+    range.rules.stop_bit_errors = run.stop_bit_errors;
+    range.rules.symbol_errors = CountsSymbolErrors(state->params);
+    range.rules.time_limit = run.time_limit;
     const auto start = std::chrono::steady_clock::now();
     {
         ProgressWatch watch(run.progress, blocks_done, word_errors_done);
-        RunRules rules;
-        rules.stop_errors = run.stop_errors;
-        rules.stop_bit_errors = run.stop_bit_errors;
-        rules.symbol_errors = CountsSymbolErrors(state->params);
-        rules.time_limit = run.time_limit;
-        result.stop = RunBlocksUnderRules(state->params, state->trials, run.first, last, rules,
-                                          control, result.counts, result.ended);
+        result.stop = RunBlocksUnderRules(*state, range, result.counts, result.ended);
     }
     result.seconds =
         std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
@@ -262,4 +321,31 @@ std::string JsonRecordText(const RunRecord& record) {
 std::string CsvRecordText(const RunRecord& record) {
     const nlohmann::ordered_json j = RunRecordJson(record);
     return CsvHeader(j) + CsvRow(j);
+}
+
+bool AcceptCodeDimensions(ParameterStore& P) {
+    // The logarithm of the code checks is taken only of a positive JU.
+    if (P.NS < 1 || P.JU < 1 || !CodeDimensionsAccepted(P)) return false;
+    AdjustCodeDimensions(P);
+    return true;
+}
+
+FileRecords CheckFileRecords(const std::string& path) {
+    FileRecords out;
+    std::vector<ConfigRecord> records;
+    out.opened = ReadRecordList(path.c_str(), records, out.ends_inside, out.error);
+    if (!out.opened) return out;
+    for (const ConfigRecord& record : records) {
+        RecordMeaning meaning;
+        ClassifyRecord(record, meaning);
+        const bool integer = meaning.kind == RecordKind::kJU || meaning.kind == RecordKind::kNS ||
+                             meaning.kind == RecordKind::kM || meaning.kind == RecordKind::kIX ||
+                             meaning.kind == RecordKind::kV;
+        if (meaning.kind == RecordKind::kBadValue || meaning.kind == RecordKind::kBadName ||
+            meaning.kind == RecordKind::kTooLarge || (integer && !FitsInt32(meaning.value))) {
+            out.refused = PrintableName(record.name, record.name_length);
+            break;
+        }
+    }
+    return out;
 }

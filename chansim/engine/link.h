@@ -21,7 +21,7 @@
 #include "base/parameters.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 #include "engine/run_record.h"
 #include "engine/run_rules.h"
 
@@ -81,6 +81,25 @@ LinkBuild BuildLink(const LinkSource& source);
 // of a sweep, with its value stored, the code-dimension checks made on it
 // and M set to the point's block limit. The store is taken as it is.
 std::shared_ptr<const Link> LinkFromStore(const LinkSource& source, const ParameterStore& P);
+
+// Whether NS and JU make a code of the type V[2] (both at least 1 and the
+// code-dimension checks passed); if so, the store takes the dimensions and
+// the code type the run uses (a sweep's point, a job folder's point file).
+// Shows nothing and never stops.
+bool AcceptCodeDimensions(ParameterStore& P);
+
+// The records of a configuration file checked one by one as the reader
+// would meet them, with no store, no message and no stop.
+struct FileRecords {
+    bool opened = false;      // false: error says why (the path and the system's reason)
+    std::string error;
+    bool ends_inside = false;  // the file ends inside a record
+    // The name (PrintableName) of the first record the reading would stop
+    // at: a bad value or name, a number too large to store, an integer
+    // entry that it does not fit; empty when there is none.
+    std::string refused;
+};
+FileRecords CheckFileRecords(const std::string& path);
 
 // One problem of a check as values: where it is and what is wrong.
 struct LinkProblem {

@@ -125,14 +125,13 @@ struct ReadState {
     int64_t scalar_line[4];      // JU, NS, M, IX
 };
 
-bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std::string& path) {
-    ParameterStore& P = state.P;
-    auto& line_of = state.entry_line;
-    auto& scalar_line = state.scalar_line;
+// A record that stores nothing: a bad value or name, a number too large
+// to store (each stops the reading: false), or a name the reader ignores.
+// `handled` is false for a record that stores into an entry.
+bool ListUnread(Listing& out, const ConfigRecord& r, const RecordMeaning& m,
+                const std::string& path, bool& handled) {
     const std::string where = Where(r, path) + ": ";
-    RecordMeaning m;
-    ClassifyRecord(r, m);
-    const long double x = m.value;
+    handled = true;
     switch (m.kind) {
         case RecordKind::kBadValue:
             out.Stop(where + Quoted(r) + " = \"" + ValueText(r) +
@@ -167,6 +166,21 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
             return true;
         default: break;
     }
+    handled = false;
+    return true;
+}
+
+bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std::string& path) {
+    ParameterStore& P = state.P;
+    auto& line_of = state.entry_line;
+    auto& scalar_line = state.scalar_line;
+    const std::string where = Where(r, path) + ": ";
+    RecordMeaning m;
+    ClassifyRecord(r, m);
+    const long double x = m.value;
+    bool handled = false;
+    const bool read = ListUnread(out, r, m, path, handled);
+    if (handled) return read;
     const bool integer = m.kind != RecordKind::kA && m.kind != RecordKind::kB;
     std::string name;
     int64_t* previous = nullptr;
@@ -179,8 +193,15 @@ bool ListRecord(Listing& out, ReadState& state, const ConfigRecord& r, const std
         case RecordKind::kA: name = "A[" + std::to_string(m.index) + "]"; previous = &line_of[1][m.index]; break;
         default: name = "B[" + std::to_string(m.index) + "]"; previous = &line_of[2][m.index]; break;
     }
-    // A record given by an entry's name shows the name beside the entry.
-    if (r.named != nullptr) name += " (" + std::string(r.named->name) + ")";
+    // The entry's names in the model tables stand beside it: the one name a
+    // record was given by, or else every name the entry has (the models
+    // that read it under each are chosen by selectors that may come later).
+    if (r.named != nullptr) {
+        name += " (" + std::string(r.named->name) + ")";
+    } else if (m.kind == RecordKind::kV || m.kind == RecordKind::kA) {
+        const std::string names = NamesOfEntry(m.kind == RecordKind::kV ? 'V' : 'A', m.index);
+        if (!names.empty()) name += " (" + names + ")";
+    }
     if (integer && !FitsInt32(x)) {
         out.Stop(where + name + " = " + ValueText(r) +
                      " does not fit a 32-bit integer; the reading stops here (status 207)",
@@ -404,35 +425,16 @@ std::string UnselectedNameProblem(const LinkSource& source, const std::string& s
     return std::string();
 }
 
-LinkCheck CheckLink(const LinkSource& source) {
-    LinkCheck check;
-    Listing out{check};
+namespace {
+
+// The records after the file (the sets, then the seed), listed as the file's
+// are; false when one would stop the reading. A --set record the reader
+// would ignore, or one of a model the selectors in force do not run, is
+// refused before anything is read: that status comes first.
+bool ListRecordsAfterFile(Listing& out, ReadState& state, const LinkSource& source) {
+    LinkCheck& check = out.check;
     const std::string& path = source.path;
-    std::vector<ConfigRecord> records;
-    bool ends_inside = false;
-    if (source.from_text)
-        ReadRecordList(source.text, records, ends_inside);
-    else if (!ReadRecordList(path.c_str(), records, ends_inside, check.error))
-        return check;
-    check.readable = true;
-    out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
-    const auto read = std::make_unique<ReadState>();  // large: not on the stack
-    ReadState& state = *read;
-    ParameterStore& P = state.P;
-    P.A.gaussian = source.gaussian;
-    // Every record is listed: the run stops at the first problem, and the
-    // ones after it would stop it as well once the first is mended.
     bool reading_ok = true;
-    for (const ConfigRecord& r : records)
-        if (!ListRecord(out, state, r, path)) reading_ok = false;
-    if (ends_inside) {
-        out.Stop(path + ": the file ends inside a record; the reading stops here (status 100)",
-                 100, path + " ends inside a record",
-                 EntryPlace(path, 0, "", "the file ends inside a record"));
-        reading_ok = false;
-    }
-    // A --set record the reader would ignore is refused before anything is
-    // read: that status comes first.
     std::string refused;
     std::vector<std::string> after_file = source.sets;
     if (source.seed != LinkSource::kLinkNoSeed) after_file.push_back("IX=" + std::to_string(source.seed));
@@ -448,7 +450,7 @@ LinkCheck CheckLink(const LinkSource& source) {
     // A name of a model the selectors in force do not run would store into
     // the entry another model reads with another meaning.
     for (const std::string& text : source.sets) {
-        const std::string problem = UnselectedNameProblem(P, text);
+        const std::string problem = UnselectedNameProblem(state.P, text);
         if (problem.empty()) continue;
         const std::string line = "--set " + text + ": " + problem;
         out.Line(line);
@@ -460,15 +462,19 @@ LinkCheck CheckLink(const LinkSource& source) {
         check.status = 2;
         check.why = refused;
     }
+    return reading_ok;
+}
 
+// M, and the result entries set in the file: with M <= 0 no block clears
+// them, and the report prints B[1], B[3], B[4] as they were read.
+void ListBlocksAndResults(Listing& out, const ReadState& state) {
+    const ParameterStore& P = state.P;
     if (P.M <= 0)
         out.Line("warning: M = " + std::to_string(P.M) +
                  ": no block is simulated, and the report prints B[1], B[3], B[4] as the file "
                  "left them (0 when not set)");
     else
         out.Line("blocks M = " + std::to_string(P.M) + ", seed IX = " + std::to_string(P.IX));
-    // Result entries set in the file: with M <= 0 no block clears them, and
-    // the report prints B[1], B[3], B[4] as they were read.
     for (int i = 1; i <= 20; ++i) {
         if (state.entry_line[2][i] == 0) continue;
         const std::string entry = "B[" + std::to_string(i) + "] = " + Real(P.B[i]);
@@ -479,6 +485,13 @@ LinkCheck CheckLink(const LinkSource& source) {
         else
             out.Line("warning: " + entry + " is set; nothing reads it");
     }
+}
+
+// The code-dimension checks as the run makes them (`reading_ok`: every
+// record was read); false when they stop the run, which then goes no
+// further. Accepted, the store takes the dimensions the run uses.
+bool ListCodeChecks(Listing& out, ReadState& state, const std::string& path, bool reading_ok) {
+    ParameterStore& P = state.P;
     const std::string dims = "NS = " + std::to_string(P.NS) + ", JU = " + std::to_string(P.JU) +
                              ", code type V[2] = " + std::to_string(P.V[selector::kCode]);
     const std::string after = reading_ok ? "" : " (of the records read)";
@@ -493,24 +506,33 @@ LinkCheck CheckLink(const LinkSource& source) {
                  EntryPlace(path, state.scalar_line[0], "JU",
                             "the checks take the logarithm of JU = " + std::to_string(P.JU) + " (" +
                                 what + ")"));
-        check.would_start = false;
-        return check;
+        out.check.would_start = false;
+        return false;
     }
     if (!CodeDimensionsAccepted(P)) {
         out.Stop("code dimensions " + dims + after +
                      ": refused by the checks (the parameter-error report, status 1)",
                  1, "the code dimensions " + dims,
                  EntryPlace(path, 0, "", "the code dimensions " + dims + " are refused by the checks"));
-        check.would_start = false;
-        return check;
+        out.check.would_start = false;
+        return false;
     }
     AdjustCodeDimensions(P);
     out.Line("code dimensions " + dims + ": accepted; the run uses NS = " + std::to_string(P.NS) +
              ", JU = " + std::to_string(P.JU) + ", V[2] = " + std::to_string(P.V[selector::kCode]));
+    return true;
+}
+
+// Past the checks: the seed, the models the selectors reach, the stops the
+// parameters make possible, the derived values, and whether the blocks
+// split (the engine's own plan of the link says whether a block can start
+// anywhere).
+void ListModels(Listing& out, const ReadState& state, const std::string& path) {
+    const ParameterStore& P = state.P;
+    LinkCheck& check = out.check;
     if (P.IX == 0 || P.IX == 2147483647)
         out.Line("warning: seed IX = " + std::to_string(P.IX) +
                  " gives no randomness (every uniform number is 0)");
-
     const bool symbol_source = CountsSymbolErrors(P);
     std::vector<std::string> reserved;
     ListSelectors(out, state, path, symbol_source, reserved);
@@ -524,8 +546,6 @@ LinkCheck CheckLink(const LinkSource& source) {
                  c.text + " (status " + std::to_string(c.status) + ")");
     check.possible_stops = !causes.empty();
     ListDerived(out, P, symbol_source);
-    // Threads and block ranges: the engine's own plan of the link says
-    // whether a block can start anywhere.
     const auto plan = std::make_unique<LinkPlan>();  // large: not on the stack
     BuildLinkPlan(P, *plan);
     check.checked = true;
@@ -533,5 +553,39 @@ LinkCheck CheckLink(const LinkSource& source) {
     check.split_reason = plan->reason;
     check.state_pass = plan->state_pass;
     check.carried_state = StateCarriedAcrossBlocks(P);
+}
+
+}  // namespace
+
+LinkCheck CheckLink(const LinkSource& source) {
+    LinkCheck check;
+    Listing out{check};
+    const std::string& path = source.path;
+    std::vector<ConfigRecord> records;
+    bool ends_inside = false;
+    if (source.from_text)
+        ReadRecordList(source.text, records, ends_inside);
+    else if (!ReadRecordList(path.c_str(), records, ends_inside, check.error))
+        return check;
+    check.readable = true;
+    out.Line("configuration " + path + ": " + std::to_string(records.size()) + " records");
+    const auto read = std::make_unique<ReadState>();  // large: not on the stack
+    ReadState& state = *read;
+    state.P.A.gaussian = source.gaussian;
+    // Every record is listed: the run stops at the first problem, and the
+    // ones after it would stop it as well once the first is mended.
+    bool reading_ok = true;
+    for (const ConfigRecord& r : records)
+        if (!ListRecord(out, state, r, path)) reading_ok = false;
+    if (ends_inside) {
+        out.Stop(path + ": the file ends inside a record; the reading stops here (status 100)",
+                 100, path + " ends inside a record",
+                 EntryPlace(path, 0, "", "the file ends inside a record"));
+        reading_ok = false;
+    }
+    if (!ListRecordsAfterFile(out, state, source)) reading_ok = false;
+    ListBlocksAndResults(out, state);
+    if (!ListCodeChecks(out, state, path, reading_ok)) return check;
+    ListModels(out, state, path);
     return check;
 }

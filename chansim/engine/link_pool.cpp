@@ -160,7 +160,8 @@ private:
     bool ChunkedRunEnds(Item& item) {
         RunEnd end = RunEnd::kBlocks;
         const long double seconds = SecondsSince(item.start);
-        if (!RuleEndsRun(item.rules, stop_runs_.load(), item.result.counts, item.limit, seconds, end))
+        const RunSoFar now{stop_runs_.load(), item.result.counts, item.limit, seconds};
+        if (!RuleEndsRun(item.rules, now, end))
             return false;
         LinkResult& r = item.result;
         r.ended = end;

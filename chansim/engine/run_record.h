@@ -14,7 +14,7 @@
 
 #include "base/parameters.h"
 #include "engine/interval_method.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 
 struct RunRecord {
     std::string config;  // the configuration file as given

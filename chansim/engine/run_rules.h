@@ -9,7 +9,7 @@
 #include "base/blocks.h"
 #include "base/parameters.h"
 #include "base/stops.h"
-#include "engine/run_counts.h"
+#include "engine/counts.h"
 
 struct RunRules {
     int64_t stop_errors = 0;        // end at this many errors (0: no such rule)
@@ -28,24 +28,19 @@ enum class RunEnd { kCancelled, kErrors, kBitErrors, kBlocks, kTime };
 inline constexpr int64_t kRuleChunk = 16384;
 int64_t RuleChunk(int64_t done, int64_t limit);
 
-// Whether a ruled run ends after the counts `run` of `limit` blocks asked,
-// `elapsed` seconds in, with the stop flag `cancelled`: the rules tested in
-// the order of the run between its chunks (the flag, the errors, the bit
-// errors, the last block, the time), the first that holds into `end`.
-bool RuleEndsRun(const RunRules& rules, bool cancelled, const RunCounts& run, int64_t limit,
-                 long double elapsed, RunEnd& end);
+// Where a ruled run stands between two of its chunks.
+struct RunSoFar {
+    bool cancelled = false;      // the stop flag is up
+    const RunCounts& counts;     // what the run has counted
+    int64_t limit = 0;           // the blocks asked
+    long double elapsed = 0.0L;  // seconds since the run started
+};
+
+// Whether a ruled run ends where it stands: the rules tested in the order
+// of the run between its chunks (the flag, the errors, the bit errors, the
+// last block, the time), the first that holds into `end`.
+bool RuleEndsRun(const RunRules& rules, const RunSoFar& now, RunEnd& end);
 
 // Whether the error rule of this configuration counts symbol errors (a
 // source of symbols rather than of messages).
 bool CountsSymbolErrors(const ParameterStore& P);
-
-// Runs blocks first..last on the storage chunk after chunk, testing between
-// chunks, in this order, the stop flag of the control, the error rule, the
-// bit-error rule, the last block and the time limit. With no error or time rule the blocks run
-// as one range (first == 1 with last < first still starts the run, as
-// RunBlockRange does). A run-time stop comes back as RunBlockRange gives
-// it, with the counts of the chunks before it.
-[[nodiscard]] RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first,
-                                          int64_t last, const RunRules& rules,
-                                          const RunControl& control, RunCounts& counts,
-                                          RunEnd& end);

@@ -112,8 +112,8 @@ def test_the_problems_come_with_their_places_and_the_first_gives_the_status():
           '(bad-name message, status 1)', 1, "broken.ini", 5, "A[999]", "not a valid entry of V, A or B"),
         P("broken.ini: the file ends inside a record; the reading would stop here too (status 100)", 100,
           "broken.ini", None, None, "the file ends inside a record"),
-        P("--set: V[8] = 10000000000.0 does not fit a 32-bit integer; the reading would stop here too (status "
-          "207)", 207, "broken.ini", None, "V[8]", "the value 10000000000.0 does not fit a 32-bit integer"),
+        P("--set: V[8] (decoder_type) = 10000000000.0 does not fit a 32-bit integer; the reading "
+          "would stop here too (status 207)", 207, "broken.ini", None, "V[8]", "the value 10000000000.0 does not fit a 32-bit integer"),
     ]
     assert (found.status, found.why) == (1, "broken.ini line 3: a value that is not a number")
     assert not found.would_start and found.exit_status == 1

@@ -566,7 +566,13 @@ def check_command():
         'c.ini line 2: "JU " ignored: names are exact: it differs from "JU" by blanks',
         'c.ini line 3: "v[8]" ignored: names are exact: it differs from "V[8]" by letter case',
         'c.ini line 4: "Z" ignored: no entry has this name',
-        '--set: A[1] = 1',
+        # Every record of an entry that the model tables name shows the
+        # names, a record of the file as a --set record.
+        'c.ini line 4: V[7] (channel_type) = 1',
+        'c.ini line 4: A[171] (window_width, modulation_parameter, limiter_level, sampling_span) = 0',
+        'c.ini line 4: V[10] = 1',
+        '--set: A[1] (sine_phase, process_mean, plus_probability, first_plus_probability, '
+        'fixed_message) = 1',
         '--set: "ns" ignored: names are exact: it differs from "NS" by letter case',
         'warning: M = 0: no block is simulated',
         'warning: B[1] = 2.5 is set; with M <= 0 the report prints it as a result',
