@@ -500,8 +500,8 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
 // chunk or more ahead of the workers, and hands every chunk the state the
 // one-thread run carries into its first block. It runs the models' own
 // code, so every stored value is rounded as in the run, but it forms no
-// receiver noise (its generator steps are skipped by jump-ahead, see
-// RealParams::noise_skipped), decodes nothing and counts nothing: what the
+// receiver noise (the models' state-only forms skip its generator steps by
+// jump-ahead, see TransmitBlockState), decodes nothing and counts nothing: what the
 // models carry does not depend on the noise, save the differential
 // channel's last inner output, which the block before a chunk's first
 // block, run with its noise, leaves as the run leaves it.
@@ -561,25 +561,40 @@ bool SameCarried(const CarriedState& a, const CarriedState& b) {
            std::memcmp(a.NextWord, b.NextWord, sizeof a.NextWord) == 0;
 }
 
-// One block of the state pass: RunOneBlock without the decoder, and with
-// the receiver noise skipped unless `with_noise`.
+// One block of the state pass before the chunk that starts at block
+// `start`: RunOneBlock without the decoder, and with the models in their
+// state-only forms (TransmitBlockState) except in the block just before the
+// chunk, which is sent with its noise. Where the channel is skipped whole,
+// nothing that the pass runs reads the symbols, so a source whose own state
+// is the sine phase (and which draws nothing) or nothing at all (the fixed
+// message) only advances that phase, save for the two blocks whose words
+// the chunk starts with (the word before its first block and the first
+// block's own, each made one block ahead).
 void PassBlock(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t block,
-               bool with_noise) {
+               int64_t start) {
     const int32_t NS = P.NS;
     const int32_t t = static_cast<int32_t>(block);
     const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
-    P.A.noise_skipped = !with_noise;
+    const bool with_noise = block + 1 == start;
+    if (plan.pass_skips_channel && plan.pass_source_phase_only && block + 2 < start) {
+        if (P.V[selector::kSource] == 1) NextSinePhase(P.A, T.SourceState[3]);
+        TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
+                           BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.chain,
+                           plan.channel_skip);
+        return;
+    }
     T.SampleCopy = T.SourceSample;
     T.MessageCopy = T.MessageNumber;
     T.PrevSymbol = T.SentWord[NS];
     for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
     MakeBlock(following, P, T);
-    if (plan.pass_skips_channel && !with_noise) {
-        TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
-                           BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.channel_skip);
+    if (with_noise) {
+        SendBlock(plan.chain, t, P, T);
         return;
     }
-    SendBlock(plan.chain, t, P, T);
+    TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
+                       BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.chain,
+                       plan.pass_skips_channel ? plan.channel_skip : 0);
 }
 
 // What came of one chunk.
@@ -647,7 +662,7 @@ void RunStatePass(PassShared& shared, ParameterStore& P, TrialStorage& T, int64_
                 // The pass tests no fault flag: a flag raised where the
                 // noise is missing only changes the status of a stop the
                 // pass meets, and the pass ignores that status.
-                PassBlock(P, T, *shared.plan, next, next + 1 == start);
+                PassBlock(P, T, *shared.plan, next, start);
             }
             if (!needed || shared.workers_done.load()) break;
             CarriedState& given = shared.starts[static_cast<size_t>(c)];
@@ -947,9 +962,6 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
-    // The run forms its noise whatever the caller's store holds there: only
-    // the state pass's own copy skips it.
-    P.A.noise_skipped = false;
     ClearArithmeticFaults();
     RunStop stop = RunRange(P, T, plan, first, last, control, counts);
     ClearArithmeticFaults();

@@ -276,6 +276,27 @@ const StatefulLink kStatefulLinks[] = {
          P.V[3] = 2;
          P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[171] = Store6(0.8L);
      }},
+    // The sine and fixed sources draw nothing: with the channel skipped the
+    // pass makes only the words a chunk starts with and advances the phase
+    // alone; the differential channel reads the words, so there it makes
+    // every block's.
+    {"timing jitter, sine source", [](ParameterStore& P) {
+         P.V[1] = 1;
+         P.A[1] = Store6(0.3L); P.A[2] = Store6(0.7L); P.A[5] = Store6(2.0L); P.A[6] = Store6(0.0L);
+         P.V[3] = 2;
+         P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[171] = Store6(0.8L);
+     }},
+    {"Rician fading, fixed message", [](ParameterStore& P) {
+         P.V[1] = 7;
+         P.A[1] = Store6(5.0L);
+         P.V[6] = 2;
+         P.A[161] = Store6(0.5L); P.A[162] = Store6(0.95L); P.A[163] = Store6(0.8L);
+     }},
+    {"differential coherent, sine source", [](ParameterStore& P) {
+         P.V[1] = 1;
+         P.A[1] = Store6(0.3L); P.A[2] = Store6(0.7L); P.A[5] = Store6(2.0L); P.A[6] = Store6(0.0L);
+         P.V[7] = 6;
+     }},
     {"timing reference", [](ParameterStore& P) {
          P.V[3] = 3;
          P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[171] = Store6(0.8L);
@@ -419,33 +440,6 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
         }
     }
     EXPECT_GT(all_redone, 0);  // the spoiled starts were taken, and run again
-}
-
-// A store whose flag of the state pass is set (a store filled field by
-// field and never cleared) still forms its noise: the flag belongs to the
-// pass's own copy.
-TEST(RunBlockRange, TheRunFormsItsNoiseWhateverTheStoreHolds) {
-    for (const int32_t fading : {1, 2}) {
-        ParameterStore base = Link(4, 1, 1);
-        base.M = 700;
-        base.V[6] = fading;
-        base.A[161] = Store6(0.5L);
-        base.A[162] = Store6(0.95L);
-        auto one = std::make_unique<LinkRun>();
-        one->P = base;
-        RunControl single;
-        ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts));
-        ASSERT_GT(one->counts.symbol_errors, 0);
-        for (const int threads : {1, 4}) {
-            auto run = std::make_unique<LinkRun>();
-            run->P = base;
-            run->P.A.noise_skipped = true;
-            RunControl control;
-            control.threads = threads;
-            ASSERT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
-            EXPECT_TRUE(SameCounts(run->counts, one->counts)) << fading << ", " << threads;
-        }
-    }
 }
 
 TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
