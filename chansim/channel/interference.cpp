@@ -154,16 +154,16 @@ void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& I
     c.prev_time = Store6(T);
     const long double exponent = -fabsl(delta) * A[entry::kCorrelationDecay];
     const Real6 rho = Store6(expl(exponent));
-    GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[1], n);
+    GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[1], n);
     z.z1 = Store6(z.z1 + c.x[1]);
     if (K >= 2) {
-        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[2], n);
+        GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[2], n);
         z.z2 = Store6(z.z2 + c.x[2]);
     }
     if (K >= 3) {
-        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[3], n);
+        GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[3], n);
         z.z3 = Store6(z.z3 + c.x[3]);
-        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[4], n);
+        GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[4], n);
         z.z4 = Store6(z.z4 + c.x[4]);
     }
 }

@@ -220,7 +220,7 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     // The noise of every symbol, one draw each in symbol order, as
     // AdditiveInterference makes them for one channel.
     Real6 noise[20];
-    GaussRandomBlock(A.gaussian, IX, A[entry::kNoiseDeviation], Real6{0.0}, count, noise);
+    GaussRandomBlock({A.gaussian, A[entry::kNoiseDeviation], Real6{0.0}}, IX, count, noise);
     // A copy of a fixed length is a few vector moves; one of `count`
     // elements became a slow string move.
     double z[20], sum[20];

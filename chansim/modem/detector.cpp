@@ -72,10 +72,8 @@ namespace {
 template <bool kReference>
 void Reference(int32_t n, const RealParams& A, ModelState& S, long double a, long double b,
                Real6 sigma, Real6 sign, Real6& cos_phi, Real6& sin_phi, int32_t& IX) {
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation], S[slot::kReferenceNoise],
-                n);
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation],
-                S[slot::kReferenceNoiseQuadrature], n);
+    GaussMarkovPair({A.gaussian, sigma, A[entry::kReferenceCorrelation]}, IX,
+                    {S[slot::kReferenceNoise], S[slot::kReferenceNoiseQuadrature]}, n);
     // The state pass needs the noise it carries, not the reference, which
     // only the receiver's sample reads.
     if constexpr (kReference) {

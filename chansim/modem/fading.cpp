@@ -23,9 +23,10 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
             amplitude = Store6(1.0L);
             return;
         case 2:
-            RiceMarkov(A.gaussian, A[entry::kFadingDeviation], IX, A[entry::kFadingCorrelation],
-                       A[entry::kFadingConstant], amplitude, n, S[slot::kFadingInphase],
-                       S[slot::kFadingQuadrature]);
+            amplitude = RiceMarkov(
+                {A.gaussian, A[entry::kFadingDeviation], A[entry::kFadingCorrelation]},
+                A[entry::kFadingConstant], IX,
+                {S[slot::kFadingInphase], S[slot::kFadingQuadrature]}, n);
             return;
         case 3: PeriodicFade(n, A, amplitude); return;
         default:
