@@ -82,7 +82,7 @@ TEST(SweepPoint, ChunksAddUpToTheWholeRun) {
     auto storage = std::make_unique<TrialStorage>();
     RunCounts whole;
     RunControl control;
-    EXPECT_FALSE(RunBlockRange(Q, *storage, 1, Q.M, control, whole));
+    EXPECT_FALSE(RunBlockRange(Q, *storage, {1, Q.M}, control, whole));
     EXPECT_EQ(point.counts.blocks, whole.blocks);
     EXPECT_EQ(point.counts.symbol_errors, whole.symbol_errors);
     EXPECT_EQ(point.counts.word_errors, whole.word_errors);
@@ -100,7 +100,7 @@ TEST(SweepPoint, ErrorRuleHoldsAtNErrors) {
     auto storage = std::make_unique<TrialStorage>();
     RunCounts first;
     RunControl control;
-    RunBlockRange(alone, *storage, 1, kSweepChunk, control, first);
+    RunBlockRange(alone, *storage, {1, kSweepChunk}, control, first);
     const int64_t k = first.word_errors;
     ASSERT_GE(k, 2);
     const struct {

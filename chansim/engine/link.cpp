@@ -144,8 +144,10 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
         rules.stop_bit_errors = run.stop_bit_errors;
         rules.symbol_errors = CountsSymbolErrors(state->params);
         rules.time_limit = run.time_limit;
-        result.stop = RunBlocksUnderRules(state->params, state->trials, run.first, last, rules,
-                                          control, result.counts, result.ended);
+        const RuledEnd ended =
+            RunBlocksUnderRules(*state, {run.first, last}, rules, control, result.counts);
+        result.stop = ended.stop;
+        result.ended = ended.end;
     }
     result.seconds =
         std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();

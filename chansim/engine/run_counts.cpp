@@ -104,13 +104,31 @@ void CountBatch(RunCounts& c, BatchCell& mark, int64_t to) {
     mark = now;
 }
 
+// The chunks of a split range: about 16 a worker, each of at least
+// kMinBlocksPerThread blocks and at most 2^16 (a few milliseconds of
+// work), the last one cut at the range's end. Both kinds of split range
+// (started by jump-ahead, or from the state pass) cut their blocks so.
+struct ChunkGrid {
+    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
+
+    void Cut(int64_t from, int64_t to, int threads) {
+        first = from;
+        last = to;
+        const int64_t blocks = last - first + 1;
+        chunk = blocks / (int64_t{16} * threads);
+        chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+        chunks = (blocks + chunk - 1) / chunk;
+    }
+    int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
+    int64_t ChunkLast(int64_t c) const { return std::min(last, first + (c + 1) * chunk - 1); }
+};
+
 // What the workers of one split range share. The range is cut into chunks
 // that the workers take in block order, so that a slow core holds up no
 // more than one chunk; a chunk is started by jump-ahead unless its worker
 // has just run the chunk before it.
-struct SplitShared {
+struct SplitShared : ChunkGrid {
     const RunControl* control = nullptr;
-    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
     std::atomic<int64_t> next_chunk{0};
     std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
     std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
@@ -329,8 +347,8 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
     for (;;) {
         const int64_t c = shared.next_chunk.fetch_add(1);
         if (c >= shared.chunks) break;
-        const int64_t first = shared.first + c * shared.chunk;
-        const int64_t last = std::min(shared.last, first + shared.chunk - 1);
+        const int64_t first = shared.ChunkFirst(c);
+        const int64_t last = shared.ChunkLast(c);
         // Chunks are taken in block order: every later one lies after a stop too.
         if (first > shared.first_stop.load()) {
             share.interrupted = true;
@@ -412,15 +430,7 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
                  int64_t last, int threads, const RunControl& control, RunCounts& counts) {
     SplitShared shared;
     shared.control = &control;
-    shared.first = first;
-    shared.last = last;
-    const int64_t blocks = last - first + 1;
-    // About 16 chunks a worker, each of at least kMinBlocksPerThread blocks
-    // and at most 2^16 (a few milliseconds of work).
-    int64_t chunk = blocks / (int64_t{16} * threads);
-    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
-    shared.chunk = chunk;
-    shared.chunks = (blocks + chunk - 1) / chunk;
+    shared.Cut(first, last, threads);
     if (plan.sine_phase) {
         // One pass over the phase recursion, in block order: the phase after
         // block max(b - 2, 1) for every chunk start b.
@@ -429,7 +439,7 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         NextSinePhase(P.A, phase);  // after block 1
         int64_t after = 1;
         for (int64_t c = 0; c < shared.chunks; ++c) {
-            const int64_t wanted = std::max<int64_t>(first + c * chunk - 2, 1);
+            const int64_t wanted = std::max<int64_t>(shared.ChunkFirst(c) - 2, 1);
             for (; after < wanted; ++after) NextSinePhase(P.A, phase);
             shared.chunk_phases[static_cast<size_t>(c)] = phase;
         }
@@ -608,10 +618,9 @@ struct ChunkResult {
 };
 
 // What the state pass and the workers of one range share.
-struct PassShared {
+struct PassShared : ChunkGrid {
     const RunControl* control = nullptr;
     const LinkPlan* plan = nullptr;
-    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
     // The start of every chunk, from the pass; ready[c]: 0 not yet, 1
     // given, 2 none (the pass stopped or was no longer needed).
     std::vector<CarriedState> starts;
@@ -621,8 +630,6 @@ struct PassShared {
     std::atomic<bool> workers_done{false};
     std::vector<ChunkResult> results;
 
-    int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
-    int64_t ChunkLast(int64_t c) const { return std::min(last, first + (c + 1) * chunk - 1); }
     bool Cancelled() const {
         return control->stop != nullptr && control->stop->load(std::memory_order_relaxed);
     }
@@ -739,13 +746,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     PassShared shared;
     shared.control = &control;
     shared.plan = &plan;
-    shared.first = first;
-    shared.last = last;
-    const int64_t blocks = last - first + 1;
-    int64_t chunk = blocks / (int64_t{16} * threads);
-    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
-    shared.chunk = chunk;
-    shared.chunks = (blocks + chunk - 1) / chunk;
+    shared.Cut(first, last, threads);
     shared.starts.resize(static_cast<size_t>(shared.chunks));
     shared.ready = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(shared.chunks));
     shared.results.resize(static_cast<size_t>(shared.chunks));
@@ -957,8 +958,10 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
 
 }  // namespace
 
-RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
+RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, BlockSpan blocks,
                       const RunControl& control, RunCounts& counts) {
+    const int64_t first = blocks.first;
+    const int64_t last = blocks.last;
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");

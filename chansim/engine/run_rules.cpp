@@ -33,9 +33,12 @@ bool CountsSymbolErrors(const ParameterStore& P) {
     return SourceFamily().SymbolSource(P.V[selector::kSource]);
 }
 
-RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
-                            const RunRules& rules, const RunControl& control, RunCounts& counts,
-                            RunEnd& end) {
+namespace {
+
+RunStop RunUnderRules(ParameterStore& P, TrialStorage& T, BlockSpan blocks, const RunRules& rules,
+                      const RunControl& control, RunCounts& counts, RunEnd& end) {
+    const int64_t first = blocks.first;
+    const int64_t last = blocks.last;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<long double>(Clock::now() - start).count(); };
@@ -49,7 +52,7 @@ RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, i
         // Nothing is tested between chunks: one range (the same counts, one
         // join of the threads).
         RunCounts range;
-        const RunStop stop = RunBlockRange(P, T, first, last, control, range);
+        const RunStop stop = RunBlockRange(P, T, {first, last}, control, range);
         if (stop) return stop;
         AddCounts(counts, range);
         end = control.stop != nullptr && control.stop->load() ? RunEnd::kCancelled : RunEnd::kBlocks;
@@ -61,8 +64,8 @@ RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, i
         const long double seconds = rules.time_limit > 0.0L ? elapsed() : 0.0L;
         if (RuleEndsRun(rules, cancelled, run, limit, seconds, end)) break;
         const int64_t done = run.blocks;
-        const RunStop stop = RunBlockRange(P, T, first + done, first + done + RuleChunk(done, limit) - 1,
-                                           control, run);
+        const RunStop stop = RunBlockRange(
+            P, T, {first + done, first + done + RuleChunk(done, limit) - 1}, control, run);
         if (stop) {
             AddCounts(counts, run);
             return stop;
@@ -70,4 +73,13 @@ RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first, i
     }
     AddCounts(counts, run);
     return RunStop{};
+}
+
+}  // namespace
+
+RuledEnd RunBlocksUnderRules(RunState& state, BlockSpan blocks, const RunRules& rules,
+                             const RunControl& control, RunCounts& counts) {
+    RuledEnd ended;
+    ended.stop = RunUnderRules(state.params, state.trials, blocks, rules, control, counts, ended.end);
+    return ended;
 }

@@ -10,6 +10,7 @@
 #include "base/parameters.h"
 #include "base/stops.h"
 #include "engine/run_counts.h"
+#include "engine/trials.h"
 
 struct RunRules {
     int64_t stop_errors = 0;        // end at this many errors (0: no such rule)
@@ -39,13 +40,19 @@ bool RuleEndsRun(const RunRules& rules, bool cancelled, const RunCounts& run, in
 // source of symbols rather than of messages).
 bool CountsSymbolErrors(const ParameterStore& P);
 
+// What ended a ruled run: a run-time stop (as RunBlockRange gives it), or
+// else the last block, a rule or the stop flag.
+struct RuledEnd {
+    RunStop stop;
+    RunEnd end = RunEnd::kBlocks;
+};
+
 // Runs blocks first..last on the storage chunk after chunk, testing between
 // chunks, in this order, the stop flag of the control, the error rule, the
 // bit-error rule, the last block and the time limit. With no error or time rule the blocks run
 // as one range (first == 1 with last < first still starts the run, as
 // RunBlockRange does). A run-time stop comes back as RunBlockRange gives
 // it, with the counts of the chunks before it.
-[[nodiscard]] RunStop RunBlocksUnderRules(ParameterStore& P, TrialStorage& T, int64_t first,
-                                          int64_t last, const RunRules& rules,
-                                          const RunControl& control, RunCounts& counts,
-                                          RunEnd& end);
+[[nodiscard]] RuledEnd RunBlocksUnderRules(RunState& state, BlockSpan blocks,
+                                           const RunRules& rules, const RunControl& control,
+                                           RunCounts& counts);
