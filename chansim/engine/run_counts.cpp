@@ -164,6 +164,24 @@ struct CleanPoint {
     int64_t block = 0;
 };
 
+// What a run of blocks on one storage is asked: the link's plan, the
+// blocks, the caller's control, and for a worker of a split range the
+// lowest block at which a worker has stopped (null: none to watch).
+struct BlocksAsked {
+    const LinkPlan& plan;
+    BlockSpan blocks;
+    const RunControl& control;
+    const std::atomic<int64_t>* first_stop = nullptr;
+};
+
+// What a split range is asked: the blocks on `threads` workers.
+struct SplitAsked {
+    const LinkPlan& plan;
+    BlockSpan blocks;
+    int threads;
+    const RunControl& control;
+};
+
 // One block t: the next block's source, the symbol chain, the decoder.
 // Inline: it is the body of the hot loop.
 [[gnu::always_inline]] inline void RunOneBlock(ParameterStore& P, TrialStorage& T,
@@ -202,9 +220,13 @@ int64_t FaultyBlock(CleanPoint& clean, const LinkPlan& plan, int64_t last) {
 // that the stop is the one of the block where the fault happened, as a test
 // after every block would find it; they wrote nothing, so nothing is
 // written twice.
-BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                    int64_t last, const RunControl& control,
-                    const std::atomic<int64_t>* first_stop, RunCounts& counts, RunStop& stop) {
+BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked,
+                    RunCounts& counts, RunStop& stop) {
+    const LinkPlan& plan = asked.plan;
+    const int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const RunControl& control = asked.control;
+    const std::atomic<int64_t>* first_stop = asked.first_stop;
     const int32_t NS = P.NS;
     const int bits = plan.information_bits;
     int64_t published_blocks = counts.blocks;
@@ -367,8 +389,9 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
             }
         }
         if (end == BlocksEnd::kWhole)
-            end = RunBlocks(share.P, share.T, plan, first, last, *shared.control,
-                            &shared.first_stop, share.counts, share.stop);
+            end = RunBlocks(share.P, share.T,
+                            {plan, {first, last}, *shared.control, &shared.first_stop},
+                            share.counts, share.stop);
         if (end == BlocksEnd::kStopped) {
             int64_t seen = shared.first_stop.load();
             while (share.stop.block < seen &&
@@ -411,7 +434,7 @@ RunStop HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& pla
     RunControl quiet;
     RunCounts uncounted;
     RunStop stop;
-    RunBlocks(copy_params, *copy, plan, 1, 1, quiet, nullptr, uncounted, stop);
+    RunBlocks(copy_params, *copy, {plan, {1, 1}, quiet}, uncounted, stop);
     T.S[slot::kHeldOffset] = copy->S[slot::kHeldOffset];
     return stop;
 }
@@ -426,8 +449,12 @@ RunStop RangeRefused(int64_t first, const char* reason) {
 // A split range on `threads` workers, then the counts added, the first stop
 // in block order reported, and the storage left as the one-thread run
 // would leave it after `last`.
-RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                 int64_t last, int threads, const RunControl& control, RunCounts& counts) {
+RunStop RunSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked, RunCounts& counts) {
+    const LinkPlan& plan = asked.plan;
+    const int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const int threads = asked.threads;
+    const RunControl& control = asked.control;
     SplitShared shared;
     shared.control = &control;
     shared.Cut(first, last, threads);
@@ -705,8 +732,9 @@ void RunPassShare(Share& share, PassShared& shared) {
             PutCarried(shared.starts[static_cast<size_t>(c)], share.P, share.T, first);
         }
         r.ran = true;
-        r.end = RunBlocks(share.P, share.T, *shared.plan, first, last, control, &shared.first_stop,
-                          r.counts, r.stop);
+        r.end = RunBlocks(share.P, share.T,
+                          {*shared.plan, {first, last}, control, &shared.first_stop}, r.counts,
+                          r.stop);
         if (r.end == BlocksEnd::kStopped) {
             int64_t seen = shared.first_stop.load();
             while (r.stop.block < seen &&
@@ -722,8 +750,13 @@ void RunPassShare(Share& share, PassShared& shared) {
 
 // A range whose chunks start from the state pass, on `threads` workers
 // and the pass's thread; then the chunks checked and added in block order.
-RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                     int64_t last, int threads, const RunControl& control, RunCounts& counts) {
+RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked,
+                     RunCounts& counts) {
+    const LinkPlan& plan = asked.plan;
+    const int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const int threads = asked.threads;
+    const RunControl& control = asked.control;
     // The pass starts from this storage where it holds the state before a
     // block up to `first`, else from the start of the run.
     auto base = std::make_unique<Share>();
@@ -830,7 +863,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
                 redo->T = base->T;
                 RunCounts uncounted;
                 RunStop stop;
-                if (RunBlocks(redo->P, redo->T, plan, from, first - 1, again, nullptr, uncounted,
+                if (RunBlocks(redo->P, redo->T, {plan, {from, first - 1}, again}, uncounted,
                               stop) != BlocksEnd::kWhole) {
                     T.NextBlock = -1;
                     return stop;  // the run stops before this range (status 0: cancelled)
@@ -842,8 +875,9 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
         PutCarried(truth, redo->P, redo->T, chunk_first);
         RunCounts chunk_counts;
         RunStop stop;
-        const BlocksEnd end = RunBlocks(redo->P, redo->T, plan, chunk_first, shared.ChunkLast(c),
-                                        again, nullptr, chunk_counts, stop);
+        const BlocksEnd end = RunBlocks(redo->P, redo->T,
+                                        {plan, {chunk_first, shared.ChunkLast(c)}, again},
+                                        chunk_counts, stop);
         if (end == BlocksEnd::kStopped) {
             T.NextBlock = -1;
             return stop;
@@ -893,8 +927,11 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
 namespace {
 
 // RunBlockRange after the plan, with the flags lowered.
-RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                 int64_t last, const RunControl& control, RunCounts& counts) {
+RunStop RunRange(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked, RunCounts& counts) {
+    const LinkPlan& plan = asked.plan;
+    int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const RunControl& control = asked.control;
     if (first == 1 || T.NextBlock == 0) {
         // The start of the run: printed and checked as the one-thread run
         // does it, also before a range that begins further on.
@@ -913,7 +950,7 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
     if (!plan.splittable) {
         if (first != T.NextBlock) return RangeRefused(first, plan.reason);
         RunCounts range;
-        if (RunBlocks(P, T, plan, first, last, control, nullptr, range, stop) !=
+        if (RunBlocks(P, T, {plan, {first, last}, control}, range, stop) !=
             BlocksEnd::kStopped)
             AddCounts(counts, range);
         return stop;
@@ -922,19 +959,19 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         const int threads = ThreadsToUse(control, last - first + 1);
         if (threads == 1 && first == T.NextBlock) {
             RunCounts range;
-            if (RunBlocks(P, T, plan, first, last, control, nullptr, range, stop) !=
+            if (RunBlocks(P, T, {plan, {first, last}, control}, range, stop) !=
                 BlocksEnd::kStopped)
                 AddCounts(counts, range);
             return stop;
         }
-        return RunPassSplit(P, T, plan, first, last, threads, control, counts);
+        return RunPassSplit(P, T, {plan, {first, last}, threads, control}, counts);
     }
     if (plan.offset_from_first_symbol) {
         if (first == 1) {
             // Block 1 finds the offset every later block uses: it runs
             // first, on this thread, and the rest splits.
             RunCounts one;
-            const BlocksEnd end = RunBlocks(P, T, plan, 1, 1, control, nullptr, one, stop);
+            const BlocksEnd end = RunBlocks(P, T, {plan, {1, 1}, control}, one, stop);
             if (end == BlocksEnd::kStopped) return stop;
             AddCounts(counts, one);
             if (end == BlocksEnd::kEarly) return stop;
@@ -946,7 +983,8 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         }
     }
     try {
-        return RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control,
+        return RunSplit(P, T,
+                        {plan, {first, last}, ThreadsToUse(control, last - first + 1), control},
                         counts);
     } catch (const EngineStop& e) {
         // From the sine phases worked out ahead, which stop nowhere.
@@ -966,7 +1004,7 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, BlockSpan blocks,
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
     ClearArithmeticFaults();
-    RunStop stop = RunRange(P, T, plan, first, last, control, counts);
+    RunStop stop = RunRange(P, T, {plan, {first, last}, control}, counts);
     ClearArithmeticFaults();
     // An arithmetic stop names the models and entries of this configuration
     // that make it possible.
