@@ -39,6 +39,16 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
     amplitude = Store6(1.0L);
 }
 
+void FadingState(int32_t n, const ModelContext& context) {
+    const RealParams& A = context.A;
+    ModelState& S = context.S;
+    // Type 2 alone carries and draws; the others (a reserved value writes
+    // and never reaches the pass) carry nothing.
+    if (context.V[selector::kFading] != 2) return;
+    GaussMarkovPair({A.gaussian, A[entry::kFadingDeviation], A[entry::kFadingCorrelation]},
+                    context.IX, {S[slot::kFadingInphase], S[slot::kFadingQuadrature]}, n);
+}
+
 namespace {
 
 // A Gaussian bell of width 1/A[162] around every A[161]-th symbol, times a

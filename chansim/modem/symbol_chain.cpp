@@ -87,8 +87,13 @@ void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbo
     const Real6 zero = Store6(0.0L);
     for (int32_t k = 1; k <= NS; ++k) {
         const int32_t n = static_cast<int32_t>(first + k);
-        Real6 fading;
-        Fading(n, context, fading);
+        // Read by the lock loops alone; the channel's state-only forms do not
+        // read it. Without them the amplitude is not formed (1 stands in).
+        Real6 fading = one;
+        if (chain.fading_read)
+            Fading(n, context, fading);
+        else
+            FadingState(n, context);
         SyncDetectorState(n, context, fading);
         Real6& tau = S[slot::kHeldOffset];
         if (context.V[selector::kDecoder] != 5 || n == 1) {
@@ -128,6 +133,7 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
     chain.announced_signal = V[selector::kSignal] != 1 && V[selector::kSignal] != 2;
     chain.channel = ChannelModelOf(V[selector::kChannel]);
     chain.channel_state = ChannelStateOf(V[selector::kChannel]);
+    chain.fading_read = V[selector::kDetector] == 3 || V[selector::kTiming] == 4;
 }
 
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {

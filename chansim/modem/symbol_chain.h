@@ -40,6 +40,10 @@ struct SymbolChain {
     bool announced_signal = false;   // a signal type outside 1 and 2: its lines for every symbol
     ChannelModel channel = nullptr;  // the model of V[7]; nullptr: the dispatcher (reserved, invalid)
     ChannelStateStep channel_state = nullptr;  // its state-only form, for the state pass
+    // Whether a model after the fading reads its amplitude (the lock
+    // detector V[4] = 3, the timing lock loop V[3] = 4): else the state
+    // pass steps the fading's state without forming the amplitude.
+    bool fading_read = true;
 };
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain);
 
