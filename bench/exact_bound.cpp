@@ -95,7 +95,7 @@ int32_t NoisyDecisions(int32_t& IX, int32_t n, const int32_t sent[], Real6 sigma
     int32_t errors = 0;
     decided_plus = 0;
     Real6 g[20];
-    GaussRandomBlock(GaussianForm::kSum12, IX, sigma, Real6{0.0}, n, g);
+    GaussRandomBlock({GaussianForm::kSum12, sigma, Real6{0.0}}, IX, n, g);
     for (int32_t k = 0; k < n; ++k) {
         const bool plus = Store6(static_cast<long double>(sent[k]) + g[k]) >= 0.0L;
         errors += plus != (sent[k] > 0);
@@ -219,7 +219,7 @@ void Hadamard16(int64_t blocks, Real6 sigma, int32_t IX, Counts& c) {
             }
         }
         Real6 g[16];
-        GaussRandomBlock(GaussianForm::kSum12, IX, sigma, Real6{0.0}, 16, g);
+        GaussRandomBlock({GaussianForm::kSum12, sigma, Real6{0.0}}, IX, 16, g);
         RealBlock y;
         for (int k = 1; k <= 16; ++k) {
             const int32_t s = T->CodeTable[message][k];

@@ -98,7 +98,7 @@ void BM_GaussRandomBlock16(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g[16];
-        GaussRandomBlock(GaussianForm::kSum12, IX, sigma, mean, 16, g);
+        GaussRandomBlock({GaussianForm::kSum12, sigma, mean}, IX, 16, g);
         benchmark::DoNotOptimize(g[15].v);
     }
     state.SetItemsProcessed(state.iterations() * 16);
@@ -112,7 +112,7 @@ void BM_GaussRandomBlock4(benchmark::State& state) {
     const Real6 mean = Store6(0.0L);
     for (auto _ : state) {
         Real6 g[4];
-        GaussRandomBlock(GaussianForm::kSum12, IX, sigma, mean, 4, g);
+        GaussRandomBlock({GaussianForm::kSum12, sigma, mean}, IX, 4, g);
         benchmark::DoNotOptimize(g[3].v);
     }
     state.SetItemsProcessed(state.iterations() * 4);

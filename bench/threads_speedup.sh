@@ -4,9 +4,10 @@
 # RUNS times each; prints the median wall seconds, ns per symbol, the
 # speed-up and the peak resident memory, and checks that both print the
 # same bytes. For a link whose chunks start from the state pass it also
-# times the pass alone: a range of the last 64 blocks, which passes every
+# times the pass alone: a range of the last block only, which passes every
 # block before it, on one thread (column "pass", as a share of the
-# one-thread run).
+# one-thread run). A longer range would be run in segments, its first
+# block alone (to time the start), each segment passing from block 1.
 #
 # usage: bench/threads_speedup.sh CHANSIM [RUNS] [WORKLOAD_DIR...]
 #   each WORKLOAD_DIR holds one folder per link with its diplom.ini
@@ -45,18 +46,21 @@ for workloads in "${dirs[@]}"; do
     fi
     set_m=(--set "M=$m")
     chunks=jump-ahead
-    if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'state pass'; then chunks=state-pass; fi
-    if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'stays on one thread'; then chunks=one-thread; fi
+    # Read whole before the tests: under pipefail, grep -q leaving early
+    # could make the check's write fail and the test miss a match.
+    listing=$("$chansim" check "$dir/diplom.ini" "${set_m[@]}")
+    if grep -q 'state pass' <<<"$listing"; then chunks=state-pass; fi
+    if grep -q 'stays on one thread' <<<"$listing"; then chunks=one-thread; fi
     for ((i = 0; i < runs; i++)); do
       (cd "$dir" && /usr/bin/time -f '%e %M' -o "$tmp/t1.$i" "$chansim" --threads 1 "${set_m[@]}" >"$tmp/out1")
       (cd "$dir" && /usr/bin/time -f '%e %M' -o "$tmp/tn.$i" "$chansim" "${set_m[@]}" >"$tmp/outn")
     done
     cmp -s "$tmp/out1" "$tmp/outn" || { echo "$name: --threads 1 and the default print different bytes" >&2; exit 1; }
     pass=-
-    if [ "$chunks" = state-pass ] && [ "$m" -gt 64 ]; then
+    if [ "$chunks" = state-pass ] && [ "$m" -gt 1 ]; then
       for ((i = 0; i < runs; i++)); do
         (cd "$dir" && /usr/bin/time -f '%e' -o "$tmp/tp.$i" "$chansim" --threads 1 "${set_m[@]}" \
-          --blocks "$((m - 63)):$m" --counts "$tmp/last.json" >/dev/null)
+          --blocks "$m:$m" --counts "$tmp/last.json" >/dev/null)
         rm -f "$tmp/last.json"
       done
       pass=$(cat "$tmp"/tp.* | median)

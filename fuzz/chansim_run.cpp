@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RunControl control;
         RunCounts counts;
         auto storage = std::make_unique<TrialStorage>();
-        if (RunStop stop = RunBlockRange(Params, *storage, 1, Params.M, control, counts))
+        if (RunStop stop = RunBlockRange(Params, *storage, {1, Params.M}, control, counts))
             return stop;
         ResultsFromCounts(Params, counts);
         WriteReport(Params);

@@ -91,13 +91,6 @@ using Results = Real6[21];       // B[1..20]
 struct RealParams {
     Real6 a[251];
     GaussianForm gaussian;
-    // Set only in the state pass of a split run (engine/run_counts.cpp): the
-    // receiver's Gaussian noise is not formed, its generator steps are
-    // skipped by jump-ahead and it adds 0, and what only the receiver's
-    // sample reads (the limiter's sample, the detector's reference vector)
-    // is not worked out. What the models carry from block to block does
-    // not depend on it; the samples are then not the run's.
-    bool noise_skipped;
     Real6& operator[](int i) { return a[i]; }
     const Real6& operator[](int i) const { return a[i]; }
 };

@@ -15,6 +15,17 @@ void LimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Rea
 void DifferentialCoherentChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);       // type 6
 void DifferentialLimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);        // type 7
 
+// What each model carries and draws, for the state pass of a split run
+// (engine/run_counts.cpp): the interference at the model's instants with
+// the Gaussian noise skipped by jump-ahead (AdditiveInterferenceState) and,
+// for types 6 and 7, the differential encoder; no sample is formed.
+void WindowChannelState(const ChannelSymbol& sym, const ChannelContext& context);                // types 1, 2
+void EnvelopeChannelState(const ChannelSymbol& sym, const ChannelContext& context);              // type 3
+void TwoBranchEnvelopeChannelState(const ChannelSymbol& sym, const ChannelContext& context);     // type 4
+void LimiterChannelState(const ChannelSymbol& sym, const ChannelContext& context);               // type 5
+void DifferentialCoherentChannelState(const ChannelSymbol& sym, const ChannelContext& context);  // type 6
+void DifferentialLimiterChannelState(const ChannelSymbol& sym, const ChannelContext& context);   // type 7
+
 // Type 1 with every step in extended precision: the reference that
 // CoherentWindowChannel follows exactly, and its path where the double
 // form cannot be proved to give the same sample.

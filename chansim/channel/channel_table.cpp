@@ -154,6 +154,17 @@ ChannelModel ChannelModelOf(int32_t channel_type) {
     return kModels[channel_type - 1];
 }
 
+ChannelStateStep ChannelStateOf(int32_t channel_type) {
+    // In the order of the values 1..7 of the table, beside kModels above.
+    static constexpr ChannelStateStep kSteps[] = {
+        WindowChannelState,   WindowChannelState,  EnvelopeChannelState,
+        TwoBranchEnvelopeChannelState, LimiterChannelState, DifferentialCoherentChannelState,
+        DifferentialLimiterChannelState,
+    };
+    if (!kFamily.IsModel(channel_type)) return nullptr;
+    return kSteps[channel_type - 1];
+}
+
 int ReceiverChannels(int32_t channel_type) {
     switch (channel_type) {
         case 1: case 2: case 6: return 1;

@@ -54,6 +54,12 @@ const ModelFamily& InterferenceFamily();
 // model (a placeholder or a value outside the list).
 using ChannelModel = void (*)(const ChannelSymbol& sym, const ChannelContext& context, Real6& y);
 ChannelModel ChannelModelOf(int32_t channel_type);
+// The state-only form of a channel type's model, which the state pass of a
+// split run calls in its place: it advances what the model carries and the
+// generator exactly as the model does, forming no sample (its receiver
+// noise skipped by jump-ahead). Null where ChannelModelOf is null.
+using ChannelStateStep = void (*)(const ChannelSymbol& sym, const ChannelContext& context);
+ChannelStateStep ChannelStateOf(int32_t channel_type);
 
 // The receiver channels (interference samples per instant) of a channel
 // type: 1, 2 or 4; 0 for a value that runs no channel model.

@@ -76,3 +76,14 @@ void DifferentialLimiterChannel(const ChannelSymbol& sym, const ChannelContext& 
     LimiterChannel(encoded, context, inner);
     Decide(sym.n, inner, y, context.S);
 }
+
+// The encoder runs as in the channel, since it carries the encoded symbols;
+// the previous inner output is left as it is: the block before a chunk's
+// first block is sent in full, which leaves it as the run does.
+void DifferentialCoherentChannelState(const ChannelSymbol& sym, const ChannelContext& context) {
+    WindowChannelState(Encode(sym, context.S), context);
+}
+
+void DifferentialLimiterChannelState(const ChannelSymbol& sym, const ChannelContext& context) {
+    LimiterChannelState(Encode(sym, context.S), context);
+}

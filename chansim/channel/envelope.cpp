@@ -125,3 +125,13 @@ void TwoBranchEnvelopeChannel(const ChannelSymbol& sym, const ChannelContext& co
     if (out < -c) out = -c;
     y = Store6(out);
 }
+
+// Types 3 and 4 take their interference at the timing offset, in two and
+// four receiver channels.
+void EnvelopeChannelState(const ChannelSymbol& sym, const ChannelContext& context) {
+    AdditiveInterferenceState({sym.n, 2, Store6(1.0L), sym.tau}, {context.A, context.IX, context.S});
+}
+
+void TwoBranchEnvelopeChannelState(const ChannelSymbol& sym, const ChannelContext& context) {
+    AdditiveInterferenceState({sym.n, 4, Store6(1.0L), sym.tau}, {context.A, context.IX, context.S});
+}

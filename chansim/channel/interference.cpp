@@ -16,6 +16,7 @@
 namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z);
+void SkipGaussianNoise(int32_t K, const RealParams& A, int32_t& IX);
 void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
                         InterferenceSample& z);
 void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
@@ -27,8 +28,16 @@ const Real6 kPhaseWrap = Store6(62.83186L);
 
 }  // namespace
 
-void AdditiveInterference(const InterferenceInstant& at, const InterferenceContext& context,
-                          InterferenceSample& z) {
+namespace {
+
+// The components in their fixed order. With kNoise false (the state pass's
+// form) the Gaussian noise is not formed: its generator steps are skipped
+// by jump-ahead and it adds nothing; every other component runs as in the
+// run, so that what they carry and draw is the run's. Chosen when compiled:
+// the run's form carries no test for the pass.
+template <bool kNoise>
+void Components(const InterferenceInstant& at, const InterferenceContext& context,
+                InterferenceSample& z) {
     const int32_t n = at.n;
     const int32_t K = at.K;
     const Real6 t = at.t;
@@ -43,7 +52,12 @@ void AdditiveInterference(const InterferenceInstant& at, const InterferenceConte
     z.z4 = kZero;
     // The switches compare the stored values in double, as they are kept
     // (the same outcome as in extended precision).
-    if (A[entry::kNoiseDeviation].v > 0.0) GaussianNoise(K, A, IX, z);
+    if (A[entry::kNoiseDeviation].v > 0.0) {
+        if constexpr (kNoise)
+            GaussianNoise(K, A, IX, z);
+        else
+            SkipGaussianNoise(K, A, IX);
+    }
     if (A[entry::kHarmonicAmplitude].v > 0.0) HarmonicInterferer(n, K, A, S, t, z);
     if (A[entry::kPulseAmplitude].v > 0.0) {
         Real6 p1, p2;
@@ -56,6 +70,18 @@ void AdditiveInterference(const InterferenceInstant& at, const InterferenceConte
         CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
     if (A[entry::kReservedB1].v > 0.0) Placeholder("R08B1");
     if (A[entry::kReservedB2].v > 0.0) Placeholder("R08B2");
+}
+
+}  // namespace
+
+void AdditiveInterference(const InterferenceInstant& at, const InterferenceContext& context,
+                          InterferenceSample& z) {
+    Components<true>(at, context, z);
+}
+
+void AdditiveInterferenceState(const InterferenceInstant& at, const InterferenceContext& context) {
+    InterferenceSample z;
+    Components<false>(at, context, z);
 }
 
 namespace {
@@ -79,18 +105,18 @@ const NoiseSkips& Skips() {
     return skips;
 }
 
+// The state pass's form: the generator where the K draws leave it (JumpState's
+// sign rule, one multiply), no sample formed.
+void SkipGaussianNoise(int32_t K, const RealParams& A, int32_t& IX) {
+    const NoiseSkips& s = Skips();
+    const int64_t multiplier =
+        A.gaussian == GaussianForm::kNormal ? s.normal[K - 1] : s.twelve[K - 1];
+    const int64_t magnitude = IX < 0 ? -static_cast<int64_t>(IX) : IX;
+    const int64_t next = multiplier * magnitude % 2147483647;
+    IX = static_cast<int32_t>(IX < 0 ? -next : next);
+}
+
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z) {
-    if (A.noise_skipped) {
-        // The state pass: the generator where the K draws leave it, the
-        // samples left at 0 (JumpState's sign rule, one multiply).
-        const NoiseSkips& s = Skips();
-        const int64_t multiplier =
-            A.gaussian == GaussianForm::kNormal ? s.normal[K - 1] : s.twelve[K - 1];
-        const int64_t magnitude = IX < 0 ? -static_cast<int64_t>(IX) : IX;
-        const int64_t next = multiplier * magnitude % 2147483647;
-        IX = static_cast<int32_t>(IX < 0 ? -next : next);
-        return;
-    }
     GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z1);
     if (K != 1) {
         GaussRandom(A.gaussian, IX, A[entry::kNoiseDeviation], kZero, z.z2);
@@ -128,16 +154,16 @@ void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& I
     c.prev_time = Store6(T);
     const long double exponent = -fabsl(delta) * A[entry::kCorrelationDecay];
     const Real6 rho = Store6(expl(exponent));
-    GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[1], n);
+    GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[1], n);
     z.z1 = Store6(z.z1 + c.x[1]);
     if (K >= 2) {
-        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[2], n);
+        GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[2], n);
         z.z2 = Store6(z.z2 + c.x[2]);
     }
     if (K >= 3) {
-        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[3], n);
+        GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[3], n);
         z.z3 = Store6(z.z3 + c.x[3]);
-        GaussMarkov(A.gaussian, A[entry::kCorrelatedDeviation], IX, rho, c.x[4], n);
+        GaussMarkov({A.gaussian, A[entry::kCorrelatedDeviation], rho}, IX, c.x[4], n);
         z.z4 = Store6(z.z4 + c.x[4]);
     }
 }

@@ -33,6 +33,12 @@ struct InterferenceContext {
 void AdditiveInterference(const InterferenceInstant& at, const InterferenceContext& context,
                           InterferenceSample& z);
 
+// What AdditiveInterference carries and draws at the same instant, for the
+// state pass of a split run: every component but the Gaussian noise runs as
+// there and keeps its state the same way; the noise's generator steps are
+// skipped by jump-ahead (one multiply) and no sample is formed.
+void AdditiveInterferenceState(const InterferenceInstant& at, const InterferenceContext& context);
+
 // Random rectangular pulses with their spill into the next symbol (reads n
 // and W of the instant).
 void RandomPulses(const InterferenceInstant& at, const InterferenceContext& context, Real6& p1,

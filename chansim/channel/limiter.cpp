@@ -34,18 +34,6 @@ void LimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Rea
     const long double q = A[entry::kQuadrature];
     const long double floor_envelope = A[entry::kEnvelopeFloor];
     const long double count = N;
-    if (A.noise_skipped) {
-        // The state pass (base/parameters.h): only what the interference
-        // carries and draws, at the same instants; no sample is formed.
-        for (int64_t m = 1; m <= N; ++m) {
-            const long double step = static_cast<long double>(m - 1);
-            const long double tm = sym.tau + spacing * step;
-            InterferenceSample z;
-            AdditiveInterference({sym.n, 2, A[entry::kSamplingStep], Store6(tm)}, {A, IX, S}, z);
-        }
-        y = sum;
-        return;
-    }
     for (int64_t m = 1; m <= N; ++m) {  // 64 bits: N may be the largest 32-bit count
         const long double step = static_cast<long double>(m - 1);
         const long double tm = sym.tau + spacing * step;
@@ -77,4 +65,18 @@ void LimiterChannel(const ChannelSymbol& sym, const ChannelContext& context, Rea
         sum = Store6(sum + term);
     }
     y = sum;
+}
+
+void LimiterChannelState(const ChannelSymbol& sym, const ChannelContext& context) {
+    const RealParams& A = context.A;
+    const long double span = A[entry::kSamplingSpan];
+    const long double spacing = A[entry::kSamplingStep];
+    const int32_t N = RoundToInt32(span / spacing + 1.0L);
+    // The interference at the limiter's instants, as LimiterChannel takes them.
+    for (int64_t m = 1; m <= N; ++m) {
+        const long double step = static_cast<long double>(m - 1);
+        const long double tm = sym.tau + spacing * step;
+        AdditiveInterferenceState({sym.n, 2, A[entry::kSamplingStep], Store6(tm)},
+                                  {A, context.IX, context.S});
+    }
 }

@@ -122,8 +122,7 @@ namespace {
 // Gaussian noise alone: the other components (switched on by an entry
 // above 0) would draw or keep state between the noise draws.
 bool GaussianNoiseAlone(const RealParams& A) {
-    // The state pass skips the noise draws by jump-ahead: no fast form then.
-    return !A.noise_skipped && A[entry::kNoiseDeviation].v > 0.0 && !(A[entry::kHarmonicAmplitude].v > 0.0) &&
+    return A[entry::kNoiseDeviation].v > 0.0 && !(A[entry::kHarmonicAmplitude].v > 0.0) &&
            !(A[entry::kPulseAmplitude].v > 0.0) && !(A[entry::kTrainAmplitude].v > 0.0) &&
            !(A[entry::kCorrelatedDeviation].v > 0.0) && !(A[entry::kReservedB1].v > 0.0) &&
            !(A[entry::kReservedB2].v > 0.0);
@@ -221,7 +220,7 @@ bool CoherentWindowBlock(const ChannelSymbol symbols[], int32_t count, const Rea
     // The noise of every symbol, one draw each in symbol order, as
     // AdditiveInterference makes them for one channel.
     Real6 noise[20];
-    GaussRandomBlock(A.gaussian, IX, A[entry::kNoiseDeviation], Real6{0.0}, count, noise);
+    GaussRandomBlock({A.gaussian, A[entry::kNoiseDeviation], Real6{0.0}}, IX, count, noise);
     // A copy of a fixed length is a few vector moves; one of `count`
     // elements became a slow string move.
     double z[20], sum[20];
@@ -272,4 +271,11 @@ void AmplitudeWindowChannel(const ChannelSymbol& sym, const ChannelContext& cont
     const long double raised = noisy * (A[entry::kGain] + 1.0L);
     const long double gain_divisor = A[entry::kGain] * followed + 1.0L;
     y = Store6(raised / gain_divisor);
+}
+
+// Types 1 and 2 (and the inner channel of type 6) take their interference
+// at one instant, the timing offset, for one receiver channel.
+void WindowChannelState(const ChannelSymbol& sym, const ChannelContext& context) {
+    AdditiveInterferenceState({sym.n, 1, context.A[entry::kWindowWidth], sym.tau},
+                              {context.A, context.IX, context.S});
 }

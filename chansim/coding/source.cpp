@@ -136,7 +136,7 @@ void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
 // A[1] mean, A[2] deviation, A[3] correlation between blocks.
 void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
                        Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState) {
-    GaussMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation],
+    GaussMarkov({A.gaussian, A[entry::kProcessDeviation], A[entry::kProcessCorrelation]}, IX,
                 SourceState[1], n);
     SourceSample = Store6(SourceState[1] + A[entry::kProcessMean]);
     Quantize(SourceSample, JU, A[entry::kQuantiserTop], A[entry::kQuantiserBottom], MessageNumber);
@@ -145,8 +145,9 @@ void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
 // A[2] deviation, A[3] correlation, A[4] constant component.
 void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
                 int32_t& MessageNumber, SourceStateArray& SourceState) {
-    RiceMarkov(A.gaussian, A[entry::kProcessDeviation], IX, A[entry::kProcessCorrelation],
-               A[entry::kRiceConstant], SourceSample, n, SourceState[1], SourceState[2]);
+    SourceSample =
+        RiceMarkov({A.gaussian, A[entry::kProcessDeviation], A[entry::kProcessCorrelation]},
+                   A[entry::kRiceConstant], IX, {SourceState[1], SourceState[2]}, n);
     Quantize(SourceSample, JU, A[entry::kQuantiserTop], A[entry::kQuantiserBottom], MessageNumber);
 }
 

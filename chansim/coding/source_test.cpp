@@ -145,7 +145,7 @@ TEST(MessageSource, CorrelatedProcesses) {
     Real6 x = R(0.0L);
     for (int32_t n = 1; n <= 5; ++n) {
         MessageSource(n, SourceContext{f.V, 4, f.A, f.IX, f.sample, f.state}, f.message);
-        GaussMarkov(GaussianForm::kSum12, R(1.0L), ix, R(0.9L), x, n);
+        GaussMarkov({GaussianForm::kSum12, R(1.0L), R(0.9L)}, ix, x, n);
         EXPECT_EQ(f.state[1].v, x.v) << n;
         EXPECT_EQ(f.IX, ix) << n;
         Real6 want = Store6(x + 0.5L);
@@ -167,7 +167,7 @@ TEST(MessageSource, CorrelatedProcesses) {
     Real6 x1 = R(0.0L), x2 = R(0.0L), env;
     for (int32_t n = 1; n <= 3; ++n) {
         MessageSource(n, SourceContext{g.V, 4, g.A, g.IX, g.sample, g.state}, g.message);
-        RiceMarkov(GaussianForm::kSum12, R(0.7L), ix, R(0.5L), R(1.5L), env, n, x1, x2);
+        env = RiceMarkov({GaussianForm::kSum12, R(0.7L), R(0.5L)}, R(1.5L), ix, {x1, x2}, n);
         int32_t message;
         Quantize(env, 4, R(3.0L), R(0.0L), message);
         EXPECT_EQ(g.state[1].v, x1.v);

@@ -487,7 +487,6 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0};
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0};
     P.A.gaussian = input.gaussian;
-    P.A.noise_skipped = false;  // only the state pass's own copy skips the noise
     if (input.show_reading) ConsoleClear();  // a quiet run leaves the screen as it is
 
     // A missing file, and anything that is not a regular file (a directory,

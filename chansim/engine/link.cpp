@@ -75,7 +75,7 @@ RunStop RunBlocksUnderRules(RunState& state, const RuledRange& range, RunCounts&
         // Nothing is tested between chunks: one range (the same counts, one
         // join of the threads).
         RunCounts range;
-        const RunStop stop = RunBlockRange(P, T, first, last, control, range);
+        const RunStop stop = RunBlockRange(P, T, {first, last}, control, range);
         if (stop) return stop;
         AddCounts(counts, range);
         end = control.stop != nullptr && control.stop->load() ? RunEnd::kCancelled : RunEnd::kBlocks;
@@ -87,8 +87,8 @@ RunStop RunBlocksUnderRules(RunState& state, const RuledRange& range, RunCounts&
         const long double seconds = rules.time_limit > 0.0L ? elapsed() : 0.0L;
         if (RuleEndsRun(rules, RunSoFar{cancelled, run, limit, seconds}, end)) break;
         const int64_t done = run.blocks;
-        const RunStop stop = RunBlockRange(P, T, first + done, first + done + RuleChunk(done, limit) - 1,
-                                           control, run);
+        const RunStop stop = RunBlockRange(
+            P, T, {first + done, first + done + RuleChunk(done, limit) - 1}, control, run);
         if (stop) {
             AddCounts(counts, run);
             return stop;

@@ -234,6 +234,8 @@ void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
         plan.offset_from_first_symbol = false;
         plan.sine_phase = false;
         PlanChannelSkip(P, plan);
+        plan.pass_source_phase_only =
+            P.V[selector::kSource] == 1 || P.V[selector::kSource] == 7;
     }
     BuildSymbolChain(P.V, plan.chain);
     if (P.V[selector::kSource] != 5 && P.V[selector::kSource] != 6 && P.JU >= 1 &&

@@ -24,6 +24,10 @@ struct LinkPlan {
     // 16807^k mod (2^31 - 1) for its k draws of one symbol.
     bool pass_skips_channel = false;
     int64_t channel_skip = 1;
+    // In the state pass: the source draws nothing and carries at most the
+    // sine phase (V[1] = 1 or 7), so that, with the channel skipped, the
+    // pass makes only the words a chunk starts with.
+    bool pass_source_phase_only = false;
     // When not splittable: why, in one line; with a state pass: which model
     // needs it (a fixed array: the plan is a plain record).
     char reason[200] = {};

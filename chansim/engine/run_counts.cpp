@@ -104,13 +104,31 @@ void CountBatch(RunCounts& c, BatchCell& mark, int64_t to) {
     mark = now;
 }
 
+// The chunks of a split range: about 16 a worker, each of at least
+// kMinBlocksPerThread blocks and at most 2^16 (a few milliseconds of
+// work), the last one cut at the range's end. Both kinds of split range
+// (started by jump-ahead, or from the state pass) cut their blocks so.
+struct ChunkGrid {
+    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
+
+    void Cut(int64_t from, int64_t to, int threads) {
+        first = from;
+        last = to;
+        const int64_t blocks = last - first + 1;
+        chunk = blocks / (int64_t{16} * threads);
+        chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+        chunks = (blocks + chunk - 1) / chunk;
+    }
+    int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
+    int64_t ChunkLast(int64_t c) const { return std::min(last, first + (c + 1) * chunk - 1); }
+};
+
 // What the workers of one split range share. The range is cut into chunks
 // that the workers take in block order, so that a slow core holds up no
 // more than one chunk; a chunk is started by jump-ahead unless its worker
 // has just run the chunk before it.
-struct SplitShared {
+struct SplitShared : ChunkGrid {
     const RunControl* control = nullptr;
-    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
     std::atomic<int64_t> next_chunk{0};
     std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
     std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
@@ -144,6 +162,24 @@ struct CleanPoint {
     ParameterStore P;
     TrialStorage T;
     int64_t block = 0;
+};
+
+// What a run of blocks on one storage is asked: the link's plan, the
+// blocks, the caller's control, and for a worker of a split range the
+// lowest block at which a worker has stopped (null: none to watch).
+struct BlocksAsked {
+    const LinkPlan& plan;
+    BlockSpan blocks;
+    const RunControl& control;
+    const std::atomic<int64_t>* first_stop = nullptr;
+};
+
+// What a split range is asked: the blocks on `threads` workers.
+struct SplitAsked {
+    const LinkPlan& plan;
+    BlockSpan blocks;
+    int threads;
+    const RunControl& control;
 };
 
 // One block t: the next block's source, the symbol chain, the decoder.
@@ -184,9 +220,13 @@ int64_t FaultyBlock(CleanPoint& clean, const LinkPlan& plan, int64_t last) {
 // that the stop is the one of the block where the fault happened, as a test
 // after every block would find it; they wrote nothing, so nothing is
 // written twice.
-BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                    int64_t last, const RunControl& control,
-                    const std::atomic<int64_t>* first_stop, RunCounts& counts, RunStop& stop) {
+BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked,
+                    RunCounts& counts, RunStop& stop) {
+    const LinkPlan& plan = asked.plan;
+    const int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const RunControl& control = asked.control;
+    const std::atomic<int64_t>* first_stop = asked.first_stop;
     const int32_t NS = P.NS;
     const int bits = plan.information_bits;
     int64_t published_blocks = counts.blocks;
@@ -329,8 +369,8 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
     for (;;) {
         const int64_t c = shared.next_chunk.fetch_add(1);
         if (c >= shared.chunks) break;
-        const int64_t first = shared.first + c * shared.chunk;
-        const int64_t last = std::min(shared.last, first + shared.chunk - 1);
+        const int64_t first = shared.ChunkFirst(c);
+        const int64_t last = shared.ChunkLast(c);
         // Chunks are taken in block order: every later one lies after a stop too.
         if (first > shared.first_stop.load()) {
             share.interrupted = true;
@@ -349,8 +389,9 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
             }
         }
         if (end == BlocksEnd::kWhole)
-            end = RunBlocks(share.P, share.T, plan, first, last, *shared.control,
-                            &shared.first_stop, share.counts, share.stop);
+            end = RunBlocks(share.P, share.T,
+                            {plan, {first, last}, *shared.control, &shared.first_stop},
+                            share.counts, share.stop);
         if (end == BlocksEnd::kStopped) {
             int64_t seen = shared.first_stop.load();
             while (share.stop.block < seen &&
@@ -393,7 +434,7 @@ RunStop HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& pla
     RunControl quiet;
     RunCounts uncounted;
     RunStop stop;
-    RunBlocks(copy_params, *copy, plan, 1, 1, quiet, nullptr, uncounted, stop);
+    RunBlocks(copy_params, *copy, {plan, {1, 1}, quiet}, uncounted, stop);
     T.S[slot::kHeldOffset] = copy->S[slot::kHeldOffset];
     return stop;
 }
@@ -408,19 +449,15 @@ RunStop RangeRefused(int64_t first, const char* reason) {
 // A split range on `threads` workers, then the counts added, the first stop
 // in block order reported, and the storage left as the one-thread run
 // would leave it after `last`.
-RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                 int64_t last, int threads, const RunControl& control, RunCounts& counts) {
+RunStop RunSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked, RunCounts& counts) {
+    const LinkPlan& plan = asked.plan;
+    const int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const int threads = asked.threads;
+    const RunControl& control = asked.control;
     SplitShared shared;
     shared.control = &control;
-    shared.first = first;
-    shared.last = last;
-    const int64_t blocks = last - first + 1;
-    // About 16 chunks a worker, each of at least kMinBlocksPerThread blocks
-    // and at most 2^16 (a few milliseconds of work).
-    int64_t chunk = blocks / (int64_t{16} * threads);
-    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
-    shared.chunk = chunk;
-    shared.chunks = (blocks + chunk - 1) / chunk;
+    shared.Cut(first, last, threads);
     if (plan.sine_phase) {
         // One pass over the phase recursion, in block order: the phase after
         // block max(b - 2, 1) for every chunk start b.
@@ -429,7 +466,7 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         NextSinePhase(P.A, phase);  // after block 1
         int64_t after = 1;
         for (int64_t c = 0; c < shared.chunks; ++c) {
-            const int64_t wanted = std::max<int64_t>(first + c * chunk - 2, 1);
+            const int64_t wanted = std::max<int64_t>(shared.ChunkFirst(c) - 2, 1);
             for (; after < wanted; ++after) NextSinePhase(P.A, phase);
             shared.chunk_phases[static_cast<size_t>(c)] = phase;
         }
@@ -500,8 +537,8 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
 // chunk or more ahead of the workers, and hands every chunk the state the
 // one-thread run carries into its first block. It runs the models' own
 // code, so every stored value is rounded as in the run, but it forms no
-// receiver noise (its generator steps are skipped by jump-ahead, see
-// RealParams::noise_skipped), decodes nothing and counts nothing: what the
+// receiver noise (the models' state-only forms skip its generator steps by
+// jump-ahead, see TransmitBlockState), decodes nothing and counts nothing: what the
 // models carry does not depend on the noise, save the differential
 // channel's last inner output, which the block before a chunk's first
 // block, run with its noise, leaves as the run leaves it.
@@ -561,25 +598,40 @@ bool SameCarried(const CarriedState& a, const CarriedState& b) {
            std::memcmp(a.NextWord, b.NextWord, sizeof a.NextWord) == 0;
 }
 
-// One block of the state pass: RunOneBlock without the decoder, and with
-// the receiver noise skipped unless `with_noise`.
+// One block of the state pass before the chunk that starts at block
+// `start`: RunOneBlock without the decoder, and with the models in their
+// state-only forms (TransmitBlockState) except in the block just before the
+// chunk, which is sent with its noise. Where the channel is skipped whole,
+// nothing that the pass runs reads the symbols, so a source whose own state
+// is the sine phase (and which draws nothing) or nothing at all (the fixed
+// message) only advances that phase, save for the two blocks whose words
+// the chunk starts with (the word before its first block and the first
+// block's own, each made one block ahead).
 void PassBlock(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t block,
-               bool with_noise) {
+               int64_t start) {
     const int32_t NS = P.NS;
     const int32_t t = static_cast<int32_t>(block);
     const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
-    P.A.noise_skipped = !with_noise;
+    const bool with_noise = block + 1 == start;
+    if (plan.pass_skips_channel && plan.pass_source_phase_only && block + 2 < start) {
+        if (P.V[selector::kSource] == 1) NextSinePhase(P.A, T.SourceState[3]);
+        TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
+                           BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.chain,
+                           plan.channel_skip);
+        return;
+    }
     T.SampleCopy = T.SourceSample;
     T.MessageCopy = T.MessageNumber;
     T.PrevSymbol = T.SentWord[NS];
     for (int32_t k = 1; k <= NS; ++k) T.SentWord[k] = T.NextWord[k];
     MakeBlock(following, P, T);
-    if (plan.pass_skips_channel && !with_noise) {
-        TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
-                           BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.channel_skip);
+    if (with_noise) {
+        SendBlock(plan.chain, t, P, T);
         return;
     }
-    SendBlock(plan.chain, t, P, T);
+    TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
+                       BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.chain,
+                       plan.pass_skips_channel ? plan.channel_skip : 0);
 }
 
 // What came of one chunk.
@@ -593,10 +645,9 @@ struct ChunkResult {
 };
 
 // What the state pass and the workers of one range share.
-struct PassShared {
+struct PassShared : ChunkGrid {
     const RunControl* control = nullptr;
     const LinkPlan* plan = nullptr;
-    int64_t first = 0, last = 0, chunk = 0, chunks = 0;
     // The start of every chunk, from the pass; ready[c]: 0 not yet, 1
     // given, 2 none (the pass stopped or was no longer needed).
     std::vector<CarriedState> starts;
@@ -606,8 +657,6 @@ struct PassShared {
     std::atomic<bool> workers_done{false};
     std::vector<ChunkResult> results;
 
-    int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
-    int64_t ChunkLast(int64_t c) const { return std::min(last, first + (c + 1) * chunk - 1); }
     bool Cancelled() const {
         return control->stop != nullptr && control->stop->load(std::memory_order_relaxed);
     }
@@ -647,7 +696,7 @@ void RunStatePass(PassShared& shared, ParameterStore& P, TrialStorage& T, int64_
                 // The pass tests no fault flag: a flag raised where the
                 // noise is missing only changes the status of a stop the
                 // pass meets, and the pass ignores that status.
-                PassBlock(P, T, *shared.plan, next, next + 1 == start);
+                PassBlock(P, T, *shared.plan, next, start);
             }
             if (!needed || shared.workers_done.load()) break;
             CarriedState& given = shared.starts[static_cast<size_t>(c)];
@@ -683,8 +732,9 @@ void RunPassShare(Share& share, PassShared& shared) {
             PutCarried(shared.starts[static_cast<size_t>(c)], share.P, share.T, first);
         }
         r.ran = true;
-        r.end = RunBlocks(share.P, share.T, *shared.plan, first, last, control, &shared.first_stop,
-                          r.counts, r.stop);
+        r.end = RunBlocks(share.P, share.T,
+                          {*shared.plan, {first, last}, control, &shared.first_stop}, r.counts,
+                          r.stop);
         if (r.end == BlocksEnd::kStopped) {
             int64_t seen = shared.first_stop.load();
             while (r.stop.block < seen &&
@@ -700,8 +750,13 @@ void RunPassShare(Share& share, PassShared& shared) {
 
 // A range whose chunks start from the state pass, on `threads` workers
 // and the pass's thread; then the chunks checked and added in block order.
-RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                     int64_t last, int threads, const RunControl& control, RunCounts& counts) {
+RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked,
+                     RunCounts& counts) {
+    const LinkPlan& plan = asked.plan;
+    const int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const int threads = asked.threads;
+    const RunControl& control = asked.control;
     // The pass starts from this storage where it holds the state before a
     // block up to `first`, else from the start of the run.
     auto base = std::make_unique<Share>();
@@ -724,13 +779,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     PassShared shared;
     shared.control = &control;
     shared.plan = &plan;
-    shared.first = first;
-    shared.last = last;
-    const int64_t blocks = last - first + 1;
-    int64_t chunk = blocks / (int64_t{16} * threads);
-    chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
-    shared.chunk = chunk;
-    shared.chunks = (blocks + chunk - 1) / chunk;
+    shared.Cut(first, last, threads);
     shared.starts.resize(static_cast<size_t>(shared.chunks));
     shared.ready = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(shared.chunks));
     shared.results.resize(static_cast<size_t>(shared.chunks));
@@ -814,7 +863,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
                 redo->T = base->T;
                 RunCounts uncounted;
                 RunStop stop;
-                if (RunBlocks(redo->P, redo->T, plan, from, first - 1, again, nullptr, uncounted,
+                if (RunBlocks(redo->P, redo->T, {plan, {from, first - 1}, again}, uncounted,
                               stop) != BlocksEnd::kWhole) {
                     T.NextBlock = -1;
                     return stop;  // the run stops before this range (status 0: cancelled)
@@ -826,8 +875,9 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
         PutCarried(truth, redo->P, redo->T, chunk_first);
         RunCounts chunk_counts;
         RunStop stop;
-        const BlocksEnd end = RunBlocks(redo->P, redo->T, plan, chunk_first, shared.ChunkLast(c),
-                                        again, nullptr, chunk_counts, stop);
+        const BlocksEnd end = RunBlocks(redo->P, redo->T,
+                                        {plan, {chunk_first, shared.ChunkLast(c)}, again},
+                                        chunk_counts, stop);
         if (end == BlocksEnd::kStopped) {
             T.NextBlock = -1;
             return stop;
@@ -877,8 +927,11 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason) {
 namespace {
 
 // RunBlockRange after the plan, with the flags lowered.
-RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t first,
-                 int64_t last, const RunControl& control, RunCounts& counts) {
+RunStop RunRange(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked, RunCounts& counts) {
+    const LinkPlan& plan = asked.plan;
+    int64_t first = asked.blocks.first;
+    const int64_t last = asked.blocks.last;
+    const RunControl& control = asked.control;
     if (first == 1 || T.NextBlock == 0) {
         // The start of the run: printed and checked as the one-thread run
         // does it, also before a range that begins further on.
@@ -897,7 +950,7 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
     if (!plan.splittable) {
         if (first != T.NextBlock) return RangeRefused(first, plan.reason);
         RunCounts range;
-        if (RunBlocks(P, T, plan, first, last, control, nullptr, range, stop) !=
+        if (RunBlocks(P, T, {plan, {first, last}, control}, range, stop) !=
             BlocksEnd::kStopped)
             AddCounts(counts, range);
         return stop;
@@ -906,19 +959,19 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         const int threads = ThreadsToUse(control, last - first + 1);
         if (threads == 1 && first == T.NextBlock) {
             RunCounts range;
-            if (RunBlocks(P, T, plan, first, last, control, nullptr, range, stop) !=
+            if (RunBlocks(P, T, {plan, {first, last}, control}, range, stop) !=
                 BlocksEnd::kStopped)
                 AddCounts(counts, range);
             return stop;
         }
-        return RunPassSplit(P, T, plan, first, last, threads, control, counts);
+        return RunPassSplit(P, T, {plan, {first, last}, threads, control}, counts);
     }
     if (plan.offset_from_first_symbol) {
         if (first == 1) {
             // Block 1 finds the offset every later block uses: it runs
             // first, on this thread, and the rest splits.
             RunCounts one;
-            const BlocksEnd end = RunBlocks(P, T, plan, 1, 1, control, nullptr, one, stop);
+            const BlocksEnd end = RunBlocks(P, T, {plan, {1, 1}, control}, one, stop);
             if (end == BlocksEnd::kStopped) return stop;
             AddCounts(counts, one);
             if (end == BlocksEnd::kEarly) return stop;
@@ -930,7 +983,8 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         }
     }
     try {
-        return RunSplit(P, T, plan, first, last, ThreadsToUse(control, last - first + 1), control,
+        return RunSplit(P, T,
+                        {plan, {first, last}, ThreadsToUse(control, last - first + 1), control},
                         counts);
     } catch (const EngineStop& e) {
         // From the sine phases worked out ahead, which stop nowhere.
@@ -942,16 +996,15 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
 
 }  // namespace
 
-RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t last,
+RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, BlockSpan blocks,
                       const RunControl& control, RunCounts& counts) {
+    const int64_t first = blocks.first;
+    const int64_t last = blocks.last;
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
-    // The run forms its noise whatever the caller's store holds there: only
-    // the state pass's own copy skips it.
-    P.A.noise_skipped = false;
     ClearArithmeticFaults();
-    RunStop stop = RunRange(P, T, plan, first, last, control, counts);
+    RunStop stop = RunRange(P, T, {plan, {first, last}, control}, counts);
     ClearArithmeticFaults();
     // An arithmetic stop names the models and entries of this configuration
     // that make it possible.

@@ -36,6 +36,12 @@ struct RunControl {             // read by the workers, written by the caller
 // `reason` says why in one line.
 bool CanSplitRun(const ParameterStore& P, std::string& reason);
 
+// Blocks first..last of a run, 1-based; empty when last < first.
+struct BlockSpan {
+    int64_t first;
+    int64_t last;
+};
+
 // Runs blocks first..last (1-based numbers in the configured run of M
 // blocks) and adds their events to counts. Splittable configurations start
 // the generator at `first` by jump-ahead, or by a state pass from block 1
@@ -50,8 +56,8 @@ bool CanSplitRun(const ParameterStore& P, std::string& reason);
 // is added to counts. A range the configuration cannot run gives status 2
 // and the reason. Status 0: every block ran, or the caller's stop request ended
 // the range on a whole block.
-[[nodiscard]] RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first,
-                                    int64_t last, const RunControl& control, RunCounts& counts);
+[[nodiscard]] RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, BlockSpan blocks,
+                                    const RunControl& control, RunCounts& counts);
 
 // Sets B[1]..B[4] to exactly the values that one thread's Real6 additions
 // of the weights would give after these counts over the configured M (the

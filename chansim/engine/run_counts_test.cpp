@@ -150,7 +150,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
             run->P = base;
             RunControl control;
             control.threads = threads;
-            EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, {1, base.M}, control, run->counts));
             ResultsFromCounts(run->P, run->counts);
             for (int i = 1; i <= 4; ++i)
                 EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v)
@@ -172,7 +172,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
             auto run = std::make_unique<LinkRun>();
             run->P = base;
             RunControl control;
-            EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, whole));
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, {1, base.M}, control, whole));
         }
         const int64_t cuts[] = {0, base.M / 3, base.M / 3 + 1, base.M - 1, base.M};
         RunCounts shards;
@@ -181,7 +181,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
             run->P = base;
             RunControl control;
             control.threads = 2;
-            EXPECT_FALSE(RunBlockRange(run->P, run->T, cuts[i] + 1, cuts[i + 1], control, shards));
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, {cuts[i] + 1, cuts[i + 1]}, control, shards));
         }
         EXPECT_TRUE(SameCounts(shards, whole));
         RunCounts chunks;
@@ -190,8 +190,7 @@ TEST(RunBlockRange, ThreadsAndShardsGiveTheOneThreadResults) {
         RunControl control;
         control.threads = 3;
         for (int64_t first = 1; first <= base.M; first += 250)
-            EXPECT_FALSE(RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 249, base.M), control,
-                          chunks));
+            EXPECT_FALSE(RunBlockRange(run->P, run->T, {first, std::min<int64_t>(first + 249, base.M)}, control, chunks));
         EXPECT_TRUE(SameCounts(chunks, whole));
     }
 }
@@ -211,8 +210,7 @@ TEST(RunBlockRange, OneThreadConfigurationsContinueInChunks) {
     RunControl control;
     control.threads = 4;
     for (int64_t first = 1; first <= base.M; first += 64)
-        EXPECT_FALSE(RunBlockRange(run->P, run->T, first, std::min<int64_t>(first + 63, base.M), control,
-                      run->counts));
+        EXPECT_FALSE(RunBlockRange(run->P, run->T, {first, std::min<int64_t>(first + 63, base.M)}, control, run->counts));
     ResultsFromCounts(run->P, run->counts);
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v) << i;
 }
@@ -223,7 +221,7 @@ TEST(RunBlockRange, WritingConfigurationRefusesALaterStart) {
     auto run = std::make_unique<LinkRun>();
     run->P = base;
     RunControl control;
-    const RunStop stop = RunBlockRange(run->P, run->T, 100, 200, control, run->counts);
+    const RunStop stop = RunBlockRange(run->P, run->T, {100, 200}, control, run->counts);
     EXPECT_EQ(stop.status, 2);
     EXPECT_EQ(stop.cause.rfind("blocks from 100 on cannot be run on their own: ", 0), 0u) << stop.cause;
     EXPECT_EQ(run->counts.blocks, 0);
@@ -275,6 +273,27 @@ const StatefulLink kStatefulLinks[] = {
     {"timing jitter", [](ParameterStore& P) {
          P.V[3] = 2;
          P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[171] = Store6(0.8L);
+     }},
+    // The sine and fixed sources draw nothing: with the channel skipped the
+    // pass makes only the words a chunk starts with and advances the phase
+    // alone; the differential channel reads the words, so there it makes
+    // every block's.
+    {"timing jitter, sine source", [](ParameterStore& P) {
+         P.V[1] = 1;
+         P.A[1] = Store6(0.3L); P.A[2] = Store6(0.7L); P.A[5] = Store6(2.0L); P.A[6] = Store6(0.0L);
+         P.V[3] = 2;
+         P.A[132] = Store6(0.1L); P.A[133] = Store6(0.9L); P.A[171] = Store6(0.8L);
+     }},
+    {"Rician fading, fixed message", [](ParameterStore& P) {
+         P.V[1] = 7;
+         P.A[1] = Store6(5.0L);
+         P.V[6] = 2;
+         P.A[161] = Store6(0.5L); P.A[162] = Store6(0.95L); P.A[163] = Store6(0.8L);
+     }},
+    {"differential coherent, sine source", [](ParameterStore& P) {
+         P.V[1] = 1;
+         P.A[1] = Store6(0.3L); P.A[2] = Store6(0.7L); P.A[5] = Store6(2.0L); P.A[6] = Store6(0.0L);
+         P.V[7] = 6;
      }},
     {"timing reference", [](ParameterStore& P) {
          P.V[3] = 3;
@@ -331,7 +350,7 @@ TEST(RunBlockRange, StatePassChunksAreTheOneThreadRun) {
             auto one = std::make_unique<LinkRun>();
             one->P = base;
             RunControl single;
-            ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts)) << name;
+            ASSERT_FALSE(RunBlockRange(one->P, one->T, {1, base.M}, single, one->counts)) << name;
             ASSERT_EQ(one->counts.blocks, base.M);
 
             std::atomic<int64_t> redone{0};
@@ -341,7 +360,7 @@ TEST(RunBlockRange, StatePassChunksAreTheOneThreadRun) {
                 RunControl control;
                 control.threads = threads;
                 control.chunks_redone = &redone;
-                EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
+                EXPECT_FALSE(RunBlockRange(run->P, run->T, {1, base.M}, control, run->counts));
                 EXPECT_TRUE(SameCounts(run->counts, one->counts)) << name << ", " << threads;
                 EXPECT_EQ(run->P.IX, one->P.IX) << name << ": generator after the run";
                 EXPECT_EQ(std::memcmp(&run->T.S, &one->T.S, sizeof run->T.S), 0) << name;
@@ -357,7 +376,7 @@ TEST(RunBlockRange, StatePassChunksAreTheOneThreadRun) {
                 control.threads = 1 + i % 3;
                 control.chunks_redone = &redone;
                 EXPECT_FALSE(
-                    RunBlockRange(run->P, run->T, cuts[i] + 1, cuts[i + 1], control, shards));
+                    RunBlockRange(run->P, run->T, {cuts[i] + 1, cuts[i + 1]}, control, shards));
             }
             EXPECT_TRUE(SameCounts(shards, one->counts)) << name;
             RunCounts continued;
@@ -367,9 +386,7 @@ TEST(RunBlockRange, StatePassChunksAreTheOneThreadRun) {
             control.threads = 3;
             control.chunks_redone = &redone;
             for (int64_t first = 1; first <= base.M; first += 250)
-                EXPECT_FALSE(RunBlockRange(run->P, run->T, first,
-                                           std::min<int64_t>(first + 249, base.M), control,
-                                           continued));
+                EXPECT_FALSE(RunBlockRange(run->P, run->T, {first, std::min<int64_t>(first + 249, base.M)}, control, continued));
             EXPECT_TRUE(SameCounts(continued, one->counts)) << name;
             // Every chunk started from the state the one-thread run had there.
             EXPECT_EQ(redone.load(), 0) << name;
@@ -389,7 +406,7 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
         auto one = std::make_unique<LinkRun>();
         one->P = base;
         RunControl single;
-        ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts));
+        ASSERT_FALSE(RunBlockRange(one->P, one->T, {1, base.M}, single, one->counts));
         for (const int64_t spoiled : {int64_t{0}, int64_t{3}, int64_t{10}}) {
             for (const int64_t first : {int64_t{1}, int64_t{200}}) {
                 // The first chunk of a range that starts late has only the
@@ -404,9 +421,9 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
                 control.spoil_pass_chunk = spoiled;
                 RunCounts counts;
                 if (first > 1)
-                    ASSERT_FALSE(RunBlockRange(run->P, run->T, 1, first - 1, single, counts));
+                    ASSERT_FALSE(RunBlockRange(run->P, run->T, {1, first - 1}, single, counts));
                 run->T.NextBlock = -1;  // the later range passes from block 1
-                ASSERT_FALSE(RunBlockRange(run->P, run->T, first, base.M, control, counts));
+                ASSERT_FALSE(RunBlockRange(run->P, run->T, {first, base.M}, control, counts));
                 EXPECT_TRUE(SameCounts(counts, one->counts)) << link.name << ", chunk " << spoiled;
                 EXPECT_EQ(run->P.IX, one->P.IX) << link.name;
                 // Chunk 0 of a range that starts at block 1 is the storage's
@@ -419,33 +436,6 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
         }
     }
     EXPECT_GT(all_redone, 0);  // the spoiled starts were taken, and run again
-}
-
-// A store whose flag of the state pass is set (a store filled field by
-// field and never cleared) still forms its noise: the flag belongs to the
-// pass's own copy.
-TEST(RunBlockRange, TheRunFormsItsNoiseWhateverTheStoreHolds) {
-    for (const int32_t fading : {1, 2}) {
-        ParameterStore base = Link(4, 1, 1);
-        base.M = 700;
-        base.V[6] = fading;
-        base.A[161] = Store6(0.5L);
-        base.A[162] = Store6(0.95L);
-        auto one = std::make_unique<LinkRun>();
-        one->P = base;
-        RunControl single;
-        ASSERT_FALSE(RunBlockRange(one->P, one->T, 1, base.M, single, one->counts));
-        ASSERT_GT(one->counts.symbol_errors, 0);
-        for (const int threads : {1, 4}) {
-            auto run = std::make_unique<LinkRun>();
-            run->P = base;
-            run->P.A.noise_skipped = true;
-            RunControl control;
-            control.threads = threads;
-            ASSERT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
-            EXPECT_TRUE(SameCounts(run->counts, one->counts)) << fading << ", " << threads;
-        }
-    }
 }
 
 TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
@@ -463,7 +453,7 @@ TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
     auto one = std::make_unique<LinkRun>();
     one->P = base;
     RunControl single;
-    const RunStop expected = RunBlockRange(one->P, one->T, 1, base.M, single, one->counts);
+    const RunStop expected = RunBlockRange(one->P, one->T, {1, base.M}, single, one->counts);
     ASSERT_TRUE(expected);
     ASSERT_GT(expected.block, 200);
     ASSERT_LT(expected.block, base.M);
@@ -474,7 +464,7 @@ TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
         RunControl control;
         control.threads = threads;
         control.chunks_redone = &redone;
-        const RunStop stop = RunBlockRange(run->P, run->T, 1, base.M, control, run->counts);
+        const RunStop stop = RunBlockRange(run->P, run->T, {1, base.M}, control, run->counts);
         EXPECT_EQ(stop.status, expected.status);
         EXPECT_EQ(stop.block, expected.block);
         EXPECT_EQ(stop.cause, expected.cause);
@@ -486,7 +476,7 @@ TEST(RunBlockRange, StatePassStopsAtTheOneThreadBlock) {
     late->P = base;
     RunControl control;
     control.threads = 3;
-    const RunStop stop = RunBlockRange(late->P, late->T, 100, base.M, control, late->counts);
+    const RunStop stop = RunBlockRange(late->P, late->T, {100, base.M}, control, late->counts);
     EXPECT_EQ(stop.status, expected.status);
     EXPECT_EQ(stop.block, expected.block);
 }
@@ -501,13 +491,13 @@ TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {
     control.threads = 4;
     control.stop = &stop;
     control.blocks_done = &done;
-    EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, run->counts));
+    EXPECT_FALSE(RunBlockRange(run->P, run->T, {1, base.M}, control, run->counts));
     EXPECT_EQ(run->counts.blocks, 0);
     EXPECT_EQ(done.load(), 0);
     // Without the request the progress counter reaches every block.
     stop = false;
     RunCounts counts;
-    EXPECT_FALSE(RunBlockRange(run->P, run->T, 1, base.M, control, counts));
+    EXPECT_FALSE(RunBlockRange(run->P, run->T, {1, base.M}, control, counts));
     EXPECT_EQ(done.load(), base.M);
     EXPECT_EQ(counts.symbols, base.M * 16);
 }

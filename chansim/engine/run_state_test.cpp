@@ -94,7 +94,7 @@ Counted InThisProcess(const Link& link) {
     RunControl control;
     control.threads = link.threads;
     const RunStop stop =
-        RunBlockRange(run->params, run->trials, 1, run->params.M, control, out.counts);
+        RunBlockRange(run->params, run->trials, {1, run->params.M}, control, out.counts);
     out.status = stop.status;
     return out;
 }

@@ -61,7 +61,7 @@ TEST(StopsOfThreads, TheFirstStopInBlockOrderComesBack) {
     RunControl control;
     control.threads = 1;
     RunCounts counts;
-    const RunStop alone = RunBlockRange(P, *T, 1, P.M, control, counts);
+    const RunStop alone = RunBlockRange(P, *T, {1, P.M}, control, counts);
     ASSERT_EQ(alone.status, kFloatOverflow);
     EXPECT_EQ(alone.cause, "floating-point overflow");
     // Far enough in that the threads run chunks before and after it.
@@ -73,7 +73,7 @@ TEST(StopsOfThreads, TheFirstStopInBlockOrderComesBack) {
         auto U = std::make_unique<TrialStorage>();
         control.threads = threads;
         RunCounts split;
-        const RunStop stop = RunBlockRange(Q, *U, 1, Q.M, control, split);
+        const RunStop stop = RunBlockRange(Q, *U, {1, Q.M}, control, split);
         EXPECT_EQ(stop.status, alone.status) << threads;
         EXPECT_EQ(stop.block, alone.block) << threads;
         EXPECT_EQ(stop.cause, alone.cause) << threads;
@@ -96,7 +96,7 @@ TEST(StopsOfThreads, AStopNamesTheCausesOfTheConfiguration) {
         RunControl control;
         control.threads = threads;
         RunCounts counts;
-        const RunStop stop = RunBlockRange(P, *T, 1, 1000, control, counts);
+        const RunStop stop = RunBlockRange(P, *T, {1, 1000}, control, counts);
         EXPECT_EQ(stop.status, kDivisionByZero) << threads;
         EXPECT_EQ(stop.block, 1) << threads;
         EXPECT_EQ(stop.cause, "division by zero in the window channel (A[171] = 0)") << threads;
@@ -135,7 +135,7 @@ TEST(StopsOfThreads, AFaultThatNoStoreMeetsIsPlacedInItsBlock) {
         RunControl control;
         control.threads = threads;
         RunCounts counts;
-        const RunStop stop = RunBlockRange(P, *T, 1, P.M, control, counts);
+        const RunStop stop = RunBlockRange(P, *T, {1, P.M}, control, counts);
         EXPECT_EQ(stop.status, kDivisionByZero) << threads;
         EXPECT_EQ(stop.block, 1) << threads;
         EXPECT_EQ(counts.blocks, 0) << threads;

@@ -7,7 +7,7 @@
 RunStop RunTrials(ParameterStore& P, TrialStorage& T) {
     RunControl control;
     RunCounts counts;
-    RunStop stop = RunBlockRange(P, T, 1, P.M, control, counts);
+    RunStop stop = RunBlockRange(P, T, {1, P.M}, control, counts);
     if (!stop) ResultsFromCounts(P, counts);
     return stop;
 }

@@ -10,8 +10,13 @@
 
 namespace {
 
+// kReference: whether the reference vector is formed (the run), or only the
+// state it carries is advanced (the state pass, SyncDetectorState). Chosen
+// when compiled, so that the run's form carries no test for the pass.
+template <bool kReference>
 void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
                       Real6& sin_phi, int32_t& IX);
+template <bool kReference>
 void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
                   Real6& sin_phi, int32_t& IX, Real6 fading);
 
@@ -28,9 +33,9 @@ void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& c
         case 1:
             break;
         case 2:
-            RandomInversions(n, A, S, cos_phi, sin_phi, IX);
+            RandomInversions<true>(n, A, S, cos_phi, sin_phi, IX);
             return;
-        case 3: LockDetector(n, A, S, cos_phi, sin_phi, IX, fading); return;
+        case 3: LockDetector<true>(n, A, S, cos_phi, sin_phi, IX, fading); return;
         default:
             if (const char* name = DetectorFamily().PlaceholderOf(V[selector::kDetector]))
                 Placeholder(name);
@@ -42,30 +47,44 @@ void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& c
     sin_phi = Store6(0.0L);
 }
 
+void SyncDetectorState(int32_t n, const ModelContext& context, Real6 fading) {
+    const RealParams& A = context.A;
+    Real6 cos_phi, sin_phi;  // not formed
+    switch (context.V[selector::kDetector]) {
+        case 2: RandomInversions<false>(n, A, context.S, cos_phi, sin_phi, context.IX); return;
+        case 3:
+            LockDetector<false>(n, A, context.S, cos_phi, sin_phi, context.IX, fading);
+            return;
+        default:
+            // The ideal reference carries nothing and draws nothing; a value
+            // that writes (a placeholder, a selector message) never reaches
+            // the state pass.
+            return;
+    }
+}
+
 namespace {
 
 // The reference vector: static components a and b plus Gauss-Markov noise
 // of spread sigma (S[3] in phase, S[4] in quadrature), normalised, with
 // the sign of the reference. A vector of length 0 stops the run with a
 // division by zero.
+template <bool kReference>
 void Reference(int32_t n, const RealParams& A, ModelState& S, long double a, long double b,
                Real6 sigma, Real6 sign, Real6& cos_phi, Real6& sin_phi, int32_t& IX) {
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation], S[slot::kReferenceNoise],
-                n);
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kReferenceCorrelation],
-                S[slot::kReferenceNoiseQuadrature], n);
-    if (A.noise_skipped) {
-        // The state pass (base/parameters.h) needs the noise it carries,
-        // not the reference, which only the receiver's sample reads.
-        cos_phi = Store6(1.0L);
-        sin_phi = Store6(0.0L);
-        return;
+    GaussMarkovPair({A.gaussian, sigma, A[entry::kReferenceCorrelation]}, IX,
+                    {S[slot::kReferenceNoise], S[slot::kReferenceNoiseQuadrature]}, n);
+    // The state pass needs the noise it carries, not the reference, which
+    // only the receiver's sample reads.
+    if constexpr (kReference) {
+        const long double inphase = a + S[slot::kReferenceNoise];
+        const long double quadrature = b + S[slot::kReferenceNoiseQuadrature];
+        const Real6 length = Store6(sqrtl(inphase * inphase + quadrature * quadrature));
+        cos_phi = Store6(sign * inphase / length);
+        sin_phi = Store6(sign * quadrature / length);
+    } else {
+        (void)a, (void)b, (void)sign, (void)cos_phi, (void)sin_phi;
     }
-    const long double inphase = a + S[slot::kReferenceNoise];
-    const long double quadrature = b + S[slot::kReferenceNoiseQuadrature];
-    const Real6 length = Store6(sqrtl(inphase * inphase + quadrature * quadrature));
-    cos_phi = Store6(sign * inphase / length);
-    sin_phi = Store6(sign * quadrature / length);
 }
 
 void Draw(int32_t& IX, Real6& u) {
@@ -76,6 +95,7 @@ void Draw(int32_t& IX, Real6& u) {
 
 // The reference flips its sign with probability A[141] per symbol and keeps
 // it until the next flip.
+template <bool kReference>
 void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
                       Real6& sin_phi, int32_t& IX) {
     if (n == 1) S[slot::kReferenceSign] = Store6(1.0L);
@@ -84,13 +104,14 @@ void RandomInversions(int32_t n, const RealParams& A, ModelState& S, Real6& cos_
     if (A[entry::kInversionProbability] > u)
         S[slot::kReferenceSign] = Store6(-S[slot::kReferenceSign]);
     const Real6 b = A[entry::kReferenceQuadrature];
-    Reference(n, A, S, fabsl(1.0L - b), b, A[entry::kReferenceDeviation], S[slot::kReferenceSign],
-              cos_phi, sin_phi, IX);
+    Reference<kReference>(n, A, S, fabsl(1.0L - b), b, A[entry::kReferenceDeviation],
+                          S[slot::kReferenceSign], cos_phi, sin_phi, IX);
 }
 
 // The lock detector counts weak symbols (fading amplitude below A[145]) in
 // lock and strong ones out of lock. Out of lock the reference is pure
 // noise; at a regained lock its sign is inverted with probability A[148].
+template <bool kReference>
 void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
                   Real6& sin_phi, int32_t& IX, Real6 fading) {
     Real6& counter = S[slot::kDetectorLockCounter];
@@ -122,10 +143,11 @@ void LockDetector(int32_t n, const RealParams& A, ModelState& S, Real6& cos_phi,
     if (counter >= 0.0L) {
         const Real6 b = A[entry::kReferenceQuadrature];
         const Real6 sigma = Store6(A[entry::kReferenceDeviation] / fading);
-        Reference(n, A, S, fabsl(1.0L - b), b, sigma, S[slot::kReferenceSign], cos_phi, sin_phi,
-                  IX);
+        Reference<kReference>(n, A, S, fabsl(1.0L - b), b, sigma, S[slot::kReferenceSign],
+                              cos_phi, sin_phi, IX);
     } else {
-        Reference(n, A, S, 0.0L, 0.0L, Store6(1.0L), S[slot::kReferenceSign], cos_phi, sin_phi, IX);
+        Reference<kReference>(n, A, S, 0.0L, 0.0L, Store6(1.0L), S[slot::kReferenceSign], cos_phi,
+                              sin_phi, IX);
     }
 }
 

@@ -12,3 +12,9 @@
 // counter.
 void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& cos_phi,
                   Real6& sin_phi);
+
+// What SyncDetector carries and draws for symbol n, for the state pass of a
+// split run: the reference noise, sign and lock counter advanced exactly as
+// there, the reference vector (which only the receiver's sample reads) not
+// formed.
+void SyncDetectorState(int32_t n, const ModelContext& context, Real6 fading);

@@ -93,8 +93,8 @@ TEST(SyncDetector, InversionDrawComesBeforeTheNoise) {
         const long double sign = 0.5L > u ? -before : before;
         Real6 x3 = p.S[3];
         Real6 x4 = p.S[4];
-        GaussMarkov(GaussianForm::kSum12, Store6(0.2L), ix, Store6(0.8L), x3, n);
-        GaussMarkov(GaussianForm::kSum12, Store6(0.2L), ix, Store6(0.8L), x4, n);
+        GaussMarkov({GaussianForm::kSum12, Store6(0.2L), Store6(0.8L)}, ix, x3, n);
+        GaussMarkov({GaussianForm::kSum12, Store6(0.2L), Store6(0.8L)}, ix, x4, n);
         const Output o = Step(p, n);
         EXPECT_EQ(p.S[10].v, sign) << n;
         EXPECT_EQ(p.S[3].v, x3.v) << n;
@@ -189,8 +189,8 @@ TEST(SyncDetector, RegainedLockDrawsTheSignBeforeTheNoise) {
         ix = next;
         Real6 x3 = p.S[3];
         Real6 x4 = p.S[4];
-        GaussMarkov(GaussianForm::kSum12, Store6(0.0L), ix, Store6(0.3L), x3, n);
-        GaussMarkov(GaussianForm::kSum12, Store6(0.0L), ix, Store6(0.3L), x4, n);
+        GaussMarkov({GaussianForm::kSum12, Store6(0.0L), Store6(0.3L)}, ix, x3, n);
+        GaussMarkov({GaussianForm::kSum12, Store6(0.0L), Store6(0.3L)}, ix, x4, n);
         Step(p, n, 0.9L);  // regained
         EXPECT_EQ(p.S[10].v, 0.5L >= u ? -1.0L : 1.0L) << n;
         EXPECT_EQ(p.S[3].v, x3.v) << n;
@@ -212,8 +212,8 @@ TEST(SyncDetector, LockedReferenceNoiseScalesWithTheFading) {
     Real6 x3{}, x4{};
     for (int32_t n = 1; n <= 4; ++n) {
         const Output o = Step(p, n, 0.4L);
-        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.6L), x3, n);
-        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.6L), x4, n);
+        GaussMarkov({GaussianForm::kSum12, sigma, Store6(0.6L)}, ix, x3, n);
+        GaussMarkov({GaussianForm::kSum12, sigma, Store6(0.6L)}, ix, x4, n);
         EXPECT_EQ(p.S[3].v, x3.v) << n;
         EXPECT_EQ(p.S[4].v, x4.v) << n;
         EXPECT_EQ(p.IX, ix) << n;

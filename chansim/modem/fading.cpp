@@ -23,9 +23,10 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
             amplitude = Store6(1.0L);
             return;
         case 2:
-            RiceMarkov(A.gaussian, A[entry::kFadingDeviation], IX, A[entry::kFadingCorrelation],
-                       A[entry::kFadingConstant], amplitude, n, S[slot::kFadingInphase],
-                       S[slot::kFadingQuadrature]);
+            amplitude = RiceMarkov(
+                {A.gaussian, A[entry::kFadingDeviation], A[entry::kFadingCorrelation]},
+                A[entry::kFadingConstant], IX,
+                {S[slot::kFadingInphase], S[slot::kFadingQuadrature]}, n);
             return;
         case 3: PeriodicFade(n, A, amplitude); return;
         default:
@@ -36,6 +37,16 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
     }
     // A reserved fading type leaves the path unfaded.
     amplitude = Store6(1.0L);
+}
+
+void FadingState(int32_t n, const ModelContext& context) {
+    const RealParams& A = context.A;
+    ModelState& S = context.S;
+    // Type 2 alone carries and draws; the others (a reserved value writes
+    // and never reaches the pass) carry nothing.
+    if (context.V[selector::kFading] != 2) return;
+    GaussMarkovPair({A.gaussian, A[entry::kFadingDeviation], A[entry::kFadingCorrelation]},
+                    context.IX, {S[slot::kFadingInphase], S[slot::kFadingQuadrature]}, n);
 }
 
 namespace {

@@ -77,29 +77,50 @@ void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols
 }
 
 void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbols& block,
-                        int64_t channel_skip) {
+                        const SymbolChain& chain, int64_t channel_skip) {
+    const Word& SentWord = block.SentWord;
     const int32_t NS = block.NS;
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
     int32_t& IX = context.IX;
     ModelState& S = context.S;
+    const Real6 one = Store6(1.0L);
+    const Real6 zero = Store6(0.0L);
     for (int32_t k = 1; k <= NS; ++k) {
         const int32_t n = static_cast<int32_t>(first + k);
-        Real6 fading;
-        Fading(n, context, fading);
-        Real6 cos_phi;
-        Real6 sin_phi;
-        SyncDetector(n, context, fading, cos_phi, sin_phi);
+        // Read by the lock loops alone; the channel's state-only forms do not
+        // read it. Without them the amplitude is not formed (1 stands in).
+        Real6 fading = one;
+        if (chain.fading_read)
+            Fading(n, context, fading);
+        else
+            FadingState(n, context);
+        SyncDetectorState(n, context, fading);
         Real6& tau = S[slot::kHeldOffset];
         if (context.V[selector::kDecoder] != 5 || n == 1) {
             Real6 offset = tau;
             SyncErrors(n, context, fading, offset);
             tau = offset;
         }
-        // The channel's draws: the generator as UniformRandom leaves it
-        // (the remainder takes the sign of the state).
-        const int64_t magnitude = IX < 0 ? -static_cast<int64_t>(IX) : IX;
-        const int64_t next = channel_skip * magnitude % 2147483647;
-        IX = static_cast<int32_t>(IX < 0 ? -next : next);
+        if (channel_skip > 0) {
+            // The channel's draws: the generator as UniformRandom leaves it
+            // (the remainder takes the sign of the state).
+            const int64_t magnitude = IX < 0 ? -static_cast<int64_t>(IX) : IX;
+            const int64_t next = channel_skip * magnitude % 2147483647;
+            IX = static_cast<int32_t>(IX < 0 ? -next : next);
+            continue;
+        }
+        // The symbols as TransmitSymbol hands them on (signal type 1 or 2:
+        // the others write while running and never reach the pass); the
+        // reference is not formed, and no state-only channel reads it.
+        ChannelSymbol sym{n,     k == 1 ? block.PrevSymbol : SentWord[k - 1],
+                          SentWord[k], k == NS ? block.NextWord[1] : SentWord[k + 1],
+                          tau,   one,
+                          zero,  fading};
+        if (chain.silent_neighbours) {
+            sym.prev = 0;
+            sym.next = 0;
+        }
+        chain.channel_state(sym, ChannelContext{context.A, context.V, IX, S});
     }
 }
 
@@ -111,6 +132,8 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain) {
     chain.silent_neighbours = V[selector::kSignal] == 2;
     chain.announced_signal = V[selector::kSignal] != 1 && V[selector::kSignal] != 2;
     chain.channel = ChannelModelOf(V[selector::kChannel]);
+    chain.channel_state = ChannelStateOf(V[selector::kChannel]);
+    chain.fading_read = V[selector::kDetector] == 3 || V[selector::kTiming] == 4;
 }
 
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T) {

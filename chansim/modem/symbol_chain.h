@@ -39,6 +39,11 @@ struct SymbolChain {
     bool silent_neighbours = false;  // signal type 2: the channel sees 0 beside the symbol
     bool announced_signal = false;   // a signal type outside 1 and 2: its lines for every symbol
     ChannelModel channel = nullptr;  // the model of V[7]; nullptr: the dispatcher (reserved, invalid)
+    ChannelStateStep channel_state = nullptr;  // its state-only form, for the state pass
+    // Whether a model after the fading reads its amplitude (the lock
+    // detector V[4] = 3, the timing lock loop V[3] = 4): else the state
+    // pass steps the fading's state without forming the amplitude.
+    bool fading_read = true;
 };
 void BuildSymbolChain(const Selectors& V, SymbolChain& chain);
 
@@ -47,11 +52,13 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain);
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T);
 
 // The state pass's form of TransmitBlock (engine/run_counts.cpp): the
-// fading, the detector reference and the timing offset run for every
-// symbol as in TransmitBlock and keep their state the same way; the radio
-// channel, which here carries nothing and draws only the receiver's
-// Gaussian noise, is not run: its draws of one symbol are skipped with one
-// multiply by channel_skip (16807^k mod 2^31 - 1, k those draws). No
-// sample is formed.
+// fading and the timing offset run for every symbol as in TransmitBlock,
+// the detector in its state-only form (SyncDetectorState), and they keep
+// their state the same way. The radio channel runs in its state-only form
+// (chain.channel_state: what it carries and draws, its receiver noise
+// skipped by jump-ahead), or, with channel_skip above 0 (a channel that
+// carries nothing and draws only the receiver's Gaussian noise), not at
+// all: its draws of one symbol are skipped with one multiply by
+// channel_skip (16807^k mod 2^31 - 1, k those draws). No sample is formed.
 void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbols& block,
-                        int64_t channel_skip);
+                        const SymbolChain& chain, int64_t channel_skip);

@@ -26,7 +26,7 @@ void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau
     switch (V[selector::kTiming]) {
         case 1: tau = A[entry::kTimingOffset]; return;
         case 2:
-            GaussMarkov(A.gaussian, A[entry::kTimingDeviation], IX, A[entry::kTimingCorrelation],
+            GaussMarkov({A.gaussian, A[entry::kTimingDeviation], A[entry::kTimingCorrelation]}, IX,
                         S[slot::kTimingNoise], n);
             tau = S[slot::kTimingNoise];
             return;
@@ -61,9 +61,8 @@ namespace {
 // run-time error of the arithmetic.
 void ReferencePhase(int32_t n, const RealParams& A, ModelState& S, long double w,
                     Real6 sigma, Real6& tau, int32_t& IX) {
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kTimingCorrelation], S[slot::kTimingNoise], n);
-    GaussMarkov(A.gaussian, sigma, IX, A[entry::kTimingCorrelation],
-                S[slot::kTimingNoiseQuadrature], n);
+    GaussMarkovPair({A.gaussian, sigma, A[entry::kTimingCorrelation]}, IX,
+                    {S[slot::kTimingNoise], S[slot::kTimingNoiseQuadrature]}, n);
     const Real6 inphase = Store6(w + S[slot::kTimingNoise]);
     const Real6 quadrature = S[slot::kTimingNoiseQuadrature];
     long double correction = 0.0L;

@@ -46,7 +46,7 @@ TEST(SyncErrors, CorrelatedGaussianOffsetIsTheSequenceItself) {
     Real6 x{};
     for (int32_t n = 1; n <= 4; ++n) {
         const Real6 tau = Step(p, n);
-        GaussMarkov(GaussianForm::kSum12, Store6(0.05L), ix, Store6(0.9L), x, n);
+        GaussMarkov({GaussianForm::kSum12, Store6(0.05L), Store6(0.9L)}, ix, x, n);
         EXPECT_EQ(tau.v, x.v) << n;
         EXPECT_EQ(p.S[1].v, x.v) << n;
         EXPECT_EQ(p.IX, ix) << n;
@@ -111,8 +111,8 @@ TEST(SyncErrors, ReferenceNoiseIsScaledToRadians) {
     Real6 x1{}, x2{};
     for (int32_t n = 1; n <= 3; ++n) {
         const Real6 tau = Step(p, n);
-        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.5L), x1, n);
-        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.5L), x2, n);
+        GaussMarkov({GaussianForm::kSum12, sigma, Store6(0.5L)}, ix, x1, n);
+        GaussMarkov({GaussianForm::kSum12, sigma, Store6(0.5L)}, ix, x2, n);
         EXPECT_EQ(p.S[1].v, x1.v) << n;
         EXPECT_EQ(p.S[2].v, x2.v) << n;
         const Real6 i = Store6(1.0L + x1);
@@ -177,8 +177,8 @@ TEST(SyncErrors, OutOfLockThePhaseIsThatOfPureNoise) {
     Real6 x1 = p.S[1];
     Real6 x2 = p.S[2];
     const Real6 tau = Step(p, 2);
-    GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(0.3L), x1, 2);
-    GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(0.3L), x2, 2);
+    GaussMarkov({GaussianForm::kSum12, Store6(1.0L), Store6(0.3L)}, ix, x1, 2);
+    GaussMarkov({GaussianForm::kSum12, Store6(1.0L), Store6(0.3L)}, ix, x2, 2);
     long double c = 0.0L;
     if (x1 < 0.0L) c = x2 < 0.0L ? -Store6(3.1415926L) : Store6(3.1415926L);
     EXPECT_EQ(tau.v, Store6((atanl(x2 / x1) + c) / 6.283186L).v);
@@ -194,8 +194,8 @@ TEST(SyncErrors, LockedReferenceNoiseScalesWithTheFading) {
     Real6 x1{}, x2{};
     for (int32_t n = 1; n <= 3; ++n) {
         Step(p, n, 0.25L);  // A[134] = 0: always strong
-        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.7L), x1, n);
-        GaussMarkov(GaussianForm::kSum12, sigma, ix, Store6(0.7L), x2, n);
+        GaussMarkov({GaussianForm::kSum12, sigma, Store6(0.7L)}, ix, x1, n);
+        GaussMarkov({GaussianForm::kSum12, sigma, Store6(0.7L)}, ix, x2, n);
         EXPECT_EQ(p.S[1].v, x1.v) << n;
         EXPECT_EQ(p.S[2].v, x2.v) << n;
     }

@@ -162,8 +162,10 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,fma"))) void FinishGau
 }  // namespace
 #endif
 
-void GaussRandomBlock(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, int32_t count,
-                      Real6 g[]) {
+void GaussRandomBlock(const GaussianLaw& law, int32_t& IX, int32_t count, Real6 g[]) {
+    const GaussianForm form = law.form;
+    const Real6 sigma = law.sigma;
+    const Real6 mean = law.mean;
     uint64_t units[kMaxBlockDraws];
     int32_t next;
     if (form == GaussianForm::kSum12 && count >= 1 && count <= kMaxBlockDraws &&
@@ -194,11 +196,12 @@ void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g) {
     g = Store6(centred * sigma + mean);
 }
 
-void GaussMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n) {
+void GaussMarkov(const GaussMarkovLaw& law, int32_t& IX, Real6& x, int32_t n) {
+    const Real6 rho = law.rho;
     const Real6 zero = Store6(0.0L);
-    if (n <= 1) GaussRandom(form, IX, sigma, zero, x);
+    if (n <= 1) GaussRandom(law.form, IX, law.sigma, zero, x);
     Real6 e;
-    GaussRandom(form, IX, sigma, zero, e);
+    GaussRandom(law.form, IX, law.sigma, zero, e);
     const long double kept = rho * x;
     // |rho| > 1 makes the root invalid: the run stops with status 207.
     const long double spread = sqrtl(1.0L - rho * rho);
@@ -206,13 +209,49 @@ void GaussMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6& 
     x = Store6(kept + fresh);
 }
 
-void RiceMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6 c, Real6& out,
-                int32_t n, Real6& x1, Real6& x2) {
-    GaussMarkov(form, sigma, IX, rho, x1, n);
-    GaussMarkov(form, sigma, IX, rho, x2, n);
-    const long double inphase = c + x1;
-    const long double power = inphase * inphase + x2 * x2;
-    out = Store6(sqrtl(power));
+void GaussMarkovPair(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, int32_t n) {
+    if (n <= 1) {
+        // Each step draws its start before its increment: not consecutive.
+        GaussMarkov(law, IX, x.x1, n);
+        GaussMarkov(law, IX, x.x2, n);
+        return;
+    }
+    // GaussMarkov for x1 draws one number e1 and then stores x1 from it and
+    // the state; GaussMarkov for x2 then draws e2 from where e1 left the
+    // generator. The stores read nothing the other draw changes, so drawing
+    // e1 and e2 first, as two consecutive calls of GaussRandom would (the
+    // contract of GaussRandomBlock), and then storing x1 and x2 from the
+    // same extended expressions gives the same values and the same
+    // generator state. The root is one extended operation on rho alone:
+    // formed once, it is the value each step forms. A stop keeps its
+    // status: with a valid root only an overflow (205) can stop these
+    // steps, from a draw or a store, whichever comes first; the stopped
+    // run's generator state, which may differ, is read by nothing.
+    const Real6 rho = law.rho;
+    const long double radicand = 1.0L - rho * rho;  // no fault flag: finite values
+    if (radicand < 0.0L) {
+        // |rho| > 1: the invalid root of x1's step stops the run (207) unless
+        // e1 overflows before it (205); e2 must not be drawn first.
+        GaussMarkov(law, IX, x.x1, n);
+        GaussMarkov(law, IX, x.x2, n);
+        return;
+    }
+    Real6 e[2];
+    GaussRandomBlock({law.form, law.sigma, Store6(0.0L)}, IX, 2, e);
+    const long double spread = sqrtl(radicand);
+    const long double kept1 = rho * x.x1;
+    const long double fresh1 = spread * e[0];
+    x.x1 = Store6(kept1 + fresh1);
+    const long double kept2 = rho * x.x2;
+    const long double fresh2 = spread * e[1];
+    x.x2 = Store6(kept2 + fresh2);
+}
+
+Real6 RiceMarkov(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n) {
+    GaussMarkovPair(law, IX, x, n);
+    const long double inphase = c + x.x1;
+    const long double power = inphase * inphase + x.x2 * x.x2;
+    return Store6(sqrtl(power));
 }
 
 Real6 RealMod(Real6 x, Real6 y) {

@@ -22,11 +22,17 @@ int64_t LargestStateAtMost(Real6 p);
 // Box-Muller draw instead.
 void GaussRandom(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 
+// The law of a Gaussian draw: its form, deviation and mean.
+struct GaussianLaw {
+    GaussianForm form;
+    Real6 sigma;
+    Real6 mean;
+};
+
 // `count` draws one after the other, g[0..count-1], exactly as that many
 // calls of GaussRandom; IX advanced by 12 * count. Up to 20 draws are
 // formed side by side.
-void GaussRandomBlock(GaussianForm form, int32_t& IX, Real6 sigma, Real6 mean, int32_t count,
-                      Real6 g[]);
+void GaussRandomBlock(const GaussianLaw& law, int32_t& IX, int32_t count, Real6 g[]);
 
 // The same draw, every step in extended precision: the reference that
 // GaussRandom follows exactly, and its path for states below 2048.
@@ -39,13 +45,30 @@ void GaussRandomReference(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 // 2147483647) gives g = mean.
 void NormalRandom(int32_t& IX, Real6 sigma, Real6 mean, Real6& g);
 
-// First-order Gauss-Markov sequence with correlation rho and deviation
-// sigma; at n <= 1 the state is first drawn afresh.
-void GaussMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6& x, int32_t n);
+// A first-order Gauss-Markov sequence: the form of its Gaussian numbers,
+// its deviation sigma and its correlation rho from step to step.
+struct GaussMarkovLaw {
+    GaussianForm form;
+    Real6 sigma;
+    Real6 rho;
+};
 
-// Envelope of the constant c plus two Gauss-Markov components x1, x2.
-void RiceMarkov(GaussianForm form, Real6 sigma, int32_t& IX, Real6 rho, Real6 c, Real6& out,
-                int32_t n, Real6& x1, Real6& x2);
+// One step of the sequence x; at n <= 1 the state is first drawn afresh.
+void GaussMarkov(const GaussMarkovLaw& law, int32_t& IX, Real6& x, int32_t n);
+
+// Two sequences of one law, stepped one after the other (x1, then x2).
+struct MarkovPair {
+    Real6& x1;
+    Real6& x2;
+};
+// The same values and draws as GaussMarkov for x.x1 and then for x.x2:
+// after the first symbol each step draws one Gaussian number, so the two
+// are consecutive draws, formed side by side (GaussRandomBlock).
+void GaussMarkovPair(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, int32_t n);
+
+// The envelope of the constant c plus two Gauss-Markov components x1, x2
+// (stepped as GaussMarkovPair steps them).
+Real6 RiceMarkov(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n);
 
 // x - Int(x / y) * y, Int dropping the fraction toward zero.
 Real6 RealMod(Real6 x, Real6 y);

@@ -5,6 +5,7 @@
 #include "base/stop_status_test.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/stops.h"
 
@@ -137,11 +138,11 @@ TEST(GaussRandom, ZeroSigmaStillDrawsTwelve) {
 TEST(GaussMarkov, CorrelatedSequence) {
     int32_t ix = 7;
     Real6 x = R(99.0L);  // overwritten at n <= 1
-    GaussMarkov(GaussianForm::kSum12, R(1.5L), ix, R(0.8L), x, 1);
+    GaussMarkov({GaussianForm::kSum12, R(1.5L), R(0.8L)}, ix, x, 1);
     EXPECT_EQ(ix, 1101778217);
     EXPECT_EQ(ix, Advance(7, 24));
     EXPECT_EQ(x.v, 0x1.a809760ff6p-1L);
-    GaussMarkov(GaussianForm::kSum12, R(1.5L), ix, R(0.8L), x, 2);
+    GaussMarkov({GaussianForm::kSum12, R(1.5L), R(0.8L)}, ix, x, 2);
     EXPECT_EQ(ix, 639176137);
     EXPECT_EQ(x.v, 0x1.8b82e8c73ap0L);
 }
@@ -154,7 +155,7 @@ TEST(GaussMarkov, FullAndNoCorrelation) {
     GaussRandom(GaussianForm::kSum12, ref, R(2.0L), R(0.0L), first);
     Real6 x = R(0.0L);
     for (int n = 1; n <= 4; ++n) {
-        GaussMarkov(GaussianForm::kSum12, R(2.0L), ix, R(1.0L), x, n);
+        GaussMarkov({GaussianForm::kSum12, R(2.0L), R(1.0L)}, ix, x, n);
         EXPECT_EQ(x.v, first.v) << n;
     }
     EXPECT_EQ(ix, Advance(99, 12 * 5));
@@ -165,7 +166,7 @@ TEST(GaussMarkov, FullAndNoCorrelation) {
     Real6 g;
     GaussRandom(GaussianForm::kSum12, ref, R(2.0L), R(0.0L), g);  // the discarded start value
     for (int n = 1; n <= 4; ++n) {
-        GaussMarkov(GaussianForm::kSum12, R(2.0L), ix, R(0.0L), x, n);
+        GaussMarkov({GaussianForm::kSum12, R(2.0L), R(0.0L)}, ix, x, n);
         GaussRandom(GaussianForm::kSum12, ref, R(2.0L), R(0.0L), g);
         EXPECT_EQ(x.v, g.v) << n;
     }
@@ -176,13 +177,13 @@ TEST(GaussMarkovDeathTest, CorrelationAboveOneIsInvalid) {
     EXPECT_EQ(stop_test::StopStatusOf([&] {
             int32_t ix = 5;
             Real6 x = Store6(0.0L);
-            GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(1.5L), x, 1);
+            GaussMarkov({GaussianForm::kSum12, Store6(1.0L), Store6(1.5L)}, ix, x, 1);
         }),
                   207);
     EXPECT_EQ(stop_test::StopStatusOf([&] {
             int32_t ix = 5;
             Real6 x = Store6(0.0L);
-            GaussMarkov(GaussianForm::kSum12, Store6(1.0L), ix, Store6(-1.0000001L), x, 3);
+            GaussMarkov({GaussianForm::kSum12, Store6(1.0L), Store6(-1.0000001L)}, ix, x, 3);
         }),
                   207);
 }
@@ -190,7 +191,7 @@ TEST(GaussMarkovDeathTest, CorrelationAboveOneIsInvalid) {
 TEST(RiceMarkov, EnvelopeOfTwoComponents) {
     int32_t ix = 11;
     Real6 x1 = R(0.0L), x2 = R(0.0L), out;
-    RiceMarkov(GaussianForm::kSum12, R(1.5L), ix, R(0.8L), R(2.0L), out, 1, x1, x2);
+    out = RiceMarkov({GaussianForm::kSum12, R(1.5L), R(0.8L)}, R(2.0L), ix, {x1, x2}, 1);
     EXPECT_EQ(ix, 1571482178);
     EXPECT_EQ(x1.v, -0x1.1b3e1eff66p1L);
     EXPECT_EQ(x2.v, 0x1.865440481cp-2L);
@@ -199,10 +200,100 @@ TEST(RiceMarkov, EnvelopeOfTwoComponents) {
     // All draws of x1 come before those of x2.
     int32_t a = 11;
     Real6 y1 = R(0.0L), y2 = R(0.0L);
-    GaussMarkov(GaussianForm::kSum12, R(1.5L), a, R(0.8L), y1, 1);
-    GaussMarkov(GaussianForm::kSum12, R(1.5L), a, R(0.8L), y2, 1);
+    GaussMarkov({GaussianForm::kSum12, R(1.5L), R(0.8L)}, a, y1, 1);
+    GaussMarkov({GaussianForm::kSum12, R(1.5L), R(0.8L)}, a, y2, 1);
     EXPECT_EQ(y1.v, x1.v);
     EXPECT_EQ(y2.v, x2.v);
+}
+
+// The pair drawn side by side against the two steps one after the other:
+// bit for bit the same states and generator, for both Gaussian forms, the
+// first step of a run, correlations at and near the ends, deviations that
+// send the draws to the extended path, and seeds whose draws pass through
+// the small states that the integer sums leave to the reference.
+TEST(GaussMarkovPair, TheTwoStepsOneAfterTheOther) {
+    const long double rhos[] = {0.0L, 0.5L, 0.95L, -0.99L, 1.0L, -1.0L, 0.9999999L};
+    const long double sigmas[] = {0.3L, 1.0L, 0x1p-100L, 1.0e30L, 0.7071L};
+    // 1 and 2 start in small states; the others are spread over the period.
+    const int32_t seeds[] = {1, 2, 127, 2047, 12345, 271828, 1234567, 2147483646, -5};
+    int compared = 0;
+    for (const GaussianForm form : {GaussianForm::kSum12, GaussianForm::kNormal}) {
+        for (const long double rho : rhos) {
+            for (const long double sigma : sigmas) {
+                for (const int32_t seed : seeds) {
+                    const GaussMarkovLaw law{form, R(sigma), R(rho)};
+                    int32_t a = seed, b = seed;
+                    Real6 a1 = R(0.25L), a2 = R(-1.5L), b1 = a1, b2 = a2;
+                    for (int32_t n = 1; n <= 40; ++n) {
+                        GaussMarkov(law, a, a1, n);
+                        GaussMarkov(law, a, a2, n);
+                        GaussMarkovPair(law, b, {b1, b2}, n);
+                        ASSERT_EQ(a, b) << seed << " " << n;
+                        ASSERT_EQ(std::memcmp(&a1, &b1, sizeof a1), 0) << seed << " " << n;
+                        ASSERT_EQ(std::memcmp(&a2, &b2, sizeof a2), 0) << seed << " " << n;
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    // Many random seeds over the period, with the correlations of the
+    // shipped links.
+    int32_t pick = 99991;
+    for (int i = 0; i < 20000; ++i) {
+        pick = Advance(pick, 1);
+        const GaussMarkovLaw law{GaussianForm::kSum12, R(0.3L), R(i % 2 ? 0.95L : 0.9L)};
+        int32_t a = pick, b = pick;
+        Real6 a1 = R(0.1L * (i % 7)), a2 = R(-0.2L), b1 = a1, b2 = a2;
+        GaussMarkov(law, a, a1, 2);
+        GaussMarkov(law, a, a2, 2);
+        GaussMarkovPair(law, b, {b1, b2}, 2);
+        ASSERT_EQ(a, b) << pick;
+        ASSERT_EQ(std::memcmp(&a1, &b1, sizeof a1), 0) << pick;
+        ASSERT_EQ(std::memcmp(&a2, &b2, sizeof a2), 0) << pick;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// A stop comes with the status of the two steps one after the other: an
+// invalid root stops at the first store (207), unless the first draw
+// overflows before it (205), even where the second draw would overflow
+// first; draws near the largest stored value overflow in the draw or in
+// the store, as the steps one by one do.
+TEST(GaussMarkovPair, StopsAsTheStepsOneAfterTheOther) {
+    struct Case {
+        long double sigma, rho;
+        int status;  // -1: whichever the steps one by one give, at least once 205
+    };
+    const Case cases[] = {
+        {1.0L, 1.5L, 207},
+        {1.0e38L, 1.5L, -1},
+        {1.0e38L, 0.5L, -1},
+        {1.0L, 0.5L, 0},
+    };
+    for (const Case& c : cases) {
+        int overflows = 0;
+        for (int32_t seed = 1000; seed < 1100; ++seed) {
+            for (const int32_t n : {1, 2}) {
+                const GaussMarkovLaw law{GaussianForm::kSum12, R(c.sigma), R(c.rho)};
+                const int one_by_one = stop_test::StopStatusOf([&] {
+                    int32_t ix = seed;
+                    Real6 x1 = R(1.0e38L), x2 = R(1.0e38L);
+                    GaussMarkov(law, ix, x1, n);
+                    GaussMarkov(law, ix, x2, n);
+                });
+                const int paired = stop_test::StopStatusOf([&] {
+                    int32_t ix = seed;
+                    Real6 x1 = R(1.0e38L), x2 = R(1.0e38L);
+                    GaussMarkovPair(law, ix, {x1, x2}, n);
+                });
+                if (c.status >= 0) EXPECT_EQ(one_by_one, c.status) << c.sigma << " " << c.rho;
+                EXPECT_EQ(paired, one_by_one) << c.sigma << " " << c.rho << " " << seed << " " << n;
+                overflows += one_by_one == 205;
+            }
+        }
+        if (c.status < 0) EXPECT_GT(overflows, 0);
+    }
 }
 
 TEST(RealMod, RemainderTakesTheSignOfX) {

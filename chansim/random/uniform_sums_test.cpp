@@ -249,7 +249,7 @@ TEST(UniformSums, BlockOfDrawsEqualsDrawAfterDraw) {
     auto check = [](int32_t seed, int32_t count, Real6 sigma, Real6 mean) {
         int32_t a = seed, b = seed;
         Real6 block[20], one;
-        GaussRandomBlock(GaussianForm::kSum12, a, sigma, mean, count, block);
+        GaussRandomBlock({GaussianForm::kSum12, sigma, mean}, a, count, block);
         for (int32_t i = 0; i < count; ++i) {
             GaussRandomReference(b, sigma, mean, one);
             ASSERT_TRUE(SameBits(block[i].v, one.v)) << seed << " count " << count << " draw " << i;
