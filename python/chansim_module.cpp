@@ -179,6 +179,7 @@ py::dict CheckDict(const LinkCheck& check, const std::string& file) {
     out["checked"] = check.checked;
     out["splits"] = check.splits;
     out["state_pass"] = check.state_pass;
+    out["writes"] = check.writes;
     out["split_reason"] = check.split_reason;
     out["listing"] = CheckListingText(check);
     out["exit_status"] = check.would_start ? 0 : 1;
@@ -324,22 +325,6 @@ py::list Parameters(const LinkHandle& handle) {
     return entries;
 }
 
-// The placeholder calls of one run: the process-wide tally after the run
-// less the tally before it.
-std::vector<PlaceholderCount> PlaceholderCallsSince(const std::vector<PlaceholderCount>& before) {
-    std::vector<PlaceholderCount> after;
-    PlaceholderCounts(after);
-    std::vector<PlaceholderCount> reached;
-    for (const PlaceholderCount& c : after) {
-        int64_t earlier = 0;
-        for (const PlaceholderCount& b : before) {
-            if (b.name == c.name) earlier = b.calls;
-        }
-        if (c.calls > earlier) reached.push_back({c.name, c.calls - earlier});
-    }
-    return reached;
-}
-
 // Runs `work` on a thread of its own with the GIL released while the
 // calling thread, every 50 ms, checks for Python signals and hands the
 // latest progress to the callback; Ctrl-C or a callback that raises sets
@@ -423,8 +408,11 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
         blocks_done.store(blocks, std::memory_order_relaxed);
         errors_done.store(errors, std::memory_order_relaxed);
     };
-    std::vector<PlaceholderCount> before;
-    PlaceholderCounts(before);
+    // Placeholders are counted, not shown; the signal-type announcement goes
+    // to the console (standard error) as the program writes it.
+    run.placeholder_lines = false;
+    run.selector_messages = false;
+    run.text = ConsoleWriteModelText;
 
     LinkResult result;
     Watched([&] { result = RunLink(*link, run); }, cancel, blocks_done, errors_done, progress);
@@ -432,7 +420,7 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     if (!progress.is_none()) progress(result.counts.blocks, result.counts.word_errors);
 
     const bool complete = !result.cancelled;
-    const std::vector<PlaceholderCount> reached = PlaceholderCallsSince(before);
+    const std::vector<PlaceholderCount>& reached = result.output.placeholders;
     RunRecord record = LinkRecord(*link, result.counts, result.seconds, complete, reached);
     py::dict out;
     out["json"] = JsonRecordText(record);
@@ -576,7 +564,6 @@ PYBIND11_MODULE(_chansim, m) {
     // A configuration error is raised as ConfigError with its English reason;
     // the console's screen of it (and its request for a key) is not shown.
     ConsoleMuteErrors();
-    ShowPlaceholderLines(false);
     py::class_<LinkHandle>(m, "LinkHandle");
     m.def("build_link", &BuildLinkHandle, py::arg("path"), py::arg("text"), py::arg("name"),
           py::arg("overrides"), py::arg("noise"));

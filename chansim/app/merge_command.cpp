@@ -148,7 +148,6 @@ void RunShardCommand(const RunOptions& options) {
     // Standard output stays free: the counts go to the file.
     ConsoleToStandardError();
     UseOneLineErrors(options.config_path);
-    ShowPlaceholderLines(false);
     LinkSource source;
     source.path = options.config_path;
     source.sets = options.sets;
@@ -271,6 +270,9 @@ void RunShardCommand(const RunOptions& options) {
         run.last = to;
         run.threads = options.threads;
         run.cancel = &shard_interrupted;
+        run.placeholder_lines = false;  // counted only: the counts file is the output
+        run.selector_messages = ConsoleShowsErrors();
+        run.text = ConsoleWriteModelText;
         return RunLink(link, run);
     };
     steps.stopped = [] { return shard_interrupted.load(); };
@@ -375,7 +377,6 @@ void RunMergeCommand(const RunOptions& options) {
         ConsoleToStandardError();  // standard output carries the record alone
         UseOneLineErrors(config);
     }
-    ShowPlaceholderLines(!quiet);
     // Read as the run reads it; a file that is not the one the counts were
     // made from is refused after the reading.
     LinkSource source;
@@ -403,12 +404,15 @@ void RunMergeCommand(const RunOptions& options) {
     LinkRun start;
     start.first = 1;
     start.last = 0;
-    ExitOnStop(RunLink(link, start).stop);
+    start.placeholder_lines = !quiet;
+    start.selector_messages = ConsoleShowsErrors();
+    start.text = ConsoleWriteModelText;
+    const LinkResult started = RunLink(link, start);
+    ExitOnStop(started.stop);
     long double seconds = 0.0L;
     for (const ShardRecord& s : shards) seconds += s.seconds;
     if (!std::isfinite(seconds)) Refuse("merge: the times taken add up beyond any number");
-    std::vector<PlaceholderCount> reached;
-    PlaceholderCounts(reached);
+    const std::vector<PlaceholderCount>& reached = started.output.placeholders;
     RunRecord record = LinkRecord(link, total, seconds, true, reached);
     record.command_line = options.command_line;
     record.set_records = made.sets;  // the records the counts were made with
@@ -429,6 +433,6 @@ void RunMergeCommand(const RunOptions& options) {
             EndProgram(101);
         }
     }
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(reached);
     EndProgram(0);
 }

@@ -105,11 +105,12 @@ void RunPlainProgram() {
     NoteLongRun(link->params());
     LinkRun run;
     run.threads = 0;  // every core the process may use; the bytes are those of one thread
+    run.text = ConsoleWriteModelText;
     const LinkResult result = RunLink(*link, run);
     ExitOnStop(result.stop);
     WriteReport(LinkResults(*link, result.counts));
     ConsoleFlush();
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(result.output.placeholders);
     EndProgram(0);
 }
 
@@ -120,7 +121,6 @@ void RunRunCommand(const RunOptions& options) {
         ConsoleToStandardError();  // standard output carries the record alone
         UseOneLineErrors(options.config_path);
     }
-    ShowPlaceholderLines(!quiet);
     LinkSource source;
     source.path = options.config_path;
     source.sets = options.sets;  // the seed is among them already
@@ -140,6 +140,9 @@ void RunRunCommand(const RunOptions& options) {
         blocks_done.store(blocks, std::memory_order_relaxed);
         word_errors_done.store(errors, std::memory_order_relaxed);
     };
+    run.placeholder_lines = !quiet;
+    run.selector_messages = ConsoleShowsErrors();
+    run.text = ConsoleWriteModelText;
     signal(SIGINT, OnInterrupt);
 
     ProgressDisplay progress;
@@ -170,7 +173,7 @@ void RunRunCommand(const RunOptions& options) {
             WriteReport(results);
         }
         ConsoleFlush();
-        WritePlaceholderSummary();
+        WritePlaceholderSummary(result.output.placeholders);
         EndProgram(130);
     }
     if (!machine) {
@@ -182,9 +185,8 @@ void RunRunCommand(const RunOptions& options) {
         }
         ConsoleFlush();
     } else {
-        std::vector<PlaceholderCount> reached;
-        PlaceholderCounts(reached);
-        RunRecord record = LinkRecord(*link, result.counts, result.seconds, complete, reached);
+        RunRecord record =
+            LinkRecord(*link, result.counts, result.seconds, complete, result.output.placeholders);
         record.command_line = options.command_line;
         record.set_records = options.sets;
         const std::string text = options.format == OutputFormat::kJson ? JsonRecordText(record)
@@ -195,6 +197,6 @@ void RunRunCommand(const RunOptions& options) {
             EndProgram(101);
         }
     }
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(result.output.placeholders);
     EndProgram(complete ? 0 : 130);
 }

@@ -265,6 +265,8 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
         ended_early = true;
         StopProgress(*progress);
         progress.reset();
+        // What the point's models wrote, in the order of the points.
+        ConsoleWriteModelText(result.output.text);
         if (result.stop) {
             stop = result.stop;
             return false;
@@ -398,7 +400,6 @@ int RunSweepCommand(const RunOptions& options) {
     if (r.format.empty())
         r.format = options.format == OutputFormat::kJson ? "json" : "csv";
     ConsoleToStandardError();
-    ShowPlaceholderLines(false);
     const bool normal = options.noise == NoiseForm::kNormal;
     if (!r.collect.empty()) {
         if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
@@ -517,16 +518,18 @@ int RunSweepCommand(const RunOptions& options) {
     const int ended = RunPoints(plan, base, source, TableStream{table, text_table, stream}, points);
     if (ended >= 0) return ended;
     ConsoleFlush();
+    std::vector<PlaceholderCount> placeholders_reached;  // of every point, in their order
+    for (const SweepPoint& p : points) AddPlaceholderCounts(placeholders_reached, p.placeholders);
     if (!points.empty() && !points.back().complete) {
         // Ctrl-C: the rows so far, the last one marked incomplete.
         std::fprintf(stderr, "chansim: sweep: stopped by Ctrl-C in point %zu of %zu\n",
                      points.size(), plan.values.size());
         Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
-        WritePlaceholderSummary();
+        WritePlaceholderSummary(placeholders_reached);
         return 130;
     }
     const int status =
         Finish(r, stream ? nullptr : table, SweepConfiguration(checked, plan), plan, points, 0);
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(placeholders_reached);
     return status;
 }

@@ -17,7 +17,8 @@ void TwoCheckSymbols(int32_t NS, int32_t JU, CodeTableArray& CodeTable);
 
 }  // namespace
 
-void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
+void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTable,
+                    ModelOutput* out) {
     switch (code) {
         case 1: BinaryWords(NS, JU, CodeTable); break;
         case 2: ParityCheck(NS, JU, CodeTable); break;
@@ -25,9 +26,9 @@ void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTa
         case 6: TwoCheckSymbols(NS, JU, CodeTable); break;
         default:
             if (const char* name = CodeFamily().PlaceholderOf(code))
-                Placeholder(name);
+                Placeholder(out, name);
             else
-                SelectorError(CodeFamily().selector_message.data(), code);
+                SelectorError(out, CodeFamily().selector_message.data(), code);
     }
 }
 

@@ -9,7 +9,11 @@
 
 // Fills the code table once, before the first message. A code type outside
 // the list or dimensions the construction refuses end the run with status 1.
-void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTable);
+// A reserved code writes its placeholder line into `out`, the run's record
+// (none: on the console).
+struct ModelOutput;
+void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTable,
+                    ModelOutput* out = nullptr);
 
 // All JU = 2^k binary words of length k, row i holding i - 1 in binary with
 // column 1 the most significant bit.

@@ -488,6 +488,7 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0};
     P.A.gaussian = input.gaussian;
     P.A.noise_skipped = false;  // only the state pass's own copy skips the noise
+    P.A.output = nullptr;       // a run sets its own record on its copy
     if (input.show_reading) ConsoleClear();  // a quiet run leaves the screen as it is
 
     // A missing file, and anything that is not a regular file (a directory,

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/console.h"
+#include "coding/coding_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"
 #include "engine/trials.h"
@@ -125,6 +126,12 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
     // and fresh block storage.
     auto state = std::make_unique<RunState>();
     state->params = link.params();
+    // The run's own record of what its models write.
+    ModelOutput output;
+    output.lines_shown = run.placeholder_lines;
+    output.errors_shown = run.selector_messages;
+    if (run.text) output.sink = &run.text;
+    state->params.A.output = &output;
     int64_t last = run.last == LinkRun::kToM ? state->params.M : run.last;
     if (run.max_blocks > 0 && last - run.first + 1 > run.max_blocks) last = run.first + run.max_blocks - 1;
     std::atomic<int64_t> blocks_done{0};
@@ -147,6 +154,9 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
         result.stop = RunBlocksUnderRules(state->params, state->trials, run.first, last, rules,
                                           control, result.counts, result.ended);
     }
+    FlushModelOutput(output);
+    output.sink = nullptr;
+    result.output = std::move(output);
     result.seconds =
         std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
     result.cancelled = run.cancel != nullptr && run.cancel->load();
@@ -206,6 +216,14 @@ bool LinkWritesWhileRunning(const Link& link, std::string& what) {
         return true;
     }
     return false;
+}
+
+bool LinkWritesAtStart(const Link& link) {
+    const ParameterStore& P = link.params();
+    // The code table is built at the start: a reserved code writes there.
+    if (P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6) return false;
+    const SelectorValue* row = CodeFamily().Find(P.V[selector::kCode]);
+    return row == nullptr || row->kind == ModelKind::kPlaceholder;
 }
 
 ParameterStore LinkResults(const Link& link, const RunCounts& counts) {

@@ -6,9 +6,12 @@
 // threads at once, and two links live side by side in one process; each run
 // counts exactly what a separate process counts.
 //
-// What stays process-wide: the console (the reading line, the messages of
-// a bad record, placeholder lines go to the program's one screen) and the
-// tally of placeholder calls (base/placeholders.h). Neither changes a count.
+// What the models write while the blocks run (placeholder lines, selector
+// messages, the signal-type announcement) and the tally of placeholder
+// calls belong to the run: they come back in its result, or through its
+// text callback, in block order whatever the threads. What stays
+// process-wide is the console that the reading writes on (the reading line,
+// the messages of a bad record).
 #pragma once
 
 #include <atomic>
@@ -117,6 +120,8 @@ struct LinkCheck {
     bool checked = false;
     bool splits = false;
     bool state_pass = false;  // the chunks start from a state pass run ahead of the threads
+    bool writes = false;      // models write while running: each chunk keeps its lines,
+                              // put out in block order
     std::string split_reason;
     // The models that carry state across blocks, which make the records'
     // intervals batch means (empty: Wilson's); known when checked.
@@ -165,6 +170,14 @@ struct LinkRun {
     // own, with the blocks done and the word errors so far, and once more
     // on the calling thread with the final counts. May be empty.
     std::function<void(int64_t blocks_done, int64_t word_errors)> progress;
+    // What the models write while the blocks run.
+    bool placeholder_lines = true;  // placeholders write their line; false: only counted
+    bool selector_messages = true;  // a selector value outside a list writes its message
+    // Called with the models' text (UTF-8, '\n' for a line break) in block
+    // order as the blocks are put together, from a thread of the run, one
+    // call at a time; the text of a stopped run ends with its stopping
+    // block's. May be empty: the text is then in LinkResult::output.
+    std::function<void(const std::string& text)> text;
 };
 
 struct LinkResult {
@@ -175,6 +188,9 @@ struct LinkResult {
     RunEnd ended = RunEnd::kBlocks;  // what ended the run (its last block, a rule, the cancel flag)
     bool cancelled = false;  // the cancel flag was up when the run returned
     long double seconds = 0.0L;
+    // The placeholder calls of the run by name, in the order first reached,
+    // and the models' text not handed to LinkRun::text.
+    ModelOutput output;
 };
 
 // Runs blocks first..last of the link on a fresh copy of its records.
@@ -188,15 +204,17 @@ const char* RunEndName(RunEnd end);
 // threads with the same counts; `reason` says why not.
 bool LinkSplits(const Link& link, std::string& reason);
 
-// Whether the link's blocks write to the console or count a placeholder
-// while they run (a reserved model, the announcement of a signal type
-// outside the list, the extra statistics, a selector value outside a
-// model's list, which writes its message and stops), or at its start (a
-// reserved code, whose table is never built, in a link that otherwise
-// splits); `what` names the first such model. Such a run must have the
-// console to itself, and be run as one range: the console is the process's
-// one screen, and the placeholder tally counts every run and every start.
+// Whether the link's blocks write or count a placeholder while they run (a
+// reserved model, the announcement of a signal type outside the list, the
+// extra statistics, a selector value outside a model's list, which writes
+// its message and stops), or at its start (a reserved code, whose table is
+// never built, in a link that otherwise splits); `what` names the first
+// such model. Their text and counts are the run's (LinkResult::output).
 bool LinkWritesWhileRunning(const Link& link, std::string& what);
+// Whether the start of a run of the link writes or counts (a reserved
+// code): every run from a fresh start does it again, so a run cut into
+// several runs writes it once for each.
+bool LinkWritesAtStart(const Link& link);
 
 // The link's store with the results B[1]..B[4] rebuilt from counts of the
 // whole run, as the report prints them.

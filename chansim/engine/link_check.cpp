@@ -532,6 +532,7 @@ LinkCheck CheckLink(const LinkSource& source) {
     check.splits = plan->splittable;
     check.split_reason = plan->reason;
     check.state_pass = plan->state_pass;
+    check.writes = plan->writes;
     check.carried_state = StateCarriedAcrossBlocks(P);
     return check;
 }

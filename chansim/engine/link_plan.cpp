@@ -20,8 +20,10 @@
 // random pulses, the harmonic phase, the pulse train, correlated noise,
 // the differential channels) makes the chunks start from a state pass
 // (engine/run_counts.cpp). Placeholder values, selector messages, signal
-// types other than 1 and 2 and extra statistics V[10] write while the
-// blocks run, in block order: those links run on one thread.
+// types other than 1 and 2, extra statistics V[10] and the reserved
+// interference components write while the blocks run: those links start
+// their chunks from the state pass too, each chunk writing into a record of
+// its own that the run puts out in block order (the pass writes nothing).
 #include "engine/link_plan.h"
 
 #include <cmath>
@@ -225,7 +227,8 @@ void PlanChannelSkip(const ParameterStore& P, LinkPlan& plan) {
 
 void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
-    if (!WritesWhileRunning(P, plan) && !Plan(P, plan)) {
+    plan.writes = WritesWhileRunning(P, plan);
+    if (plan.writes || !Plan(P, plan)) {
         // Chunks start from the state pass; the reason stays, naming the
         // model that needs it. The draw counts are not used.
         plan.splittable = true;

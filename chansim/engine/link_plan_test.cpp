@@ -10,7 +10,7 @@ namespace {
 // modem, coherent window channel with Gaussian noise, correlation decoder.
 ParameterStore Hadamard16() {
     ParameterStore P;
-    std::memset(&P, 0, sizeof P);
+    P = ParameterStore{};
     P.NS = 16;
     P.JU = 16;
     P.M = 1000;
@@ -69,11 +69,11 @@ TEST(LinkPlan, DrawsPerBlockOfTheSplittingLinks) {
     EXPECT_EQ(plan.transmit_draws, 0u);
 }
 
-TEST(LinkPlan, ModelsThatKeepStateStartFromTheStatePassAndWritersRunOnOneThread) {
+TEST(LinkPlan, ModelsThatKeepStateAndWritersStartFromTheStatePass) {
     struct Change {
         int index;     // selector index, or -A index for a real parameter
         long double value;
-        bool writes;   // true: one thread; false: chunks from the state pass
+        bool writes;   // writes while running: chunks with records of their own
     };
     const Change changes[] = {
         {1, 2, false}, {1, 3, false}, {1, 6, false}, {1, 8, true},  // Markov and reserved sources
@@ -94,8 +94,9 @@ TEST(LinkPlan, ModelsThatKeepStateStartFromTheStatePassAndWritersRunOnOneThread)
             P.A[-c.index] = Store6(c.value);
         LinkPlan plan;
         BuildLinkPlan(P, plan);
-        EXPECT_EQ(plan.splittable, !c.writes) << c.index << " = " << c.value;
-        EXPECT_EQ(plan.state_pass, !c.writes) << c.index << " = " << c.value;
+        EXPECT_TRUE(plan.splittable) << c.index << " = " << c.value;
+        EXPECT_TRUE(plan.state_pass) << c.index << " = " << c.value;
+        EXPECT_EQ(plan.writes, c.writes) << c.index << " = " << c.value;
         EXPECT_NE(plan.reason[0], '\0');
     }
     // Probabilities that leave most draws unreached: a message depends on
@@ -153,8 +154,10 @@ TEST(LinkPlan, RandomTimingHeldFromTheFirstSymbolSplits) {
         EXPECT_EQ(plan.first_symbol_draws, type == 2 ? 24u : 48u);
         EXPECT_EQ(SourcePosition(plan, 2), 1u);
         EXPECT_EQ(SourcePosition(plan, 3), 1u + 193 + plan.first_symbol_draws);
-        P.V[3] = 5;  // a reserved type writes its line at symbol 1
+        P.V[3] = 5;  // a reserved type writes its line at every symbol
         BuildLinkPlan(P, plan);
-        EXPECT_FALSE(plan.splittable);
+        EXPECT_TRUE(plan.splittable);
+        EXPECT_TRUE(plan.state_pass);
+        EXPECT_TRUE(plan.writes);
     }
 }

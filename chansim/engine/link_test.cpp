@@ -257,21 +257,31 @@ TEST(Link, ErrorsAreValues) {
     EXPECT_FALSE(build.stop.detail.empty());
 }
 
-// A range the configuration cannot run is a value too (status 2).
+// A range the configuration cannot run is a value too (status 2); a link
+// that writes while it runs splits, its lines and calls in its result.
 TEST(Link, ARangeThatCannotRun) {
     LinkSource source = SourceOf(Cases()[0]);
     source.sets.push_back("V[10]=1");  // the extra statistics write a line every block
     LinkBuild build = BuildLink(source);
     ASSERT_TRUE(build.link);
     std::string reason;
-    ASSERT_FALSE(LinkSplits(*build.link, reason));
-    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(LinkSplits(*build.link, reason));
     LinkRun run;
-    run.first = 100;
+    run.first = 0;
     run.last = 200;
-    const LinkResult r = RunLink(*build.link, run);
+    LinkResult r = RunLink(*build.link, run);
     EXPECT_EQ(r.stop.status, 2);
     EXPECT_FALSE(r.complete);
+    run.first = 100;
+    run.threads = 3;
+    r = RunLink(*build.link, run);
+    EXPECT_FALSE(r.stop) << r.stop.cause;
+    EXPECT_TRUE(r.complete);
+    std::string lines;
+    for (int i = 100; i <= 200; ++i) lines += "Procedure R08CS отсутствует;\n";
+    EXPECT_EQ(r.output.text, lines);
+    ASSERT_EQ(r.output.placeholders.size(), 1u);
+    EXPECT_EQ(r.output.placeholders[0].calls, 101);
 }
 
 // Cancelled from the progress callback: the run returns whole blocks, the

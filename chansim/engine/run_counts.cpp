@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -126,6 +127,10 @@ struct Share {
     bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
     ParameterStore P;
     TrialStorage T;
+    // What its blocks wrote: nothing in a range split by jump-ahead (a link
+    // that writes starts its chunks from the state pass), kept apart all
+    // the same so that no two threads share a record.
+    ModelOutput output;
 };
 
 // How a run of blocks ended.
@@ -197,7 +202,8 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
     clean->T = T;
     clean->block = first;
     int64_t clean_block = first;  // clean->block, kept at hand for the loop's test
-    int64_t outputs = ModelOutputCount();
+    ModelOutput* const output = P.A.output;  // the run's or the chunk's record
+    int64_t outputs = ModelOutputCount(output);
     // Counted in 64 bits so that M = 2^31 - 1 ends; the block after the
     // last one is numbered as 32-bit arithmetic wraps it.
     int64_t block = first;
@@ -216,15 +222,20 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
             RunOneBlock(P, T, plan, block);
             CountBlock(NS, T, bits, counts);
             if ((block & (counts.batches.size - 1)) == 0) CountBatch(counts, batch_mark, block);
-            if (P.V[selector::kExtraStatistics] != 0) Placeholder("R08CS");
+            if (P.V[selector::kExtraStatistics] != 0) Placeholder(P.A.output, "R08CS");
             T.NextBlock = block + 1;
-            if (ModelOutputCount() != outputs || block + 1 - clean_block >= kFaultTestStep ||
+            if (ModelOutputCount(output) != outputs || block + 1 - clean_block >= kFaultTestStep ||
                 block == last) {
                 StopOnArithmeticFault();
                 clean->P = P;
                 clean->T = T;
                 clean->block = clean_block = block + 1;
-                outputs = ModelOutputCount();
+                if (ModelOutputCount(output) != outputs) {
+                    // The run's own record hands on what the blocks wrote
+                    // (a chunk's keeps it for its turn in block order).
+                    FlushModelOutput(*output);
+                    outputs = ModelOutputCount(output);
+                }
             }
             if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
                 control.blocks_done->fetch_add(counts.blocks - published_blocks,
@@ -388,6 +399,9 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
 // A stop of block 1 there is the stop of the run, as in the one-thread run.
 RunStop HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
     ParameterStore copy_params = P;
+    ModelOutput dropped;  // block 1 wrote what it writes in the run itself
+    dropped.kept = false;
+    copy_params.A.output = &dropped;
     auto copy = std::make_unique<TrialStorage>(T);
     PositionAt(copy_params, *copy, plan, 1);
     RunControl quiet;
@@ -439,6 +453,12 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         auto share = std::make_unique<Share>();
         share->P = P;
         share->T = T;  // positioned by jump-ahead unless it takes the chunk at T's next block
+        if (P.A.output != nullptr) {
+            share->output.lines_shown = P.A.output->lines_shown;
+            share->output.errors_shown = P.A.output->errors_shown;
+            share->output.kept = P.A.output->kept;
+            share->P.A.output = &share->output;
+        }
         shares.push_back(std::move(share));
     }
     if (threads == 1) {
@@ -470,6 +490,7 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
     for (const auto& share : shares) {
         AddCounts(counts, share->counts);
         whole = whole && !share->interrupted;
+        if (P.A.output != nullptr) AppendModelOutput(*P.A.output, share->output);
     }
     if (shared.off_position.load()) {
         RunStop stop;
@@ -590,7 +611,22 @@ struct ChunkResult {
     RunCounts counts;
     RunStop stop;
     CarriedState end_state;  // after its last block, when it ran whole
+    ModelOutput output;      // what its blocks wrote, for its turn in block order
 };
+
+// A chunk's own record, with the run's switches (none when the run keeps
+// no record).
+void StartChunkOutput(const ModelOutput* run, ModelOutput& chunk, ParameterStore& P) {
+    chunk = ModelOutput{};
+    if (run == nullptr) {
+        P.A.output = nullptr;
+        return;
+    }
+    chunk.lines_shown = run->lines_shown;
+    chunk.errors_shown = run->errors_shown;
+    chunk.kept = run->kept;
+    P.A.output = &chunk;
+}
 
 // What the state pass and the workers of one range share.
 struct PassShared {
@@ -605,6 +641,17 @@ struct PassShared {
     std::atomic<int64_t> first_stop{INT64_MAX};
     std::atomic<bool> workers_done{false};
     std::vector<ChunkResult> results;
+    // The run's record, and how far the chunks' records have gone into it:
+    // as each chunk ends, the chunks from `emitted` on that have ended and
+    // are known to have started from the true state go in, in block order,
+    // and out to the record's sink, so that a terminal sees the lines as the
+    // run goes. A chunk that must be run again, or a stop, holds the rest
+    // for the end of the range.
+    ModelOutput* run_output = nullptr;
+    std::mutex emit_lock;
+    int64_t emitted = 0;
+    bool emit_held = false;
+    std::vector<char> ended;  // under emit_lock: the chunk's worker is done with it
 
     int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
     int64_t ChunkLast(int64_t c) const { return std::min(last, first + (c + 1) * chunk - 1); }
@@ -627,6 +674,33 @@ struct PassShared {
         return state;
     }
 };
+
+// Chunk c has ended on its worker: its record and those after it that have
+// ended too go into the run's record while each started from the true state.
+void ChunkEnded(PassShared& shared, int64_t c) {
+    std::lock_guard<std::mutex> hold(shared.emit_lock);
+    shared.ended[static_cast<size_t>(c)] = 1;
+    if (shared.run_output == nullptr) return;
+    bool added = false;
+    while (!shared.emit_held && shared.emitted < shared.chunks &&
+           shared.ended[static_cast<size_t>(shared.emitted)]) {
+        const int64_t k = shared.emitted;
+        const ChunkResult& r = shared.results[static_cast<size_t>(k)];
+        bool valid = r.ran && r.end != BlocksEnd::kEarly;
+        if (valid && k > 0 && !r.continued)
+            valid = SameCarried(shared.starts[static_cast<size_t>(k)],
+                                shared.results[static_cast<size_t>(k - 1)].end_state);
+        if (!valid) {
+            shared.emit_held = true;
+            break;
+        }
+        AppendModelOutput(*shared.run_output, r.output);
+        added = true;
+        ++shared.emitted;
+        if (r.end == BlocksEnd::kStopped) shared.emit_held = true;
+    }
+    if (added) FlushModelOutput(*shared.run_output);
+}
 
 // The state pass from the state before block `next` (at most the range's
 // first block) through the start of the last chunk. It stops early when
@@ -683,6 +757,7 @@ void RunPassShare(Share& share, PassShared& shared) {
             PutCarried(shared.starts[static_cast<size_t>(c)], share.P, share.T, first);
         }
         r.ran = true;
+        StartChunkOutput(shared.run_output, r.output, share.P);
         r.end = RunBlocks(share.P, share.T, *shared.plan, first, last, control, &shared.first_stop,
                           r.counts, r.stop);
         if (r.end == BlocksEnd::kStopped) {
@@ -690,10 +765,15 @@ void RunPassShare(Share& share, PassShared& shared) {
             while (r.stop.block < seen &&
                    !shared.first_stop.compare_exchange_weak(seen, r.stop.block)) {
             }
+            ChunkEnded(shared, c);
             break;
         }
-        if (r.end == BlocksEnd::kEarly) break;
+        if (r.end == BlocksEnd::kEarly) {
+            ChunkEnded(shared, c);
+            break;
+        }
         TakeCarried(share.P, share.T, r.end_state);
+        ChunkEnded(shared, c);
     }
     ClearArithmeticFaults();
 }
@@ -707,6 +787,13 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     auto base = std::make_unique<Share>();
     base->P = P;
     base->T = T;
+    // The copies write nothing of their own into the run's record: the pass
+    // and a start made afresh run blocks the record has or will have from
+    // the chunks; every chunk gets a record of its own.
+    ModelOutput* const run_output = P.A.output;
+    ModelOutput dropped;
+    dropped.kept = false;
+    base->P.A.output = &dropped;
     int64_t from = T.NextBlock;
     if (from < 1 || from > first) {
         base->P.IX = T.Seed;
@@ -734,6 +821,8 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     shared.starts.resize(static_cast<size_t>(shared.chunks));
     shared.ready = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(shared.chunks));
     shared.results.resize(static_cast<size_t>(shared.chunks));
+    shared.ended.assign(static_cast<size_t>(shared.chunks), 0);
+    shared.run_output = run_output;
 
     std::vector<std::unique_ptr<Share>> shares;
     for (int i = 0; i < threads; ++i) shares.push_back(std::make_unique<Share>(*base));
@@ -766,6 +855,15 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     again.blocks_done = nullptr;
     again.word_errors_done = nullptr;
     auto redo = std::make_unique<Share>(*base);
+    // What the chunks wrote goes into the run's record in block order, from
+    // the first chunk that the workers did not hand on already; a chunk run
+    // again here writes into a fresh record of its own, its first one dropped.
+    auto take_output = [&](int64_t c, const ModelOutput& written) {
+        if (run_output == nullptr || c < shared.emitted) return;
+        AppendModelOutput(*run_output, written);
+        FlushModelOutput(*run_output);
+    };
+    ModelOutput redo_output;
     CarriedState truth{};
     bool worker_truth = false;  // truth is the end of a chunk as a worker ran it
     RunCounts range;
@@ -784,6 +882,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
                 valid = SameCarried(shared.starts[static_cast<size_t>(c)], truth);
         }
         if (valid) {
+            take_output(c, r.output);
             if (r.end == BlocksEnd::kStopped) {
                 T.NextBlock = -1;
                 return r.stop;
@@ -810,7 +909,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
             } else if (shared.ready[0].load() == 1) {
                 truth = shared.starts[0];
             } else {
-                redo->P = base->P;
+                redo->P = base->P;  // writing into the dropped record: these blocks are before the range
                 redo->T = base->T;
                 RunCounts uncounted;
                 RunStop stop;
@@ -824,10 +923,13 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
         }
         if (control.chunks_redone != nullptr) control.chunks_redone->fetch_add(1);
         PutCarried(truth, redo->P, redo->T, chunk_first);
+        StartChunkOutput(run_output, redo_output, redo->P);
         RunCounts chunk_counts;
         RunStop stop;
         const BlocksEnd end = RunBlocks(redo->P, redo->T, plan, chunk_first, shared.ChunkLast(c),
                                         again, nullptr, chunk_counts, stop);
+        redo->P.A.output = &dropped;
+        take_output(c, redo_output);
         if (end == BlocksEnd::kStopped) {
             T.NextBlock = -1;
             return stop;
@@ -950,9 +1052,20 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, int64_t first, int64_t
     // The run forms its noise whatever the caller's store holds there: only
     // the state pass's own copy skips it.
     P.A.noise_skipped = false;
+    // A store that holds no record of the run's own (a caller below the
+    // link API) gets one for the range: what the blocks write then goes to
+    // the console at the end, in block order, as the models would write it
+    // there on their own.
+    ModelOutput range_output;
+    const bool own_output = P.A.output == nullptr;
+    if (own_output) P.A.output = &range_output;
     ClearArithmeticFaults();
     RunStop stop = RunRange(P, T, plan, first, last, control, counts);
     ClearArithmeticFaults();
+    if (own_output) {
+        P.A.output = nullptr;
+        ConsoleWriteModelText(range_output.text);
+    }
     // An arithmetic stop names the models and entries of this configuration
     // that make it possible.
     if (stop.status == kDivisionByZero || stop.status == kInvalidOperation)
