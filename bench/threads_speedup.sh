@@ -6,7 +6,10 @@
 # same bytes. For a link whose chunks start from the state pass it also
 # times the pass alone: a range of the last 64 blocks, which passes every
 # block before it, on one thread (column "pass", as a share of the
-# one-thread run).
+# one-thread run). A link whose models write while its blocks run (column
+# "chunks" = writing: the state pass, and the lines kept by chunk and put
+# out in block order) is timed with its output written to a file;
+# bench/writing_links holds two of them.
 #
 # usage: bench/threads_speedup.sh CHANSIM [RUNS] [WORKLOAD_DIR...]
 #   each WORKLOAD_DIR holds one folder per link with its diplom.ini
@@ -46,6 +49,7 @@ for workloads in "${dirs[@]}"; do
     set_m=(--set "M=$m")
     chunks=jump-ahead
     if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'state pass'; then chunks=state-pass; fi
+    if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'kept by chunk'; then chunks=writing; fi
     if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'stays on one thread'; then chunks=one-thread; fi
     for ((i = 0; i < runs; i++)); do
       (cd "$dir" && /usr/bin/time -f '%e %M' -o "$tmp/t1.$i" "$chansim" --threads 1 "${set_m[@]}" >"$tmp/out1")
@@ -53,7 +57,7 @@ for workloads in "${dirs[@]}"; do
     done
     cmp -s "$tmp/out1" "$tmp/outn" || { echo "$name: --threads 1 and the default print different bytes" >&2; exit 1; }
     pass=-
-    if [ "$chunks" = state-pass ] && [ "$m" -gt 64 ]; then
+    if { [ "$chunks" = state-pass ] || [ "$chunks" = writing ]; } && [ "$m" -gt 64 ]; then
       for ((i = 0; i < runs; i++)); do
         (cd "$dir" && /usr/bin/time -f '%e' -o "$tmp/tp.$i" "$chansim" --threads 1 "${set_m[@]}" \
           --blocks "$((m - 63)):$m" --counts "$tmp/last.json" >/dev/null)

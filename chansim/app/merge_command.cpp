@@ -272,7 +272,8 @@ void RunShardCommand(const RunOptions& options) {
         run.cancel = &shard_interrupted;
         run.placeholder_lines = false;  // counted only: the counts file is the output
         run.selector_messages = ConsoleShowsErrors();
-        run.text = ConsoleWriteModelText;
+        run.text_form = ConsoleTextForm();
+        run.text = ConsoleWriteBytes;
         return RunLink(link, run);
     };
     steps.stopped = [] { return shard_interrupted.load(); };
@@ -406,7 +407,8 @@ void RunMergeCommand(const RunOptions& options) {
     start.last = 0;
     start.placeholder_lines = !quiet;
     start.selector_messages = ConsoleShowsErrors();
-    start.text = ConsoleWriteModelText;
+    start.text_form = ConsoleTextForm();
+    start.text = ConsoleWriteBytes;
     const LinkResult started = RunLink(link, start);
     ExitOnStop(started.stop);
     long double seconds = 0.0L;

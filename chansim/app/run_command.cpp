@@ -105,7 +105,8 @@ void RunPlainProgram() {
     NoteLongRun(link->params());
     LinkRun run;
     run.threads = 0;  // every core the process may use; the bytes are those of one thread
-    run.text = ConsoleWriteModelText;
+    run.text_form = ConsoleTextForm();
+    run.text = ConsoleWriteBytes;
     const LinkResult result = RunLink(*link, run);
     ExitOnStop(result.stop);
     WriteReport(LinkResults(*link, result.counts));
@@ -142,7 +143,8 @@ void RunRunCommand(const RunOptions& options) {
     };
     run.placeholder_lines = !quiet;
     run.selector_messages = ConsoleShowsErrors();
-    run.text = ConsoleWriteModelText;
+    run.text_form = ConsoleTextForm();
+    run.text = ConsoleWriteBytes;
     signal(SIGINT, OnInterrupt);
 
     ProgressDisplay progress;

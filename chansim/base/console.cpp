@@ -174,6 +174,12 @@ void OnTerminate(int sig) {
 
 }  // namespace
 
+TextForm ConsoleTextForm() { return Terminal() ? TextForm::kTerminal : TextForm::kCp866; }
+
+void ConsoleWriteBytes(const std::string& bytes) {
+    Put(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 void ConsoleClear() {
     if (Terminal()) Put("\x1b[2J\x1b[H", 7);
 }

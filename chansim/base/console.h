@@ -8,6 +8,15 @@
 #include <cstdint>
 #include <string>
 
+// The bytes the console writes for a text: UTF-8 with LF line breaks (as
+// given, the form of texts kept as values), code page 866 with LF (the
+// fixed form), UTF-8 with CR LF (a terminal).
+enum class TextForm { kUtf8, kCp866, kTerminal };
+// The form the console writes in now (the fixed form or a terminal).
+TextForm ConsoleTextForm();
+// Bytes already in the console's form (ConsoleTextForm), written as they are.
+void ConsoleWriteBytes(const std::string& bytes);
+
 void ConsoleClear();
 void ConsoleGoto(int column, int row);
 void ConsoleWrite(const char* utf8);

@@ -21,9 +21,23 @@ void Count(std::vector<PlaceholderCount>& counts, const char* name, int64_t call
 
 void AppendDecimal(std::string& text, int64_t value) { text += std::to_string(value); }
 
+void AppendText(ModelOutput& out, const char* utf8) {
+    if (out.form == TextForm::kCp866)
+        out.text += Cp866FromUtf8(utf8);
+    else
+        out.text += utf8;
+}
+
+void AppendBreak(ModelOutput& out) {
+    if (out.form == TextForm::kTerminal) out.text += '\r';
+    out.text += '\n';
+}
+
 }  // namespace
 
 void Placeholder(ModelOutput* out, const char* name) {
+    // The state pass keeps nothing and tests no fault flag.
+    if (out != nullptr && !out->kept) return;
     // An arithmetic fault before this point stops the run there: nothing
     // after it is counted or shown.
     StopOnArithmeticFault();
@@ -32,12 +46,18 @@ void Placeholder(ModelOutput* out, const char* name) {
         ConsoleLineBreak();
         return;
     }
-    if (!out->kept) return;
     ++out->texts;
     Count(out->placeholders, name, 1);
     if (!out->lines_shown) return;
-    out->text += PlaceholderLineText(name);
-    out->text += '\n';
+    if (out->line_name == nullptr || std::strcmp(out->line_name, name) != 0) {
+        ModelOutput line;
+        line.form = out->form;
+        AppendText(line, PlaceholderLineText(name).c_str());
+        AppendBreak(line);
+        out->line_bytes = std::move(line.text);
+        out->line_name = name;
+    }
+    out->text += out->line_bytes;
 }
 
 std::string PlaceholderLineText(const char* name) {
@@ -55,9 +75,9 @@ void SelectorError(ModelOutput* out, const char* message, int64_t value) {
     } else if (out->kept) {
         ++out->texts;
         if (out->errors_shown) {
-            out->text += message;
+            AppendText(*out, message);
             AppendDecimal(out->text, value);
-            out->text += '\n';
+            AppendBreak(*out);
         }
     }
     // The message ends in the entry it names ("... V[7]= ", "... K= ").
@@ -71,6 +91,7 @@ void SelectorError(ModelOutput* out, const char* message, int64_t value) {
 }
 
 void ModelLine(ModelOutput* out, const char* utf8, int64_t value) {
+    if (out != nullptr && !out->kept) return;  // the state pass
     StopOnArithmeticFault();
     if (out == nullptr) {
         ConsoleWrite(utf8);
@@ -78,11 +99,10 @@ void ModelLine(ModelOutput* out, const char* utf8, int64_t value) {
         ConsoleLineBreak();
         return;
     }
-    if (!out->kept) return;
     ++out->texts;
-    out->text += utf8;
+    AppendText(*out, utf8);
     AppendDecimal(out->text, value);
-    out->text += '\n';
+    AppendBreak(*out);
 }
 
 void AddPlaceholderCounts(std::vector<PlaceholderCount>& into,
@@ -91,7 +111,10 @@ void AddPlaceholderCounts(std::vector<PlaceholderCount>& into,
 }
 
 void AppendModelOutput(ModelOutput& into, const ModelOutput& from) {
-    into.text += from.text;
+    if (into.text.empty() && into.sink != nullptr && *into.sink && !from.text.empty())
+        (*into.sink)(from.text);  // straight on: nothing waits before it
+    else
+        into.text += from.text;
     into.texts += from.texts;
     AddPlaceholderCounts(into.placeholders, from.placeholders);
 }

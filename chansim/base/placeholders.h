@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+
 struct PlaceholderCount {
     std::string name;
     int64_t calls;
@@ -22,12 +24,19 @@ struct ModelOutput {
     bool lines_shown = true;   // placeholders write their line (a quiet run only counts them)
     bool errors_shown = true;  // a selector value outside a list writes its message
     bool kept = true;          // false: nothing is kept or counted (the state pass)
-    std::string text;          // UTF-8, '\n' for a line break
+    // The bytes of `text`: UTF-8 with '\n' line breaks, or already the
+    // console's form, so that the chunks of a split run make the bytes the
+    // console writes and handing them on is a copy.
+    TextForm form = TextForm::kUtf8;
+    std::string text;
     std::vector<PlaceholderCount> placeholders;  // in the order first reached
     int64_t texts = 0;         // texts written or placeholder calls counted so far
     // Where the run's text goes as it is made (its record only, never a
     // chunk's); may be null: the text then stays in `text`.
     const std::function<void(const std::string&)>* sink = nullptr;
+    // The last placeholder's line in `form`, made once for a run of calls.
+    const char* line_name = nullptr;
+    std::string line_bytes;
 };
 
 // A reserved model variant: writes "Procedure <name> отсутствует;" and a

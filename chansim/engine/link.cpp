@@ -130,6 +130,7 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
     ModelOutput output;
     output.lines_shown = run.placeholder_lines;
     output.errors_shown = run.selector_messages;
+    output.form = run.text_form;
     if (run.text) output.sink = &run.text;
     state->params.A.output = &output;
     int64_t last = run.last == LinkRun::kToM ? state->params.M : run.last;

@@ -173,7 +173,10 @@ struct LinkRun {
     // What the models write while the blocks run.
     bool placeholder_lines = true;  // placeholders write their line; false: only counted
     bool selector_messages = true;  // a selector value outside a list writes its message
-    // Called with the models' text (UTF-8, '\n' for a line break) in block
+    // The bytes of the text: UTF-8 with '\n' line breaks, or the console's
+    // form (base/console.h), which `text` can then write as they are.
+    TextForm text_form = TextForm::kUtf8;
+    // Called with the models' text (in text_form) in block
     // order as the blocks are put together, from a thread of the run, one
     // call at a time; the text of a stopped run ends with its stopping
     // block's. May be empty: the text is then in LinkResult::output.

@@ -457,6 +457,7 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
             share->output.lines_shown = P.A.output->lines_shown;
             share->output.errors_shown = P.A.output->errors_shown;
             share->output.kept = P.A.output->kept;
+            share->output.form = P.A.output->form;
             share->P.A.output = &share->output;
         }
         shares.push_back(std::move(share));
@@ -625,6 +626,7 @@ void StartChunkOutput(const ModelOutput* run, ModelOutput& chunk, ParameterStore
     chunk.lines_shown = run->lines_shown;
     chunk.errors_shown = run->errors_shown;
     chunk.kept = run->kept;
+    chunk.form = run->form;
     P.A.output = &chunk;
 }
 
@@ -651,6 +653,11 @@ struct PassShared {
     std::mutex emit_lock;
     int64_t emitted = 0;
     bool emit_held = false;
+    // For a link that writes: a worker starts no chunk more than this many
+    // chunks past the first not yet handed on, so that the lines kept wait
+    // in a few chunks' records, not in the whole run's (0: no limit).
+    int64_t ahead_limit = 0;
+    std::atomic<int64_t> emitted_now{0};  // `emitted`, or INT64_MAX once held
     std::vector<char> ended;  // under emit_lock: the chunk's worker is done with it
 
     int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
@@ -685,7 +692,7 @@ void ChunkEnded(PassShared& shared, int64_t c) {
     while (!shared.emit_held && shared.emitted < shared.chunks &&
            shared.ended[static_cast<size_t>(shared.emitted)]) {
         const int64_t k = shared.emitted;
-        const ChunkResult& r = shared.results[static_cast<size_t>(k)];
+        ChunkResult& r = shared.results[static_cast<size_t>(k)];
         bool valid = r.ran && r.end != BlocksEnd::kEarly;
         if (valid && k > 0 && !r.continued)
             valid = SameCarried(shared.starts[static_cast<size_t>(k)],
@@ -695,11 +702,26 @@ void ChunkEnded(PassShared& shared, int64_t c) {
             break;
         }
         AppendModelOutput(*shared.run_output, r.output);
+        std::string().swap(r.output.text);  // handed on: its memory goes back
         added = true;
         ++shared.emitted;
         if (r.end == BlocksEnd::kStopped) shared.emit_held = true;
     }
     if (added) FlushModelOutput(*shared.run_output);
+    shared.emitted_now.store(shared.emit_held ? INT64_MAX : shared.emitted);
+    shared.emitted_now.notify_all();
+}
+
+// Waits while chunk c lies too far past the chunks handed on (see
+// PassShared::ahead_limit); the chunk being waited for is always on a
+// worker, or has ended and been found unusable, which lifts the limit.
+void AwaitTurn(PassShared& shared, int64_t c) {
+    if (shared.ahead_limit <= 0) return;
+    int64_t seen = shared.emitted_now.load();
+    while (seen != INT64_MAX && c - seen >= shared.ahead_limit) {
+        shared.emitted_now.wait(seen);
+        seen = shared.emitted_now.load();
+    }
 }
 
 // The state pass from the state before block `next` (at most the range's
@@ -748,12 +770,19 @@ void RunPassShare(Share& share, PassShared& shared) {
         if (c >= shared.chunks) break;
         const int64_t first = shared.ChunkFirst(c);
         const int64_t last = shared.ChunkLast(c);
-        if (first > shared.first_stop.load() || shared.Cancelled()) break;
+        if (first > shared.first_stop.load() || shared.Cancelled()) {
+            ChunkEnded(shared, c);  // not run: what it would write waits for the end
+            break;
+        }
         ChunkResult& r = shared.results[static_cast<size_t>(c)];
+        AwaitTurn(shared, c);
         if (share.T.NextBlock == first) {
             r.continued = true;
         } else {
-            if (shared.Await(c) != 1) continue;  // run after the others, from the true state
+            if (shared.Await(c) != 1) {
+                ChunkEnded(shared, c);
+                continue;  // run after the others, from the true state
+            }
             PutCarried(shared.starts[static_cast<size_t>(c)], share.P, share.T, first);
         }
         r.ran = true;
@@ -816,6 +845,9 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     const int64_t blocks = last - first + 1;
     int64_t chunk = blocks / (int64_t{16} * threads);
     chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+    // The lines of a link that writes wait in the records of the chunks not
+    // yet handed on: shorter chunks keep that memory small.
+    if (plan.writes) chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, 8192));
     shared.chunk = chunk;
     shared.chunks = (blocks + chunk - 1) / chunk;
     shared.starts.resize(static_cast<size_t>(shared.chunks));
@@ -823,6 +855,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     shared.results.resize(static_cast<size_t>(shared.chunks));
     shared.ended.assign(static_cast<size_t>(shared.chunks), 0);
     shared.run_output = run_output;
+    if (plan.writes && run_output != nullptr) shared.ahead_limit = std::max(4, 2 * threads);
 
     std::vector<std::unique_ptr<Share>> shares;
     for (int i = 0; i < threads; ++i) shares.push_back(std::make_unique<Share>(*base));
@@ -858,10 +891,11 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     // What the chunks wrote goes into the run's record in block order, from
     // the first chunk that the workers did not hand on already; a chunk run
     // again here writes into a fresh record of its own, its first one dropped.
-    auto take_output = [&](int64_t c, const ModelOutput& written) {
+    auto take_output = [&](int64_t c, ModelOutput& written) {
         if (run_output == nullptr || c < shared.emitted) return;
         AppendModelOutput(*run_output, written);
         FlushModelOutput(*run_output);
+        std::string().swap(written.text);
     };
     ModelOutput redo_output;
     CarriedState truth{};
@@ -869,7 +903,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
     RunCounts range;
     bool whole = true;
     for (int64_t c = 0; c < shared.chunks; ++c) {
-        const ChunkResult& r = shared.results[static_cast<size_t>(c)];
+        ChunkResult& r = shared.results[static_cast<size_t>(c)];
         const int64_t chunk_first = shared.ChunkFirst(c);
         const bool usable = r.ran && (r.end != BlocksEnd::kEarly || cancelled);
         bool valid = false;
