@@ -17,6 +17,7 @@
 #include <cfenv>
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,45 @@ struct SplitShared {
     std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
     // The sine source's phase that each chunk starts from (see PositionAt).
     std::vector<Real6> chunk_phases;
+    // A link that writes while its blocks run: the run's record, and one
+    // record a chunk, handed on to the run's in block order as the chunks
+    // end (see ChunkEnded below; here every chunk that ran whole or stopped
+    // is the one-thread run's, its start being found by jump-ahead).
+    ModelOutput* run_output = nullptr;
+    std::vector<ModelOutput> outputs;
+    std::vector<char> ended;  // under emit_lock: 1 whole, 2 stopped, 3 not usable
+    std::mutex emit_lock;
+    int64_t emitted = 0;
+    bool emit_held = false;
+    int64_t ahead_limit = 0;  // 0: no limit (see PassShared::ahead_limit)
+    std::condition_variable emit_wake;  // `emitted` moved on, or the hand-on is held
 };
+
+// Chunk c of a split range has ended (state 1 whole, 2 stopped, 3 not
+// run or cut short): the records from the first not handed on go into the
+// run's record while they ended whole, a stopped one last.
+void SplitChunkEnded(SplitShared& shared, int64_t c, char state) {
+    if (shared.run_output == nullptr) return;
+    std::lock_guard<std::mutex> hold(shared.emit_lock);
+    shared.ended[static_cast<size_t>(c)] = state;
+    bool added = false;
+    while (!shared.emit_held && shared.emitted < shared.chunks) {
+        const char e = shared.ended[static_cast<size_t>(shared.emitted)];
+        if (e == 0) break;
+        if (e == 3) {
+            shared.emit_held = true;
+            break;
+        }
+        ModelOutput& out = shared.outputs[static_cast<size_t>(shared.emitted)];
+        AppendModelOutput(*shared.run_output, out);
+        std::string().swap(out.text);
+        added = true;
+        ++shared.emitted;
+        if (e == 2) shared.emit_held = true;
+    }
+    if (added) FlushModelOutput(*shared.run_output);
+    shared.emit_wake.notify_all();
+}
 
 // One worker and what came of it.
 struct Share {
@@ -127,10 +166,6 @@ struct Share {
     bool has_tail = false;         // ran the range's last chunk: P and T are the state after it
     ParameterStore P;
     TrialStorage T;
-    // What its blocks wrote: nothing in a range split by jump-ahead (a link
-    // that writes starts its chunks from the state pass), kept apart all
-    // the same so that no two threads share a record.
-    ModelOutput output;
 };
 
 // How a run of blocks ended.
@@ -345,8 +380,20 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
         // Chunks are taken in block order: every later one lies after a stop too.
         if (first > shared.first_stop.load()) {
             share.interrupted = true;
+            SplitChunkEnded(shared, c, 3);
             break;
         }
+        if (shared.ahead_limit > 0) {
+            std::unique_lock<std::mutex> hold(shared.emit_lock);
+            shared.emit_wake.wait(hold, [&] {
+                return shared.emit_held || c - shared.emitted < shared.ahead_limit;
+            });
+        }
+        // Positioning makes blocks the chunks before this one have written.
+        ModelOutput* const own = share.P.A.output;
+        ModelOutput dropped;
+        dropped.kept = false;
+        share.P.A.output = &dropped;
         BlocksEnd end = BlocksEnd::kWhole;
         if (share.T.NextBlock != first) {
             try {
@@ -359,21 +406,34 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
                 end = BlocksEnd::kStopped;
             }
         }
+        share.P.A.output = own;
+        if (shared.run_output != nullptr) {
+            ModelOutput& chunk = shared.outputs[static_cast<size_t>(c)];
+            chunk.lines_shown = shared.run_output->lines_shown;
+            chunk.errors_shown = shared.run_output->errors_shown;
+            chunk.kept = shared.run_output->kept;
+            chunk.form = shared.run_output->form;
+            share.P.A.output = &chunk;
+        }
         if (end == BlocksEnd::kWhole)
             end = RunBlocks(share.P, share.T, plan, first, last, *shared.control,
                             &shared.first_stop, share.counts, share.stop);
+        share.P.A.output = own;
         if (end == BlocksEnd::kStopped) {
             int64_t seen = shared.first_stop.load();
             while (share.stop.block < seen &&
                    !shared.first_stop.compare_exchange_weak(seen, share.stop.block)) {
             }
             share.has_tail = false;
+            SplitChunkEnded(shared, c, 2);
             break;
         }
         if (end == BlocksEnd::kEarly) {
             share.interrupted = true;
+            SplitChunkEnded(shared, c, 3);
             break;
         }
+        SplitChunkEnded(shared, c, 1);
         if (share.P.IX != JumpState(share.T.Seed, SourcePosition(plan, last + 2)))
             shared.off_position = true;
         share.has_tail = last == shared.last;
@@ -434,7 +494,18 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
     int64_t chunk = blocks / (int64_t{16} * threads);
     chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
     shared.chunk = chunk;
+    if (plan.writes) {
+        // As in a range from the state pass: short chunks, few of them ahead.
+        chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, 8192));
+        shared.chunk = chunk;
+    }
     shared.chunks = (blocks + chunk - 1) / chunk;
+    if (P.A.output != nullptr) {
+        shared.run_output = P.A.output;
+        shared.outputs.resize(static_cast<size_t>(shared.chunks));
+        shared.ended.assign(static_cast<size_t>(shared.chunks), 0);
+        if (plan.writes) shared.ahead_limit = std::max(4, 2 * threads);
+    }
     if (plan.sine_phase) {
         // One pass over the phase recursion, in block order: the phase after
         // block max(b - 2, 1) for every chunk start b.
@@ -453,13 +524,6 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
         auto share = std::make_unique<Share>();
         share->P = P;
         share->T = T;  // positioned by jump-ahead unless it takes the chunk at T's next block
-        if (P.A.output != nullptr) {
-            share->output.lines_shown = P.A.output->lines_shown;
-            share->output.errors_shown = P.A.output->errors_shown;
-            share->output.kept = P.A.output->kept;
-            share->output.form = P.A.output->form;
-            share->P.A.output = &share->output;
-        }
         shares.push_back(std::move(share));
     }
     if (threads == 1) {
@@ -491,7 +555,6 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64
     for (const auto& share : shares) {
         AddCounts(counts, share->counts);
         whole = whole && !share->interrupted;
-        if (P.A.output != nullptr) AppendModelOutput(*P.A.output, share->output);
     }
     if (shared.off_position.load()) {
         RunStop stop;
@@ -657,7 +720,7 @@ struct PassShared {
     // chunks past the first not yet handed on, so that the lines kept wait
     // in a few chunks' records, not in the whole run's (0: no limit).
     int64_t ahead_limit = 0;
-    std::atomic<int64_t> emitted_now{0};  // `emitted`, or INT64_MAX once held
+    std::condition_variable emit_wake;  // `emitted` moved on, or the hand-on is held
     std::vector<char> ended;  // under emit_lock: the chunk's worker is done with it
 
     int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
@@ -708,8 +771,7 @@ void ChunkEnded(PassShared& shared, int64_t c) {
         if (r.end == BlocksEnd::kStopped) shared.emit_held = true;
     }
     if (added) FlushModelOutput(*shared.run_output);
-    shared.emitted_now.store(shared.emit_held ? INT64_MAX : shared.emitted);
-    shared.emitted_now.notify_all();
+    shared.emit_wake.notify_all();
 }
 
 // Waits while chunk c lies too far past the chunks handed on (see
@@ -717,11 +779,10 @@ void ChunkEnded(PassShared& shared, int64_t c) {
 // worker, or has ended and been found unusable, which lifts the limit.
 void AwaitTurn(PassShared& shared, int64_t c) {
     if (shared.ahead_limit <= 0) return;
-    int64_t seen = shared.emitted_now.load();
-    while (seen != INT64_MAX && c - seen >= shared.ahead_limit) {
-        shared.emitted_now.wait(seen);
-        seen = shared.emitted_now.load();
-    }
+    std::unique_lock<std::mutex> hold(shared.emit_lock);
+    shared.emit_wake.wait(hold, [&] {
+        return shared.emit_held || c - shared.emitted < shared.ahead_limit;
+    });
 }
 
 // The state pass from the state before block `next` (at most the range's

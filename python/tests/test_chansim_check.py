@@ -36,7 +36,11 @@ def assert_is_the_listing(found, done):
         assert listed[-2] == "the run would end with status %d: %s" % (found.status, found.why)
     verdict = [l for l in listed if l.startswith("threads: ")]
     assert found.checked == bool(verdict)
-    if found.threads and not found.state_pass:
+    if found.threads and not found.state_pass and found.writes:
+        assert verdict == ["threads: the blocks are independent; the run uses every core (or --threads) and can "
+                           "be cut into --blocks ranges, the lines that its models write kept by chunk and put "
+                           "out in block order: " + found.writes_reason]
+    elif found.threads and not found.state_pass:
         assert verdict == ["threads: the blocks are independent; the run uses every core (or --threads) and can "
                            "be cut into --blocks ranges"]
     elif found.threads and found.writes:
@@ -141,8 +145,8 @@ def test_the_model_that_keeps_a_run_on_one_thread_is_named():
     # A model that writes while running splits too, its lines kept by chunk.
     found = chansim.check(UNCODED, set={"V[10]": 1})
     assert found.checked and found.threads and found.block_ranges and found.writes
-    assert found.one_thread_model is None
-    assert found.state_pass_reason == "the extra statistics V[10] = 1 write while running"
+    assert found.one_thread_model is None and not found.state_pass
+    assert found.writes_reason == "the extra statistics V[10] = 1 write while running"
     # A model that keeps state splits from the state pass, and names itself.
     rician = chansim.check(os.path.join(EXAMPLES, "hadamard-rician-lock", "diplom.ini"))
     assert rician.threads and rician.state_pass and rician.one_thread_model is None

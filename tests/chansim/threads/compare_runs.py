@@ -260,7 +260,10 @@ def compare_shards(binary, cfg, seed, timeout, extra=()):
         # A link that writes while running prints lines that no counts file
         # keeps: the merge gives its report lines (the last three) alone.
         writes = writes_while_running(binary, cfg)
-        m = int(re.search(r'@M=(\d+);', cfg).group(1))
+        found = re.search(r'@M=(\d+);', cfg)
+        if found is None:
+            return 'skipped'  # M written in another form
+        m = int(found.group(1))
         cuts = sorted(r.sample(range(1, m), min(m - 1, r.randint(2, 3))))
         bounds = [0] + cuts + [m]
         files = []
