@@ -105,6 +105,12 @@ void ModelLine(ModelOutput* out, const char* utf8, int64_t value) {
     AppendBreak(*out);
 }
 
+void ModelText(ModelOutput& out, const char* utf8, int64_t value, bool line_break) {
+    AppendText(out, utf8);
+    AppendDecimal(out.text, value);
+    if (line_break) AppendBreak(out);
+}
+
 void AddPlaceholderCounts(std::vector<PlaceholderCount>& into,
                           const std::vector<PlaceholderCount>& from) {
     for (const PlaceholderCount& c : from) Count(into, c.name.c_str(), c.calls);

@@ -61,6 +61,11 @@ std::string PlaceholderLineText(const char* name);
 // the run without it.
 void ModelLine(ModelOutput* out, const char* utf8, int64_t value);
 
+// Part of a model's line into `out` (which keeps it): the UTF-8 text and
+// the value in decimal, and a line break when `line_break`; no flag test,
+// no count (the caller's line as a whole is one text).
+void ModelText(ModelOutput& out, const char* utf8, int64_t value, bool line_break);
+
 // How many texts the models have written or counted into `out` so far: a
 // run that sees it unchanged over some blocks knows those blocks wrote and
 // counted nothing.
