@@ -127,6 +127,7 @@ LinkHandle BuildLinkHandle(const std::string& path, const std::string& text, con
         py::gil_scoped_release released;
         build = BuildLink(source);
     }
+    // The reading shows nothing here (no reading line, messages muted).
     if (build.stop) RaiseStop(build.stop, source.path);
     LinkHandle handle{build.link, std::string()};
     // The records again, for the screen of the reading (the file is read a
@@ -474,7 +475,8 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
     plan.set_records = link.source().sets;
     if (!IsSweepableName(plan.param, error)) throw py::value_error(error);
     ParameterStore base;
-    if (const RunStop stop = ReadLink(link.source(), base)) RaiseStop(stop, link.source().path);
+    ConsoleText screen;  // the reading line is not shown, the messages are muted
+    if (const RunStop stop = ReadLink(link.source(), base, screen)) RaiseStop(stop, link.source().path);
     plan.configured_M = base.M;
     ParameterStore checked = base;
     if (!CheckSweepCode(checked, error)) throw py::value_error(link.source().path + ": " + error);

@@ -153,7 +153,9 @@ void RunShardCommand(const RunOptions& options) {
     source.sets = options.sets;
     source.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
                                                           : GaussianForm::kSum12;
+    source.show_errors = ConsoleShowsErrors();
     LinkBuild build = BuildLink(source);
+    ConsoleWriteText(build.screen);
     ExitOnStop(build.stop);
     const Link& link = *build.link;
     const ParameterStore& params = link.params();
@@ -385,7 +387,9 @@ void RunMergeCommand(const RunOptions& options) {
     source.sets = made.sets;
     source.show_reading = !quiet;
     source.gaussian = made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
+    source.show_errors = ConsoleShowsErrors();
     LinkBuild build = BuildLink(source);
+    ConsoleWriteText(build.screen);
     ExitOnStop(build.stop);
     const Link& link = *build.link;
     const ParameterStore& params = link.params();

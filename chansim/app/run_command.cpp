@@ -87,8 +87,10 @@ bool WriteOut(const std::string& text) {
 
 // The link of the options' configuration, read as the run reads it; the
 // program ends on an error of the reading or the checks.
-std::shared_ptr<const Link> CheckedLink(const LinkSource& source) {
+std::shared_ptr<const Link> CheckedLink(LinkSource source) {
+    source.show_errors = ConsoleShowsErrors();
     LinkBuild build = BuildLink(source);
+    ConsoleWriteText(build.screen);
     ExitOnStop(build.stop);
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
     return build.link;

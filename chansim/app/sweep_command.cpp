@@ -461,7 +461,11 @@ int RunSweepCommand(const RunOptions& options) {
     source.path = r.config;
     source.sets = options.sets;  // --set and --seed apply to every point
     source.gaussian = normal ? GaussianForm::kNormal : GaussianForm::kSum12;
-    ExitOnStop(ReadLink(source, base));
+    source.show_errors = ConsoleShowsErrors();
+    ConsoleText screen;
+    const RunStop read = ReadLink(source, base, screen);
+    ConsoleWriteText(screen);
+    ExitOnStop(read);
     plan.configured_M = base.M;
     ParameterStore checked = base;
     if (!CheckSweepCode(checked, error)) return Fail(r.config + ": " + error);

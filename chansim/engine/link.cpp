@@ -90,19 +90,25 @@ const char* GaussianFormName(GaussianForm form) {
     return form == GaussianForm::kNormal ? "normal" : "sum12";
 }
 
-RunStop ReadLink(const LinkSource& source, ParameterStore& P) {
+RunStop ReadLink(const LinkSource& source, ParameterStore& P, ConsoleText& screen) {
     std::vector<std::string> records = source.sets;
     if (source.seed != LinkSource::kLinkNoSeed) records.push_back("IX=" + std::to_string(source.seed));
-    return ReadConfiguration(P, InputOf(source, records));
+    ConfigInput input = InputOf(source, records);
+    screen.errors_shown = source.show_errors;
+    input.screen = &screen;
+    return ReadConfiguration(P, input);
 }
 
 LinkBuild BuildLink(const LinkSource& source) {
     LinkBuild build;
     std::shared_ptr<Link> link = LinkBuilder::Make(source);
     ParameterStore& P = LinkBuilder::Params(*link);
-    build.stop = ReadConfiguration(P, InputOf(link->source(), link->records()));
+    ConfigInput input = InputOf(link->source(), link->records());
+    build.screen.errors_shown = source.show_errors;
+    input.screen = &build.screen;
+    build.stop = ReadConfiguration(P, input);
     if (!build.stop) {
-        build.stop = CheckParameters(P);
+        build.stop = CheckParameters(P, &build.screen);
         // A stop in the code checks names the entry that makes it.
         std::string where;
         if (build.stop && source.name_code_check_entry && CodeCheckStop(P, where) == build.stop.status)

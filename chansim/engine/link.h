@@ -10,8 +10,8 @@
 // messages, the signal-type announcement) and the tally of placeholder
 // calls belong to the run: they come back in its result, or through its
 // text callback, in block order whatever the threads. What stays
-// process-wide is the console that the reading writes on (the reading line,
-// the messages of a bad record).
+// process-wide is the console, which the caller writes the texts on (the
+// reading line and the messages of a bad record come back in LinkBuild).
 #pragma once
 
 #include <atomic>
@@ -42,6 +42,8 @@ struct LinkSource {
                                       // program keeps its bare line)
     bool name_code_check_entry = true;  // a stop of the code checks names JU and V[2] (the
                                         // plain program keeps its bare line)
+    bool show_errors = true;          // the messages of a bad record, a missing file or
+                                      // refused dimensions go on the screen text
     static constexpr int64_t kLinkNoSeed = INT64_MIN;
 };
 
@@ -67,6 +69,10 @@ private:
 
 struct LinkBuild {
     std::shared_ptr<const Link> link;  // null when stop is set
+    // What the reading and the checks wrote for the screen (the reading
+    // line, a bad record's message), for the caller to show
+    // (ConsoleWriteText) before it acts on the stop.
+    ConsoleText screen;
     // The reading's or the checks' stop: status 1 with the message and the
     // file line of the record, 100 or 103 from the reading, 200, 205, 207
     // from a value or a logarithm of the checks.
@@ -74,12 +80,13 @@ struct LinkBuild {
 };
 
 // Reads the configuration and its records and makes the code-dimension
-// checks, as the program does before its first block (messages of a bad
-// record or of the checks go to the console as the program shows them).
+// checks, as the program does before its first block (what the program
+// shows on its screen meanwhile comes back in LinkBuild::screen).
 LinkBuild BuildLink(const LinkSource& source);
 // The reading alone, with no checks, into a store of the caller's (a sweep
-// varies a parameter before it checks each point).
-[[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P);
+// varies a parameter before it checks each point); what it shows goes into
+// `screen`.
+[[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P, ConsoleText& screen);
 // A link on a store that the caller made from ReadLink of `source`: a point
 // of a sweep, with its value stored, the code-dimension checks made on it
 // and M set to the point's block limit. The store is taken as it is.
