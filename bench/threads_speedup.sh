@@ -7,9 +7,10 @@
 # times the pass alone: a range of the last 64 blocks, which passes every
 # block before it, on one thread (column "pass", as a share of the
 # one-thread run). A link whose models write while its blocks run (column
-# "chunks" = writing: the state pass, and the lines kept by chunk and put
-# out in block order) is timed with its output written to a file;
-# bench/writing_links holds two of them.
+# "chunks" = jump+lines or pass+lines: its chunks started by jump-ahead or
+# from the state pass, the lines kept by chunk and put out in block order)
+# is timed with its output written to a file; bench/writing_links holds
+# three of them.
 #
 # usage: bench/threads_speedup.sh CHANSIM [RUNS] [WORKLOAD_DIR...]
 #   each WORKLOAD_DIR holds one folder per link with its diplom.ini
@@ -49,7 +50,9 @@ for workloads in "${dirs[@]}"; do
     set_m=(--set "M=$m")
     chunks=jump-ahead
     if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'state pass'; then chunks=state-pass; fi
-    if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'kept by chunk'; then chunks=writing; fi
+    if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'kept by chunk'; then
+      if [ "$chunks" = state-pass ]; then chunks=pass+lines; else chunks=jump+lines; fi
+    fi
     if "$chansim" check "$dir/diplom.ini" "${set_m[@]}" | grep -q 'stays on one thread'; then chunks=one-thread; fi
     for ((i = 0; i < runs; i++)); do
       (cd "$dir" && /usr/bin/time -f '%e %M' -o "$tmp/t1.$i" "$chansim" --threads 1 "${set_m[@]}" >"$tmp/out1")
@@ -57,7 +60,7 @@ for workloads in "${dirs[@]}"; do
     done
     cmp -s "$tmp/out1" "$tmp/outn" || { echo "$name: --threads 1 and the default print different bytes" >&2; exit 1; }
     pass=-
-    if { [ "$chunks" = state-pass ] || [ "$chunks" = writing ]; } && [ "$m" -gt 64 ]; then
+    if { [ "$chunks" = state-pass ] || [ "$chunks" = pass+lines ]; } && [ "$m" -gt 64 ]; then
       for ((i = 0; i < runs; i++)); do
         (cd "$dir" && /usr/bin/time -f '%e' -o "$tmp/tp.$i" "$chansim" --threads 1 "${set_m[@]}" \
           --blocks "$((m - 63)):$m" --counts "$tmp/last.json" >/dev/null)
