@@ -124,7 +124,7 @@ struct SplitShared {
     // is the one-thread run's, its start being found by jump-ahead).
     ModelOutput* run_output = nullptr;
     std::vector<ModelOutput> outputs;
-    std::vector<char> ended;  // under emit_lock: 1 whole, 2 stopped, 3 not usable
+    std::vector<char> ended;  // under emit_lock: 1 whole, 2 stopped or cut short, 3 not run
     std::mutex emit_lock;
     int64_t emitted = 0;
     bool emit_held = false;
@@ -132,8 +132,8 @@ struct SplitShared {
     std::condition_variable emit_wake;  // `emitted` moved on, or the hand-on is held
 };
 
-// Chunk c of a split range has ended (state 1 whole, 2 stopped, 3 not
-// run or cut short): the records from the first not handed on go into the
+// Chunk c of a split range has ended (state 1 whole, 2 stopped or cut
+// short, 3 not run): the records from the first not handed on go into the
 // run's record while they ended whole, a stopped one last.
 void SplitChunkEnded(SplitShared& shared, int64_t c, char state) {
     if (shared.run_output == nullptr) return;
@@ -429,8 +429,10 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
             break;
         }
         if (end == BlocksEnd::kEarly) {
+            // Cut short by the caller (the lines of its blocks go out, none
+            // after them) or after an earlier stop (never handed on).
             share.interrupted = true;
-            SplitChunkEnded(shared, c, 3);
+            SplitChunkEnded(shared, c, 2);
             break;
         }
         SplitChunkEnded(shared, c, 1);
