@@ -8,6 +8,10 @@
 # block before it, on one thread (column "pass", as a share of the
 # one-thread run). A longer range would be run in segments, its first
 # block alone (to time the start), each segment passing from block 1.
+# A link whose models write while its blocks run (column "chunks" =
+# jump+lines or pass+lines: its chunks started by jump-ahead or from the
+# state pass, the lines kept by chunk and put out in block order) is timed
+# with its output written to a file; bench/writing_links holds three of them.
 #
 # usage: bench/threads_speedup.sh CHANSIM [RUNS] [WORKLOAD_DIR...]
 #   each WORKLOAD_DIR holds one folder per link with its diplom.ini
@@ -50,6 +54,9 @@ for workloads in "${dirs[@]}"; do
     # could make the check's write fail and the test miss a match.
     listing=$("$chansim" check "$dir/diplom.ini" "${set_m[@]}")
     if grep -q 'state pass' <<<"$listing"; then chunks=state-pass; fi
+    if grep -q 'kept by chunk' <<<"$listing"; then
+      if [ "$chunks" = state-pass ]; then chunks=pass+lines; else chunks=jump+lines; fi
+    fi
     if grep -q 'stays on one thread' <<<"$listing"; then chunks=one-thread; fi
     for ((i = 0; i < runs; i++)); do
       (cd "$dir" && /usr/bin/time -f '%e %M' -o "$tmp/t1.$i" "$chansim" --threads 1 "${set_m[@]}" >"$tmp/out1")
@@ -57,7 +64,7 @@ for workloads in "${dirs[@]}"; do
     done
     cmp -s "$tmp/out1" "$tmp/outn" || { echo "$name: --threads 1 and the default print different bytes" >&2; exit 1; }
     pass=-
-    if [ "$chunks" = state-pass ] && [ "$m" -gt 1 ]; then
+    if { [ "$chunks" = state-pass ] || [ "$chunks" = pass+lines ]; } && [ "$m" -gt 1 ]; then
       for ((i = 0; i < runs; i++)); do
         (cd "$dir" && /usr/bin/time -f '%e' -o "$tmp/tp.$i" "$chansim" --threads 1 "${set_m[@]}" \
           --blocks "$m:$m" --counts "$tmp/last.json" >/dev/null)

@@ -125,6 +125,7 @@ LinkHandle BuildLinkHandle(const std::string& path, const std::string& text, con
         py::gil_scoped_release released;
         build = BuildLink(source);
     }
+    // The reading shows nothing here (no reading line, messages muted).
     if (build.stop) RaiseStop(build.stop, source.path);
     LinkHandle handle{build.link, std::string()};
     // The records again, for the screen of the reading (the file is read a
@@ -177,6 +178,7 @@ py::dict CheckDict(const LinkCheck& check, const std::string& file) {
     out["checked"] = check.checked;
     out["splits"] = check.splits;
     out["state_pass"] = check.state_pass;
+    out["writes"] = check.writes;
     out["split_reason"] = check.split_reason;
     out["listing"] = CheckListingText(check);
     out["exit_status"] = check.would_start ? 0 : 1;
@@ -322,22 +324,6 @@ py::list Parameters(const LinkHandle& handle) {
     return entries;
 }
 
-// The placeholder calls of one run: the process-wide tally after the run
-// less the tally before it.
-std::vector<PlaceholderCount> PlaceholderCallsSince(const std::vector<PlaceholderCount>& before) {
-    std::vector<PlaceholderCount> after;
-    PlaceholderCounts(after);
-    std::vector<PlaceholderCount> reached;
-    for (const PlaceholderCount& c : after) {
-        int64_t earlier = 0;
-        for (const PlaceholderCount& b : before) {
-            if (b.name == c.name) earlier = b.calls;
-        }
-        if (c.calls > earlier) reached.push_back({c.name, c.calls - earlier});
-    }
-    return reached;
-}
-
 // Runs `work` watched (watched_work.h), handing the latest progress to the
 // callback at every look; Ctrl-C or a callback that raises sets `cancel`
 // and the exception is raised once `work` has returned.
@@ -384,8 +370,11 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
         blocks_done.store(blocks, std::memory_order_relaxed);
         errors_done.store(errors, std::memory_order_relaxed);
     };
-    std::vector<PlaceholderCount> before;
-    PlaceholderCounts(before);
+    // Placeholders are counted, not shown; the signal-type announcement goes
+    // to the console (standard error) as the program writes it.
+    run.placeholder_lines = false;
+    run.selector_messages = false;
+    run.text = ConsoleWriteModelText;
 
     LinkResult result;
     Watched([&] { result = RunLink(*link, run); }, cancel, blocks_done, errors_done, progress);
@@ -393,7 +382,7 @@ py::dict Run(const LinkHandle& handle, int threads, int64_t first, int64_t last,
     if (!progress.is_none()) progress(result.counts.blocks, result.counts.word_errors);
 
     const bool complete = !result.cancelled;
-    const std::vector<PlaceholderCount> reached = PlaceholderCallsSince(before);
+    const std::vector<PlaceholderCount>& reached = result.output.placeholders;
     RunRecord record = LinkRecord(*link, result.counts, result.seconds, complete, reached);
     py::dict out;
     out["json"] = JsonRecordText(record);
@@ -459,7 +448,8 @@ py::dict Sweep(const LinkHandle& handle, const SweepArguments& a, py::object pro
     plan.set_records = link.source().sets;
     if (!IsSweepableName(plan.param, error)) throw py::value_error(error);
     ParameterStore base;
-    if (const RunStop stop = ReadLink(link.source(), base)) RaiseStop(stop, link.source().path);
+    ConsoleText screen;  // the reading line is not shown, the messages are muted
+    if (const RunStop stop = ReadLink(link.source(), base, screen)) RaiseStop(stop, link.source().path);
     plan.configured_M = base.M;
     ParameterStore checked = base;
     if (!CheckSweepCode(checked, error)) throw py::value_error(link.source().path + ": " + error);
@@ -550,7 +540,6 @@ PYBIND11_MODULE(_chansim, m) {
     // A configuration error is raised as ConfigError with its English reason;
     // the console's screen of it (and its request for a key) is not shown.
     ConsoleMuteErrors();
-    ShowPlaceholderLines(false);
     py::class_<LinkHandle>(m, "LinkHandle");
     m.def("build_link", &BuildLinkHandle, py::arg("path"), py::arg("text"), py::arg("name"),
           py::arg("overrides"), py::arg("noise"));

@@ -30,9 +30,20 @@ std::string CheckListingText(const LinkCheck& check) {
     std::string text;
     for (const std::string& line : check.lines) text += line + "\n";
     if (check.checked) {
-        if (check.splits && !check.state_pass)
+        if (check.splits && !check.state_pass && check.writes)
+            text += "threads: the blocks are independent; the run uses every core (or --threads) "
+                    "and can be cut into --blocks ranges, the lines that its models write kept by "
+                    "chunk and put out in block order: " +
+                    check.split_reason + "\n";
+        else if (check.splits && !check.state_pass)
             text += "threads: the blocks are independent; the run uses every core (or --threads) "
                     "and can be cut into --blocks ranges\n";
+        else if (check.splits && check.writes)
+            text += "threads: the run uses every core (or --threads) and can be cut into --blocks "
+                    "ranges, each chunk started from a state pass run ahead of the threads (a "
+                    "range that starts late passes the blocks before it), the lines that its "
+                    "models write kept by chunk and put out in block order: " +
+                    check.split_reason + "\n";
         else if (check.splits)
             text += "threads: the run uses every core (or --threads) and can be cut into --blocks "
                     "ranges, each chunk started from a state pass run ahead of the threads (a "

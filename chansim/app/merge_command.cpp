@@ -300,6 +300,10 @@ RangeSteps ShardSteps(ShardRun& run, bool& checkpoint_failed) {
         blocks.last = to;
         blocks.threads = run.options.threads;
         blocks.cancel = &shard_interrupted;
+        blocks.placeholder_lines = false;  // counted only: the counts file is the output
+        blocks.selector_messages = ConsoleShowsErrors();
+        blocks.text_form = ConsoleTextForm();
+        blocks.text = ConsoleWriteBytes;
         return RunLink(run.link, blocks);
     };
     steps.stopped = [] { return shard_interrupted.load(); };
@@ -407,13 +411,14 @@ void RunShardCommand(const RunOptions& options) {
     // Standard output stays free: the counts go to the file.
     ConsoleToStandardError();
     UseOneLineErrors(options.config_path);
-    ShowPlaceholderLines(false);
     LinkSource source;
     source.path = options.config_path;
     source.sets = options.sets;
     source.gaussian = options.noise == NoiseForm::kNormal ? GaussianForm::kNormal
                                                           : GaussianForm::kSum12;
+    source.show_errors = ConsoleShowsErrors();
     LinkBuild build = BuildLink(source);
+    ConsoleWriteText(build.screen);
     ExitOnStop(build.stop);
     ShardRun run(options, *build.link);
     run.first = first;
@@ -450,7 +455,6 @@ void RunMergeCommand(const RunOptions& options) {
         ConsoleToStandardError();  // standard output carries the record alone
         UseOneLineErrors(config);
     }
-    ShowPlaceholderLines(!quiet);
     // Read as the run reads it; a file that is not the one the counts were
     // made from is refused after the reading.
     LinkSource source;
@@ -458,7 +462,9 @@ void RunMergeCommand(const RunOptions& options) {
     source.sets = made.sets;
     source.show_reading = !quiet;
     source.gaussian = made.noise == "normal" ? GaussianForm::kNormal : GaussianForm::kSum12;
+    source.show_errors = ConsoleShowsErrors();
     LinkBuild build = BuildLink(source);
+    ConsoleWriteText(build.screen);
     ExitOnStop(build.stop);
     const Link& link = *build.link;
     const ParameterStore& params = link.params();
@@ -478,12 +484,16 @@ void RunMergeCommand(const RunOptions& options) {
     LinkRun start;
     start.first = 1;
     start.last = 0;
-    ExitOnStop(RunLink(link, start).stop);
+    start.placeholder_lines = !quiet;
+    start.selector_messages = ConsoleShowsErrors();
+    start.text_form = ConsoleTextForm();
+    start.text = ConsoleWriteBytes;
+    const LinkResult started = RunLink(link, start);
+    ExitOnStop(started.stop);
     long double seconds = 0.0L;
     for (const ShardRecord& s : shards) seconds += s.seconds;
     if (!std::isfinite(seconds)) Refuse("merge: the times taken add up beyond any number");
-    std::vector<PlaceholderCount> reached;
-    PlaceholderCounts(reached);
+    const std::vector<PlaceholderCount>& reached = started.output.placeholders;
     RunRecord record = LinkRecord(link, total, seconds, true, reached);
     record.command_line = options.command_line;
     record.set_records = made.sets;  // the records the counts were made with
@@ -504,6 +514,6 @@ void RunMergeCommand(const RunOptions& options) {
             EndProgram(101);
         }
     }
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(reached);
     EndProgram(0);
 }

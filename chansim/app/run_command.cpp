@@ -79,8 +79,10 @@ bool WriteOut(const std::string& text) {
 
 // The link of the options' configuration, read as the run reads it; the
 // program ends on an error of the reading or the checks.
-std::shared_ptr<const Link> CheckedLink(const LinkSource& source) {
+std::shared_ptr<const Link> CheckedLink(LinkSource source) {
+    source.show_errors = ConsoleShowsErrors();
     LinkBuild build = BuildLink(source);
+    ConsoleWriteText(build.screen);
     ExitOnStop(build.stop);
     ConsoleFlush();  // the screen shows the reading's end while the run goes on
     return build.link;
@@ -97,11 +99,13 @@ void RunPlainProgram() {
     NoteLongRun(link->params());
     LinkRun run;
     run.threads = 0;  // every core the process may use; the bytes are those of one thread
+    run.text_form = ConsoleTextForm();
+    run.text = ConsoleWriteBytes;
     const LinkResult result = RunLink(*link, run);
     ExitOnStop(result.stop);
     WriteReport(LinkResults(*link, result.counts));
     ConsoleFlush();
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(result.output.placeholders);
     EndProgram(0);
 }
 
@@ -112,7 +116,6 @@ void RunRunCommand(const RunOptions& options) {
         ConsoleToStandardError();  // standard output carries the record alone
         UseOneLineErrors(options.config_path);
     }
-    ShowPlaceholderLines(!quiet);
     LinkSource source;
     source.path = options.config_path;
     source.sets = options.sets;  // the seed is among them already
@@ -132,6 +135,10 @@ void RunRunCommand(const RunOptions& options) {
         blocks_done.store(blocks, std::memory_order_relaxed);
         word_errors_done.store(errors, std::memory_order_relaxed);
     };
+    run.placeholder_lines = !quiet;
+    run.selector_messages = ConsoleShowsErrors();
+    run.text_form = ConsoleTextForm();
+    run.text = ConsoleWriteBytes;
     CatchStopSignals();
 
     ProgressDisplay progress;
@@ -162,7 +169,7 @@ void RunRunCommand(const RunOptions& options) {
             WriteReport(results);
         }
         ConsoleFlush();
-        WritePlaceholderSummary();
+        WritePlaceholderSummary(result.output.placeholders);
         EndProgram(StopSignalStatus());
     }
     if (!machine) {
@@ -174,9 +181,8 @@ void RunRunCommand(const RunOptions& options) {
         }
         ConsoleFlush();
     } else {
-        std::vector<PlaceholderCount> reached;
-        PlaceholderCounts(reached);
-        RunRecord record = LinkRecord(*link, result.counts, result.seconds, complete, reached);
+        RunRecord record =
+            LinkRecord(*link, result.counts, result.seconds, complete, result.output.placeholders);
         record.command_line = options.command_line;
         record.set_records = options.sets;
         const std::string text = options.format == OutputFormat::kJson ? JsonRecordText(record)
@@ -187,6 +193,6 @@ void RunRunCommand(const RunOptions& options) {
             EndProgram(101);
         }
     }
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(result.output.placeholders);
     EndProgram(complete ? 0 : StopSignalStatus());
 }

@@ -1,6 +1,7 @@
 // Running the points of a sweep.
 #include "app/sweep.h"
 
+#include "base/console.h"
 #include "engine/link.h"
 #include "base/model_table.h"
 
@@ -84,12 +85,17 @@ LinkRun SweepPointRun(const SweepPlan& plan) {
     run.stop_errors = plan.rules.stop_errors;
     run.stop_bit_errors = plan.rules.stop_bit_errors;
     run.time_limit = plan.rules.time_limit;
+    // A point's placeholders are counted, not shown; a selector message
+    // comes back in its result, written when the point is handed back.
+    run.placeholder_lines = false;
+    run.selector_messages = ConsoleShowsErrors();
     return run;
 }
 
 void TakeSweepResult(const LinkResult& result, SweepPoint& point) {
     point.counts = result.counts;
     point.seconds = result.seconds;
+    point.placeholders = result.output.placeholders;
     switch (result.ended) {
         case RunEnd::kCancelled: point.complete = false; break;
         case RunEnd::kErrors: point.stopped_by = StopReason::kErrors; break;
@@ -112,6 +118,7 @@ RunStop RunSweepPoint(const ParameterStore& P, const SweepPlan& plan, SweepPoint
             if (watch.word_errors_done != nullptr) watch.word_errors_done->store(errors);
         };
     const LinkResult result = RunLink(*link, run);
+    ConsoleWriteModelText(result.output.text);
     TakeSweepResult(result, point);
     return result.stop;
 }

@@ -73,6 +73,7 @@ struct SweepPoint {
     // the counts alone cannot give again (batch means), by CountedRate.
     bool saved_intervals = false;
     RateInterval saved[4];
+    std::vector<PlaceholderCount> placeholders;  // the run's placeholder calls
 };
 
 // Blocks of the chunk that follows `done` blocks: at least kSweepChunk, and

@@ -314,6 +314,8 @@ int RunPoints(const SweepPlan& plan, const ParameterStore& base, const LinkSourc
         ended_early = true;
         StopProgress(*progress);
         progress.reset();
+        // What the point's models wrote, in the order of the points.
+        ConsoleWriteModelText(result.output.text);
         if (result.stop) {
             stop = result.stop;
             return false;
@@ -479,7 +481,11 @@ int ReadSweepLink(const SweepRequest& r, const RunOptions& options, SweepSetup& 
     s.source.sets = options.sets;  // --set and --seed apply to every point
     s.source.gaussian =
         options.noise == NoiseForm::kNormal ? GaussianForm::kNormal : GaussianForm::kSum12;
-    ExitOnStop(ReadLink(s.source, s.base));
+    s.source.show_errors = ConsoleShowsErrors();
+    ConsoleText screen;
+    const RunStop read = ReadLink(s.source, s.base, screen);
+    ConsoleWriteText(screen);
+    ExitOnStop(read);
     SweepPlan& plan = s.plan;
     plan.configured_M = s.base.M;
     s.checked = s.base;
@@ -574,16 +580,18 @@ int RunSweep(const SweepRequest& r, bool text_table, const SweepSetup& s) {
     if (ended >= 0) return ended;
     ConsoleFlush();
     const nlohmann::ordered_json configuration = SweepConfiguration(s.checked, plan);
+    std::vector<PlaceholderCount> placeholders_reached;  // of every point, in their order
+    for (const SweepPoint& p : points) AddPlaceholderCounts(placeholders_reached, p.placeholders);
     if (!points.empty() && !points.back().complete) {
         // SIGTERM, Ctrl-C: the rows so far, the last one marked incomplete.
         std::fprintf(stderr, "chansim: sweep: stopped by %s in point %zu of %zu\n",
                      StopSignalName(), points.size(), plan.values.size());
         Finish(r, stream ? nullptr : table, SweepTable{configuration, plan, points}, 0);
-        WritePlaceholderSummary();
+        WritePlaceholderSummary(placeholders_reached);
         return StopSignalStatus();
     }
     const int status = Finish(r, stream ? nullptr : table, SweepTable{configuration, plan, points}, 0);
-    WritePlaceholderSummary();
+    WritePlaceholderSummary(placeholders_reached);
     return status;
 }
 
@@ -598,7 +606,6 @@ int RunSweepCommand(const RunOptions& options) {
     if (r.format.empty())
         r.format = options.format == OutputFormat::kJson ? "json" : "csv";
     ConsoleToStandardError();
-    ShowPlaceholderLines(false);
     if (!r.collect.empty()) {
         if (!r.config.empty() || !r.values.empty() || !r.ebn0.empty() || !r.jobs.empty())
             return Fail("--collect takes only the job folder (and --format, --plot)");

@@ -641,7 +641,8 @@ bool ReadPointStore(const std::string& path, const std::string& noise, const Job
     LinkSource source;
     source.path = path;
     source.warn_near_names = false;
-    const RunStop stop = ReadLink(source, P);
+    ConsoleText screen;  // the error line below says what the reading would show
+    const RunStop stop = ReadLink(source, P, screen);
     if (stop) {
         error = "\"" + path + "\" cannot be read: " + StopText(stop);
         return false;

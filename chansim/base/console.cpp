@@ -174,6 +174,12 @@ void OnTerminate(int sig) {
 
 }  // namespace
 
+TextForm ConsoleTextForm() { return Terminal() ? TextForm::kTerminal : TextForm::kCp866; }
+
+void ConsoleWriteBytes(const std::string& bytes) {
+    Put(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 void ConsoleClear() {
     if (Terminal()) Put("\x1b[2J\x1b[H", 7);
 }
@@ -267,6 +273,45 @@ void ConsoleWaitKey() {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGHUP, &old_hup, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+}
+
+void ConsoleText::Clear() { pieces_.push_back({Kind::kClear, 0, 0, {}}); }
+void ConsoleText::Goto(int column, int row) { pieces_.push_back({Kind::kGoto, column, row, {}}); }
+void ConsoleText::Write(const char* utf8) { pieces_.push_back({Kind::kUtf8, 0, 0, utf8}); }
+void ConsoleText::WriteCp866(const char* bytes, int length) {
+    pieces_.push_back({Kind::kCp866, 0, 0, std::string(bytes, static_cast<size_t>(length))});
+}
+void ConsoleText::WriteInt(int64_t value) {
+    pieces_.push_back({Kind::kUtf8, 0, 0, std::to_string(value)});
+}
+void ConsoleText::LineBreak() { pieces_.push_back({Kind::kBreak, 0, 0, {}}); }
+
+std::string ConsoleText::FixedBytes() const {
+    std::string out;
+    for (const Piece& p : pieces_) {
+        switch (p.kind) {
+            case Kind::kClear: break;
+            case Kind::kGoto: out += '\r'; out.append(static_cast<size_t>(p.column > 1 ? p.column - 1 : 0), ' '); break;
+            case Kind::kUtf8: out += Cp866FromUtf8(p.bytes.c_str()); break;
+            case Kind::kCp866: out += p.bytes; break;
+            case Kind::kBreak: out += '\n'; break;
+        }
+    }
+    return out;
+}
+
+void ConsoleWriteText(const ConsoleText& text) {
+    for (const ConsoleText::Piece& p : text.pieces_) {
+        switch (p.kind) {
+            case ConsoleText::Kind::kClear: ConsoleClear(); break;
+            case ConsoleText::Kind::kGoto: ConsoleGoto(p.column, p.row); break;
+            case ConsoleText::Kind::kUtf8: ConsoleWrite(p.bytes.c_str()); break;
+            case ConsoleText::Kind::kCp866:
+                ConsoleWriteCp866(p.bytes.data(), static_cast<int>(p.bytes.size()));
+                break;
+            case ConsoleText::Kind::kBreak: ConsoleLineBreak(); break;
+        }
+    }
 }
 
 std::string Cp866FromUtf8(const char* utf8) {

@@ -7,6 +7,44 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The bytes the console writes for a text: UTF-8 with LF line breaks (as
+// given, the form of texts kept as values), code page 866 with LF (the
+// fixed form), UTF-8 with CR LF (a terminal).
+enum class TextForm { kUtf8, kCp866, kTerminal };
+// The form the console writes in now (the fixed form or a terminal).
+TextForm ConsoleTextForm();
+// Bytes already in the console's form (ConsoleTextForm), written as they are.
+void ConsoleWriteBytes(const std::string& bytes);
+
+// Console output kept as a value: what a stage writes for the screen (the
+// reading line, a bad record's message), written on the console afterwards
+// by ConsoleWriteText in the form the console then has.
+class ConsoleText {
+public:
+    bool errors_shown = true;  // the messages of errors are written (the caller's switch)
+    void Clear();
+    void Goto(int column, int row);
+    void Write(const char* utf8);
+    void WriteCp866(const char* bytes, int length);
+    void WriteInt(int64_t value);
+    void LineBreak();
+    bool empty() const { return pieces_.empty(); }
+    // The bytes the fixed form writes for it.
+    std::string FixedBytes() const;
+
+private:
+    friend void ConsoleWriteText(const ConsoleText& text);
+    enum class Kind : uint8_t { kClear, kGoto, kUtf8, kCp866, kBreak };
+    struct Piece {
+        Kind kind;
+        int column, row;
+        std::string bytes;
+    };
+    std::vector<Piece> pieces_;
+};
+void ConsoleWriteText(const ConsoleText& text);
 
 void ConsoleClear();
 void ConsoleGoto(int column, int row);

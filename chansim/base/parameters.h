@@ -88,9 +88,16 @@ using Results = Real6[21];       // B[1..20]
 // A store of zero bytes (or a value-initialised one) holds the default
 // form; the record stays trivial, so that stores can be cleared and copied
 // as bytes.
+struct ModelOutput;
+
 struct RealParams {
     Real6 a[251];
     GaussianForm gaussian;
+    // Where the models write and count their lines while the run's blocks
+    // run (base/placeholders.h): the record of the run or of its chunk,
+    // set by the run on its own copy of the store. Null in a store that no
+    // run holds: a model then writes on the console directly.
+    ModelOutput* output = nullptr;
     Real6& operator[](int i) { return a[i]; }
     const Real6& operator[](int i) const { return a[i]; }
 };

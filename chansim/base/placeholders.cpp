@@ -1,8 +1,6 @@
 #include "base/placeholders.h"
 
-#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -11,65 +9,76 @@
 
 namespace {
 
-// There are fewer than 64 placeholder procedures; each slot is filled once,
-// under the lock, and counted without it.
-constexpr int kSlots = 64;
-struct Slot {
-    std::atomic<const char*> name{nullptr};
-    std::atomic<int64_t> calls{0};
-};
-Slot slots[kSlots];
-std::atomic<int> slots_used{0};
-std::mutex slot_lock;
-std::atomic<bool> lines_shown{true};
+void Count(std::vector<PlaceholderCount>& counts, const char* name, int64_t calls) {
+    for (PlaceholderCount& c : counts) {
+        if (c.name == name) {
+            c.calls += calls;
+            return;
+        }
+    }
+    counts.push_back(PlaceholderCount{name, calls});
+}
 
-void Count(const char* name) {
-    const int used = slots_used.load(std::memory_order_acquire);
-    for (int i = 0; i < used; ++i) {
-        if (std::strcmp(slots[i].name.load(std::memory_order_relaxed), name) == 0) {
-            slots[i].calls.fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
-    }
-    std::lock_guard<std::mutex> hold(slot_lock);
-    const int now = slots_used.load(std::memory_order_relaxed);
-    for (int i = 0; i < now; ++i) {
-        if (std::strcmp(slots[i].name.load(std::memory_order_relaxed), name) == 0) {
-            slots[i].calls.fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
-    }
-    if (now == kSlots) return;
-    slots[now].name.store(name, std::memory_order_relaxed);
-    slots[now].calls.store(1, std::memory_order_relaxed);
-    slots_used.store(now + 1, std::memory_order_release);
+void AppendDecimal(std::string& text, int64_t value) { text += std::to_string(value); }
+
+void AppendText(ModelOutput& out, const char* utf8) {
+    if (out.form == TextForm::kCp866)
+        out.text += Cp866FromUtf8(utf8);
+    else
+        out.text += utf8;
+}
+
+void AppendBreak(ModelOutput& out) {
+    if (out.form == TextForm::kTerminal) out.text += '\r';
+    out.text += '\n';
 }
 
 }  // namespace
 
-std::atomic<int64_t> placeholder_detail::model_outputs{0};
-
-void Placeholder(const char* name) {
+void Placeholder(ModelOutput* out, const char* name) {
+    // The state pass keeps nothing and tests no fault flag.
+    if (out != nullptr && !out->kept) return;
     // An arithmetic fault before this point stops the run there: nothing
     // after it is counted or shown.
     StopOnArithmeticFault();
-    NoteModelText();
-    Count(name);
-    if (!lines_shown.load(std::memory_order_relaxed)) return;
-    ConsoleWrite(PlaceholderLineText(name).c_str());
-    ConsoleLineBreak();
+    if (out == nullptr) {
+        ConsoleWrite(PlaceholderLineText(name).c_str());
+        ConsoleLineBreak();
+        return;
+    }
+    ++out->texts;
+    Count(out->placeholders, name, 1);
+    if (!out->lines_shown) return;
+    if (out->line_name == nullptr || std::strcmp(out->line_name, name) != 0) {
+        ModelOutput line;
+        line.form = out->form;
+        AppendText(line, PlaceholderLineText(name).c_str());
+        AppendBreak(line);
+        out->line_bytes = std::move(line.text);
+        out->line_name = name;
+    }
+    out->text += out->line_bytes;
 }
 
 std::string PlaceholderLineText(const char* name) {
     return std::string("Procedure ") + name + " отсутствует;";
 }
 
-void SelectorError(const char* message, int64_t value) {
+void SelectorError(ModelOutput* out, const char* message, int64_t value) {
     StopOnArithmeticFault();
-    if (ConsoleShowsErrors()) {
-        ConsoleWrite(message);
-        ConsoleWriteInt(value);
-        ConsoleLineBreak();
+    if (out == nullptr) {
+        if (ConsoleShowsErrors()) {
+            ConsoleWrite(message);
+            ConsoleWriteInt(value);
+            ConsoleLineBreak();
+        }
+    } else if (out->kept) {
+        ++out->texts;
+        if (out->errors_shown) {
+            AppendText(*out, message);
+            AppendDecimal(out->text, value);
+            AppendBreak(*out);
+        }
     }
     // The message ends in the entry it names ("... V[7]= ", "... K= ").
     std::string entry(message);
@@ -81,17 +90,57 @@ void SelectorError(const char* message, int64_t value) {
                                       ": no model of the program takes this value");
 }
 
-void NoteModelText() {
-    placeholder_detail::model_outputs.fetch_add(1, std::memory_order_relaxed);
+void ModelLine(ModelOutput* out, const char* utf8, int64_t value) {
+    if (out != nullptr && !out->kept) return;  // the state pass
+    StopOnArithmeticFault();
+    if (out == nullptr) {
+        ConsoleWrite(utf8);
+        ConsoleWriteInt(value);
+        ConsoleLineBreak();
+        return;
+    }
+    ++out->texts;
+    AppendText(*out, utf8);
+    AppendDecimal(out->text, value);
+    AppendBreak(*out);
 }
 
-void ShowPlaceholderLines(bool shown) { lines_shown.store(shown); }
+void ModelText(ModelOutput& out, const char* utf8, int64_t value, bool line_break) {
+    AppendText(out, utf8);
+    AppendDecimal(out.text, value);
+    if (line_break) AppendBreak(out);
+}
 
-void PlaceholderCounts(std::vector<PlaceholderCount>& counts) {
-    counts.clear();
-    const int used = slots_used.load(std::memory_order_acquire);
-    for (int i = 0; i < used; ++i)
-        counts.push_back(PlaceholderCount{slots[i].name.load(), slots[i].calls.load()});
+void AddPlaceholderCounts(std::vector<PlaceholderCount>& into,
+                          const std::vector<PlaceholderCount>& from) {
+    for (const PlaceholderCount& c : from) Count(into, c.name.c_str(), c.calls);
+}
+
+void AppendModelOutput(ModelOutput& into, const ModelOutput& from) {
+    if (into.text.empty() && into.sink != nullptr && *into.sink && !from.text.empty())
+        (*into.sink)(from.text);  // straight on: nothing waits before it
+    else
+        into.text += from.text;
+    into.texts += from.texts;
+    AddPlaceholderCounts(into.placeholders, from.placeholders);
+}
+
+void FlushModelOutput(ModelOutput& out) {
+    if (out.sink == nullptr || !*out.sink || out.text.empty()) return;
+    (*out.sink)(out.text);
+    out.text.clear();
+}
+
+void ConsoleWriteModelText(const std::string& text) {
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        const std::string piece = text.substr(from, end == std::string::npos ? end : end - from);
+        if (!piece.empty()) ConsoleWrite(piece.c_str());
+        if (end == std::string::npos) break;
+        ConsoleLineBreak();
+        from = end + 1;
+    }
 }
 
 std::string PlaceholderSummaryText(const std::vector<PlaceholderCount>& counts) {
@@ -106,9 +155,7 @@ std::string PlaceholderSummaryText(const std::vector<PlaceholderCount>& counts) 
     return line;
 }
 
-void WritePlaceholderSummary() {
-    std::vector<PlaceholderCount> counts;
-    PlaceholderCounts(counts);
+void WritePlaceholderSummary(const std::vector<PlaceholderCount>& counts) {
     const std::string line = PlaceholderSummaryText(counts);
     if (line.empty()) return;
     (void)!write(STDERR_FILENO, line.data(), line.size());

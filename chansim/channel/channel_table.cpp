@@ -154,6 +154,15 @@ ChannelModel ChannelModelOf(int32_t channel_type) {
     return kModels[channel_type - 1];
 }
 
+namespace {
+
+// A value that runs no model (a placeholder or a value outside the list)
+// writes its line and neither draws nor carries anything: the pass, which
+// keeps no lines, has nothing to do for it.
+void NoChannelState(const ChannelSymbol&, const ChannelContext&) {}
+
+}  // namespace
+
 ChannelStateStep ChannelStateOf(int32_t channel_type) {
     // In the order of the values 1..7 of the table, beside kModels above.
     static constexpr ChannelStateStep kSteps[] = {
@@ -161,7 +170,7 @@ ChannelStateStep ChannelStateOf(int32_t channel_type) {
         TwoBranchEnvelopeChannelState, LimiterChannelState, DifferentialCoherentChannelState,
         DifferentialLimiterChannelState,
     };
-    if (!kFamily.IsModel(channel_type)) return nullptr;
+    if (!kFamily.IsModel(channel_type)) return NoChannelState;
     return kSteps[channel_type - 1];
 }
 

@@ -57,7 +57,8 @@ ChannelModel ChannelModelOf(int32_t channel_type);
 // The state-only form of a channel type's model, which the state pass of a
 // split run calls in its place: it advances what the model carries and the
 // generator exactly as the model does, forming no sample (its receiver
-// noise skipped by jump-ahead). Null where ChannelModelOf is null.
+// noise skipped by jump-ahead). For a value that runs no model, a step
+// that does nothing: such a value writes its line and draws nothing.
 using ChannelStateStep = void (*)(const ChannelSymbol& sym, const ChannelContext& context);
 ChannelStateStep ChannelStateOf(int32_t channel_type);
 

@@ -45,7 +45,7 @@ void Components(const InterferenceInstant& at, const InterferenceContext& contex
     int32_t& IX = context.IX;
     ModelState& S = context.S;
     if (K != 1 && K != 2 && K != 4)
-        SelectorError(" Неверно задано количество каналов аддитивной помехи K= ", K);
+        SelectorError(A.output, " Неверно задано количество каналов аддитивной помехи K= ", K);
     z.z1 = kZero;
     z.z2 = kZero;
     z.z3 = kZero;
@@ -68,8 +68,8 @@ void Components(const InterferenceInstant& at, const InterferenceContext& contex
     if (A[entry::kTrainAmplitude].v > 0.0) PulseTrain(at, context, z.z1, z.z2);
     if (A[entry::kCorrelatedDeviation].v > 0.0)
         CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
-    if (A[entry::kReservedB1].v > 0.0) Placeholder("R08B1");
-    if (A[entry::kReservedB2].v > 0.0) Placeholder("R08B2");
+    if (A[entry::kReservedB1].v > 0.0) Placeholder(A.output, "R08B1");
+    if (A[entry::kReservedB2].v > 0.0) Placeholder(A.output, "R08B2");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ void RadioChannel(const ChannelSymbol& sym, const ChannelContext& context, Real6
     }
     const ModelFamily& family = ChannelFamily();
     if (const char* name = family.PlaceholderOf(type)) {
-        Placeholder(name);
+        Placeholder(context.A.output, name);
         return;
     }
-    SelectorError(family.selector_message.data(), type);
+    SelectorError(context.A.output, family.selector_message.data(), type);
 }

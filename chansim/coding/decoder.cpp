@@ -75,7 +75,7 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
             if (const char* name = DecoderFamily().PlaceholderOf(V[selector::kDecoder]))
                 ReservedDecoder(name, A, NS, Received, Reliability, Decided, DecodedMessage);
             else
-                SelectorError(DecoderFamily().selector_message.data(), V[selector::kDecoder]);
+                SelectorError(A.output, DecoderFamily().selector_message.data(), V[selector::kDecoder]);
     }
 }
 
@@ -520,7 +520,7 @@ void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
 void ReservedDecoder(const char* name, const RealParams& A, int32_t NS,
                      const RealBlock& Received, RealBlock& Reliability, Word& Decided,
                      int32_t& DecodedMessage) {
-    Placeholder(name);
+    Placeholder(A.output, name);
     HardDecisions(A, NS, Received, Reliability, Decided);
     DecodedMessage = 0;
 }

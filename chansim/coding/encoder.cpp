@@ -11,23 +11,25 @@
 
 namespace {
 
-void ParityCheck(int32_t NS, int32_t JU, CodeTableArray& CodeTable);
-void Hadamard(int32_t NS, int32_t JU, CodeTableArray& CodeTable);
-void TwoCheckSymbols(int32_t NS, int32_t JU, CodeTableArray& CodeTable);
+// Each writes the dimension error into `out` (none: on the console).
+void ParityCheck(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out);
+void Hadamard(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out);
+void TwoCheckSymbols(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out);
 
 }  // namespace
 
-void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
+void BuildCodeTable(int32_t code, int32_t NS, int32_t JU, CodeTableArray& CodeTable,
+                    ModelOutput* out) {
     switch (code) {
-        case 1: BinaryWords(NS, JU, CodeTable); break;
-        case 2: ParityCheck(NS, JU, CodeTable); break;
-        case 4: Hadamard(NS, JU, CodeTable); break;
-        case 6: TwoCheckSymbols(NS, JU, CodeTable); break;
+        case 1: BinaryWords(NS, JU, CodeTable, out); break;
+        case 2: ParityCheck(NS, JU, CodeTable, out); break;
+        case 4: Hadamard(NS, JU, CodeTable, out); break;
+        case 6: TwoCheckSymbols(NS, JU, CodeTable, out); break;
         default:
             if (const char* name = CodeFamily().PlaceholderOf(code))
-                Placeholder(name);
+                Placeholder(out, name);
             else
-                SelectorError(CodeFamily().selector_message.data(), code);
+                SelectorError(out, CodeFamily().selector_message.data(), code);
     }
 }
 
@@ -35,14 +37,19 @@ namespace {
 
 // The code dimensions do not fit the construction: JU and the word length
 // it was given, and the run ends.
-[[noreturn]] void DimensionError(int32_t JU, int32_t k) {
+[[noreturn]] void DimensionError(ModelOutput* out, int32_t JU, int32_t k) {
     StopOnArithmeticFault();
-    if (ConsoleShowsErrors()) {
-        ConsoleWrite(" Неверно заданы параметры JU= ");
-        ConsoleWriteInt(JU);
-        ConsoleWrite(" NS= ");
-        ConsoleWriteInt(k);
-        ConsoleLineBreak();
+    if (out == nullptr) {
+        if (ConsoleShowsErrors()) {
+            ConsoleWrite(" Неверно заданы параметры JU= ");
+            ConsoleWriteInt(JU);
+            ConsoleWrite(" NS= ");
+            ConsoleWriteInt(k);
+            ConsoleLineBreak();
+        }
+    } else if (out->kept && out->errors_shown) {
+        ModelText(*out, " Неверно заданы параметры JU= ", JU, false);
+        ModelText(*out, " NS= ", k, true);
     }
     RaiseErrorWithReason(" Неверно заданы параметры JU= ",
                          "code dimensions JU = " + std::to_string(JU) + ", NS = " +
@@ -56,9 +63,9 @@ int32_t PowerOfTwo(int32_t k) {
 }
 
 // Single parity check: every codeword has an odd number of -1 symbols.
-void ParityCheck(int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
-    if (PowerOfTwo(NS - 1) != JU) DimensionError(JU, NS);
-    BinaryWords(NS - 1, JU, CodeTable);
+void ParityCheck(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out) {
+    if (PowerOfTwo(NS - 1) != JU) DimensionError(out, JU, NS);
+    BinaryWords(NS - 1, JU, CodeTable, out);
     for (int32_t i = 1; i <= JU; ++i) {
         int32_t product = 1;
         for (int32_t j = 1; j <= NS - 1; ++j) product *= CodeTable[i][j];
@@ -67,10 +74,10 @@ void ParityCheck(int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
 }
 
 // Sylvester construction of the Hadamard matrix of order NS.
-void Hadamard(int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
+void Hadamard(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out) {
     const long double order = logl(static_cast<long double>(NS)) / logl(2.0L) + 0.2L;
     const int32_t m = TruncToInt32(order);
-    if (JU != NS || PowerOfTwo(m) != NS) DimensionError(JU, NS);
+    if (JU != NS || PowerOfTwo(m) != NS) DimensionError(out, JU, NS);
     CodeTable[1][1] = 1;
     if (NS < 2) return;
     for (int32_t s = 1; s <= m; ++s) {
@@ -90,9 +97,9 @@ void Hadamard(int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
 // columns 1, 3, 5, ..., column NS the even ones 2, 4, ...: each check
 // symbol is minus the product of its information symbols (an empty
 // product is +1).
-void TwoCheckSymbols(int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
+void TwoCheckSymbols(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out) {
     const int32_t k = NS - 2;
-    BinaryWords(k, JU, CodeTable);
+    BinaryWords(k, JU, CodeTable, out);
     for (int32_t i = 1; i <= JU; ++i) {
         int32_t odd = 1;
         int32_t even = 1;
@@ -105,8 +112,8 @@ void TwoCheckSymbols(int32_t NS, int32_t JU, CodeTableArray& CodeTable) {
 
 }  // namespace
 
-void BinaryWords(int32_t k, int32_t JU, CodeTableArray& CodeTable) {
-    if (PowerOfTwo(k) != JU) DimensionError(JU, k);
+void BinaryWords(int32_t k, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out) {
+    if (PowerOfTwo(k) != JU) DimensionError(out, JU, k);
     for (int32_t j = 1; j <= k; ++j) CodeTable[1][j] = -1;
     for (int32_t i = 2; i <= JU; ++i) {
         for (int32_t j = 1; j <= k; ++j) CodeTable[i][j] = CodeTable[i - 1][j];

@@ -48,7 +48,7 @@ void MakeBlock(int32_t t, ParameterStore& P, TrialStorage& T) {
         // message sources; the symbol sources send no codeword and leave it
         // as it is.
         if (V[selector::kSource] != 5 && V[selector::kSource] != 6)
-            BuildCodeTable(V[selector::kCode], NS, JU, CodeTable);
+            BuildCodeTable(V[selector::kCode], NS, JU, CodeTable, A.output);
         DigestCodeTable(NS, JU, CodeTable, T.Digest);
         T.SymbolDigest = SymbolSourceDigest{};
         DigestMessageSource(V[selector::kSource], JU, A, T.MessageDigest);
@@ -98,9 +98,9 @@ void MessageSource(int32_t n, const SourceContext& source, int32_t& Out) {
         case 7: Out = RoundToInt32(A[entry::kFixedMessage]); break;
         default:
             if (const char* name = SourceFamily().PlaceholderOf(V[selector::kSource]))
-                Placeholder(name);
+                Placeholder(A.output, name);
             else
-                SelectorError(SourceFamily().selector_message.data(), V[selector::kSource]);
+                SelectorError(A.output, SourceFamily().selector_message.data(), V[selector::kSource]);
     }
 }
 

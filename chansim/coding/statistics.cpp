@@ -35,5 +35,5 @@ void CountErrors(int32_t t, ParameterStore& P, TrialStorage& T) {
     }
     if (DecodedMessage == 0) AddWeight(B[4], StatWeights[2]);  // refused
     if (DecodedMessage != MessageCopy && DecodedMessage != 0) AddWeight(B[3], StatWeights[2]);
-    if (V[selector::kExtraStatistics] != 0) Placeholder("R08CS");
+    if (V[selector::kExtraStatistics] != 0) Placeholder(P.A.output, "R08CS");
 }

@@ -24,8 +24,15 @@ bool PowerOfTwo(int32_t JU, int64_t bits) {
     return std::fabs(ln_ju - static_cast<long double>(bits) * ln_two) <= kTolerance;
 }
 
-RunStop ParameterError(const ParameterStore& P) {
-    if (ConsoleShowsErrors()) {
+RunStop ParameterError(const ParameterStore& P, ConsoleText* screen) {
+    if (screen != nullptr) {
+        if (screen->errors_shown) {
+            screen->Write(kCheckFailed);
+            screen->LineBreak();
+            screen->WriteInt(0);  // carries no information about the parameters
+            screen->LineBreak();
+        }
+    } else if (ConsoleShowsErrors()) {
         ConsoleWrite(kCheckFailed);
         ConsoleLineBreak();
         // The number on this line carries no information about the parameters.
@@ -135,7 +142,7 @@ int CodeCheckStop(const ParameterStore& P, std::string& text) {
     return JU == 0 ? 200 : 207;
 }
 
-RunStop CheckParameters(ParameterStore& P) {
+RunStop CheckParameters(ParameterStore& P, ConsoleText* screen) {
     // The logarithm of JU <= 0 raises a flag (division by zero for 0, an
     // invalid operation below): that is the stop, before the verdict.
     ClearArithmeticFaults();
@@ -147,7 +154,7 @@ RunStop CheckParameters(ParameterStore& P) {
         stop.cause = PlainStopReason(fault);
         return stop;
     }
-    if (!accepted) return ParameterError(P);
+    if (!accepted) return ParameterError(P, screen);
     AdjustCodeDimensions(P);
     return RunStop{};
 }

@@ -32,6 +32,22 @@ const char kFileMissingEnd[] = "\".";
 
 constexpr int kExponentLimit = 5000;
 
+// Where the reading writes for the screen: the caller's record, or (none
+// given) the console itself.
+struct Screen {
+    ConsoleText* text;
+    bool ErrorsShown() const { return text != nullptr ? text->errors_shown : ConsoleShowsErrors(); }
+    void Clear() const { text != nullptr ? text->Clear() : ConsoleClear(); }
+    void Goto(int column, int row) const {
+        text != nullptr ? text->Goto(column, row) : ConsoleGoto(column, row);
+    }
+    void Write(const char* utf8) const { text != nullptr ? text->Write(utf8) : ConsoleWrite(utf8); }
+    void WriteCp866(const char* bytes, int length) const {
+        text != nullptr ? text->WriteCp866(bytes, length) : ConsoleWriteCp866(bytes, length);
+    }
+    void LineBreak() const { text != nullptr ? text->LineBreak() : ConsoleLineBreak(); }
+};
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Byte-wise reading of the file through a small buffer.
@@ -64,14 +80,14 @@ int NextByte(ByteReader& r) {
 
 // Shows the message with the record's name and the request for a key;
 // the program waits for the key and ends with status 1.
-[[noreturn]] void RecordError(const char* message, const ConfigRecord& r) {
-    if (ConsoleShowsErrors()) {
-        ConsoleLineBreak();
-        ConsoleWrite(message);
-        ConsoleWriteCp866(r.name, r.name_length);
-        ConsoleLineBreak();
-        ConsoleWrite(kPressKey);
-        ConsoleLineBreak();
+[[noreturn]] void RecordError(const Screen& screen, const char* message, const ConfigRecord& r) {
+    if (screen.ErrorsShown()) {
+        screen.LineBreak();
+        screen.Write(message);
+        screen.WriteCp866(r.name, r.name_length);
+        screen.LineBreak();
+        screen.Write(kPressKey);
+        screen.LineBreak();
     }
     std::string value(r.value, static_cast<size_t>(std::min(r.value_length, kConfigTextLength)));
     std::string reason = "\"" + PrintableName(r.name, r.name_length) + "\"";
@@ -237,15 +253,16 @@ void WarnNearName(const ConfigInput& input, const ConfigRecord& r) {
 
 // Shows, checks and stores one record, as the reading loop does for each.
 void ApplyRecord(ParameterStore& P, const ConfigInput& input, const ConfigRecord& r) {
+    const Screen screen{input.screen};
     if (input.show_reading) {
-        ConsoleGoto(5, 1);
-        ConsoleWrite(kReadingLabel);
-        ConsoleWriteCp866(r.name, r.name_length);
+        screen.Goto(5, 1);
+        screen.Write(kReadingLabel);
+        screen.WriteCp866(r.name, r.name_length);
     }
     RecordMeaning m;
     ClassifyRecord(r, m);
-    if (m.kind == RecordKind::kBadValue) RecordError(kBadValue, r);
-    if (m.kind == RecordKind::kBadName) RecordError(kBadName, r);
+    if (m.kind == RecordKind::kBadValue) RecordError(screen, kBadValue, r);
+    if (m.kind == RecordKind::kBadName) RecordError(screen, kBadName, r);
     if (m.kind == RecordKind::kTooLarge) Store6(m.number);  // stops with the overflow status
     if (m.kind == RecordKind::kIgnored) {
         WarnNearName(input, r);
@@ -487,7 +504,9 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 20; ++i) P.B[i] = Real6{0.0};
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0};
     P.A.gaussian = input.gaussian;
-    if (input.show_reading) ConsoleClear();  // a quiet run leaves the screen as it is
+    P.A.output = nullptr;       // a run sets its own record on its copy
+    const Screen screen{input.screen};
+    if (input.show_reading) screen.Clear();  // a quiet run leaves the screen as it is
 
     // A missing file, and anything that is not a regular file (a directory,
     // a FIFO without a writer, a device that never ends), gives the message
@@ -502,11 +521,11 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     reader->fd = -1;
     if (input.text == nullptr) file.fd = reader->fd = OpenInputFile(input.path, reason, missing);
     if (input.text == nullptr && reader->fd < 0) {
-        if (ConsoleShowsErrors()) {
-            ConsoleWrite(kFileMissingStart);
-            ConsoleWrite(input.path);
-            ConsoleWrite(kFileMissingEnd);
-            ConsoleLineBreak();
+        if (screen.ErrorsShown()) {
+            screen.Write(kFileMissingStart);
+            screen.Write(input.path);
+            screen.Write(kFileMissingEnd);
+            screen.LineBreak();
         }
         RaiseStop(kFileNotOpen, missing && !input.name_missing_file ? nullptr : reason);
     }
@@ -529,8 +548,8 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
         }
     }
     if (input.show_reading) {
-        ConsoleGoto(5, 1);
-        ConsoleWrite(kAllRead);
+        screen.Goto(5, 1);
+        screen.Write(kAllRead);
     }
 }
 

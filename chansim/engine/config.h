@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/model_table.h"
 #include "base/parameters.h"
 #include "base/stops.h"
@@ -25,6 +26,9 @@ struct ConfigInput {
     bool name_missing_file = true;                 // the stop line names the file and the reason
                                                    // (the plain run keeps its bare line)
     GaussianForm gaussian = GaussianForm::kSum12;  // the run's Gaussian draw (--noise), into A
+    // Where the reading line and the messages go, with its switch for the
+    // messages of errors; none: on the console itself.
+    ConsoleText* screen = nullptr;
 };
 
 // Sets V, A and B of the store to zero, then reads the configuration file

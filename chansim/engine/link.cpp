@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/console.h"
+#include "coding/coding_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"
 #include "engine/run_counts.h"
@@ -148,19 +149,25 @@ const char* GaussianFormName(GaussianForm form) {
     return form == GaussianForm::kNormal ? "normal" : "sum12";
 }
 
-RunStop ReadLink(const LinkSource& source, ParameterStore& P) {
+RunStop ReadLink(const LinkSource& source, ParameterStore& P, ConsoleText& screen) {
     std::vector<std::string> records = source.sets;
     if (source.seed != LinkSource::kLinkNoSeed) records.push_back("IX=" + std::to_string(source.seed));
-    return ReadConfiguration(P, InputOf(source, records));
+    ConfigInput input = InputOf(source, records);
+    screen.errors_shown = source.show_errors;
+    input.screen = &screen;
+    return ReadConfiguration(P, input);
 }
 
 LinkBuild BuildLink(const LinkSource& source) {
     LinkBuild build;
     std::shared_ptr<Link> link = LinkBuilder::Make(source);
     ParameterStore& P = LinkBuilder::Params(*link);
-    build.stop = ReadConfiguration(P, InputOf(link->source(), link->records()));
+    ConfigInput input = InputOf(link->source(), link->records());
+    build.screen.errors_shown = source.show_errors;
+    input.screen = &build.screen;
+    build.stop = ReadConfiguration(P, input);
     if (!build.stop) {
-        build.stop = CheckParameters(P);
+        build.stop = CheckParameters(P, &build.screen);
         // A stop in the code checks names the entry that makes it.
         std::string where;
         if (build.stop && source.name_code_check_entry && CodeCheckStop(P, where) == build.stop.status)
@@ -184,6 +191,13 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
     // and fresh block storage.
     auto state = std::make_unique<RunState>();
     state->params = link.params();
+    // The run's own record of what its models write.
+    ModelOutput output;
+    output.lines_shown = run.placeholder_lines;
+    output.errors_shown = run.selector_messages;
+    output.form = run.text_form;
+    if (run.text) output.sink = &run.text;
+    state->params.A.output = &output;
     int64_t last = run.last == LinkRun::kToM ? state->params.M : run.last;
     if (run.max_blocks > 0 && last - run.first + 1 > run.max_blocks) last = run.first + run.max_blocks - 1;
     std::atomic<int64_t> blocks_done{0};
@@ -206,6 +220,9 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
         ProgressWatch watch(run.progress, blocks_done, word_errors_done);
         result.stop = RunBlocksUnderRules(*state, range, result.counts, result.ended);
     }
+    FlushModelOutput(output);
+    output.sink = nullptr;
+    result.output = std::move(output);
     result.seconds =
         std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
     result.cancelled = run.cancel != nullptr && run.cancel->load();
@@ -265,6 +282,14 @@ bool LinkWritesWhileRunning(const Link& link, std::string& what) {
         return true;
     }
     return false;
+}
+
+bool LinkWritesAtStart(const Link& link) {
+    const ParameterStore& P = link.params();
+    // The code table is built at the start: a reserved code writes there.
+    if (P.V[selector::kSource] == 5 || P.V[selector::kSource] == 6) return false;
+    const SelectorValue* row = CodeFamily().Find(P.V[selector::kCode]);
+    return row == nullptr || row->kind == ModelKind::kPlaceholder;
 }
 
 ParameterStore LinkResults(const Link& link, const RunCounts& counts) {

@@ -6,9 +6,12 @@
 // threads at once, and two links live side by side in one process; each run
 // counts exactly what a separate process counts.
 //
-// What stays process-wide: the console (the reading line, the messages of
-// a bad record, placeholder lines go to the program's one screen) and the
-// tally of placeholder calls (base/placeholders.h). Neither changes a count.
+// What the models write while the blocks run (placeholder lines, selector
+// messages, the signal-type announcement) and the tally of placeholder
+// calls belong to the run: they come back in its result, or through its
+// text callback, in block order whatever the threads. What stays
+// process-wide is the console, which the caller writes the texts on (the
+// reading line and the messages of a bad record come back in LinkBuild).
 #pragma once
 
 #include <atomic>
@@ -39,6 +42,8 @@ struct LinkSource {
                                       // program keeps its bare line)
     bool name_code_check_entry = true;  // a stop of the code checks names JU and V[2] (the
                                         // plain program keeps its bare line)
+    bool show_errors = true;          // the messages of a bad record, a missing file or
+                                      // refused dimensions go on the screen text
     static constexpr int64_t kLinkNoSeed = INT64_MIN;
 };
 
@@ -64,6 +69,10 @@ private:
 
 struct LinkBuild {
     std::shared_ptr<const Link> link;  // null when stop is set
+    // What the reading and the checks wrote for the screen (the reading
+    // line, a bad record's message), for the caller to show
+    // (ConsoleWriteText) before it acts on the stop.
+    ConsoleText screen;
     // The reading's or the checks' stop: status 1 with the message and the
     // file line of the record, 100 or 103 from the reading, 200, 205, 207
     // from a value or a logarithm of the checks.
@@ -71,12 +80,13 @@ struct LinkBuild {
 };
 
 // Reads the configuration and its records and makes the code-dimension
-// checks, as the program does before its first block (messages of a bad
-// record or of the checks go to the console as the program shows them).
+// checks, as the program does before its first block (what the program
+// shows on its screen meanwhile comes back in LinkBuild::screen).
 LinkBuild BuildLink(const LinkSource& source);
 // The reading alone, with no checks, into a store of the caller's (a sweep
-// varies a parameter before it checks each point).
-[[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P);
+// varies a parameter before it checks each point); what it shows goes into
+// `screen`.
+[[nodiscard]] RunStop ReadLink(const LinkSource& source, ParameterStore& P, ConsoleText& screen);
 // A link on a store that the caller made from ReadLink of `source`: a point
 // of a sweep, with its value stored, the code-dimension checks made on it
 // and M set to the point's block limit. The store is taken as it is.
@@ -136,6 +146,8 @@ struct LinkCheck {
     bool checked = false;
     bool splits = false;
     bool state_pass = false;  // the chunks start from a state pass run ahead of the threads
+    bool writes = false;      // models write while running: each chunk keeps its lines,
+                              // put out in block order
     std::string split_reason;
     // The models that carry state across blocks, which make the records'
     // intervals batch means (empty: Wilson's); known when checked.
@@ -184,6 +196,17 @@ struct LinkRun {
     // own, with the blocks done and the word errors so far, and once more
     // on the calling thread with the final counts. May be empty.
     std::function<void(int64_t blocks_done, int64_t word_errors)> progress;
+    // What the models write while the blocks run.
+    bool placeholder_lines = true;  // placeholders write their line; false: only counted
+    bool selector_messages = true;  // a selector value outside a list writes its message
+    // The bytes of the text: UTF-8 with '\n' line breaks, or the console's
+    // form (base/console.h), which `text` can then write as they are.
+    TextForm text_form = TextForm::kUtf8;
+    // Called with the models' text (in text_form) in block
+    // order as the blocks are put together, from a thread of the run, one
+    // call at a time; the text of a stopped run ends with its stopping
+    // block's. May be empty: the text is then in LinkResult::output.
+    std::function<void(const std::string& text)> text;
 };
 
 struct LinkResult {
@@ -194,6 +217,9 @@ struct LinkResult {
     RunEnd ended = RunEnd::kBlocks;  // what ended the run (its last block, a rule, the cancel flag)
     bool cancelled = false;  // the cancel flag was up when the run returned
     long double seconds = 0.0L;
+    // The placeholder calls of the run by name, in the order first reached,
+    // and the models' text not handed to LinkRun::text.
+    ModelOutput output;
 };
 
 // Runs blocks first..last of the link on a fresh copy of its records.
@@ -207,15 +233,17 @@ const char* RunEndName(RunEnd end);
 // threads with the same counts; `reason` says why not.
 bool LinkSplits(const Link& link, std::string& reason);
 
-// Whether the link's blocks write to the console or count a placeholder
-// while they run (a reserved model, the announcement of a signal type
-// outside the list, the extra statistics, a selector value outside a
-// model's list, which writes its message and stops), or at its start (a
-// reserved code, whose table is never built, in a link that otherwise
-// splits); `what` names the first such model. Such a run must have the
-// console to itself, and be run as one range: the console is the process's
-// one screen, and the placeholder tally counts every run and every start.
+// Whether the link's blocks write or count a placeholder while they run (a
+// reserved model, the announcement of a signal type outside the list, the
+// extra statistics, a selector value outside a model's list, which writes
+// its message and stops), or at its start (a reserved code, whose table is
+// never built, in a link that otherwise splits); `what` names the first
+// such model. Their text and counts are the run's (LinkResult::output).
 bool LinkWritesWhileRunning(const Link& link, std::string& what);
+// Whether the start of a run of the link writes or counts (a reserved
+// code): every run from a fresh start does it again, so a run cut into
+// several runs writes it once for each.
+bool LinkWritesAtStart(const Link& link);
 
 // The link's store with the results B[1]..B[4] rebuilt from counts of the
 // whole run, as the report prints them.

@@ -552,6 +552,7 @@ void ListModels(Listing& out, const ReadState& state, const std::string& path) {
     check.splits = plan->splittable;
     check.split_reason = plan->reason;
     check.state_pass = plan->state_pass;
+    check.writes = plan->writes;
     check.carried_state = StateCarriedAcrossBlocks(P);
 }
 

@@ -20,12 +20,20 @@
 // random pulses, the harmonic phase, the pulse train, correlated noise,
 // the differential channels) makes the chunks start from a state pass
 // (engine/run_counts.cpp). Placeholder values, selector messages, signal
-// types other than 1 and 2 and extra statistics V[10] write while the
-// blocks run, in block order: those links run on one thread.
+// types other than 1 and 2, extra statistics V[10] and the reserved
+// interference components write while the blocks run: each chunk of such a
+// link writes into a record of its own that the run puts out in block
+// order. The reserved fading, detector and decoder types, the other signal
+// types, the extra statistics and the reserved interference components draw
+// nothing of their own, so their chunks start by jump-ahead when the rest
+// of the link allows; a reserved source keeps the message before it and a
+// value outside a list stops the run, so those start from the state pass
+// (which writes nothing).
 #include "engine/link_plan.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "channel/channel_tables.h"
@@ -136,10 +144,15 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
             return Refuse(plan, SelectorText("the source", 1, V[selector::kSource]) +
                                     " keeps state from block to block");
     }
-    if (!FadingFamily().Splits(V[selector::kFading]))
+    // A reserved fading or detector type draws nothing and works as the
+    // unfaded path and the ideal reference: it writes its line, and the
+    // chunks still start by jump-ahead.
+    if (!FadingFamily().Splits(V[selector::kFading]) &&
+        FadingFamily().PlaceholderOf(V[selector::kFading]) == nullptr)
         return Refuse(plan, SelectorText("the fading", 6, V[selector::kFading]) +
                                 " keeps random state");
-    if (!DetectorFamily().Splits(V[selector::kDetector]))
+    if (!DetectorFamily().Splits(V[selector::kDetector]) &&
+        DetectorFamily().PlaceholderOf(V[selector::kDetector]) == nullptr)
         return Refuse(plan, SelectorText("the synchronous detector", 4, V[selector::kDetector]) +
                                 " keeps random state");
     // Twelve uniform draws per Gaussian number, two in the normal form.
@@ -154,16 +167,13 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
         plan.offset_from_first_symbol = true;
         plan.first_symbol_draws = per_gaussian * (V[selector::kTiming] == 2 ? 2 : 4);
     }
-    if (!DecoderFamily().Splits(V[selector::kDecoder]))
+    // A reserved decoder draws nothing (a refusal); a signal type outside
+    // the list goes on as type 1 and the extra statistics only write: their
+    // lines are kept by chunk.
+    if (!DecoderFamily().Splits(V[selector::kDecoder]) &&
+        DecoderFamily().PlaceholderOf(V[selector::kDecoder]) == nullptr)
         return Refuse(
             plan, SelectorText("the decoder", 8, V[selector::kDecoder]) + " writes while running");
-    if (V[selector::kSignal] != 1 && V[selector::kSignal] != 2)
-        return Refuse(plan, SelectorText("the signal type", 9, V[selector::kSignal]) +
-                                " writes while running");
-    if (V[selector::kExtraStatistics] != 0)
-        return Refuse(plan,
-                      SelectorText("the extra statistics", 10, V[selector::kExtraStatistics]) +
-                          " write while running");
     if (A[entry::kHarmonicAmplitude] > 0.0L)
         return Refuse(plan, "the harmonic interferer (A[152] > 0) follows a recursion");
     if (A[entry::kPulseAmplitude] > 0.0L)
@@ -172,9 +182,7 @@ bool Plan(const ParameterStore& P, LinkPlan& plan) {
         return Refuse(plan, "the pulse train (A[201] > 0) draws a varying count");
     if (A[entry::kCorrelatedDeviation] > 0.0L)
         return Refuse(plan, "the correlated noise (A[206] > 0) keeps random state");
-    if (A[entry::kReservedB1] > 0.0L || A[entry::kReservedB2] > 0.0L)
-        return Refuse(plan, "a reserved interference component (A[158], A[159]) writes while running");
-    uint64_t channels = 0;  // receiver channels of one sample
+    uint64_t channels = 0;  // (the reserved components A[158], A[159] draw nothing)  // receiver channels of one sample
     uint64_t samples = 1;   // samples of one symbol
     const int32_t channel = V[selector::kChannel];
     if (!ChannelFamily().Splits(channel))
@@ -225,7 +233,15 @@ void PlanChannelSkip(const ParameterStore& P, LinkPlan& plan) {
 
 void BuildLinkPlan(const ParameterStore& P, LinkPlan& plan) {
     plan = LinkPlan{};
-    if (!WritesWhileRunning(P, plan) && !Plan(P, plan)) {
+    const bool writes = WritesWhileRunning(P, plan);
+    char writer[sizeof plan.reason];
+    std::memcpy(writer, plan.reason, sizeof writer);
+    const bool by_jump = Plan(P, plan);
+    plan.writes = writes;
+    // What writes is named, whether the chunks start by jump-ahead or from
+    // the state pass.
+    if (writes) std::memcpy(plan.reason, writer, sizeof plan.reason);
+    if (!by_jump) {
         // Chunks start from the state pass; the reason stays, naming the
         // model that needs it. The draw counts are not used.
         plan.splittable = true;

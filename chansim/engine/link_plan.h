@@ -11,9 +11,13 @@
 
 struct LinkPlan {
     // The blocks can run in chunks on several threads, and a range can
-    // start anywhere, with the one-thread run's results: nothing is written
-    // while the blocks run.
+    // start anywhere, with the one-thread run's results.
     bool splittable = false;
+    // Some model writes while the blocks run (a placeholder, a selector
+    // message, the signal-type announcement, the extra statistics): the
+    // chunks start from the state pass and write into records of their own,
+    // put out in block order; the reason names the model.
+    bool writes = false;
     // The chunks start from the state that a state pass works out: some
     // model keeps state from block to block, or draws a varying count.
     // When false (and splittable) the generator position alone, found by

@@ -10,7 +10,7 @@ namespace {
 // modem, coherent window channel with Gaussian noise, correlation decoder.
 ParameterStore Hadamard16() {
     ParameterStore P;
-    std::memset(&P, 0, sizeof P);
+    P = ParameterStore{};
     P.NS = 16;
     P.JU = 16;
     P.M = 1000;
@@ -69,21 +69,27 @@ TEST(LinkPlan, DrawsPerBlockOfTheSplittingLinks) {
     EXPECT_EQ(plan.transmit_draws, 0u);
 }
 
-TEST(LinkPlan, ModelsThatKeepStateStartFromTheStatePassAndWritersRunOnOneThread) {
+TEST(LinkPlan, ModelsThatKeepStateStartFromTheStatePassAndWritersSplit) {
     struct Change {
         int index;     // selector index, or -A index for a real parameter
         long double value;
-        bool writes;   // true: one thread; false: chunks from the state pass
+        bool writes;   // writes while running: chunks with records of their own
+        bool pass;     // the chunks start from the state pass (else by jump-ahead)
     };
+    // A reserved model that draws nothing and carries nothing (fading,
+    // detector, decoder, interference), another signal type and the extra
+    // statistics leave the chunks to jump-ahead; a reserved source keeps
+    // the message before it, and a value outside a list stops the run.
     const Change changes[] = {
-        {1, 2, false}, {1, 3, false}, {1, 6, false}, {1, 8, true},  // Markov and reserved sources
-        {6, 2, false}, {6, 4, true},                               // Rician fading, reserved fading
-        {4, 2, false}, {4, 3, false}, {4, 4, true},                // noisy references
-        {3, 2, false}, {3, 3, false}, {3, 4, false}, {3, 5, true}, // random timing, lock loops
-        {7, 6, false}, {7, 7, false}, {7, 8, true}, {7, 30, true}, // differential, reserved, invalid
-        {8, 6, true}, {8, 0, true},                                // reserved and invalid decoders
-        {9, 3, true}, {10, 1, true},  // announced signal type, extra statistics
-        {-152, 1, false}, {-156, 1, false}, {-201, 1, false}, {-206, 1, false}, {-158, 1, true},
+        {1, 2, false, true}, {1, 3, false, true}, {1, 6, false, true}, {1, 8, true, true},
+        {6, 2, false, true}, {6, 4, true, false},
+        {4, 2, false, true}, {4, 3, false, true}, {4, 4, true, false},
+        {3, 2, false, true}, {3, 3, false, true}, {3, 4, false, true}, {3, 5, true, true},
+        {7, 6, false, true}, {7, 7, false, true}, {7, 8, true, true}, {7, 30, true, true},
+        {8, 6, true, false}, {8, 0, true, true},
+        {9, 3, true, false}, {10, 1, true, false},
+        {-152, 1, false, true}, {-156, 1, false, true}, {-201, 1, false, true},
+        {-206, 1, false, true}, {-158, 1, true, false},
     };
     for (const Change& c : changes) {
         ParameterStore P = Hadamard16();
@@ -94,8 +100,9 @@ TEST(LinkPlan, ModelsThatKeepStateStartFromTheStatePassAndWritersRunOnOneThread)
             P.A[-c.index] = Store6(c.value);
         LinkPlan plan;
         BuildLinkPlan(P, plan);
-        EXPECT_EQ(plan.splittable, !c.writes) << c.index << " = " << c.value;
-        EXPECT_EQ(plan.state_pass, !c.writes) << c.index << " = " << c.value;
+        EXPECT_TRUE(plan.splittable) << c.index << " = " << c.value;
+        EXPECT_EQ(plan.state_pass, c.pass) << c.index << " = " << c.value;
+        EXPECT_EQ(plan.writes, c.writes) << c.index << " = " << c.value;
         EXPECT_NE(plan.reason[0], '\0');
     }
     // Probabilities that leave most draws unreached: a message depends on
@@ -153,8 +160,10 @@ TEST(LinkPlan, RandomTimingHeldFromTheFirstSymbolSplits) {
         EXPECT_EQ(plan.first_symbol_draws, type == 2 ? 24u : 48u);
         EXPECT_EQ(SourcePosition(plan, 2), 1u);
         EXPECT_EQ(SourcePosition(plan, 3), 1u + 193 + plan.first_symbol_draws);
-        P.V[3] = 5;  // a reserved type writes its line at symbol 1
+        P.V[3] = 5;  // a reserved type writes its line at every symbol
         BuildLinkPlan(P, plan);
-        EXPECT_FALSE(plan.splittable);
+        EXPECT_TRUE(plan.splittable);
+        EXPECT_TRUE(plan.state_pass);
+        EXPECT_TRUE(plan.writes);
     }
 }

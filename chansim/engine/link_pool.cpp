@@ -21,7 +21,6 @@ struct Item {
     const PoolRun* run = nullptr;
     bool splits = false;   // its link splits: it may run on several threads
     bool chunked = false;  // it splits and has rules: chunk by chunk on the free threads
-    bool alone = false;    // it writes while it runs: the pool to itself
     bool started = false;
     bool ended = false;    // `result` is final
     bool running = false;  // a task of it is on a thread
@@ -49,7 +48,6 @@ public:
             item.run = &runs[i];
             const Link& link = *runs[i].link;
             std::string why;
-            item.alone = LinkWritesWhileRunning(link, why);
             const LinkRun& r = runs[i].run;
             int64_t last = r.last == LinkRun::kToM ? link.params().M : r.last;
             if (r.max_blocks > 0 && last - r.first + 1 > r.max_blocks) last = r.first + r.max_blocks - 1;
@@ -57,7 +55,7 @@ public:
             item.limit = last >= r.first ? last - r.first + 1 : 0;
             // A run of no blocks still starts the link (and may stop there):
             // RunLink does that as one range.
-            item.splits = !item.alone && item.limit > 0 && LinkSplits(link, why);
+            item.splits = item.limit > 0 && LinkSplits(link, why);
             item.rules.stop_errors = r.stop_errors;
             item.rules.stop_bit_errors = r.stop_bit_errors;
             item.rules.symbol_errors = CountsSymbolErrors(link.params());
@@ -66,7 +64,10 @@ public:
             // every chunk anyway: its chunks go on shares of the pool. One
             // with no rule runs as one range on the threads free when it
             // starts (one join); on one thread nothing is shared at all.
-            item.chunked = all_ > 1 && item.splits && Ruled(item);
+            // What the models write comes back in each run's result, so a
+            // link that writes goes side by side with the others; one that
+            // writes at its start runs as one range, which starts once.
+            item.chunked = all_ > 1 && item.splits && Ruled(item) && !LinkWritesAtStart(link);
         }
     }
 
@@ -105,8 +106,7 @@ public:
     }
 
 private:
-    // Starts what may start, in the order of the runs: a run that writes
-    // holds back every later one until it has been handed back. The free
+    // Starts what may start, in the order of the runs. The free
     // threads are shared among the runs waiting for them: a run that does
     // not split takes one, a chunk of a run that splits with rules an equal
     // share of what is free (at least one), so that several such runs go
@@ -117,16 +117,11 @@ private:
         for (size_t i = next; i < items_.size(); ++i) {
             const Item& item = items_[i];
             if (item.ended) continue;
-            if (item.alone) break;
             if (!item.running) ++waiting;
         }
         for (size_t i = next; i < items_.size(); ++i) {
             Item& item = items_[i];
             if (item.ended) continue;
-            if (item.alone) {
-                if (!item.running && i == next && free_ == all_) Start(item, all_);
-                break;
-            }
             if (item.running) continue;
             if (!item.started && stop_runs_.load()) {
                 // Not begun before the stop request: no block of it runs.
@@ -238,6 +233,8 @@ private:
             return;
         }
         LinkResult& r = item.result;
+        // The chunks run one after the other: their records in block order.
+        AppendModelOutput(r.output, chunk.output);
         if (chunk.stop) {
             // The stop of the chunk is the run's: its first block in block
             // order, with the counts of the chunks before it.

@@ -6,10 +6,11 @@
 // so that such runs go side by side; a run whose link splits goes chunk by
 // chunk when it has rules (the chunks of engine/run_rules.h, its rules
 // tested between them), each chunk on an equal share of the threads free
-// when it starts, and as one range on every free thread when it has none. A run
-// that writes while its blocks run (LinkWritesWhileRunning) has the pool to
-// itself: it starts when every run before it has been handed back, and no
-// later run starts before it has been.
+// when it starts, and as one range on every free thread when it has none.
+// What a run's models write (LinkWritesWhileRunning) comes back in its
+// result (LinkResult::output, a chunked run's chunks put together in block
+// order), so such runs go side by side with the others; a run's
+// LinkRun::text, when set, is called from a thread of the pool.
 #pragma once
 
 #include <atomic>

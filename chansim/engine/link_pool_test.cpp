@@ -188,4 +188,50 @@ TEST(LinkPool, LinksThatWriteWhileTheyRun) {
     EXPECT_NE(what.find("V[2] = 7"), std::string::npos) << what;
 }
 
+// Runs whose models write while they run go side by side on the pool: each
+// comes back with the lines and the calls that it writes alone on one
+// thread, chunk by chunk under an error rule as well as in one range, and
+// a stop keeps the lines before it.
+TEST(LinkPool, WritingRunsGoSideBySideWithTheirOwnLines) {
+    const auto extra = Build("../examples/uncoded-gauss/diplom.ini",
+                             {"M=40000", "A[151]=0.6", "V[10]=1", "A[159]=1"});
+    const auto signal = Build("../examples/two-branch-rayleigh/diplom.ini", {"M=3000", "V[9]=4"});
+    const auto stops = Build("../examples/uncoded-gauss/diplom.ini",
+                             {"M=40000", "A[151]=5E37", "V[6]=6"});
+    std::vector<PoolRun> runs = {{extra, LinkRun{}}, {signal, LinkRun{}}, {extra, LinkRun{}},
+                                 {stops, LinkRun{}}};
+    runs[2].run.stop_errors = 4000;  // chunk by chunk, the rule between chunks
+    std::vector<LinkResult> alone;
+    for (const PoolRun& r : runs) {
+        LinkRun one = r.run;
+        one.threads = 1;
+        alone.push_back(RunLink(*r.link, one));
+    }
+    EXPECT_TRUE(alone[3].stop);
+    EXPECT_FALSE(alone[3].output.text.empty());
+    EXPECT_LT(alone[2].counts.blocks, 40000);
+    for (int threads : {2, 5}) {
+        std::vector<LinkResult> pooled(runs.size());
+        LinkPool pool;
+        pool.threads = threads;
+        pool.finished = [&](size_t i, const LinkResult& r) {
+            pooled[i] = r;
+            return true;
+        };
+        RunLinkPool(runs, pool);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const std::string what = "run " + std::to_string(i) + " on " + std::to_string(threads);
+            ExpectSameCounts(alone[i].counts, pooled[i].counts, what);
+            EXPECT_EQ(alone[i].stop.status, pooled[i].stop.status) << what;
+            EXPECT_EQ(alone[i].stop.block, pooled[i].stop.block) << what;
+            EXPECT_EQ(alone[i].output.text, pooled[i].output.text) << what;
+            ASSERT_EQ(alone[i].output.placeholders.size(), pooled[i].output.placeholders.size()) << what;
+            for (size_t k = 0; k < alone[i].output.placeholders.size(); ++k) {
+                EXPECT_EQ(alone[i].output.placeholders[k].name, pooled[i].output.placeholders[k].name);
+                EXPECT_EQ(alone[i].output.placeholders[k].calls, pooled[i].output.placeholders[k].calls);
+            }
+        }
+    }
+}
+
 }  // namespace

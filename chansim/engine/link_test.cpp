@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/console.h"
 
 namespace {
 
@@ -162,6 +166,74 @@ TEST(Link, TwoConfigurationsInOneProcessCountAsSeparateProcesses) {
     for (const LinkResult& r : twice) ExpectSameCounts(alone[0], r.counts, "one link, two threads");
 }
 
+// Two links whose models write while they run (placeholders, the extra
+// statistics, the signal-type announcement), run at the same time on two
+// threads of one process, each split over three: each writes the lines and
+// counts the calls that a program of its own writes on one thread, in block
+// order, and its placeholder summary is that program's.
+TEST(Link, TwoWritingLinksSideBySideWriteWhatSeparateProcessesWrite) {
+    const char* bin = std::getenv("CHANSIM_BIN");
+    if (bin == nullptr) GTEST_SKIP() << "CHANSIM_BIN not set";
+    const std::vector<Case> cases = {
+        {"../examples/uncoded-gauss/diplom.ini", {"M=3000", "V[10]=1", "A[158]=1"},
+         GaussianForm::kSum12, 3},
+        {"../examples/hadamard-rician-lock/diplom.ini", {"M=2000", "V[9]=3", "V[6]=5"},
+         GaussianForm::kNormal, 3},
+    };
+    struct Alone {
+        int status = -1;
+        std::string out, err;
+    };
+    std::vector<Alone> alone;
+    for (const Case& c : cases) {
+        const std::string err_path = testing::TempDir() + "writing_link_" +
+                                     std::to_string(alone.size()) + "_" + std::to_string(getpid());
+        std::string command = std::string(bin) + " " + c.path + " --threads 1";
+        for (const std::string& s : c.sets) command += " --set '" + s + "'";
+        if (c.gaussian == GaussianForm::kNormal) command += " --noise normal";
+        command += " 2>" + err_path;
+        Alone a;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) a.out.append(buffer, n);
+        a.status = pclose(pipe);
+        a.err = FileText(err_path);
+        std::remove(err_path.c_str());
+        EXPECT_EQ(a.status, 0) << c.path;
+        alone.push_back(a);
+    }
+    std::vector<std::shared_ptr<const Link>> links;
+    for (const Case& c : cases) {
+        LinkBuild build = BuildLink(SourceOf(c));
+        ASSERT_TRUE(build.link) << c.path;
+        links.push_back(build.link);
+    }
+    std::vector<LinkResult> together(cases.size());
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < cases.size(); ++i)
+        workers.emplace_back([&, i] {
+            LinkRun run;
+            run.threads = cases[i].threads;
+            together[i] = RunLink(*links[i], run);
+        });
+    for (std::thread& w : workers) w.join();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const LinkResult& r = together[i];
+        EXPECT_FALSE(r.stop) << r.stop.cause;
+        EXPECT_FALSE(r.output.text.empty()) << cases[i].path;
+        // The program's bytes after its reading line: the lines, the report.
+        const std::string written =
+            Cp866FromUtf8(r.output.text.c_str()) + ReportText(*links[i], r.counts, false);
+        ASSERT_GE(alone[i].out.size(), written.size()) << cases[i].path;
+        EXPECT_TRUE(alone[i].out.compare(alone[i].out.size() - written.size(), written.size(),
+                                         written) == 0)
+            << cases[i].path;
+        EXPECT_EQ(alone[i].err, PlaceholderSummaryText(r.output.placeholders)) << cases[i].path;
+    }
+}
+
 TEST(Link, TheProgramsTextsMadeFromCounts) {
     if (std::getenv("CHANSIM_BIN") == nullptr) GTEST_SKIP() << "CHANSIM_BIN not set";
     for (const Case& c : Cases()) {
@@ -257,21 +329,31 @@ TEST(Link, ErrorsAreValues) {
     EXPECT_FALSE(build.stop.detail.empty());
 }
 
-// A range the configuration cannot run is a value too (status 2).
+// A range the configuration cannot run is a value too (status 2); a link
+// that writes while it runs splits, its lines and calls in its result.
 TEST(Link, ARangeThatCannotRun) {
     LinkSource source = SourceOf(Cases()[0]);
     source.sets.push_back("V[10]=1");  // the extra statistics write a line every block
     LinkBuild build = BuildLink(source);
     ASSERT_TRUE(build.link);
     std::string reason;
-    ASSERT_FALSE(LinkSplits(*build.link, reason));
-    EXPECT_FALSE(reason.empty());
+    EXPECT_TRUE(LinkSplits(*build.link, reason));
     LinkRun run;
-    run.first = 100;
+    run.first = 0;
     run.last = 200;
-    const LinkResult r = RunLink(*build.link, run);
+    LinkResult r = RunLink(*build.link, run);
     EXPECT_EQ(r.stop.status, 2);
     EXPECT_FALSE(r.complete);
+    run.first = 100;
+    run.threads = 3;
+    r = RunLink(*build.link, run);
+    EXPECT_FALSE(r.stop) << r.stop.cause;
+    EXPECT_TRUE(r.complete);
+    std::string lines;
+    for (int i = 100; i <= 200; ++i) lines += "Procedure R08CS отсутствует;\n";
+    EXPECT_EQ(r.output.text, lines);
+    ASSERT_EQ(r.output.placeholders.size(), 1u);
+    EXPECT_EQ(r.output.placeholders[0].calls, 101);
 }
 
 // Cancelled from the progress callback: the run returns whole blocks, the

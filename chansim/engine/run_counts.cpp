@@ -17,10 +17,12 @@
 #include <cfenv>
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -111,12 +113,17 @@ void CountBatch(RunCounts& c, BatchCell& mark, int64_t to) {
 struct ChunkGrid {
     int64_t first = 0, last = 0, chunk = 0, chunks = 0;
 
-    void Cut(int64_t from, int64_t to, int threads) {
+    // About 16 chunks a worker, each of at least kMinBlocksPerThread blocks
+    // and at most `longest` (2^16 is a few milliseconds of work). The lines
+    // of a link that writes wait in the records of the chunks not yet handed
+    // on: such a link cuts at most 8192 blocks, which keeps that memory small.
+    void Cut(int64_t from, int64_t to, int threads, bool writes) {
         first = from;
         last = to;
         const int64_t blocks = last - first + 1;
+        const int64_t longest = writes ? 8192 : int64_t{1} << 16;
         chunk = blocks / (int64_t{16} * threads);
-        chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, int64_t{1} << 16));
+        chunk = std::max(kMinBlocksPerThread, std::min<int64_t>(chunk, longest));
         chunks = (blocks + chunk - 1) / chunk;
     }
     int64_t ChunkFirst(int64_t c) const { return first + c * chunk; }
@@ -134,7 +141,45 @@ struct SplitShared : ChunkGrid {
     std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
     // The sine source's phase that each chunk starts from (see PositionAt).
     std::vector<Real6> chunk_phases;
+    // A link that writes while its blocks run: the run's record, and one
+    // record a chunk, handed on to the run's in block order as the chunks
+    // end (see ChunkEnded below; here every chunk that ran whole or stopped
+    // is the one-thread run's, its start being found by jump-ahead).
+    ModelOutput* run_output = nullptr;
+    std::vector<ModelOutput> outputs;
+    std::vector<char> ended;  // under emit_lock: 1 whole, 2 stopped or cut short, 3 not run
+    std::mutex emit_lock;
+    int64_t emitted = 0;
+    bool emit_held = false;
+    int64_t ahead_limit = 0;  // 0: no limit (see PassShared::ahead_limit)
+    std::condition_variable emit_wake;  // `emitted` moved on, or the hand-on is held
 };
+
+// Chunk c of a split range has ended (state 1 whole, 2 stopped or cut
+// short, 3 not run): the records from the first not handed on go into the
+// run's record while they ended whole, a stopped one last.
+void SplitChunkEnded(SplitShared& shared, int64_t c, char state) {
+    if (shared.run_output == nullptr) return;
+    std::lock_guard<std::mutex> hold(shared.emit_lock);
+    shared.ended[static_cast<size_t>(c)] = state;
+    bool added = false;
+    while (!shared.emit_held && shared.emitted < shared.chunks) {
+        const char e = shared.ended[static_cast<size_t>(shared.emitted)];
+        if (e == 0) break;
+        if (e == 3) {
+            shared.emit_held = true;
+            break;
+        }
+        ModelOutput& out = shared.outputs[static_cast<size_t>(shared.emitted)];
+        AppendModelOutput(*shared.run_output, out);
+        std::string().swap(out.text);
+        added = true;
+        ++shared.emitted;
+        if (e == 2) shared.emit_held = true;
+    }
+    if (added) FlushModelOutput(*shared.run_output);
+    shared.emit_wake.notify_all();
+}
 
 // One worker and what came of it.
 struct Share {
@@ -237,7 +282,8 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked
     clean->T = T;
     clean->block = first;
     int64_t clean_block = first;  // clean->block, kept at hand for the loop's test
-    int64_t outputs = ModelOutputCount();
+    ModelOutput* const output = P.A.output;  // the run's or the chunk's record
+    int64_t outputs = ModelOutputCount(output);
     // Counted in 64 bits so that M = 2^31 - 1 ends; the block after the
     // last one is numbered as 32-bit arithmetic wraps it.
     int64_t block = first;
@@ -256,15 +302,20 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked
             RunOneBlock(P, T, plan, block);
             CountBlock(NS, T, bits, counts);
             if ((block & (counts.batches.size - 1)) == 0) CountBatch(counts, batch_mark, block);
-            if (P.V[selector::kExtraStatistics] != 0) Placeholder("R08CS");
+            if (P.V[selector::kExtraStatistics] != 0) Placeholder(P.A.output, "R08CS");
             T.NextBlock = block + 1;
-            if (ModelOutputCount() != outputs || block + 1 - clean_block >= kFaultTestStep ||
+            if (ModelOutputCount(output) != outputs || block + 1 - clean_block >= kFaultTestStep ||
                 block == last) {
                 StopOnArithmeticFault();
                 clean->P = P;
                 clean->T = T;
                 clean->block = clean_block = block + 1;
-                outputs = ModelOutputCount();
+                if (ModelOutputCount(output) != outputs) {
+                    // The run's own record hands on what the blocks wrote
+                    // (a chunk's keeps it for its turn in block order).
+                    FlushModelOutput(*output);
+                    outputs = ModelOutputCount(output);
+                }
             }
             if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
                 control.blocks_done->fetch_add(counts.blocks - published_blocks,
@@ -374,8 +425,20 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
         // Chunks are taken in block order: every later one lies after a stop too.
         if (first > shared.first_stop.load()) {
             share.interrupted = true;
+            SplitChunkEnded(shared, c, 3);
             break;
         }
+        if (shared.ahead_limit > 0) {
+            std::unique_lock<std::mutex> hold(shared.emit_lock);
+            shared.emit_wake.wait(hold, [&] {
+                return shared.emit_held || c - shared.emitted < shared.ahead_limit;
+            });
+        }
+        // Positioning makes blocks the chunks before this one have written.
+        ModelOutput* const own = share.P.A.output;
+        ModelOutput dropped;
+        dropped.kept = false;
+        share.P.A.output = &dropped;
         BlocksEnd end = BlocksEnd::kWhole;
         if (share.T.NextBlock != first) {
             try {
@@ -388,22 +451,37 @@ void RunShare(Share& share, const LinkPlan& plan, SplitShared& shared) {
                 end = BlocksEnd::kStopped;
             }
         }
+        share.P.A.output = own;
+        if (shared.run_output != nullptr) {
+            ModelOutput& chunk = shared.outputs[static_cast<size_t>(c)];
+            chunk.lines_shown = shared.run_output->lines_shown;
+            chunk.errors_shown = shared.run_output->errors_shown;
+            chunk.kept = shared.run_output->kept;
+            chunk.form = shared.run_output->form;
+            share.P.A.output = &chunk;
+        }
         if (end == BlocksEnd::kWhole)
             end = RunBlocks(share.P, share.T,
                             {plan, {first, last}, *shared.control, &shared.first_stop},
                             share.counts, share.stop);
+        share.P.A.output = own;
         if (end == BlocksEnd::kStopped) {
             int64_t seen = shared.first_stop.load();
             while (share.stop.block < seen &&
                    !shared.first_stop.compare_exchange_weak(seen, share.stop.block)) {
             }
             share.has_tail = false;
+            SplitChunkEnded(shared, c, 2);
             break;
         }
         if (end == BlocksEnd::kEarly) {
+            // Cut short by the caller (the lines of its blocks go out, none
+            // after them) or after an earlier stop (never handed on).
             share.interrupted = true;
+            SplitChunkEnded(shared, c, 2);
             break;
         }
+        SplitChunkEnded(shared, c, 1);
         if (share.P.IX != JumpState(share.T.Seed, SourcePosition(plan, last + 2)))
             shared.off_position = true;
         share.has_tail = last == shared.last;
@@ -429,6 +507,9 @@ int ThreadsToUse(const RunControl& control, int64_t blocks) {
 // A stop of block 1 there is the stop of the run, as in the one-thread run.
 RunStop HeldOffset(const ParameterStore& P, TrialStorage& T, const LinkPlan& plan) {
     ParameterStore copy_params = P;
+    ModelOutput dropped;  // block 1 wrote what it writes in the run itself
+    dropped.kept = false;
+    copy_params.A.output = &dropped;
     auto copy = std::make_unique<TrialStorage>(T);
     PositionAt(copy_params, *copy, plan, 1);
     RunControl quiet;
@@ -457,7 +538,13 @@ RunStop RunSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked, Ru
     const RunControl& control = asked.control;
     SplitShared shared;
     shared.control = &control;
-    shared.Cut(first, last, threads);
+    shared.Cut(first, last, threads, plan.writes);
+    if (P.A.output != nullptr) {
+        shared.run_output = P.A.output;
+        shared.outputs.resize(static_cast<size_t>(shared.chunks));
+        shared.ended.assign(static_cast<size_t>(shared.chunks), 0);
+        if (plan.writes) shared.ahead_limit = std::max(4, 2 * threads);
+    }
     if (plan.sine_phase) {
         // One pass over the phase recursion, in block order: the phase after
         // block max(b - 2, 1) for every chunk start b.
@@ -642,7 +729,23 @@ struct ChunkResult {
     RunCounts counts;
     RunStop stop;
     CarriedState end_state;  // after its last block, when it ran whole
+    ModelOutput output;      // what its blocks wrote, for its turn in block order
 };
+
+// A chunk's own record, with the run's switches (none when the run keeps
+// no record).
+void StartChunkOutput(const ModelOutput* run, ModelOutput& chunk, ParameterStore& P) {
+    chunk = ModelOutput{};
+    if (run == nullptr) {
+        P.A.output = nullptr;
+        return;
+    }
+    chunk.lines_shown = run->lines_shown;
+    chunk.errors_shown = run->errors_shown;
+    chunk.kept = run->kept;
+    chunk.form = run->form;
+    P.A.output = &chunk;
+}
 
 // What the state pass and the workers of one range share.
 struct PassShared : ChunkGrid {
@@ -656,6 +759,22 @@ struct PassShared : ChunkGrid {
     std::atomic<int64_t> first_stop{INT64_MAX};
     std::atomic<bool> workers_done{false};
     std::vector<ChunkResult> results;
+    // The run's record, and how far the chunks' records have gone into it:
+    // as each chunk ends, the chunks from `emitted` on that have ended and
+    // are known to have started from the true state go in, in block order,
+    // and out to the record's sink, so that a terminal sees the lines as the
+    // run goes. A chunk that must be run again, or a stop, holds the rest
+    // for the end of the range.
+    ModelOutput* run_output = nullptr;
+    std::mutex emit_lock;
+    int64_t emitted = 0;
+    bool emit_held = false;
+    // For a link that writes: a worker starts no chunk more than this many
+    // chunks past the first not yet handed on, so that the lines kept wait
+    // in a few chunks' records, not in the whole run's (0: no limit).
+    int64_t ahead_limit = 0;
+    std::condition_variable emit_wake;  // `emitted` moved on, or the hand-on is held
+    std::vector<char> ended;  // under emit_lock: the chunk's worker is done with it
 
     bool Cancelled() const {
         return control->stop != nullptr && control->stop->load(std::memory_order_relaxed);
@@ -676,6 +795,46 @@ struct PassShared : ChunkGrid {
         return state;
     }
 };
+
+// Chunk c has ended on its worker: its record and those after it that have
+// ended too go into the run's record while each started from the true state.
+void ChunkEnded(PassShared& shared, int64_t c) {
+    std::lock_guard<std::mutex> hold(shared.emit_lock);
+    shared.ended[static_cast<size_t>(c)] = 1;
+    if (shared.run_output == nullptr) return;
+    bool added = false;
+    while (!shared.emit_held && shared.emitted < shared.chunks &&
+           shared.ended[static_cast<size_t>(shared.emitted)]) {
+        const int64_t k = shared.emitted;
+        ChunkResult& r = shared.results[static_cast<size_t>(k)];
+        bool valid = r.ran && r.end != BlocksEnd::kEarly;
+        if (valid && k > 0 && !r.continued)
+            valid = SameCarried(shared.starts[static_cast<size_t>(k)],
+                                shared.results[static_cast<size_t>(k - 1)].end_state);
+        if (!valid) {
+            shared.emit_held = true;
+            break;
+        }
+        AppendModelOutput(*shared.run_output, r.output);
+        std::string().swap(r.output.text);  // handed on: its memory goes back
+        added = true;
+        ++shared.emitted;
+        if (r.end == BlocksEnd::kStopped) shared.emit_held = true;
+    }
+    if (added) FlushModelOutput(*shared.run_output);
+    shared.emit_wake.notify_all();
+}
+
+// Waits while chunk c lies too far past the chunks handed on (see
+// PassShared::ahead_limit); the chunk being waited for is always on a
+// worker, or has ended and been found unusable, which lifts the limit.
+void AwaitTurn(PassShared& shared, int64_t c) {
+    if (shared.ahead_limit <= 0) return;
+    std::unique_lock<std::mutex> hold(shared.emit_lock);
+    shared.emit_wake.wait(hold, [&] {
+        return shared.emit_held || c - shared.emitted < shared.ahead_limit;
+    });
+}
 
 // The state pass from the state before block `next` (at most the range's
 // first block) through the start of the last chunk. It stops early when
@@ -723,15 +882,23 @@ void RunPassShare(Share& share, PassShared& shared) {
         if (c >= shared.chunks) break;
         const int64_t first = shared.ChunkFirst(c);
         const int64_t last = shared.ChunkLast(c);
-        if (first > shared.first_stop.load() || shared.Cancelled()) break;
+        if (first > shared.first_stop.load() || shared.Cancelled()) {
+            ChunkEnded(shared, c);  // not run: what it would write waits for the end
+            break;
+        }
         ChunkResult& r = shared.results[static_cast<size_t>(c)];
+        AwaitTurn(shared, c);
         if (share.T.NextBlock == first) {
             r.continued = true;
         } else {
-            if (shared.Await(c) != 1) continue;  // run after the others, from the true state
+            if (shared.Await(c) != 1) {
+                ChunkEnded(shared, c);
+                continue;  // run after the others, from the true state
+            }
             PutCarried(shared.starts[static_cast<size_t>(c)], share.P, share.T, first);
         }
         r.ran = true;
+        StartChunkOutput(shared.run_output, r.output, share.P);
         r.end = RunBlocks(share.P, share.T,
                           {*shared.plan, {first, last}, control, &shared.first_stop}, r.counts,
                           r.stop);
@@ -740,10 +907,15 @@ void RunPassShare(Share& share, PassShared& shared) {
             while (r.stop.block < seen &&
                    !shared.first_stop.compare_exchange_weak(seen, r.stop.block)) {
             }
+            ChunkEnded(shared, c);
             break;
         }
-        if (r.end == BlocksEnd::kEarly) break;
+        if (r.end == BlocksEnd::kEarly) {
+            ChunkEnded(shared, c);
+            break;
+        }
         TakeCarried(share.P, share.T, r.end_state);
+        ChunkEnded(shared, c);
     }
     ClearArithmeticFaults();
 }
@@ -762,6 +934,13 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked
     auto base = std::make_unique<Share>();
     base->P = P;
     base->T = T;
+    // The copies write nothing of their own into the run's record: the pass
+    // and a start made afresh run blocks the record has or will have from
+    // the chunks; every chunk gets a record of its own.
+    ModelOutput* const run_output = P.A.output;
+    ModelOutput dropped;
+    dropped.kept = false;
+    base->P.A.output = &dropped;
     int64_t from = T.NextBlock;
     if (from < 1 || from > first) {
         base->P.IX = T.Seed;
@@ -779,10 +958,13 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked
     PassShared shared;
     shared.control = &control;
     shared.plan = &plan;
-    shared.Cut(first, last, threads);
+    shared.Cut(first, last, threads, plan.writes);
     shared.starts.resize(static_cast<size_t>(shared.chunks));
     shared.ready = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(shared.chunks));
     shared.results.resize(static_cast<size_t>(shared.chunks));
+    shared.ended.assign(static_cast<size_t>(shared.chunks), 0);
+    shared.run_output = run_output;
+    if (plan.writes && run_output != nullptr) shared.ahead_limit = std::max(4, 2 * threads);
 
     std::vector<std::unique_ptr<Share>> shares;
     for (int i = 0; i < threads; ++i) shares.push_back(std::make_unique<Share>(*base));
@@ -815,12 +997,22 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked
     again.blocks_done = nullptr;
     again.word_errors_done = nullptr;
     auto redo = std::make_unique<Share>(*base);
+    // What the chunks wrote goes into the run's record in block order, from
+    // the first chunk that the workers did not hand on already; a chunk run
+    // again here writes into a fresh record of its own, its first one dropped.
+    auto take_output = [&](int64_t c, ModelOutput& written) {
+        if (run_output == nullptr || c < shared.emitted) return;
+        AppendModelOutput(*run_output, written);
+        FlushModelOutput(*run_output);
+        std::string().swap(written.text);
+    };
+    ModelOutput redo_output;
     CarriedState truth{};
     bool worker_truth = false;  // truth is the end of a chunk as a worker ran it
     RunCounts range;
     bool whole = true;
     for (int64_t c = 0; c < shared.chunks; ++c) {
-        const ChunkResult& r = shared.results[static_cast<size_t>(c)];
+        ChunkResult& r = shared.results[static_cast<size_t>(c)];
         const int64_t chunk_first = shared.ChunkFirst(c);
         const bool usable = r.ran && (r.end != BlocksEnd::kEarly || cancelled);
         bool valid = false;
@@ -833,6 +1025,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked
                 valid = SameCarried(shared.starts[static_cast<size_t>(c)], truth);
         }
         if (valid) {
+            take_output(c, r.output);
             if (r.end == BlocksEnd::kStopped) {
                 T.NextBlock = -1;
                 return r.stop;
@@ -859,7 +1052,7 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked
             } else if (shared.ready[0].load() == 1) {
                 truth = shared.starts[0];
             } else {
-                redo->P = base->P;
+                redo->P = base->P;  // writing into the dropped record: these blocks are before the range
                 redo->T = base->T;
                 RunCounts uncounted;
                 RunStop stop;
@@ -873,11 +1066,14 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked
         }
         if (control.chunks_redone != nullptr) control.chunks_redone->fetch_add(1);
         PutCarried(truth, redo->P, redo->T, chunk_first);
+        StartChunkOutput(run_output, redo_output, redo->P);
         RunCounts chunk_counts;
         RunStop stop;
         const BlocksEnd end = RunBlocks(redo->P, redo->T,
                                         {plan, {chunk_first, shared.ChunkLast(c)}, again},
                                         chunk_counts, stop);
+        redo->P.A.output = &dropped;
+        take_output(c, redo_output);
         if (end == BlocksEnd::kStopped) {
             T.NextBlock = -1;
             return stop;
@@ -1003,9 +1199,20 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, BlockSpan blocks,
     LinkPlan plan;
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
+    // A store that holds no record of the run's own (a caller below the
+    // link API) gets one for the range: what the blocks write then goes to
+    // the console at the end, in block order, as the models would write it
+    // there on their own.
+    ModelOutput range_output;
+    const bool own_output = P.A.output == nullptr;
+    if (own_output) P.A.output = &range_output;
     ClearArithmeticFaults();
     RunStop stop = RunRange(P, T, {plan, {first, last}, control}, counts);
     ClearArithmeticFaults();
+    if (own_output) {
+        P.A.output = nullptr;
+        ConsoleWriteModelText(range_output.text);
+    }
     // An arithmetic stop names the models and entries of this configuration
     // that make it possible.
     if (stop.status == kDivisionByZero || stop.status == kInvalidOperation)

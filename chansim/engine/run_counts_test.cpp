@@ -1,6 +1,8 @@
 #include "coding/block_stages_test.h"
 #include "engine/run_counts.h"
 
+#include "base/placeholders.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,7 +21,7 @@ namespace {
 
 ParameterStore Link(int32_t source, int32_t channel, int32_t decoder) {
     ParameterStore P;
-    std::memset(&P, 0, sizeof P);
+    P = ParameterStore{};
     P.NS = 16;
     P.JU = 16;
     P.M = 3000;
@@ -215,16 +217,38 @@ TEST(RunBlockRange, OneThreadConfigurationsContinueInChunks) {
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(run->P.B[i].v, reference->P.B[i].v) << i;
 }
 
-TEST(RunBlockRange, WritingConfigurationRefusesALaterStart) {
+// A link that writes while its blocks run starts a range anywhere: its
+// counts and its lines are those of the same blocks in the one-thread run,
+// and its placeholder calls are counted in the range's own record.
+TEST(RunBlockRange, WritingConfigurationRunsALaterRange) {
     ParameterStore base = Link(4, 1, 1);
     base.V[10] = 1;  // extra statistics: a placeholder line every block
-    auto run = std::make_unique<LinkRun>();
-    run->P = base;
-    RunControl control;
-    const RunStop stop = RunBlockRange(run->P, run->T, {100, 200}, control, run->counts);
-    EXPECT_EQ(stop.status, 2);
-    EXPECT_EQ(stop.cause.rfind("blocks from 100 on cannot be run on their own: ", 0), 0u) << stop.cause;
-    EXPECT_EQ(run->counts.blocks, 0);
+    // One thread, blocks 1..99 and then 100..200 on the same storage.
+    auto whole = std::make_unique<LinkRun>();
+    whole->P = base;
+    ModelOutput before, reference;
+    RunControl one;
+    whole->P.A.output = &before;
+    ASSERT_FALSE(RunBlockRange(whole->P, whole->T, {1, 99}, one, whole->counts));
+    whole->counts = RunCounts{};
+    whole->P.A.output = &reference;
+    ASSERT_FALSE(RunBlockRange(whole->P, whole->T, {100, 200}, one, whole->counts));
+    // Blocks 100..200 alone, on three threads.
+    auto range = std::make_unique<LinkRun>();
+    range->P = base;
+    ModelOutput written;
+    range->P.A.output = &written;
+    RunControl three;
+    three.threads = 3;
+    const RunStop stop = RunBlockRange(range->P, range->T, {100, 200}, three, range->counts);
+    EXPECT_FALSE(stop) << stop.cause;
+    EXPECT_EQ(range->counts.blocks, 101);
+    EXPECT_EQ(range->counts.symbol_errors, whole->counts.symbol_errors);
+    EXPECT_EQ(range->counts.word_errors, whole->counts.word_errors);
+    EXPECT_EQ(written.text, reference.text);
+    ASSERT_EQ(written.placeholders.size(), 1u);
+    EXPECT_EQ(written.placeholders[0].name, "R08CS");
+    EXPECT_EQ(written.placeholders[0].calls, 101);
 }
 
 namespace {

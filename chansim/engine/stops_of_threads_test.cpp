@@ -36,7 +36,7 @@ TEST(StopsOfThreads, TheFlagsOfOneThreadAreItsOwn) {
 // run stops with 205 at a block far into it.
 ParameterStore StrongNoiseLink() {
     ParameterStore P;
-    std::memset(&P, 0, sizeof P);
+    P = ParameterStore{};
     P.NS = 16;
     P.JU = 16;
     P.M = 200000;
@@ -113,7 +113,7 @@ TEST(StopsOfThreads, AFaultThatNoStoreMeetsIsPlacedInItsBlock) {
     // in groups; the stop still belongs to block 1.
     for (int threads : {1, 4}) {
         ParameterStore P;
-        std::memset(&P, 0, sizeof P);
+        P = ParameterStore{};
         P.NS = 4;
         P.JU = 16;
         P.M = 1000;

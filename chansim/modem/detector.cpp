@@ -38,9 +38,9 @@ void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& c
         case 3: LockDetector<true>(n, A, S, cos_phi, sin_phi, IX, fading); return;
         default:
             if (const char* name = DetectorFamily().PlaceholderOf(V[selector::kDetector]))
-                Placeholder(name);
+                Placeholder(context.A.output, name);
             else
-                SelectorError(DetectorFamily().selector_message.data(), V[selector::kDetector]);
+                SelectorError(context.A.output, DetectorFamily().selector_message.data(), V[selector::kDetector]);
     }
     // The ideal reference; a reserved detector type works as the ideal one.
     cos_phi = Store6(1.0L);

@@ -31,9 +31,9 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
         case 3: PeriodicFade(n, A, amplitude); return;
         default:
             if (const char* name = FadingFamily().PlaceholderOf(V[selector::kFading]))
-                Placeholder(name);
+                Placeholder(A.output, name);
             else
-                SelectorError(FadingFamily().selector_message.data(), V[selector::kFading]);
+                SelectorError(A.output, FadingFamily().selector_message.data(), V[selector::kFading]);
     }
     // A reserved fading type leaves the path unfaded.
     amplitude = Store6(1.0L);

@@ -63,14 +63,8 @@ void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols
         default:
             // Announced for every symbol; the symbol goes on as signal type 1.
             // A fault before the announcement stops the run without it.
-            StopOnArithmeticFault();
-            NoteModelText();
-            ConsoleWrite(" K= ");
-            ConsoleWriteInt(V[selector::kSignal]);
-            ConsoleLineBreak();
-            ConsoleWrite(" Неверно задан тип сигнала V[9]= ");
-            ConsoleWriteInt(V[selector::kSignal]);
-            ConsoleLineBreak();
+            ModelLine(context.A.output, " K= ", V[selector::kSignal]);
+            ModelLine(context.A.output, " Неверно задан тип сигнала V[9]= ", V[selector::kSignal]);
             break;
     }
     RadioChannel(sym, context, received);

@@ -259,7 +259,7 @@ TEST(SendBlock, ChosenChainGivesTheDispatchedValues) {
     };
     for (const Case& c : cases) {
         auto P = std::make_unique<ParameterStore>();
-        std::memset(P.get(), 0, sizeof *P);
+        *P = ParameterStore{};
         P->NS = 5;
         P->IX = kSeed;
         P->V[3] = 1;

@@ -45,9 +45,9 @@ void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau
             return;
         default:
             if (const char* name = TimingFamily().PlaceholderOf(V[selector::kTiming]))
-                Placeholder(name);
+                Placeholder(context.A.output, name);
             else
-                SelectorError(TimingFamily().selector_message.data(), V[selector::kTiming]);
+                SelectorError(context.A.output, TimingFamily().selector_message.data(), V[selector::kTiming]);
     }
     // A reserved synchronisation type samples on time.
     tau = Store6(0.0L);

@@ -368,7 +368,9 @@ class CheckResult:
     and block_ranges (True: the blocks run on every core and can be cut
     into ranges; None when not checked), state_pass and state_pass_reason
     (the chunks start from a state pass run ahead of the threads, and the
-    model that needs it), one_thread_reason and
+    model that needs it), writes and writes_reason (some model writes while
+    the blocks run, and which: its lines are kept by chunk and come out in
+    block order; with a state pass its reason is this one), one_thread_reason and
     one_thread_model (why not, and the model or entry that keeps the run on
     one thread), exit_status (chansim check's: 0 when the run would start)
     and text() (the listing chansim check writes, byte for byte)."""
@@ -386,6 +388,8 @@ class CheckResult:
         self.block_ranges = splits
         self.state_pass = bool(found["state_pass"]) if splits else (False if self.checked else None)
         self.state_pass_reason = found["split_reason"] if self.state_pass else None
+        self.writes = bool(found["writes"]) if splits else (False if self.checked else None)
+        self.writes_reason = found["split_reason"] if self.writes else None
         reason = found["split_reason"] if self.checked and not splits else None
         self.one_thread_reason = reason
         self.one_thread_model = None

@@ -36,9 +36,18 @@ def assert_is_the_listing(found, done):
         assert listed[-2] == "the run would end with status %d: %s" % (found.status, found.why)
     verdict = [l for l in listed if l.startswith("threads: ")]
     assert found.checked == bool(verdict)
-    if found.threads and not found.state_pass:
+    if found.threads and not found.state_pass and found.writes:
+        assert verdict == ["threads: the blocks are independent; the run uses every core (or --threads) and can "
+                           "be cut into --blocks ranges, the lines that its models write kept by chunk and put "
+                           "out in block order: " + found.writes_reason]
+    elif found.threads and not found.state_pass:
         assert verdict == ["threads: the blocks are independent; the run uses every core (or --threads) and can "
                            "be cut into --blocks ranges"]
+    elif found.threads and found.writes:
+        assert verdict == ["threads: the run uses every core (or --threads) and can be cut into --blocks ranges, "
+                           "each chunk started from a state pass run ahead of the threads (a range that starts "
+                           "late passes the blocks before it), the lines that its models write kept by chunk "
+                           "and put out in block order: " + found.state_pass_reason]
     elif found.threads:
         assert verdict == ["threads: the run uses every core (or --threads) and can be cut into --blocks ranges, "
                            "each chunk started from a state pass run ahead of the threads (a range that starts "
@@ -74,7 +83,7 @@ OVERRIDES = [
     ("a value that is no number", {"A[151]": "abc"}, ["--set", "A[151]=abc"]),
     ("an integer too large", {"V[7]": 1e10}, ["--set", "V[7]=10000000000.0"]),
     ("a fading whose chunks start from the state pass", {"V[6]": 2}, ["--set", "V[6]=2"]),
-    ("extra statistics that keep the run on one thread", {"V[10]": 1}, ["--set", "V[10]=1"]),
+    ("extra statistics that write while running", {"V[10]": 1}, ["--set", "V[10]=1"]),
     ("code dimensions the checks refuse", {"JU": 0}, ["--set", "JU=0"]),
 ]
 
@@ -133,9 +142,11 @@ def test_the_problems_come_with_their_places_and_the_first_gives_the_status():
 
 @needs_engine
 def test_the_model_that_keeps_a_run_on_one_thread_is_named():
+    # A model that writes while running splits too, its lines kept by chunk.
     found = chansim.check(UNCODED, set={"V[10]": 1})
-    assert found.checked and found.threads is False and found.block_ranges is False
-    assert found.one_thread_model == "the extra statistics V[10] = 1"
+    assert found.checked and found.threads and found.block_ranges and found.writes
+    assert found.one_thread_model is None and not found.state_pass
+    assert found.writes_reason == "the extra statistics V[10] = 1 write while running"
     # A model that keeps state splits from the state pass, and names itself.
     rician = chansim.check(os.path.join(EXAMPLES, "hadamard-rician-lock", "diplom.ini"))
     assert rician.threads and rician.state_pass and rician.one_thread_model is None

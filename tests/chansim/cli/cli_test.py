@@ -665,9 +665,21 @@ def check_agrees():
           c.out.decode(), 'intervals of a Gauss-Markov source: %r' % c.out)
     c = run(['check', 'c.ini'], {'c.ini': SMALL + '@V[10]=1;'})
     line = [l for l in c.out.decode().split('\n') if l.startswith('threads:')]
-    check(line == ['threads: the run stays on one thread and cannot be cut into --blocks ranges: '
+    check(line == ['threads: the blocks are independent; the run uses every core (or --threads) '
+                   'and can be cut into --blocks ranges, the lines that its models write kept by '
+                   'chunk and put out in block order: '
                    'the extra statistics V[10] = 1 write while running'],
           'threads of the extra statistics: %r' % line)
+    # A reserved source keeps the message before it: its chunks start from
+    # the state pass, and its lines are kept by chunk too.
+    c = run(['check', 'c.ini'], {'c.ini': SMALL + '@V[1]=8;'})
+    line = [l for l in c.out.decode().split('\n') if l.startswith('threads:')]
+    check(line == ['threads: the run uses every core (or --threads) and can be cut into --blocks '
+                   'ranges, each chunk started from a state pass run ahead of the threads (a '
+                   'range that starts late passes the blocks before it), the lines that its '
+                   'models write kept by chunk and put out in block order: '
+                   'the source V[1] = 8 writes a placeholder line while running'],
+          'threads of a reserved source: %r' % line)
 
 
 def warnings_and_summary():

@@ -254,10 +254,6 @@ ERROR_CASES = [
      'cannot make the job folder'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j2', '--shards', '30000', '--max-blocks', '100'],
      1, 'more than the 100 blocks'),
-    # A link that does not split: one job per point, no shards of it.
-    (['writing.ini', '--ebn0', '1', '--jobs', 'jm', '--shards', '2'], 2,
-     'cannot be cut into shards, its blocks run on one thread from the first: the extra '
-     'statistics V[10] = 1 write while running'),
     (['uncoded.ini', '--ebn0', '1', '--job-threads', '2'], 1,
      '--job-threads and --job-time go with --jobs'),
     (['uncoded.ini', '--ebn0', '1', '--jobs', 'j5', '--job-threads', '0'], 2, '--job-threads'),
@@ -331,7 +327,13 @@ def part_errors(chansim, work):
         check(says in err, '%s: message %r lacks %r' % (args, err, says))
         check(out == b'', '%s: a table was written: %r' % (args, out))
         check(err.count('\n') == 1, '%s: more than one line: %r' % (args, err))
-    for refused in ('j', 'j2', 'jm', 'j3', 'j4', 'j5', 'j6'):
+    # A link that writes while running splits like any other: its points
+    # are cut into shards.
+    status, out, err = run([chansim, 'sweep', 'writing.ini', '--ebn0', '1', '--jobs', 'jm',
+                            '--shards', '2'], work)
+    check(status == 0 and os.path.isdir(os.path.join(work, 'jm')),
+          'the shards of a writing link: status %d (%s)' % (status, err))
+    for refused in ('j', 'j2', 'j3', 'j4', 'j5', 'j6'):
         check(not os.path.exists(os.path.join(work, refused)),
               'a refused job folder %s was made' % refused)
     # No code-page-866 bytes and no stray "0" line from the code checks.

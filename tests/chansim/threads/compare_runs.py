@@ -13,8 +13,12 @@ count and with --threads 3; standard output, exit status and standard
 error must agree, and so must the counts of the JSON record (with --threads 5).
 shards: the same links, run whole and as three or four ranges (--blocks
 --counts, with varying --threads) merged by `chansim merge`; standard
-output and exit status must agree (a link that writes while running, which
-refuses --blocks, and a run that stops are left out).
+output and exit status must agree (for a link that writes while running,
+whose lines no counts file keeps, the report lines; a run that stops is left
+out).
+Both modes draw links that write while running too (a placeholder of every
+family, selector values outside their lists, other signal types, the extra
+statistics, the reserved interference components), some of them stopping.
 --workloads DIR (repeatable): every DIR/*/diplom.ini is run in both modes as well.
 Exit status 0 when everything agrees.
 """
@@ -147,14 +151,47 @@ def stateful_link(seed):
     return '\r\n'.join(lines) + '\r\n'
 
 
-def one_thread_only(binary, cfg):
-    """Whether `chansim check` says the link stays on one thread (a model
-    that writes while the blocks run)."""
+# What makes a link write while its blocks run, one of each kind: a
+# placeholder value of every family (the code's at the start of the run),
+# selector values outside their lists (the message, then status 1), signal
+# types other than 1 and 2, the extra statistics, the reserved interference
+# components.
+WRITERS = [
+    ('V[1]', [8, 10, 12]), ('V[2]', [7, 10]), ('V[6]', [4, 8]), ('V[4]', [4, 7]),
+    ('V[3]', [5, 10]), ('V[7]', [8, 13, 18]), ('V[8]', [6, 10]),
+    ('V[1]', [0, 13]), ('V[6]', [0, 9]), ('V[4]', [-1, 8]), ('V[3]', [0, 11]),
+    ('V[7]', [0, 40]), ('V[8]', [0, 11]),
+    ('V[9]', [0, 3, 7, -2]), ('V[10]', [1, 2]), ('A[158]', [1]), ('A[159]', [0.5]),
+]
+
+
+def writing_link(seed):
+    """A split or stateful link with one or two models that write while the
+    blocks run; one in four also stops somewhere in the run (a noise draw
+    that overflows the stored sample), so that the lines before a stop and
+    none after it are tested too."""
+    r = random.Random(seed * 104729 + 7)
+    cfg = split_link(seed) if r.random() < 0.5 else stateful_link(seed)
+    extra = []
+    for _ in range(r.choice([1, 1, 2])):
+        name, values = r.choice(WRITERS)
+        extra.append('@%s=%s;' % (name, r.choice(values)))
+    if r.random() < 0.25:
+        extra.append('@A[151]=5E37;')
+    # Every symbol can write two lines: fewer symbols keep the output short.
+    cfg = re.sub(r'@M=(\d+);', '@M=%d;' % (SPLIT_M + r.randint(0, 200)), cfg, count=1)
+    return cfg.replace('Split link', 'Writing link').replace('Stateful link', 'Writing link') + \
+        '\r\n'.join(extra) + '\r\n'
+
+
+def writes_while_running(binary, cfg):
+    """Whether `chansim check` says the link's models write while the blocks
+    run (their lines, kept by chunk, come out in block order)."""
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, 'diplom.ini'), 'w', newline='') as f:
             f.write(cfg)
         p = run(binary, d, ['check', 'diplom.ini'], 30)
-    return p is not None and b'threads: the run stays on one thread' in p[1]
+    return p is not None and b'the lines that its models write kept by chunk' in p[1]
 
 
 def mixed(seed):
@@ -220,9 +257,13 @@ def compare_shards(binary, cfg, seed, timeout, extra=()):
             return 'internal fault: %s' % whole[2][:200]
         if whole[0] != 0:
             return 'stopped'  # a run that stops has no whole report to rebuild
-        if one_thread_only(binary, cfg):
-            return 'one thread'  # writes while running: --blocks is refused
-        m = int(re.search(r'@M=(\d+);', cfg).group(1))
+        # A link that writes while running prints lines that no counts file
+        # keeps: the merge gives its report lines (the last three) alone.
+        writes = writes_while_running(binary, cfg)
+        found = re.search(r'@M=(\d+);', cfg)
+        if found is None:
+            return 'skipped'  # M written in another form
+        m = int(found.group(1))
         cuts = sorted(r.sample(range(1, m), min(m - 1, r.randint(2, 3))))
         bounds = [0] + cuts + [m]
         files = []
@@ -236,7 +277,14 @@ def compare_shards(binary, cfg, seed, timeout, extra=()):
             files.append(name)
         r.shuffle(files)
         merged = run(binary, d, ['merge'] + files, timeout)
-        if merged is None or (merged[0], merged[1]) != (whole[0], whole[1]):
+        if merged is None:
+            return 'merge differs: none'
+        if writes:
+            report = lambda out: out.split(b'\n')[-4:]
+            if merged[0] != whole[0] or report(merged[1]) != report(whole[1]):
+                return 'merge differs from the report lines: status %s' % merged[0]
+            return 'same'
+        if (merged[0], merged[1]) != (whole[0], whole[1]):
             return 'merge differs: status %s' % (merged and merged[0])
     return 'same'
 
@@ -263,6 +311,18 @@ def main():
         jobs.append(('stateful link %d%s' % (s, ' ' + ' '.join(extra) if extra else ''),
                      stateful_link(s), s, extra))
         jobs.append(('mixed %d' % s, mixed(s), s, []))
+        jobs.append(('writing link %d' % s, writing_link(s), s, []))
+    # Every writer of the table once, on a split and a stateful link in
+    # turn, every third one stopping somewhere in the run as well.
+    k = 0
+    for name, values in WRITERS:
+        for value in values:
+            base = split_link(a.seed + k) if k % 2 == 0 else stateful_link(a.seed + k)
+            cfg = base + '@%s=%s;\r\n' % (name, value)
+            if k % 3 == 2:
+                cfg += '@A[151]=5E37;\r\n'
+            jobs.append(('writer %s=%s' % (name, value), cfg, a.seed + k, []))
+            k += 1
     for folder in a.workloads:
         for ini in sorted(glob.glob(os.path.join(folder, '*', 'diplom.ini'))):
             with open(ini, newline='') as f:
@@ -276,7 +336,7 @@ def main():
 
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
         results = list(ex.map(one, jobs))
-    fine = ('same', 'skipped', 'stopped', 'one thread')
+    fine = ('same', 'skipped', 'stopped')
     bad = [(n, c, o) for n, c, o in results if o not in fine]
     tally = {}
     for _, _, o in results:

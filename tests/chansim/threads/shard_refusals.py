@@ -118,14 +118,19 @@ def main():
         # A range past M, and a link whose blocks do not split.
         expect('past M', run(binary, d, ['small.ini', '--blocks', '290:301', '--counts', 'x.json']), 2,
                'chansim: --blocks 290:301: the configuration has M = 300 blocks')
-        # The extra statistics write a line every block, in block order.
+        # The extra statistics write a line every block: such a link's
+        # ranges run anywhere too, and merge into the plain run's report.
         with open(os.path.join(d, 'writing.ini'), 'wb') as f:
-            f.write(text + b'@V[10]=1;\r\n')
-        expect('no split', run(binary, d, ['writing.ini', '--blocks', '5:10', '--counts', 'x.json']), 2,
-               'chansim: --blocks: the blocks of this configuration cannot be run apart: '
-               'the extra statistics V[10] = 1')
-        if os.path.exists(os.path.join(d, 'x.json')):
-            failures.append('a refused range left a counts file')
+            f.write(text.replace(b'@M=20000;', b'@M=300;') + b'@V[10]=1;\r\n')
+        for blocks, name in (('1:120', 'w1.json'), ('121:300', 'w2.json')):
+            code, _, err = run(binary, d, ['writing.ini', '--blocks', blocks, '--counts', name,
+                                           '--threads', '3'])
+            if code != 0:
+                failures.append('writing link --blocks %s: status %d %r' % (blocks, code, err))
+        _, plain, _ = run(binary, d, ['writing.ini', '--quiet'])
+        code, merged, merge_err = run(binary, d, ['merge', 'w2.json', 'w1.json', '--quiet'])
+        if code != 0 or merged != plain or not plain:
+            failures.append('writing link merged %r %r, plain %r' % (merged, merge_err, plain))
         # From the first block such a link runs on one thread: the range of
         # a job that holds a whole point, merged into the plain run's report.
         with open(os.path.join(d, 'fading300.ini'), 'wb') as f:
