@@ -779,20 +779,26 @@ struct PassShared : ChunkGrid {
     bool Cancelled() const {
         return control->stop != nullptr && control->stop->load(std::memory_order_relaxed);
     }
-    // A chunk's start is given and awaited on its own flag, so that the
-    // pass wakes only the worker of that chunk and takes no lock that a
-    // waiting worker could hold (the pass is the run's critical path).
+    // A chunk's start is given on its own flag and awaited under one lock
+    // and condition. The pass holds the lock only to set a flag, once a
+    // chunk, so it is never held up for long. (Waiting on the atomic flag
+    // itself, with the library's atomic wait, once left a worker asleep
+    // after the pass had given its start: a wakeup lost in that library.)
+    std::mutex ready_lock;
+    std::condition_variable ready_wake;
     void Give(int64_t c, int state) {
-        ready[c].store(state, std::memory_order_release);
-        ready[c].notify_all();
+        {
+            std::lock_guard<std::mutex> hold(ready_lock);
+            ready[c].store(state, std::memory_order_release);
+        }
+        ready_wake.notify_all();
     }
     int Await(int64_t c) {
         int state = ready[c].load(std::memory_order_acquire);
-        while (state == 0) {
-            ready[c].wait(0, std::memory_order_acquire);
-            state = ready[c].load(std::memory_order_acquire);
-        }
-        return state;
+        if (state != 0) return state;
+        std::unique_lock<std::mutex> hold(ready_lock);
+        ready_wake.wait(hold, [&] { return ready[c].load(std::memory_order_acquire) != 0; });
+        return ready[c].load(std::memory_order_acquire);
     }
 };
 
