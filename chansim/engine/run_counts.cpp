@@ -118,8 +118,13 @@ struct SplitShared {
     std::vector<Real6> chunk_phases;
 };
 
-// One worker and what came of it.
-struct Share {
+// One worker and what came of it. Each worker writes its record at every
+// block (the counts, the storage's last fields): records that shared a
+// cache line, or the pair of lines the processor fetches together, made
+// every worker wait on the others' writes and halved the speed of all of
+// them. Each record starts on its own 128-byte boundary and fills whole
+// such spans.
+struct alignas(kWorkerRecordAlignment) Share {
     RunCounts counts;
     RunStop stop;                  // this worker's stop (status 0: none), at stop.block
     bool interrupted = false;      // ended early by the caller's stop request or another's stop
@@ -853,6 +858,8 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, i
 }
 
 }  // namespace
+
+size_t WorkerRecordAlignment() { return alignof(Share); }
 
 void AddCounts(RunCounts& a, const RunCounts& b) {
     a.blocks += b.blocks;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,14 @@ struct RunControl {             // read by the workers, written by the caller
     // generator one step on, as a pass that missed a model's draw would.
     int64_t spoil_pass_chunk = -1;
 };
+
+// The byte boundary on which each worker's record of a split range starts
+// (its counts and storage, written at every block): two cache lines, so
+// that no two workers write into one line or into a pair of lines that the
+// processor fetches together.
+inline constexpr size_t kWorkerRecordAlignment = 128;
+// The alignment the records have (for the tests).
+size_t WorkerRecordAlignment();
 
 // Adds the events of b to a, batches too.
 void AddCounts(RunCounts& a, const RunCounts& b);

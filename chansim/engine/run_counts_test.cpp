@@ -511,3 +511,11 @@ TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {
     EXPECT_EQ(done.load(), base.M);
     EXPECT_EQ(counts.symbols, base.M * 16);
 }
+
+// Every worker writes its record at every block; two records in one cache
+// line (or in the pair of lines fetched together) slowed every worker of a
+// split run to half speed. Each record starts on its own 128-byte span.
+TEST(RunBlockRange, WorkerRecordsShareNoCacheLine) {
+    EXPECT_GE(WorkerRecordAlignment(), size_t{128});
+    EXPECT_EQ(WorkerRecordAlignment() % 128, size_t{0});
+}
