@@ -111,9 +111,11 @@ void CountBatch(RunCounts& c, BatchCell& mark, int64_t to) {
 struct SplitShared {
     const RunControl* control = nullptr;
     int64_t first = 0, last = 0, chunk = 0, chunks = 0;
-    std::atomic<int64_t> next_chunk{0};
-    std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
-    std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
+    // Taken once a chunk, on lines of its own: the workers read first_stop
+    // at every block.
+    alignas(kWorkerRecordAlignment) std::atomic<int64_t> next_chunk{0};
+    alignas(kWorkerRecordAlignment) std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
+    alignas(kWorkerRecordAlignment) std::atomic<bool> off_position{false};  // a chunk ended away from its jump-ahead state
     // The sine source's phase that each chunk starts from (see PositionAt).
     std::vector<Real6> chunk_phases;
 };
@@ -194,6 +196,11 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
                     const std::atomic<int64_t>* first_stop, RunCounts& counts, RunStop& stop) {
     const int32_t NS = P.NS;
     const int bits = plan.information_bits;
+    // The caller's pointers, read once: the loop then reads no line that
+    // the other workers' progress writes could share.
+    const std::atomic<bool>* const stop_request = control.stop;
+    std::atomic<int64_t>* const blocks_done = control.blocks_done;
+    std::atomic<int64_t>* const word_errors_done = control.word_errors_done;
     int64_t published_blocks = counts.blocks;
     int64_t published_errors = counts.word_errors;
     BlocksEnd end = BlocksEnd::kWhole;
@@ -210,7 +217,7 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
     const int64_t blocks_before = counts.blocks;
     try {
         for (; block <= last; ++block) {
-            if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
+            if (stop_request != nullptr && stop_request->load(std::memory_order_relaxed)) {
                 end = BlocksEnd::kEarly;
                 break;
             }
@@ -231,13 +238,12 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
                 clean->block = clean_block = block + 1;
                 outputs = ModelOutputCount();
             }
-            if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
-                control.blocks_done->fetch_add(counts.blocks - published_blocks,
-                                               std::memory_order_relaxed);
+            if (blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
+                blocks_done->fetch_add(counts.blocks - published_blocks, std::memory_order_relaxed);
                 published_blocks = counts.blocks;
-                if (control.word_errors_done != nullptr) {
-                    control.word_errors_done->fetch_add(counts.word_errors - published_errors,
-                                                        std::memory_order_relaxed);
+                if (word_errors_done != nullptr) {
+                    word_errors_done->fetch_add(counts.word_errors - published_errors,
+                                                std::memory_order_relaxed);
                     published_errors = counts.word_errors;
                 }
             }
@@ -267,10 +273,8 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, in
     // whose range is not counted).
     if (end != BlocksEnd::kStopped)
         CountBatch(counts, batch_mark, first + (counts.blocks - blocks_before) - 1);
-    if (control.blocks_done != nullptr)
-        control.blocks_done->fetch_add(counts.blocks - published_blocks);
-    if (control.word_errors_done != nullptr)
-        control.word_errors_done->fetch_add(counts.word_errors - published_errors);
+    if (blocks_done != nullptr) blocks_done->fetch_add(counts.blocks - published_blocks);
+    if (word_errors_done != nullptr) word_errors_done->fetch_add(counts.word_errors - published_errors);
     return end;
 }
 

@@ -51,6 +51,13 @@ inline constexpr size_t kWorkerRecordAlignment = 128;
 // The alignment the records have (for the tests).
 size_t WorkerRecordAlignment();
 
+// A progress count that the workers add to (RunControl::blocks_done,
+// word_errors_done), alone on its lines: a count beside what the workers
+// read at every block would make each add send them all to fetch it again.
+struct alignas(kWorkerRecordAlignment) ProgressTally {
+    std::atomic<int64_t> value{0};
+};
+
 // Adds the events of b to a, batches too.
 void AddCounts(RunCounts& a, const RunCounts& b);
 

@@ -512,10 +512,14 @@ TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {
     EXPECT_EQ(counts.symbols, base.M * 16);
 }
 
-// Every worker writes its record at every block; two records in one cache
-// line (or in the pair of lines fetched together) slowed every worker of a
-// split run to half speed. Each record starts on its own 128-byte span.
+// Every worker writes its record at every block, and adds to the progress
+// counts every few hundred blocks; two records in one cache line (or in the
+// pair of lines fetched together), or a count beside the control record
+// that every worker reads, slowed every worker of a split run to half
+// speed. Each starts on its own 128-byte span and fills whole spans.
 TEST(RunBlockRange, WorkerRecordsShareNoCacheLine) {
     EXPECT_GE(WorkerRecordAlignment(), size_t{128});
     EXPECT_EQ(WorkerRecordAlignment() % 128, size_t{0});
+    EXPECT_GE(alignof(ProgressTally), size_t{128});
+    EXPECT_EQ(sizeof(ProgressTally) % 128, size_t{0});
 }
