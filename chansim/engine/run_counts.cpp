@@ -59,6 +59,16 @@ void StartRun(ParameterStore& P, TrialStorage& T) {
     std::memcpy(T.FirstWord, T.NextWord, sizeof T.FirstWord);
 }
 
+// The set bits of x, in the integer unit: the baseline build has no
+// population-count instruction, and the library call it makes instead cost
+// more than this in the hot loop.
+inline int BitCount(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
 // The events of the block just decoded.
 void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
     // Added without branches: whether a symbol is in error is random.
@@ -82,7 +92,7 @@ void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
             const uint32_t mask = (uint32_t{1} << bits) - 1;
             const uint32_t diff = (static_cast<uint32_t>(decoded - 1) ^
                                    static_cast<uint32_t>(T.MessageCopy - 1)) & mask;
-            if (diff != 0) c.bit_errors += __builtin_popcount(diff);  // most blocks: no bit error
+            if (diff != 0) c.bit_errors += BitCount(diff);  // most blocks: no bit error
         }
     }
 }
@@ -142,8 +152,9 @@ enum class BlocksEnd {
     kStopped,  // a stop, in `stop` (its block in stop.block); that block is not counted
 };
 
-// Blocks that write nothing between two tests of the fault flags.
-constexpr int64_t kFaultTestStep = 256;
+// Blocks that write nothing between two tests of the fault flags (and
+// copies of the storage as the clean point).
+constexpr int64_t kFaultTestStep = 1024;
 
 // The state before a block whose predecessors were all tested free of
 // arithmetic faults: where the search for the block of a fault starts.
