@@ -20,38 +20,25 @@ import json
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import compare  # noqa: E402  (the timing helper shared with compare.py)
 ROOT = os.path.dirname(HERE)
 WORKLOADS = ("uncoded16", "uncoded4", "hadamard16")
-SIGMA = "0.7"
-SEED = 12345
-TIME = "/usr/bin/time"
+SIGMA = compare.SIGMA
+SEED = compare.SEED
 
 
 def run_together(commands):
-    """Starts every command at once; wall seconds, the largest peak resident
-    memory in KiB, and the first command's standard output."""
+    """compare.run_together in a scratch folder of its own: wall seconds,
+    the largest peak resident memory in KiB, and the first command's
+    standard output."""
     workdir = tempfile.mkdtemp(prefix="chansim-table-")
     try:
-        reports = [os.path.join(workdir, "peak.%d" % i) for i in range(len(commands))]
-        start = time.perf_counter()
-        procs = [subprocess.Popen([TIME, "-f", "%M", "-o", r] + c, cwd=workdir, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                 for c, r in zip(commands, reports)]
-        outputs = [p.communicate()[0] for p in procs]
-        elapsed = time.perf_counter() - start
-        peak = 0
-        for p, c, r in zip(procs, commands, reports):
-            if p.returncode != 0:
-                sys.exit("table.py: %s ended with status %d" % (" ".join(c), p.returncode))
-            with open(r) as f:
-                peak = max(peak, int(f.read().split()[-1]))
-        return elapsed, peak, outputs[0]
+        return compare.run_together(commands, workdir)
     finally:
         shutil.rmtree(workdir)
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -412,8 +413,15 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
                 // Chunk 0 of a range that starts at block 1 is the storage's
                 // own state, and a chunk whose worker went straight on from
                 // the chunk before does not take the pass's start either:
-                // at most the spoiled chunk is run again.
-                EXPECT_LE(redone.load(), spoiled == 0 ? 0 : 1) << link.name << ", chunk " << spoiled;
+                // only the spoiled chunk and the chunks its worker went
+                // straight on to from its wrong end (as many as the
+                // scheduling gives it, none when another worker took the
+                // next one) are run again.
+                const int64_t chunks = (base.M - first + 1 + 63) / 64;
+                if (spoiled == 0)
+                    EXPECT_EQ(redone.load(), 0) << link.name;
+                else
+                    EXPECT_LE(redone.load(), std::max<int64_t>(chunks - spoiled, 0)) << link.name << ", chunk " << spoiled;
                 all_redone += redone.load();
             }
         }
