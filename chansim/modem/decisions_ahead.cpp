@@ -145,6 +145,7 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
     }
     P.IX = next;
     WriteDecisions(plus, NS, T.Decided);
+    T.DecidedPlus = plus;
     T.DecisionsAhead = decoder == 5 ? 2 : 1;
     return true;
 }
