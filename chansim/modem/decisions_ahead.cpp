@@ -114,12 +114,12 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
             cache.states_from[i] = b.states_from;
         }
     }
-    const SumBound bound[2] = {{cache.units[0], cache.states_below[0], cache.states_from[0]},
-                               {cache.units[1], cache.states_below[1], cache.states_from[1]}};
+    // The bounds as the cache holds them, written once a run.
+    const SumBoundFields bounds{cache.units, cache.states_below, cache.states_from};
     uint32_t plus;
     int32_t next;
     int64_t X[20];
-    if (!TwelveUniformSumsAtLeast(P.IX, NS, bound, choice, plus, next, decoder == 5 ? X : nullptr))
+    if (!TwelveUniformSumsAtLeast(P.IX, NS, bounds, choice, plus, next, decoder == 5 ? X : nullptr))
         return false;
     if (decoder == 5) {
         // The samples to within e each, from the state sums: the stored sum
