@@ -8,7 +8,8 @@ bound (bench/exact_bound.cpp, workloads only) and the peak memory.
 Every figure is the median of --runs whole-process runs after one warm-up;
 the peak memory is the largest resident set of those runs (GNU time). With
 --baseline another chansim build runs beside the first, in turn with it,
-and its one-thread time and the ratio new/old are added.
+and its times on one thread and on all cores, each with the ratio new/old,
+are added.
 
   bench/table.py --chansim build/bin/chansim [--itpp build/bin/itpp_link]
                  [--bound build/bin/exact_bound] [--baseline OLD_CHANSIM]
@@ -20,38 +21,25 @@ import json
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import compare  # noqa: E402  (the timing helper shared with compare.py)
 ROOT = os.path.dirname(HERE)
 WORKLOADS = ("uncoded16", "uncoded4", "hadamard16")
-SIGMA = "0.7"
-SEED = 12345
-TIME = "/usr/bin/time"
+SIGMA = compare.SIGMA
+SEED = compare.SEED
 
 
 def run_together(commands):
-    """Starts every command at once; wall seconds, the largest peak resident
-    memory in KiB, and the first command's standard output."""
+    """compare.run_together in a scratch folder of its own: wall seconds,
+    the largest peak resident memory in KiB, and the first command's
+    standard output."""
     workdir = tempfile.mkdtemp(prefix="chansim-table-")
     try:
-        reports = [os.path.join(workdir, "peak.%d" % i) for i in range(len(commands))]
-        start = time.perf_counter()
-        procs = [subprocess.Popen([TIME, "-f", "%M", "-o", r] + c, cwd=workdir, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-                 for c, r in zip(commands, reports)]
-        outputs = [p.communicate()[0] for p in procs]
-        elapsed = time.perf_counter() - start
-        peak = 0
-        for p, c, r in zip(procs, commands, reports):
-            if p.returncode != 0:
-                sys.exit("table.py: %s ended with status %d" % (" ".join(c), p.returncode))
-            with open(r) as f:
-                peak = max(peak, int(f.read().split()[-1]))
-        return elapsed, peak, outputs[0]
+        return compare.run_together(commands, workdir)
     finally:
         shutil.rmtree(workdir)
 
@@ -111,20 +99,27 @@ def main():
     head = "%-40s %10s %10s %8s %8s %8s %9s" % ("workload or example", "ns/sym 1T", "ns/sym %dT" % args.threads,
                                                   "speed-up", "vs IT++", "vs bound", "peak KiB")
     if baseline:
-        head += " %10s %8s" % ("old 1T", "new/old")
+        head += " %10s %8s %10s %8s" % ("old 1T", "new/old", "old %dT" % args.threads, "new/old")
     print("%d blocks a workload, about %.1f s on one thread an example; median of %d runs; load %s"
           % (args.blocks, args.example_seconds, args.runs, " ".join("%.2f" % x for x in os.getloadavg())))
     print(head)
     for name, config, blocks in rows:
         if blocks is None:
-            # Blocks for the wanted time, from a run of 20000 (start-up included).
+            # Blocks for the wanted time, from a run long enough that the
+            # start-up does not count (ten times the blocks until it takes
+            # 0.3 s or more).
             trial = 20000
-            t, _, _ = run_together([chansim_command(chansim, config, trial, 1)])
+            while True:
+                t, _, _ = run_together([chansim_command(chansim, config, trial, 1)])
+                if t >= 0.3 or trial * 10 > 2000000000:
+                    break
+                trial *= 10
             blocks = max(trial, min(2000000000, int(trial * args.example_seconds / max(t, 1e-3))))
         groups = [[chansim_command(chansim, config, blocks, 1)],
                   [chansim_command(chansim, config, blocks, args.threads)]]
         if baseline:
             groups.append([chansim_command(baseline, config, blocks, 1)])
+            groups.append([chansim_command(baseline, config, blocks, args.threads)])
         peer = bound = None
         if name in WORKLOADS and args.itpp:
             peer = len(groups)
@@ -146,8 +141,9 @@ def main():
         line += " %7.2fx" % (one / results[bound][0]) if bound is not None else " %8s" % "-"
         line += " %9d" % max(peak1, peak_many)
         if baseline:
-            old = results[2][0]
-            line += " %10.2f %7.2fx" % (old * 1e9 / symbols, one / old)
+            old, old_many = results[2][0], results[3][0]
+            line += " %10.2f %7.2fx %10.2f %7.2fx" % (old * 1e9 / symbols, one / old,
+                                                      old_many * 1e9 / symbols, many / old_many)
         print(line)
         sys.stdout.flush()
 

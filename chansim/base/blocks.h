@@ -155,5 +155,8 @@ struct TrialStorage {
     // so that the decoder does not make them again; 2 when it decoded the
     // word into DecodedMessage as well.
     int32_t DecisionsAhead;
+    // With DecisionsAhead 1 or 2: the decisions as a mask, bit k - 1 set
+    // where Decided[k] is +1 (the others are -1).
+    uint32_t DecidedPlus;
     DecisionBounds AheadBounds;
 };

@@ -36,10 +36,13 @@ inline bool CpuHasAvx2Set() {
 #if defined(__x86_64__) && defined(__GNUC__)
 // AVX-512 (foundation, conflict detection, double and quad words, vector
 // lengths, bytes and words) on top of that, for the 512-bit kernels.
+// Asked once: the hot kernels ask at every block, and one flag costs less
+// than the nine feature tests.
 inline bool CpuHasAvx512Set() {
-    return CpuHasAvx2Set() && __builtin_cpu_supports("avx512f") &&
-           __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("fma");
+    static const bool has = CpuHasAvx2Set() && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("fma");
+    return has;
 }
 #endif

@@ -145,9 +145,10 @@ bool CoherentWindowSigns(const ConstantModemBlock& block, const RealParams& A, u
     uint32_t outside = (static_cast<uint32_t>(before + 1) > 2u) | (static_cast<uint32_t>(after + 1) > 2u);
 #if defined(__x86_64__)
     // Four symbols a step in the SSE2 registers of every x86-64 processor,
-    // from the 20 readable symbols; the lanes past the block's are dropped.
+    // the steps that hold the block's symbols (of the 20 readable ones);
+    // the lanes past the block's are dropped.
     uint32_t up_bits = 0, zero_bits = 0, outside_bits = 0;
-    for (int32_t g = 0; g < 5; ++g) {
+    for (int32_t g = 0; 4 * g < count; ++g) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block.sent + 4 * g));
         const __m128i up = _mm_cmpgt_epi32(v, _mm_setzero_si128());
         const __m128i none = _mm_cmpeq_epi32(v, _mm_setzero_si128());

@@ -60,6 +60,11 @@ TEST(CodeDigest, MinimumDistanceAsThePlainSearch) {
                     MinimumDistancePlain(NS, JU, table, decided, plain);
                     ASSERT_TRUE(MinimumDistanceFromDigest(digest, NS, JU, decided, fast));
                     ASSERT_EQ(fast, plain) << "JU " << JU << " NS " << NS << " table " << b;
+                    uint32_t plus = 0;
+                    for (int k = 1; k <= NS; ++k) plus |= static_cast<uint32_t>(decided[k] > 0) << (k - 1);
+                    int32_t from_mask = -7;
+                    ASSERT_TRUE(MinimumDistanceFromMask(digest, NS, JU, plus, from_mask));
+                    ASSERT_EQ(from_mask, plain) << "JU " << JU << " NS " << NS << " table " << b;
                 }
             }
         }
@@ -75,6 +80,9 @@ TEST(CodeDigest, MinimumDistanceAsThePlainSearch) {
     EXPECT_FALSE(MinimumDistanceFromDigest(digest, 5, 16, decided, message));
     CodeTableDigest none{};
     EXPECT_FALSE(MinimumDistanceFromDigest(none, 4, 16, decided, message));
+    EXPECT_FALSE(MinimumDistanceFromMask(digest, 4, 15, 0xb, message));
+    EXPECT_FALSE(MinimumDistanceFromMask(digest, 5, 16, 0xb, message));
+    EXPECT_FALSE(MinimumDistanceFromMask(none, 4, 16, 0xb, message));
     EXPECT_EQ(message, -7);
 }
 

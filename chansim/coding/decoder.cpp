@@ -48,7 +48,13 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
         case 1:
             // Unless the symbol chain made the decisions with the noise
             // (modem/decisions_ahead.h), which this decoder alone allows.
-            if (T.DecisionsAhead != 1) HardDecisions(A, NS, Received, Reliability, Decided);
+            if (T.DecisionsAhead == 1) {
+                // The mask of the decisions made with the noise, as they are.
+                if (!MinimumDistanceFromMask(T.Digest, NS, JU, T.DecidedPlus, DecodedMessage))
+                    MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
+                break;
+            }
+            HardDecisions(A, NS, Received, Reliability, Decided);
             if (!MinimumDistanceFromDigest(T.Digest, NS, JU, Decided, DecodedMessage))
                 MinimumDistance(NS, JU, CodeTable, Decided, DecodedMessage);
             break;
@@ -209,6 +215,17 @@ bool MinimumDistanceFromDigest(const CodeTableDigest& digest, int32_t NS, int32_
     uint32_t mask = 0;
     for (int32_t k = 1; k <= NS; ++k) mask |= static_cast<uint32_t>(Decided[k] > 0) << (k - 1);
     DecodedMessage = NS <= 8 ? digest.nearest[mask] : NearestRowOfMask(digest, mask);
+    return true;
+}
+
+bool MinimumDistanceFromMask(const CodeTableDigest& digest, int32_t NS, int32_t JU, uint32_t plus,
+                             int32_t& DecodedMessage) {
+    if (digest.ready == 0 || digest.ns != NS || digest.ju != JU) return false;
+    // As MinimumDistanceFromDigest, whose mask of the decisions this is.
+    if (digest.any_signed == 0)
+        DecodedMessage = 0;
+    else
+        DecodedMessage = NS <= 8 ? digest.nearest[plus] : NearestRowOfMask(digest, plus);
     return true;
 }
 

@@ -46,6 +46,10 @@ void MinimumDistancePlain(int32_t NS, int32_t JU, const CodeTableArray& CodeTabl
 // the digest is not ready for this table or the form cannot be sure.
 // The minimum-distance outcome for hard decisions +-1 (as HardDecisions
 // makes them) by bit masks or, for NS <= 8, one table look-up.
+// The same for decisions given as a mask (bit k - 1 set where Decided[k] is
+// +1, the others -1).
+bool MinimumDistanceFromMask(const CodeTableDigest& digest, int32_t NS, int32_t JU, uint32_t plus,
+                             int32_t& DecodedMessage);
 bool MinimumDistanceFromDigest(const CodeTableDigest& digest, int32_t NS, int32_t JU,
                                const Word& Decided, int32_t& DecodedMessage);
 // The correlation decoder for a table of +-1 times Walsh-Hadamard rows, by

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/cpu_dispatch.h"
 #include "coding/code_digest.h"
 #include "coding/encoder.h"
 #include "random/random.h"
@@ -296,7 +297,10 @@ void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, Messag
 // Not inlined: inlined into MakeBlock it made the x87 steps of the
 // channels that follow it (the envelope channel's rounding) half as fast
 // again, measured on the shipped example, for no gain here.
-[[gnu::noinline]] bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
+// Compiled for x86-64-v3 too, where the two loops over the messages run in
+// 256-bit lanes (64-bit compares); integer steps only, so both copies give
+// the same message.
+[[gnu::noinline]] CHANSIM_CPU_CLONES bool GivenProbabilitiesFromStates(const MessageSourceDigest& digest, int32_t JU, const RealParams& A,
                                   int32_t& IX, int32_t& MessageNumber) {
     if (digest.ready == 0 || digest.ju != JU || IX < 1 || IX > 2147483646) return false;
     uint64_t differ = 0;

@@ -200,8 +200,12 @@ LinkResult RunLink(const Link& link, const LinkRun& run) {
     state->params.A.output = &output;
     int64_t last = run.last == LinkRun::kToM ? state->params.M : run.last;
     if (run.max_blocks > 0 && last - run.first + 1 > run.max_blocks) last = run.first + run.max_blocks - 1;
-    std::atomic<int64_t> blocks_done{0};
-    std::atomic<int64_t> word_errors_done{0};
+    // The progress tallies that every worker adds to, each on its own
+    // lines: beside the control record, which every worker reads, each add
+    // made the others fetch that record again.
+    ProgressTally blocks_tally, errors_tally;
+    std::atomic<int64_t>& blocks_done = blocks_tally.value;
+    std::atomic<int64_t>& word_errors_done = errors_tally.value;
     RuledRange range;
     range.first = run.first;
     range.last = last;

@@ -61,6 +61,16 @@ void StartRun(ParameterStore& P, TrialStorage& T) {
     std::memcpy(T.FirstWord, T.NextWord, sizeof T.FirstWord);
 }
 
+// The set bits of x, in the integer unit: the baseline build has no
+// population-count instruction, and the library call it makes instead cost
+// more than this in the hot loop.
+inline int BitCount(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
 // The events of the block just decoded.
 void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
     // Added without branches: whether a symbol is in error is random.
@@ -84,7 +94,7 @@ void CountBlock(int32_t NS, const TrialStorage& T, int bits, RunCounts& c) {
             const uint32_t mask = (uint32_t{1} << bits) - 1;
             const uint32_t diff = (static_cast<uint32_t>(decoded - 1) ^
                                    static_cast<uint32_t>(T.MessageCopy - 1)) & mask;
-            if (diff != 0) c.bit_errors += __builtin_popcount(diff);  // most blocks: no bit error
+            if (diff != 0) c.bit_errors += BitCount(diff);  // most blocks: no bit error
         }
     }
 }
@@ -136,9 +146,11 @@ struct ChunkGrid {
 // has just run the chunk before it.
 struct SplitShared : ChunkGrid {
     const RunControl* control = nullptr;
-    std::atomic<int64_t> next_chunk{0};
-    std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
-    std::atomic<bool> off_position{false};       // a chunk ended away from its jump-ahead state
+    // Taken once a chunk, on lines of its own: the workers read first_stop
+    // at every block.
+    alignas(kWorkerRecordAlignment) std::atomic<int64_t> next_chunk{0};
+    alignas(kWorkerRecordAlignment) std::atomic<int64_t> first_stop{INT64_MAX};  // lowest block at which a worker stopped
+    alignas(kWorkerRecordAlignment) std::atomic<bool> off_position{false};  // a chunk ended away from its jump-ahead state
     // The sine source's phase that each chunk starts from (see PositionAt).
     std::vector<Real6> chunk_phases;
     // A link that writes while its blocks run: the run's record, and one
@@ -181,8 +193,13 @@ void SplitChunkEnded(SplitShared& shared, int64_t c, char state) {
     shared.emit_wake.notify_all();
 }
 
-// One worker and what came of it.
-struct Share {
+// One worker and what came of it. Each worker writes its record at every
+// block (the counts, the storage's last fields): records that shared a
+// cache line, or the pair of lines the processor fetches together, made
+// every worker wait on the others' writes and halved the speed of all of
+// them. Each record starts on its own 128-byte boundary and fills whole
+// such spans.
+struct alignas(kWorkerRecordAlignment) Share {
     RunCounts counts;
     RunStop stop;                  // this worker's stop (status 0: none), at stop.block
     bool interrupted = false;      // ended early by the caller's stop request or another's stop
@@ -198,8 +215,9 @@ enum class BlocksEnd {
     kStopped,  // a stop, in `stop` (its block in stop.block); that block is not counted
 };
 
-// Blocks that write nothing between two tests of the fault flags.
-constexpr int64_t kFaultTestStep = 256;
+// Blocks that write nothing between two tests of the fault flags (and
+// copies of the storage as the clean point).
+constexpr int64_t kFaultTestStep = 1024;
 
 // The state before a block whose predecessors were all tested free of
 // arithmetic faults: where the search for the block of a fault starts.
@@ -274,6 +292,11 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked
     const std::atomic<int64_t>* first_stop = asked.first_stop;
     const int32_t NS = P.NS;
     const int bits = plan.information_bits;
+    // The caller's pointers, read once: the loop then reads no line that
+    // the other workers' progress writes could share.
+    const std::atomic<bool>* const stop_request = control.stop;
+    std::atomic<int64_t>* const blocks_done = control.blocks_done;
+    std::atomic<int64_t>* const word_errors_done = control.word_errors_done;
     int64_t published_blocks = counts.blocks;
     int64_t published_errors = counts.word_errors;
     BlocksEnd end = BlocksEnd::kWhole;
@@ -291,7 +314,7 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked
     const int64_t blocks_before = counts.blocks;
     try {
         for (; block <= last; ++block) {
-            if (control.stop != nullptr && control.stop->load(std::memory_order_relaxed)) {
+            if (stop_request != nullptr && stop_request->load(std::memory_order_relaxed)) {
                 end = BlocksEnd::kEarly;
                 break;
             }
@@ -317,13 +340,12 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked
                     outputs = ModelOutputCount(output);
                 }
             }
-            if (control.blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
-                control.blocks_done->fetch_add(counts.blocks - published_blocks,
-                                               std::memory_order_relaxed);
+            if (blocks_done != nullptr && (block & (kProgressStep - 1)) == 0) {
+                blocks_done->fetch_add(counts.blocks - published_blocks, std::memory_order_relaxed);
                 published_blocks = counts.blocks;
-                if (control.word_errors_done != nullptr) {
-                    control.word_errors_done->fetch_add(counts.word_errors - published_errors,
-                                                        std::memory_order_relaxed);
+                if (word_errors_done != nullptr) {
+                    word_errors_done->fetch_add(counts.word_errors - published_errors,
+                                                std::memory_order_relaxed);
                     published_errors = counts.word_errors;
                 }
             }
@@ -353,10 +375,8 @@ BlocksEnd RunBlocks(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked
     // whose range is not counted).
     if (end != BlocksEnd::kStopped)
         CountBatch(counts, batch_mark, first + (counts.blocks - blocks_before) - 1);
-    if (control.blocks_done != nullptr)
-        control.blocks_done->fetch_add(counts.blocks - published_blocks);
-    if (control.word_errors_done != nullptr)
-        control.word_errors_done->fetch_add(counts.word_errors - published_errors);
+    if (blocks_done != nullptr) blocks_done->fetch_add(counts.blocks - published_blocks);
+    if (word_errors_done != nullptr) word_errors_done->fetch_add(counts.word_errors - published_errors);
     return end;
 }
 
@@ -1105,6 +1125,8 @@ RunStop RunPassSplit(ParameterStore& P, TrialStorage& T, const SplitAsked& asked
 }
 
 }  // namespace
+
+size_t WorkerRecordAlignment() { return alignof(Share); }
 
 void AddCounts(RunCounts& a, const RunCounts& b) {
     a.blocks += b.blocks;

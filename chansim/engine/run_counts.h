@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,20 @@ struct RunControl {             // read by the workers, written by the caller
     int64_t spoil_pass_chunk = -1;
 };
 
+// The byte boundary on which each worker's record of a split range starts
+// (its counts and storage, written at every block): two cache lines, so
+// that no two workers write into one line or into a pair of lines that the
+// processor fetches together.
+inline constexpr size_t kWorkerRecordAlignment = 128;
+// The alignment the records have (for the tests).
+size_t WorkerRecordAlignment();
+
+// A progress count that the workers add to (RunControl::blocks_done,
+// word_errors_done), alone on its lines: a count beside what the workers
+// read at every block would make each add send them all to fetch it again.
+struct alignas(kWorkerRecordAlignment) ProgressTally {
+    std::atomic<int64_t> value{0};
+};
 
 // Whether blocks first..last of this configuration can start anywhere (by
 // jump-ahead) and run on several threads with the same result; when not,

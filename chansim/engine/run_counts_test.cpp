@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -453,8 +454,15 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
                 // Chunk 0 of a range that starts at block 1 is the storage's
                 // own state, and a chunk whose worker went straight on from
                 // the chunk before does not take the pass's start either:
-                // at most the spoiled chunk is run again.
-                EXPECT_LE(redone.load(), spoiled == 0 ? 0 : 1) << link.name << ", chunk " << spoiled;
+                // only the spoiled chunk and the chunks its worker went
+                // straight on to from its wrong end (as many as the
+                // scheduling gives it, none when another worker took the
+                // next one) are run again.
+                const int64_t chunks = (base.M - first + 1 + 63) / 64;
+                if (spoiled == 0)
+                    EXPECT_EQ(redone.load(), 0) << link.name;
+                else
+                    EXPECT_LE(redone.load(), std::max<int64_t>(chunks - spoiled, 0)) << link.name << ", chunk " << spoiled;
                 all_redone += redone.load();
             }
         }
@@ -524,4 +532,16 @@ TEST(RunBlockRange, StopRequestEndsOnWholeBlocks) {
     EXPECT_FALSE(RunBlockRange(run->P, run->T, {1, base.M}, control, counts));
     EXPECT_EQ(done.load(), base.M);
     EXPECT_EQ(counts.symbols, base.M * 16);
+}
+
+// Every worker writes its record at every block, and adds to the progress
+// counts every few hundred blocks; two records in one cache line (or in the
+// pair of lines fetched together), or a count beside the control record
+// that every worker reads, slowed every worker of a split run to half
+// speed. Each starts on its own 128-byte span and fills whole spans.
+TEST(RunBlockRange, WorkerRecordsShareNoCacheLine) {
+    EXPECT_GE(WorkerRecordAlignment(), size_t{128});
+    EXPECT_EQ(WorkerRecordAlignment() % 128, size_t{0});
+    EXPECT_GE(alignof(ProgressTally), size_t{128});
+    EXPECT_EQ(sizeof(ProgressTally) % 128, size_t{0});
 }

@@ -37,6 +37,10 @@
 #include "coding/decoder.h"
 #include "random/uniform_sums.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 uint64_t LeastSumDecidedPlus(long double level, Real6 sigma, Real6 threshold) {
     const auto plus = [&](uint64_t units) {
         const long double s = static_cast<long double>(units) * 0x1p-59L;  // exact below 2^64
@@ -54,6 +58,29 @@ uint64_t LeastSumDecidedPlus(long double level, Real6 sigma, Real6 threshold) {
     }
     return hi;
 }
+
+namespace {
+
+// Decided[k] = +1 where bit k - 1 of `plus` is set, -1 elsewhere, for
+// k = 1..NS (NS <= 20). Four a step in the SSE2 registers of every x86-64
+// processor: each lane tests its bit and takes +1 or -1 by the test; the
+// last NS % 4 one by one.
+inline void WriteDecisions(uint32_t plus, int32_t NS, Word& Decided) {
+    int32_t k = 1;
+#if defined(__x86_64__)
+    const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+    for (; k + 3 <= NS; k += 4) {
+        const __m128i lanes = _mm_and_si128(_mm_set1_epi32(static_cast<int32_t>(plus >> (k - 1))), bit);
+        const __m128i clear = _mm_cmpeq_epi32(lanes, _mm_setzero_si128());
+        const __m128i sign = _mm_or_si128(_mm_andnot_si128(clear, _mm_set1_epi32(1)),
+                                          _mm_and_si128(clear, _mm_set1_epi32(-1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&Decided[k]), sign);
+    }
+#endif
+    for (; k <= NS; ++k) Decided[k] = 2 * static_cast<int32_t>((plus >> (k - 1)) & 1) - 1;
+}
+
+}  // namespace
 
 bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialStorage& T) {
     const RealParams& A = P.A;
@@ -87,12 +114,12 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
             cache.states_from[i] = b.states_from;
         }
     }
-    const SumBound bound[2] = {{cache.units[0], cache.states_below[0], cache.states_from[0]},
-                               {cache.units[1], cache.states_below[1], cache.states_from[1]}};
+    // The bounds as the cache holds them, written once a run.
+    const SumBoundFields bounds{cache.units, cache.states_below, cache.states_from};
     uint32_t plus;
     int32_t next;
     int64_t X[20];
-    if (!TwelveUniformSumsAtLeast(P.IX, NS, bound, choice, plus, next, decoder == 5 ? X : nullptr))
+    if (!TwelveUniformSumsAtLeast(P.IX, NS, bounds, choice, plus, next, decoder == 5 ? X : nullptr))
         return false;
     if (decoder == 5) {
         // The samples to within e each, from the state sums: the stored sum
@@ -117,7 +144,8 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
         T.DecodedMessage = decoded;
     }
     P.IX = next;
-    for (int32_t k = 1; k <= NS; ++k) T.Decided[k] = 2 * static_cast<int32_t>((plus >> (k - 1)) & 1) - 1;
+    WriteDecisions(plus, NS, T.Decided);
+    T.DecidedPlus = plus;
     T.DecisionsAhead = decoder == 5 ? 2 : 1;
     return true;
 }

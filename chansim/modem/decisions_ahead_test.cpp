@@ -114,6 +114,8 @@ TEST(DecisionsAhead, AsTheSamplesDecidedByTheReference) {
             ASSERT_EQ(T->Decided[k + 1], d) << "case " << i << " symbol " << k << " y " << received[k + 1].v;
         }
         ASSERT_EQ(P->IX, ix) << i;
+        for (int k = 1; k <= NS; ++k)
+            ASSERT_EQ((T->DecidedPlus >> (k - 1)) & 1, static_cast<uint32_t>(T->Decided[k] > 0)) << i;
         if (correlation) {
             ++taken_words;
             int32_t expected;

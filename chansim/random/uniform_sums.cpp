@@ -143,16 +143,21 @@ bool TwelveUniformSumsAtLeastScalar(int32_t seed, int32_t count, const SumBound 
     return true;
 }
 
-bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
+bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBoundFields& bounds, uint32_t choice,
                               uint32_t& at_least, int32_t& next, int64_t* state_sums) {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (seed >= 1 && seed <= 2147483646 && count >= 1 && count <= kMaxBlockDraws && CpuHasAvx512Set()) {
         int64_t X[24];
-        const int64_t below[2] = {bound[0].states_below, bound[1].states_below};
-        const int64_t from[2] = {bound[0].states_from, bound[1].states_from};
         uint32_t mask, between;
-        if (!StateSumsComparedAvx512(seed, count, below, from, choice, X, mask, between)) return false;
-        if (between != 0 && !FormBetween(seed, bound, choice, between, mask, mask)) return false;
+        if (!StateSumsComparedAvx512(seed, count, bounds.states_below, bounds.states_from, choice, X, mask,
+                                     between))
+            return false;
+        if (between != 0) {
+            // About one draw in 10^8: the record of the bounds is made here.
+            const SumBound bound[2] = {{bounds.units[0], bounds.states_below[0], bounds.states_from[0]},
+                                       {bounds.units[1], bounds.states_below[1], bounds.states_from[1]}};
+            if (!FormBetween(seed, bound, choice, between, mask, mask)) return false;
+        }
         at_least = mask;
         next = static_cast<int32_t>(MulMod(static_cast<uint64_t>(seed), kBlockPowers[12 * count]));
         if (state_sums != nullptr)
@@ -160,6 +165,8 @@ bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[
         return true;
     }
 #endif
+    const SumBound bound[2] = {{bounds.units[0], bounds.states_below[0], bounds.states_from[0]},
+                               {bounds.units[1], bounds.states_below[1], bounds.states_from[1]}};
     if (!TwelveUniformSumsAtLeastScalar(seed, count, bound, choice, at_least, next)) return false;
     if (state_sums != nullptr) {
         for (int32_t k = 0; k < count; ++k) {
@@ -169,6 +176,15 @@ bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[
         }
     }
     return true;
+}
+
+bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
+                              uint32_t& at_least, int32_t& next, int64_t* state_sums) {
+    const uint64_t units[2] = {bound[0].units, bound[1].units};
+    const int64_t below[2] = {bound[0].states_below, bound[1].states_below};
+    const int64_t from[2] = {bound[0].states_from, bound[1].states_from};
+    return TwelveUniformSumsAtLeast(seed, count, SumBoundFields{units, below, from}, choice, at_least, next,
+                                    state_sums);
 }
 
 CHANSIM_CPU_CLONES

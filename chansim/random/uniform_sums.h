@@ -129,6 +129,16 @@ SumBound MakeSumBound(uint64_t units);
 // (c times it is within 2^27 units of the stored sum, as above).
 bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBound bound[2], uint32_t choice,
                               uint32_t& at_least, int32_t& next, int64_t* state_sums = nullptr);
+// The same with the two bounds given field by field (bound i is {units[i],
+// states_below[i], states_from[i]}), as a caller keeps them for a whole
+// run: read where they lie, with no record of them made at every block.
+struct SumBoundFields {
+    const uint64_t* units;
+    const int64_t* states_below;
+    const int64_t* states_from;
+};
+bool TwelveUniformSumsAtLeast(int32_t seed, int32_t count, const SumBoundFields& bounds, uint32_t choice,
+                              uint32_t& at_least, int32_t& next, int64_t* state_sums = nullptr);
 // The same on every processor, without the vector kernel (for the tests).
 bool TwelveUniformSumsAtLeastScalar(int32_t seed, int32_t count, const SumBound bound[2],
                                     uint32_t choice, uint32_t& at_least, int32_t& next);

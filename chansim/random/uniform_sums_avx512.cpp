@@ -38,6 +38,27 @@ constexpr BlockMultipliers8 MakeBlockMultipliers8() {
 }
 constexpr BlockMultipliers8 kBlockJump8 = MakeBlockMultipliers8();
 
+// The same states of a group of at most four draws laid out so that no
+// lane idles: entry (g * 6 + k) * 8 + j is the multiplier of state
+// k + 6 (j / 4) + 1 of draw 8 g + j % 4 (k = 0..5), so that the low half of
+// the lanes forms states 1..6 of the four draws and the high half states
+// 7..12, in six steps instead of twelve.
+struct HalfBlockMultipliers8 {
+    uint64_t m[3 * 6 * 8];
+};
+constexpr HalfBlockMultipliers8 MakeHalfBlockMultipliers8() {
+    HalfBlockMultipliers8 t{};
+    uint64_t power[12 * 24 + 1] = {};
+    power[0] = 1;
+    for (int i = 1; i <= 12 * 24; ++i) power[i] = power[i - 1] * 16807 % kModulus;
+    for (int g = 0; g < 3; ++g)
+        for (int k = 0; k < 6; ++k)
+            for (int j = 0; j < 8; ++j)
+                t.m[(g * 6 + k) * 8 + j] = power[12 * (8 * g + j % 4) + k + 6 * (j / 4) + 1];
+    return t;
+}
+constexpr HalfBlockMultipliers8 kHalfBlockJump8 = MakeHalfBlockMultipliers8();
+
 // u in units of 2^-59 of eight states 2048..2^31 - 2 from one double
 // product. C1, the constant 4.656613E-10 rounded to double, differs from
 // it by C2 = -0x1.e3p-86, so the exact x * C (31 by 64 bits) is P1 = x * C1
@@ -230,46 +251,76 @@ CHANSIM_AVX512 bool TwelveUniformSumsBlockAvx512(int32_t seed, int32_t count, bo
 // The state sums of TwelveUniformSumsAtLeast: the states of eight draws a
 // vector as in EightSumsAvx512 (the same multipliers and reduction), added
 // in 64-bit lanes (twelve states below 2^31 sum below 2^35); no draw is
-// formed. The lanes past `count` are formed and not used.
-CHANSIM_AVX512 bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]) {
-    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
+// formed. A last group of at most four draws (a block of 4, the tail of one
+// of 12 or 20) takes the half layout: each lane adds six states, and the
+// two halves' sums are added, the same whole numbers in another order
+// (integer sums are exact). Group g of the sums comes back in `sums`, its
+// lanes past the block's draws formed and not to be used, and `bad` has
+// the used lanes that met a state below 2048.
+CHANSIM_AVX512 inline __m512i StateSumGroup(__m512i seed8, int g, int lanes_used, bool& bad) {
     const __m512i modulus = _mm512_set1_epi64(static_cast<int64_t>(kModulus));
     const __m512i smallest = _mm512_set1_epi64(2048);
-    const int groups = (count + 7) / 8;
-    for (int g = 0; g < groups; ++g) {
-        const int lanes_used = count - 8 * g < 8 ? count - 8 * g : 8;
-        const __mmask8 used = static_cast<__mmask8>((1u << lanes_used) - 1);
-        __mmask8 bad = 0;
-        __m512i sum = _mm512_setzero_si512();
-        for (int k = 0; k < 12; ++k) {
-            const __m512i m = _mm512_loadu_si512(&kBlockJump8.m[(g * 12 + k) * 8]);
+    __mmask8 small = 0;
+    __m512i sum = _mm512_setzero_si512();
+    if (lanes_used <= 4) {
+        const unsigned draws = (1u << lanes_used) - 1;
+        const __mmask8 used = static_cast<__mmask8>(draws | (draws << 4));
+        for (int k = 0; k < 6; ++k) {
+            const __m512i m = _mm512_loadu_si512(&kHalfBlockJump8.m[(g * 6 + k) * 8]);
             const __m512i p = _mm512_mul_epu32(seed8, m);
             __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
             x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
-            bad |= _mm512_cmplt_epu64_mask(x, smallest);
+            small |= _mm512_cmplt_epu64_mask(x, smallest);
             sum = _mm512_add_epi64(sum, x);
         }
-        if ((bad & used) != 0) return false;
+        bad = (small & used) != 0;
+        const __m256i both = _mm256_add_epi64(_mm512_castsi512_si256(sum), _mm512_extracti64x4_epi64(sum, 1));
+        return _mm512_zextsi256_si512(both);
+    }
+    const __mmask8 used = static_cast<__mmask8>((1u << lanes_used) - 1);
+    for (int k = 0; k < 12; ++k) {
+        const __m512i m = _mm512_loadu_si512(&kBlockJump8.m[(g * 12 + k) * 8]);
+        const __m512i p = _mm512_mul_epu32(seed8, m);
+        __m512i x = _mm512_add_epi64(_mm512_and_si512(p, modulus), _mm512_srli_epi64(p, 31));
+        x = _mm512_mask_sub_epi64(x, _mm512_cmpge_epu64_mask(x, modulus), x, modulus);
+        small |= _mm512_cmplt_epu64_mask(x, smallest);
+        sum = _mm512_add_epi64(sum, x);
+    }
+    bad = (small & used) != 0;
+    return sum;
+}
+
+CHANSIM_AVX512 bool StateSumsAvx512(int32_t seed, int32_t count, int64_t X[]) {
+    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
+    const int groups = (count + 7) / 8;
+    for (int g = 0; g < groups; ++g) {
+        bool bad;
+        const __m512i sum = StateSumGroup(seed8, g, count - 8 * g < 8 ? count - 8 * g : 8, bad);
+        if (bad) return false;
         _mm512_storeu_si512(&X[8 * g], sum);
     }
     return true;
 }
 
-// StateSumsAvx512 with the comparisons in the lanes: each draw's state sum
-// against the bound that `choice` picks for it (lane j of group g takes
-// bit 8 g + j). Bits of `from` where the sum is at least the bound's
-// states_from, of `between` where it is neither that nor at most its
-// states_below (those sums are to be formed).
+// StateSumsAvx512 with the comparisons in the lanes, on the sums as they
+// are formed: each draw's state sum against the bound that `choice` picks
+// for it (lane j of group g takes bit 8 g + j). Bits of `from` where the
+// sum is at least the bound's states_from, of `between` where it is
+// neither that nor at most its states_below (those sums are to be formed).
 CHANSIM_AVX512 bool StateSumsComparedAvx512(int32_t seed, int32_t count, const int64_t below[2],
                                             const int64_t from[2], uint32_t choice, int64_t X[],
                                             uint32_t& at_least, uint32_t& between) {
-    if (!StateSumsAvx512(seed, count, X)) return false;
+    const __m512i seed8 = _mm512_set1_epi64(static_cast<int64_t>(seed));
     const __m512i below0 = _mm512_set1_epi64(below[0]), below1 = _mm512_set1_epi64(below[1]);
     const __m512i from0 = _mm512_set1_epi64(from[0]), from1 = _mm512_set1_epi64(from[1]);
     uint32_t high = 0, low = 0;
-    for (int g = 0; 8 * g < count; ++g) {
+    const int groups = (count + 7) / 8;
+    for (int g = 0; g < groups; ++g) {
+        bool bad;
+        const __m512i x = StateSumGroup(seed8, g, count - 8 * g < 8 ? count - 8 * g : 8, bad);
+        if (bad) return false;
+        _mm512_storeu_si512(&X[8 * g], x);
         const __mmask8 pick = static_cast<__mmask8>(choice >> (8 * g));
-        const __m512i x = _mm512_loadu_si512(&X[8 * g]);
         const __m512i b = _mm512_mask_blend_epi64(pick, below0, below1);
         const __m512i f = _mm512_mask_blend_epi64(pick, from0, from1);
         high |= static_cast<uint32_t>(_mm512_cmpge_epi64_mask(x, f)) << (8 * g);

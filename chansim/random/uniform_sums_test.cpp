@@ -334,3 +334,62 @@ TEST(UniformSums, ProductFormAgreesOrRefuses) {
     uint64_t s = 17;
     for (int i = 0; i < 1000000; ++i) check(2048 + static_cast<int64_t>(Lcg(s) % (kModulus - 1 - 2048)));
 }
+
+namespace {
+
+int64_t PowerMod(int64_t base, int64_t exponent) {
+    int64_t result = 1;
+    for (base %= kModulus; exponent > 0; exponent >>= 1) {
+        if (exponent & 1) result = result * base % kModulus;
+        base = base * base % kModulus;
+    }
+    return result;
+}
+
+}  // namespace
+
+// The state sums that the threshold decisions give out, for every block
+// length: each is the sum of its draw's twelve generator states walked one
+// by one, whatever lanes the vector form lays them in (a group of at most
+// four draws adds six states a lane in two halves). Seeds that put a state
+// below 2048 into any one draw, also one of the upper half-lanes, are
+// declined by the vector form as by the walk.
+TEST(UniformSums, StateSumsOfEveryBlockLength) {
+    uint64_t s = 4242;
+    const auto next_random = [&s] {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+        return s >> 33;
+    };
+    const SumBound bound[2] = {MakeSumBound(uint64_t{6} << 59), MakeSumBound(uint64_t{6} << 59)};
+    for (int i = 0; i < 6000; ++i) {
+        const int32_t count = 1 + i % 20;
+        int64_t seed = 1 + static_cast<int64_t>(next_random() % 2147483646);
+        if (i % 3 == 0) {
+            // A small state (1..4095) at a chosen place of a chosen draw.
+            const int64_t place = 12 * static_cast<int64_t>(next_random() % count) + 1 +
+                                  static_cast<int64_t>(next_random() % 12);
+            const int64_t small = 1 + static_cast<int64_t>(next_random() % 4095);
+            seed = small * PowerMod(16807, kModulus - 1 - place) % kModulus;
+        }
+        int64_t expected[20];
+        bool small_state = false;
+        int64_t x = seed;
+        for (int32_t k = 0; k < count; ++k) {
+            expected[k] = 0;
+            for (int j = 0; j < 12; ++j) {
+                x = x * 16807 % kModulus;
+                small_state = small_state || x < 2048;
+                expected[k] += x;
+            }
+        }
+        uint32_t at_least;
+        int32_t next;
+        int64_t sums[24];
+        const bool formed = TwelveUniformSumsAtLeast(static_cast<int32_t>(seed), count, bound, 0, at_least,
+                                                     next, sums);
+        ASSERT_EQ(formed, !small_state) << "seed " << seed << " count " << count;
+        if (!formed) continue;
+        EXPECT_EQ(next, x);
+        for (int32_t k = 0; k < count; ++k) ASSERT_EQ(sums[k], expected[k]) << "seed " << seed << " draw " << k;
+    }
+}
