@@ -209,8 +209,8 @@ void Hadamard16(int64_t blocks, Real6 sigma, int32_t IX, Counts& c) {
                 approx[k] = ((plus_sent >> k) & 1 ? 1.0 : -1.0) +
                             sigma.v * (static_cast<double>(X[k]) * kUniformScaleDouble - 6.0);
             int32_t decoded;
-            if (MaximumCorrelationWalshNear(T->Digest, 16, 16, approx, sigma.v * 0x1p-29 + 0x1p-37 * (1.0 + 6.0 * sigma.v),
-                                            decoded)) {
+            const double error = sigma.v * 0x1p-29 + 0x1p-37 * (1.0 + 6.0 * sigma.v);
+            if (MaximumCorrelationWalshNear(T->Digest, 16, 16, {approx, error}, decoded)) {
                 IX = next;
                 c.symbol_errors += __builtin_popcount(decided ^ plus_sent);
                 c.word_errors += decoded != message;

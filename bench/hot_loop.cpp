@@ -151,7 +151,7 @@ void BM_Correlation(benchmark::State& state) {
         if (kForm == 1) MaximumCorrelationDoubleScalar(16, 16, table, received[b], decoded);
         if (kForm == 2) MaximumCorrelationReference(16, 16, table, received[b], decoded);
         if (kForm == 3)
-            MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 16, 16, table, received[b], decoded);
+            MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, {16, 16, table, received[b]}, decoded);
         benchmark::DoNotOptimize(decoded);
         b = (b + 1) & 63;
     }

@@ -17,10 +17,10 @@ namespace {
 
 void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSample& z);
 void SkipGaussianNoise(int32_t K, const RealParams& A, int32_t& IX);
-void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
+void HarmonicInterferer(const InterferenceInstant& at, const InterferenceContext& context,
                         InterferenceSample& z);
-void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
-                           CorrelatedNoiseState& c, InterferenceSample& z);
+void CorrelatedNoiseSample(const InterferenceInstant& at, const InterferenceContext& context,
+                           InterferenceSample& z);
 
 const Real6 kZero = Store6(0.0L);
 // Ten full turns to seven figures: the harmonic phase is kept below it.
@@ -38,12 +38,9 @@ namespace {
 template <bool kNoise>
 void Components(const InterferenceInstant& at, const InterferenceContext& context,
                 InterferenceSample& z) {
-    const int32_t n = at.n;
     const int32_t K = at.K;
-    const Real6 t = at.t;
     const RealParams& A = context.A;
     int32_t& IX = context.IX;
-    ModelState& S = context.S;
     if (K != 1 && K != 2 && K != 4)
         SelectorError(A.output, " Неверно задано количество каналов аддитивной помехи K= ", K);
     z.z1 = kZero;
@@ -58,7 +55,7 @@ void Components(const InterferenceInstant& at, const InterferenceContext& contex
         else
             SkipGaussianNoise(K, A, IX);
     }
-    if (A[entry::kHarmonicAmplitude].v > 0.0) HarmonicInterferer(n, K, A, S, t, z);
+    if (A[entry::kHarmonicAmplitude].v > 0.0) HarmonicInterferer(at, context, z);
     if (A[entry::kPulseAmplitude].v > 0.0) {
         Real6 p1, p2;
         RandomPulses(at, context, p1, p2);
@@ -67,7 +64,7 @@ void Components(const InterferenceInstant& at, const InterferenceContext& contex
     }
     if (A[entry::kTrainAmplitude].v > 0.0) PulseTrain(at, context, z.z1, z.z2);
     if (A[entry::kCorrelatedDeviation].v > 0.0)
-        CorrelatedNoiseSample(n, K, A, IX, t, S.correlated_noise, z);
+        CorrelatedNoiseSample(at, context, z);
     if (A[entry::kReservedB1].v > 0.0) Placeholder(A.output, "R08B1");
     if (A[entry::kReservedB2].v > 0.0) Placeholder(A.output, "R08B2");
 }
@@ -129,8 +126,13 @@ void GaussianNoise(int32_t K, const RealParams& A, int32_t& IX, InterferenceSamp
 
 // A carrier of amplitude A[152] whose phase advances by A[153] per symbol,
 // seen at the sampling time t within the symbol.
-void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S, Real6 t,
+void HarmonicInterferer(const InterferenceInstant& at, const InterferenceContext& context,
                         InterferenceSample& z) {
+    const int32_t n = at.n;
+    const int32_t K = at.K;
+    const Real6 t = at.t;
+    const RealParams& A = context.A;
+    ModelState& S = context.S;
     if (n <= 1) S[slot::kHarmonicPhase] = A[entry::kHarmonicPhase];
     const long double shift = t * A[entry::kHarmonicStep];
     const long double psi = S[slot::kHarmonicPhase] + shift;
@@ -146,8 +148,14 @@ void HarmonicInterferer(int32_t n, int32_t K, const RealParams& A, ModelState& S
 
 // Gauss-Markov noise on the run's time axis, one process per channel; the
 // correlation between two samples depends on their distance in time.
-void CorrelatedNoiseSample(int32_t n, int32_t K, const RealParams& A, int32_t& IX, Real6 t,
-                           CorrelatedNoiseState& c, InterferenceSample& z) {
+void CorrelatedNoiseSample(const InterferenceInstant& at, const InterferenceContext& context,
+                           InterferenceSample& z) {
+    const int32_t n = at.n;
+    const int32_t K = at.K;
+    const Real6 t = at.t;
+    const RealParams& A = context.A;
+    int32_t& IX = context.IX;
+    CorrelatedNoiseState& c = context.S.correlated_noise;
     if (n <= 1) c.prev_time = kZero;
     const long double T = n + t;
     const long double delta = T - c.prev_time;

@@ -321,7 +321,7 @@ TEST(CodeDigest, WalshCorrelationOnEstimates) {
             }
             int32_t ref = -1, near = -2;
             MaximumCorrelationReference(16, 16, table, received, ref);
-            if (MaximumCorrelationWalshNear(digest, 16, 16, approx, e, near)) {
+            if (MaximumCorrelationWalshNear(digest, 16, 16, {approx, e}, near)) {
                 ++taken;
                 ASSERT_EQ(near, ref) << "e " << e << " block " << b;
             }
@@ -334,9 +334,9 @@ TEST(CodeDigest, WalshCorrelationOnEstimates) {
     for (int32_t k = 0; k < 16; ++k) approx[k] = k < 8 ? 1.0 : 0.0;
     approx[8] = 1e-3;
     int32_t message = -4;
-    EXPECT_FALSE(MaximumCorrelationWalshNear(digest, 16, 16, approx, 1e-3, message));
-    EXPECT_TRUE(MaximumCorrelationWalshNear(digest, 16, 16, approx, 1e-6, message));
-    EXPECT_FALSE(MaximumCorrelationWalshNear(digest, 16, 15, approx, 1e-6, message));
+    EXPECT_FALSE(MaximumCorrelationWalshNear(digest, 16, 16, {approx, 1e-3}, message));
+    EXPECT_TRUE(MaximumCorrelationWalshNear(digest, 16, 16, {approx, 1e-6}, message));
+    EXPECT_FALSE(MaximumCorrelationWalshNear(digest, 16, 15, {approx, 1e-6}, message));
 }
 
 // Source 4 block after block from the running sums' state bounds of block 1

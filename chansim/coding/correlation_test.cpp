@@ -67,8 +67,8 @@ TEST(CorrelationDecoder, Avx512TrustsNoDoubtfulSumInTheLastRow) {
             MaximumCorrelationReference(NS, JU, table, received, ref);
             ASSERT_EQ(ref, 1) << JU;
             int32_t decoded = -1;
-            EXPECT_FALSE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, NS, JU, table,
-                                                    received, decoded))
+            EXPECT_FALSE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx512,
+                                                    {NS, JU, table, received}, decoded))
                 << "NS " << NS << ", JU " << JU << ": decoded " << decoded;
             EXPECT_FALSE(MaximumCorrelationDoubleScalar(NS, JU, table, received, decoded)) << JU;
             Selectors V{};
@@ -82,8 +82,8 @@ TEST(CorrelationDecoder, Avx512TrustsNoDoubtfulSumInTheLastRow) {
             EXPECT_EQ(via_block, ref) << "NS " << NS << ", JU " << JU;
             // Without the doubt (row JU's small term gone) every form takes it.
             received[2] = Store6(0.0L);
-            ASSERT_TRUE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, NS, JU, table,
-                                                   received, decoded));
+            ASSERT_TRUE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx512,
+                                                   {NS, JU, table, received}, decoded));
             EXPECT_EQ(decoded, 1);
         }
     }
@@ -105,8 +105,8 @@ TEST(CorrelationDecoder, DoubleSumsDecodeAsTheReference) {
             int32_t fast = -1, scalar = -3, avx2 = -4, ref = -2;
             const bool took = MaximumCorrelationDouble(16, 16, table, received, fast);
             ASSERT_EQ(took, MaximumCorrelationDoubleScalar(16, 16, table, received, scalar));
-            ASSERT_EQ(took, MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 16, 16, table,
-                                                       received, avx2));
+            ASSERT_EQ(took, MaximumCorrelationDoubleIn(CorrelationForm::kAvx2,
+                                                       {16, 16, table, received}, avx2));
             if (took) {
                 ASSERT_EQ(avx2, fast);
             }
@@ -149,7 +149,8 @@ TEST(CorrelationDecoder, TiesDoubtAndOtherEntries) {
     received[2] = Store6(0x1p-40L - 0x1p-79L);
     decoded = -1;
     EXPECT_FALSE(MaximumCorrelationDouble(2, 3, table, received, decoded));
-    EXPECT_FALSE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 2, 3, table, received, decoded));
+    EXPECT_FALSE(
+        MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, {2, 3, table, received}, decoded));
     EXPECT_FALSE(MaximumCorrelationDoubleScalar(2, 3, table, received, decoded));
     EXPECT_EQ(decoded, -1);
 
@@ -171,7 +172,8 @@ TEST(CorrelationDecoder, TiesDoubtAndOtherEntries) {
     for (int32_t entry : {-2, 3, -1000, 2147483647}) {
         table[2][2] = entry;
         EXPECT_FALSE(MaximumCorrelationDouble(2, 3, table, received, decoded)) << entry;
-        EXPECT_FALSE(MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, 2, 3, table, received, decoded));
+        EXPECT_FALSE(
+            MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, {2, 3, table, received}, decoded));
     }
     table[2][2] = 2;
     DecodeBlock(1, V, A, 2, 3, table, work, received, reliability, decided, via_block);
@@ -206,8 +208,8 @@ TEST(CorrelationDecoder, AllTableSizes) {
                 int32_t fast = -1, scalar = -3, avx2 = -4, ref = -2;
                 const bool took = MaximumCorrelationDouble(NS, JU, table, received, fast);
                 ASSERT_EQ(took, MaximumCorrelationDoubleScalar(NS, JU, table, received, scalar));
-                ASSERT_EQ(took, MaximumCorrelationDoubleIn(CorrelationForm::kAvx2, NS, JU, table,
-                                                           received, avx2));
+                ASSERT_EQ(took, MaximumCorrelationDoubleIn(CorrelationForm::kAvx2,
+                                                           {NS, JU, table, received}, avx2));
                 MaximumCorrelationReference(NS, JU, table, received, ref);
                 if (took) {
                     ASSERT_EQ(fast, ref) << JU << " " << NS;

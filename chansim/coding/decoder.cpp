@@ -22,15 +22,12 @@ void MinimumDistance(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                      const Word& Decided, int32_t& DecodedMessage);
 void TrialFlips(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, Word& Decided,
                 int32_t& DecodedMessage);
-void LeastReliable(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
-                   const RealBlock& Reliability, Word& Decided, int32_t& DecodedMessage);
+void LeastReliable(const ParameterStore& P, TrialStorage& T);
 void Erasures(const RealParams& A, int32_t NS, const RealBlock& Received, Word& Decided,
               int32_t& DecodedMessage);
 void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                         const RealBlock& Received, int32_t& DecodedMessage);
-void ReservedDecoder(const char* name, const RealParams& A, int32_t NS,
-                     const RealBlock& Received, RealBlock& Reliability, Word& Decided,
-                     int32_t& DecodedMessage);
+void ReservedDecoder(const char* name, const ParameterStore& P, TrialStorage& T);
 
 }  // namespace
 
@@ -64,7 +61,7 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
             break;
         case 3:
             HardDecisions(A, NS, Received, Reliability, Decided);
-            LeastReliable(NS, JU, CodeTable, Reliability, Decided, DecodedMessage);
+            LeastReliable(P, T);
             break;
         case 4: Erasures(A, NS, Received, Decided, DecodedMessage); break;
         case 5:
@@ -79,7 +76,7 @@ void DecodeBlock(int32_t, const ParameterStore& P, TrialStorage& T) {
             break;
         default:
             if (const char* name = DecoderFamily().PlaceholderOf(V[selector::kDecoder]))
-                ReservedDecoder(name, A, NS, Received, Reliability, Decided, DecodedMessage);
+                ReservedDecoder(name, P, T);
             else
                 SelectorError(A.output, DecoderFamily().selector_message.data(), V[selector::kDecoder]);
     }
@@ -342,7 +339,9 @@ bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t 
 // than 2 D + 2^-50 (total + NS e) in the w's is a lead in the c's; the
 // margin taken, 2 NS e + 2^-29 (total + NS e), is more.
 bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
-                                 const double approx[], double error, int32_t& DecodedMessage) {
+                                 const ReceivedEstimates& estimates, int32_t& DecodedMessage) {
+    const double* approx = estimates.approx;
+    const double error = estimates.error;
     if (!WalshDigestFits(digest, NS, JU)) return false;
     if (!(error >= 0.0) || !(error <= 0x1p60)) return false;
     double w[16];
@@ -382,8 +381,13 @@ void TrialFlips(int32_t NS, int32_t JU, const CodeTableArray& CodeTable, Word& D
 
 // The decisions as they are, then with the least reliable symbol (the last
 // of equals) flipped; the decisions are left as they came.
-void LeastReliable(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
-                   const RealBlock& Reliability, Word& Decided, int32_t& DecodedMessage) {
+void LeastReliable(const ParameterStore& P, TrialStorage& T) {
+    const int32_t NS = P.NS;
+    const int32_t JU = P.JU;
+    const CodeTableArray& CodeTable = T.CodeTable;
+    const RealBlock& Reliability = T.Reliability;
+    Word& Decided = T.Decided;
+    int32_t& DecodedMessage = T.DecodedMessage;
     const int32_t i = ExactMatch(NS, JU, CodeTable, Decided);
     if (i != 0) {
         DecodedMessage = i;
@@ -467,9 +471,12 @@ int32_t BestRow(int32_t JU, const double c[31]) {
 
 }  // namespace
 
-bool MaximumCorrelationDoubleIn(CorrelationForm form, int32_t NS, int32_t JU,
-                                const CodeTableArray& CodeTable, const RealBlock& Received,
+bool MaximumCorrelationDoubleIn(CorrelationForm form, const CorrelationBlock& block,
                                 int32_t& DecodedMessage) {
+    const int32_t NS = block.NS;
+    const int32_t JU = block.JU;
+    const CodeTableArray& CodeTable = block.CodeTable;
+    const RealBlock& Received = block.Received;
     double r[21];
     for (int32_t k = 1; k <= NS; ++k) r[k] = AsDouble(Received[k]);
     double c[31];
@@ -493,13 +500,13 @@ bool MaximumCorrelationDoubleIn(CorrelationForm form, int32_t NS, int32_t JU,
 
 bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                               const RealBlock& Received, int32_t& DecodedMessage) {
-    return MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, NS, JU, CodeTable, Received,
+    return MaximumCorrelationDoubleIn(CorrelationForm::kAvx512, {NS, JU, CodeTable, Received},
                                       DecodedMessage);
 }
 
 bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                                     const RealBlock& Received, int32_t& DecodedMessage) {
-    return MaximumCorrelationDoubleIn(CorrelationForm::kScalar, NS, JU, CodeTable, Received,
+    return MaximumCorrelationDoubleIn(CorrelationForm::kScalar, {NS, JU, CodeTable, Received},
                                       DecodedMessage);
 }
 
@@ -534,12 +541,10 @@ void MaximumCorrelation(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
 
 // A decoder not built yet: its line, a refusal, and the hard decisions so
 // that the symbol statistics read defined values.
-void ReservedDecoder(const char* name, const RealParams& A, int32_t NS,
-                     const RealBlock& Received, RealBlock& Reliability, Word& Decided,
-                     int32_t& DecodedMessage) {
-    Placeholder(A.output, name);
-    HardDecisions(A, NS, Received, Reliability, Decided);
-    DecodedMessage = 0;
+void ReservedDecoder(const char* name, const ParameterStore& P, TrialStorage& T) {
+    Placeholder(P.A.output, name);
+    HardDecisions(P.A, P.NS, T.Received, T.Reliability, T.Decided);
+    T.DecodedMessage = 0;
 }
 
 }  // namespace

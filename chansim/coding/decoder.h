@@ -28,8 +28,15 @@ bool MaximumCorrelationDouble(int32_t NS, int32_t JU, const CodeTableArray& Code
 // the processor has. MaximumCorrelationDouble takes the widest there is;
 // MaximumCorrelationDoubleScalar none.
 enum class CorrelationForm { kScalar, kAvx2, kAvx512 };
-bool MaximumCorrelationDoubleIn(CorrelationForm form, int32_t NS, int32_t JU,
-                                const CodeTableArray& CodeTable, const RealBlock& Received,
+// What the correlation sums read: rows 1..JU of the code table, symbols
+// 1..NS, and the received values.
+struct CorrelationBlock {
+    int32_t NS;
+    int32_t JU;
+    const CodeTableArray& CodeTable;
+    const RealBlock& Received;
+};
+bool MaximumCorrelationDoubleIn(CorrelationForm form, const CorrelationBlock& block,
                                 int32_t& DecodedMessage);
 bool MaximumCorrelationDoubleScalar(int32_t NS, int32_t JU, const CodeTableArray& CodeTable,
                                     const RealBlock& Received, int32_t& DecodedMessage);
@@ -61,5 +68,9 @@ bool MaximumCorrelationWalsh(const CodeTableDigest& digest, int32_t NS, int32_t 
 // within `error` of its stored value, the stored values being 0 or at
 // least 2^-80 in magnitude: decides only when the best row leads by more
 // than the estimates and every rounding could change.
+struct ReceivedEstimates {
+    const double* approx;
+    double error;
+};
 bool MaximumCorrelationWalshNear(const CodeTableDigest& digest, int32_t NS, int32_t JU,
-                                 const double approx[], double error, int32_t& DecodedMessage);
+                                 const ReceivedEstimates& estimates, int32_t& DecodedMessage);

@@ -15,12 +15,9 @@
 
 namespace {
 
-void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
-              int32_t& MessageNumber, SourceStateArray& SourceState);
-void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
-                       Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState);
-void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
-                int32_t& MessageNumber, SourceStateArray& SourceState);
+void SineWave(int32_t n, const SourceContext& source, int32_t& MessageNumber);
+void GaussMarkovSource(int32_t n, const SourceContext& source, int32_t& MessageNumber);
+void RiceSource(int32_t n, const SourceContext& source, int32_t& MessageNumber);
 void GivenProbabilities(int32_t JU, const RealParams& A, int32_t& IX, int32_t& MessageNumber);
 void IndependentSymbols(const RealParams& A, int32_t& IX, int32_t& symbol);
 bool IndependentSymbolsBlock(const RealParams& A, int32_t NS, int32_t& IX, Word& NextWord);
@@ -87,12 +84,10 @@ void MessageSource(int32_t n, const SourceContext& source, int32_t& Out) {
     const int32_t JU = source.JU;
     const RealParams& A = source.A;
     int32_t& IX = source.IX;
-    Real6& SourceSample = source.SourceSample;
-    SourceStateArray& SourceState = source.SourceState;
     switch (V[selector::kSource]) {
-        case 1: SineWave(n, JU, A, SourceSample, Out, SourceState); break;
-        case 2: GaussMarkovSource(n, JU, A, IX, SourceSample, Out, SourceState); break;
-        case 3: RiceSource(n, JU, A, IX, SourceSample, Out, SourceState); break;
+        case 1: SineWave(n, source, Out); break;
+        case 2: GaussMarkovSource(n, source, Out); break;
+        case 3: RiceSource(n, source, Out); break;
         case 4: GivenProbabilities(JU, A, IX, Out); break;
         case 5: IndependentSymbols(A, IX, Out); break;
         case 6: MarkovSymbols(n, A, IX, Out); break;
@@ -126,8 +121,11 @@ void Quantize(Real6& SourceSample, int32_t JU, Real6 upper, Real6 lower, int32_t
 namespace {
 
 // A[1] initial phase, A[2] phase step per block, A[5]/A[6] quantiser range.
-void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
-              int32_t& MessageNumber, SourceStateArray& SourceState) {
+void SineWave(int32_t n, const SourceContext& source, int32_t& MessageNumber) {
+    const int32_t JU = source.JU;
+    const RealParams& A = source.A;
+    Real6& SourceSample = source.SourceSample;
+    SourceStateArray& SourceState = source.SourceState;
     if (n == 1) SourceState[3] = A[entry::kSinePhase];
     NextSinePhase(A, SourceState[3]);
     SourceSample = Store6(sinl(SourceState[3]) + 1.0L);
@@ -135,8 +133,12 @@ void SineWave(int32_t n, int32_t JU, const RealParams& A, Real6& SourceSample,
 }
 
 // A[1] mean, A[2] deviation, A[3] correlation between blocks.
-void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
-                       Real6& SourceSample, int32_t& MessageNumber, SourceStateArray& SourceState) {
+void GaussMarkovSource(int32_t n, const SourceContext& source, int32_t& MessageNumber) {
+    const int32_t JU = source.JU;
+    const RealParams& A = source.A;
+    int32_t& IX = source.IX;
+    Real6& SourceSample = source.SourceSample;
+    SourceStateArray& SourceState = source.SourceState;
     GaussMarkov({A.gaussian, A[entry::kProcessDeviation], A[entry::kProcessCorrelation]}, IX,
                 SourceState[1], n);
     SourceSample = Store6(SourceState[1] + A[entry::kProcessMean]);
@@ -144,8 +146,12 @@ void GaussMarkovSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX,
 }
 
 // A[2] deviation, A[3] correlation, A[4] constant component.
-void RiceSource(int32_t n, int32_t JU, const RealParams& A, int32_t& IX, Real6& SourceSample,
-                int32_t& MessageNumber, SourceStateArray& SourceState) {
+void RiceSource(int32_t n, const SourceContext& source, int32_t& MessageNumber) {
+    const int32_t JU = source.JU;
+    const RealParams& A = source.A;
+    int32_t& IX = source.IX;
+    Real6& SourceSample = source.SourceSample;
+    SourceStateArray& SourceState = source.SourceState;
     SourceSample =
         RiceMarkov({A.gaussian, A[entry::kProcessDeviation], A[entry::kProcessCorrelation]},
                    A[entry::kRiceConstant], IX, {SourceState[1], SourceState[2]}, n);

@@ -140,7 +140,7 @@ bool DecideBlockAhead(const ConstantModemBlock& block, ParameterStore& P, TrialS
         }
         const double error = s * 0x1p-29 + 0x1p-37 * (1.0 + 6.0 * s);
         int32_t decoded;
-        if (!MaximumCorrelationWalshNear(T.Digest, NS, P.JU, approx, error, decoded)) return false;
+        if (!MaximumCorrelationWalshNear(T.Digest, NS, P.JU, {approx, error}, decoded)) return false;
         T.DecodedMessage = decoded;
     }
     P.IX = next;

@@ -12,8 +12,15 @@ namespace {
 // One period of the synchronisation reference in radians, to seven figures.
 constexpr long double kPeriod = 6.283186L;
 
-void ReferencePhase(int32_t n, const RealParams& A, ModelState& S, long double w,
-                    Real6 sigma, Real6& tau, int32_t& IX);
+// The reference vector's in-phase offset w (1 in lock, 0 for pure noise)
+// and the spread sigma of the Gauss-Markov noise on both its components.
+struct ReferenceVector {
+    long double w;
+    Real6 sigma;
+};
+
+void ReferencePhase(int32_t n, const ModelContext& context, const ReferenceVector& reference,
+                    Real6& tau);
 void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading);
 
 }  // namespace
@@ -31,16 +38,16 @@ void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau
             tau = S[slot::kTimingNoise];
             return;
         case 3:
-            ReferencePhase(n, A, S, 1.0L, Store6(A[entry::kTimingDeviation] * kPeriod), tau, IX);
+            ReferencePhase(n, context, {1.0L, Store6(A[entry::kTimingDeviation] * kPeriod)}, tau);
             return;
         case 4:
             LockCounter(n, A, S, fading);
             if (S[slot::kTimingLockCounter] >= 0.0L) {
                 const long double spread = A[entry::kTimingDeviation] * kPeriod;
-                ReferencePhase(n, A, S, 1.0L, Store6(spread / fading), tau, IX);
+                ReferencePhase(n, context, {1.0L, Store6(spread / fading)}, tau);
             } else {
                 // Out of lock the phase is that of pure noise.
-                ReferencePhase(n, A, S, 0.0L, Store6(1.0L), tau, IX);
+                ReferencePhase(n, context, {0.0L, Store6(1.0L)}, tau);
             }
             return;
         default:
@@ -59,8 +66,13 @@ namespace {
 // vector (w + S[1], S[2]) whose components follow Gauss-Markov sequences of
 // spread sigma. An in-phase component of exactly 0 stops the run with a
 // run-time error of the arithmetic.
-void ReferencePhase(int32_t n, const RealParams& A, ModelState& S, long double w,
-                    Real6 sigma, Real6& tau, int32_t& IX) {
+void ReferencePhase(int32_t n, const ModelContext& context, const ReferenceVector& reference,
+                    Real6& tau) {
+    const RealParams& A = context.A;
+    ModelState& S = context.S;
+    int32_t& IX = context.IX;
+    const long double w = reference.w;
+    const Real6 sigma = reference.sigma;
     GaussMarkovPair({A.gaussian, sigma, A[entry::kTimingCorrelation]}, IX,
                     {S[slot::kTimingNoise], S[slot::kTimingNoiseQuadrature]}, n);
     const Real6 inphase = Store6(w + S[slot::kTimingNoise]);
