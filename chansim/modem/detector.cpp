@@ -6,6 +6,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/gauss_ahead.h"
 #include "modem/modem_tables.h"
 
 namespace {
@@ -19,10 +20,14 @@ struct ReferenceOut {
     Real6& sin_phi;
 };
 
+// `ahead`: where the state pass takes the reference noise's draws from
+// (nullptr in the run).
 template <bool kReference>
-void RandomInversions(int32_t n, const ModelContext& context, ReferenceOut out);
+void RandomInversions(int32_t n, const ModelContext& context, ReferenceOut out,
+                      GaussSumsAhead* ahead);
 template <bool kReference>
-void LockDetector(int32_t n, const ModelContext& context, Real6 fading, ReferenceOut out);
+void LockDetector(int32_t n, const ModelContext& context, Real6 fading, ReferenceOut out,
+                  GaussSumsAhead* ahead);
 
 }  // namespace
 
@@ -33,8 +38,8 @@ void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& c
         case 0:
         case 1:
             break;
-        case 2: RandomInversions<true>(n, context, {cos_phi, sin_phi}); return;
-        case 3: LockDetector<true>(n, context, fading, {cos_phi, sin_phi}); return;
+        case 2: RandomInversions<true>(n, context, {cos_phi, sin_phi}, nullptr); return;
+        case 3: LockDetector<true>(n, context, fading, {cos_phi, sin_phi}, nullptr); return;
         default:
             if (const char* name = DetectorFamily().PlaceholderOf(V[selector::kDetector]))
                 Placeholder(name);
@@ -46,11 +51,12 @@ void SyncDetector(int32_t n, const ModelContext& context, Real6 fading, Real6& c
     sin_phi = Store6(0.0L);
 }
 
-void SyncDetectorState(int32_t n, const ModelContext& context, Real6 fading) {
+void SyncDetectorState(int32_t n, const ModelContext& context, Real6 fading,
+                       GaussSumsAhead* ahead) {
     Real6 cos_phi, sin_phi;  // not formed
     switch (context.V[selector::kDetector]) {
-        case 2: RandomInversions<false>(n, context, {cos_phi, sin_phi}); return;
-        case 3: LockDetector<false>(n, context, fading, {cos_phi, sin_phi}); return;
+        case 2: RandomInversions<false>(n, context, {cos_phi, sin_phi}, ahead); return;
+        case 3: LockDetector<false>(n, context, fading, {cos_phi, sin_phi}, ahead); return;
         default:
             // The ideal reference carries nothing and draws nothing; a value
             // that writes (a placeholder, a selector message) never reaches
@@ -76,11 +82,15 @@ struct ReferenceVector {
 // division by zero.
 template <bool kReference>
 void Reference(int32_t n, const ModelContext& context, const ReferenceVector& vector,
-               ReferenceOut out) {
+               ReferenceOut out, GaussSumsAhead* ahead) {
     const RealParams& A = context.A;
     ModelState& S = context.S;
-    GaussMarkovPair({A.gaussian, vector.sigma, A[entry::kReferenceCorrelation]}, context.IX,
-                    {S[slot::kReferenceNoise], S[slot::kReferenceNoiseQuadrature]}, n);
+    const GaussMarkovLaw law{A.gaussian, vector.sigma, A[entry::kReferenceCorrelation]};
+    const MarkovPair x{S[slot::kReferenceNoise], S[slot::kReferenceNoiseQuadrature]};
+    if (ahead)
+        GaussMarkovPairAhead(law, context.IX, x, n, *ahead);
+    else
+        GaussMarkovPair(law, context.IX, x, n);
     // The state pass needs the noise it carries, not the reference, which
     // only the receiver's sample reads.
     if constexpr (kReference) {
@@ -103,7 +113,8 @@ void Draw(int32_t& IX, Real6& u) {
 // The reference flips its sign with probability A[141] per symbol and keeps
 // it until the next flip.
 template <bool kReference>
-void RandomInversions(int32_t n, const ModelContext& context, ReferenceOut out) {
+void RandomInversions(int32_t n, const ModelContext& context, ReferenceOut out,
+                      GaussSumsAhead* ahead) {
     const RealParams& A = context.A;
     ModelState& S = context.S;
     if (n == 1) S[slot::kReferenceSign] = Store6(1.0L);
@@ -114,14 +125,15 @@ void RandomInversions(int32_t n, const ModelContext& context, ReferenceOut out) 
     const Real6 b = A[entry::kReferenceQuadrature];
     Reference<kReference>(
         n, context, {fabsl(1.0L - b), b, A[entry::kReferenceDeviation], S[slot::kReferenceSign]},
-        out);
+        out, ahead);
 }
 
 // The lock detector counts weak symbols (fading amplitude below A[145]) in
 // lock and strong ones out of lock. Out of lock the reference is pure
 // noise; at a regained lock its sign is inverted with probability A[148].
 template <bool kReference>
-void LockDetector(int32_t n, const ModelContext& context, Real6 fading, ReferenceOut out) {
+void LockDetector(int32_t n, const ModelContext& context, Real6 fading, ReferenceOut out,
+                  GaussSumsAhead* ahead) {
     const RealParams& A = context.A;
     ModelState& S = context.S;
     Real6& counter = S[slot::kDetectorLockCounter];
@@ -154,10 +166,10 @@ void LockDetector(int32_t n, const ModelContext& context, Real6 fading, Referenc
         const Real6 b = A[entry::kReferenceQuadrature];
         const Real6 sigma = Store6(A[entry::kReferenceDeviation] / fading);
         Reference<kReference>(n, context, {fabsl(1.0L - b), b, sigma, S[slot::kReferenceSign]},
-                              out);
+                              out, ahead);
     } else {
         Reference<kReference>(n, context, {0.0L, 0.0L, Store6(1.0L), S[slot::kReferenceSign]},
-                              out);
+                              out, ahead);
     }
 }
 

@@ -1,0 +1,89 @@
+// Gaussian draws of the state pass formed ahead.
+#include "modem/gauss_ahead.h"
+
+#include <cmath>
+
+#include "random/jump_ahead.h"
+
+GaussSumsAhead::GaussSumsAhead() : multiplier12_(JumpMultiplier(12)) {}
+
+bool GaussSumsAhead::Take(int32_t& IX, uint64_t& units) {
+    // The generator has full period, so the states of the 240 steps formed
+    // are distinct: a start equal to IX is the draw that starts there.
+    for (int32_t k = taken_; k < count_; ++k) {
+        if (starts_[k] != IX) continue;
+        units = sums_[k];
+        IX = starts_[k + 1];
+        taken_ = k + 1;
+        return true;
+    }
+    int32_t next;
+    if (!TwelveUniformSumsBlock(IX, kMaxBlockDraws, sums_, next)) {
+        count_ = 0;
+        taken_ = 0;
+        return false;
+    }
+    // The seed is in 1..2^31 - 2 (else the kernel declines), so every
+    // state after it is too, and the product stays below 2^62.
+    starts_[0] = IX;
+    for (int32_t k = 0; k < kMaxBlockDraws; ++k)
+        starts_[k + 1] = static_cast<int32_t>(starts_[k] * multiplier12_ % 2147483647);
+    count_ = kMaxBlockDraws;
+    units = sums_[0];
+    IX = starts_[1];
+    taken_ = 1;
+    return true;
+}
+
+namespace {
+
+// One Gaussian draw of deviation sigma and mean 0 as GaussRandom forms it
+// (the twelve-uniform sum): from `ahead`, or else by GaussRandom itself.
+// The sum in units is the stored running sum of the reference's twelve
+// draws (a 40-bit value below 16, so its double is exact); the rest is the
+// reference's own extended expression, so the stored value is the same.
+Real6 Draw(int32_t& IX, Real6 sigma, GaussSumsAhead& ahead) {
+    const Real6 zero = Store6(0.0L);
+    uint64_t units;
+    if (ahead.Take(IX, units)) {
+        const Real6 s{static_cast<double>(units) * 0x1p-59};
+        const long double centred = s - 6.0L;
+        return Store6(centred * sigma + zero);
+    }
+    Real6 g;
+    GaussRandom(GaussianForm::kSum12, IX, sigma, zero, g);
+    return g;
+}
+
+}  // namespace
+
+void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, int32_t n,
+                          GaussSumsAhead& ahead) {
+    // The first step draws its starts too, the normal form two states a
+    // draw, and an invalid root stops the run: those take the reference.
+    const Real6 rho = law.rho;
+    const long double radicand = 1.0L - rho * rho;
+    if (n <= 1 || law.form != GaussianForm::kSum12 || radicand < 0.0L) {
+        GaussMarkovPair(law, IX, x, n);
+        return;
+    }
+    // As in GaussMarkovPair: e1 then e2, consecutive draws, then the two
+    // stores from the same extended expressions.
+    const Real6 e1 = Draw(IX, law.sigma, ahead);
+    const Real6 e2 = Draw(IX, law.sigma, ahead);
+    const long double spread = sqrtl(radicand);
+    const long double kept1 = rho * x.x1;
+    const long double fresh1 = spread * e1;
+    x.x1 = Store6(kept1 + fresh1);
+    const long double kept2 = rho * x.x2;
+    const long double fresh2 = spread * e2;
+    x.x2 = Store6(kept2 + fresh2);
+}
+
+Real6 RiceMarkovAhead(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n,
+                      GaussSumsAhead& ahead) {
+    GaussMarkovPairAhead(law, IX, x, n, ahead);
+    const long double inphase = c + x.x1;
+    const long double power = inphase * inphase + x.x2 * x.x2;
+    return Store6(sqrtl(power));
+}

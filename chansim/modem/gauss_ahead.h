@@ -1,0 +1,46 @@
+// Gaussian draws of the state pass formed ahead, many side by side.
+//
+// The state pass steps the Gauss-Markov pairs of the fading and the
+// detector's reference symbol after symbol, two draws a step, with the
+// radio channel's draws skipped by jump-ahead between them. Formed one pair
+// at a time, the vector kernel of the twelve-uniform sums fills two of its
+// lanes; here it forms up to kMaxBlockDraws consecutive draws at once, and
+// a step takes the draw that starts at its generator state from them. The
+// channel's Gaussian draws are whole multiples of twelve steps, so the
+// draws of the next symbols are usually among those formed.
+#pragma once
+
+#include <cstdint>
+
+#include "base/parameters.h"
+#include "random/random.h"
+#include "random/uniform_sums.h"
+
+class GaussSumsAhead {
+public:
+    GaussSumsAhead();
+
+    // The stored twelve-uniform sum (units of 2^-59) of the Gaussian draw
+    // that starts at state IX, and IX advanced past its twelve steps, as
+    // TwelveUniformSum gives them. False, IX untouched, where the kernel
+    // declines (a state below 2048 or outside 1..2^31 - 2 among the draws
+    // formed from IX): that draw takes the reference path.
+    bool Take(int32_t& IX, uint64_t& units);
+
+private:
+    int64_t multiplier12_;  // 16807^12 mod (2^31 - 1)
+    int32_t count_ = 0;     // draws formed
+    // starts_[k]: the state before draw k; starts_[count_]: after the last.
+    int32_t starts_[kMaxBlockDraws + 1] = {};
+    uint64_t sums_[kMaxBlockDraws] = {};
+    int32_t taken_ = 0;  // draws before this one are behind the pass
+};
+
+// GaussMarkovPair for the state pass: the same values and the same
+// generator state, its two draws taken from `ahead` where it has them.
+void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, int32_t n,
+                          GaussSumsAhead& ahead);
+
+// RiceMarkov with its draws from `ahead`: the same envelope and state.
+Real6 RiceMarkovAhead(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n,
+                      GaussSumsAhead& ahead);
