@@ -1,6 +1,7 @@
 // Gaussian draws of the state pass formed ahead.
 #include "modem/gauss_ahead.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "random/jump_ahead.h"
@@ -15,20 +16,28 @@ bool GaussSumsAhead::Take(int32_t& IX, uint64_t& units) {
         units = sums_[k];
         IX = starts_[k + 1];
         taken_ = k + 1;
+        ++hits_;
         return true;
     }
+    // Twice as many draws as the pass took of those formed last, at least
+    // a pair and at most a kernel's block: where the channel's draws leave
+    // the next draws far behind (many samples) or out of step (a uniform
+    // draw), few are formed that would go unused.
+    const int32_t want = hits_ == 0 ? kMaxBlockDraws : std::clamp(2 * hits_, 2, kMaxBlockDraws);
+    hits_ = 1;
     int32_t next;
-    if (!TwelveUniformSumsBlock(IX, kMaxBlockDraws, sums_, next)) {
+    if (!TwelveUniformSumsBlock(IX, want, sums_, next)) {
         count_ = 0;
         taken_ = 0;
+        hits_ = 0;
         return false;
     }
     // The seed is in 1..2^31 - 2 (else the kernel declines), so every
     // state after it is too, and the product stays below 2^62.
     starts_[0] = IX;
-    for (int32_t k = 0; k < kMaxBlockDraws; ++k)
+    for (int32_t k = 0; k < want; ++k)
         starts_[k + 1] = static_cast<int32_t>(starts_[k] * multiplier12_ % 2147483647);
-    count_ = kMaxBlockDraws;
+    count_ = want;
     units = sums_[0];
     IX = starts_[1];
     taken_ = 1;

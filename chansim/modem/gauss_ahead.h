@@ -34,6 +34,7 @@ private:
     int32_t starts_[kMaxBlockDraws + 1] = {};
     uint64_t sums_[kMaxBlockDraws] = {};
     int32_t taken_ = 0;  // draws before this one are behind the pass
+    int32_t hits_ = 0;   // draws taken of those formed (0: none formed yet)
 };
 
 // GaussMarkovPair for the state pass: the same values and the same
