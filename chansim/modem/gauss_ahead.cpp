@@ -89,6 +89,22 @@ void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, 
     x.x2 = Store6(kept2 + fresh2);
 }
 
+void GaussMarkovAhead(const GaussMarkovLaw& law, int32_t& IX, Real6& x, int32_t n,
+                      GaussSumsAhead& ahead) {
+    const Real6 rho = law.rho;
+    const long double radicand = 1.0L - rho * rho;
+    if (n <= 1 || law.form != GaussianForm::kSum12 || radicand < 0.0L) {
+        GaussMarkov(law, IX, x, n);
+        return;
+    }
+    // GaussMarkov's draw and then its store, from the same extended
+    // expressions.
+    const Real6 e = Draw(IX, law.sigma, ahead);
+    const long double kept = rho * x;
+    const long double fresh = sqrtl(radicand) * e;
+    x = Store6(kept + fresh);
+}
+
 Real6 RiceMarkovAhead(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n,
                       GaussSumsAhead& ahead) {
     GaussMarkovPairAhead(law, IX, x, n, ahead);

@@ -42,6 +42,11 @@ private:
 void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, int32_t n,
                           GaussSumsAhead& ahead);
 
+// GaussMarkov for the state pass, its draw taken from `ahead` where it has
+// it: the same value and generator state.
+void GaussMarkovAhead(const GaussMarkovLaw& law, int32_t& IX, Real6& x, int32_t n,
+                      GaussSumsAhead& ahead);
+
 // RiceMarkov with its draws from `ahead`: the same envelope and state.
 Real6 RiceMarkovAhead(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n,
                       GaussSumsAhead& ahead);

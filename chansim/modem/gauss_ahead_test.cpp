@@ -12,8 +12,9 @@ Real6 R(long double x) { return Store6(x); }
 
 bool Same(Real6 a, Real6 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The pairs stepped from draws formed ahead against the two steps of
-// GaussMarkov one after the other (the sequential reference), bit for bit
+// The pairs (and a single sequence) stepped from draws formed ahead
+// against the steps of GaussMarkov one after the other (the sequential
+// reference), bit for bit
 // in both states and the generator, with the generator moved between the
 // steps as the channel moves it: by whole draws (found among those formed),
 // by a part of one, or by more than were formed (formed afresh). The table
@@ -43,6 +44,12 @@ TEST(GaussSumsAhead, PairStepsAreTheSequentialSteps) {
                             ASSERT_EQ(a, b) << seed << " " << n << " " << skip;
                             ASSERT_TRUE(Same(a1, b1)) << seed << " " << n << " " << skip;
                             ASSERT_TRUE(Same(a2, b2)) << seed << " " << n << " " << skip;
+                            // A single sequence (the timing offset) from
+                            // the same draws formed ahead.
+                            GaussMarkov(law, a, a1, n);
+                            GaussMarkovAhead(law, b, b1, n, ahead);
+                            ASSERT_EQ(a, b) << seed << " " << n << " " << skip;
+                            ASSERT_TRUE(Same(a1, b1)) << seed << " " << n << " " << skip;
                             a = JumpState(a, skip);
                             b = JumpState(b, skip);
                             ++compared;

@@ -99,7 +99,7 @@ void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbo
         Real6& tau = S[slot::kHeldOffset];
         if (context.V[selector::kDecoder] != 5 || n == 1) {
             Real6 offset = tau;
-            SyncErrors(n, context, fading, offset);
+            SyncErrors(n, context, fading, offset, steps.ahead);
             tau = offset;
         }
         if (channel_skip > 0) {

@@ -5,6 +5,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/gauss_ahead.h"
 #include "modem/modem_tables.h"
 
 namespace {
@@ -18,18 +19,24 @@ void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading);
 
 }  // namespace
 
-void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau) {
+void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau,
+                GaussSumsAhead* ahead) {
     const RealParams& A = context.A;
     const Selectors& V = context.V;
     int32_t& IX = context.IX;
     ModelState& S = context.S;
     switch (V[selector::kTiming]) {
         case 1: tau = A[entry::kTimingOffset]; return;
-        case 2:
-            GaussMarkov({A.gaussian, A[entry::kTimingDeviation], A[entry::kTimingCorrelation]}, IX,
-                        S[slot::kTimingNoise], n);
+        case 2: {
+            const GaussMarkovLaw law{A.gaussian, A[entry::kTimingDeviation],
+                                     A[entry::kTimingCorrelation]};
+            if (ahead)
+                GaussMarkovAhead(law, IX, S[slot::kTimingNoise], n, *ahead);
+            else
+                GaussMarkov(law, IX, S[slot::kTimingNoise], n);
             tau = S[slot::kTimingNoise];
             return;
+        }
         case 3:
             ReferencePhase(n, A, S, 1.0L, Store6(A[entry::kTimingDeviation] * kPeriod), tau, IX);
             return;

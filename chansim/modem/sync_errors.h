@@ -6,8 +6,13 @@
 
 #include "base/blocks.h"
 
+class GaussSumsAhead;
+
 // Dispatches on the synchronisation type V[3]: 1 constant offset, 2
 // correlated Gaussian offset, 3 phase of a noisy reference, 4 the same with
 // a lock detector; 5..10 reserved. Writes tau for symbol n. State: S[1], S[2]
 // reference components, S[15] lock counter.
-void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau);
+// With `ahead` (the state pass), the correlated Gaussian offset's draws
+// are taken from it: the same values.
+void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau,
+                GaussSumsAhead* ahead = nullptr);
