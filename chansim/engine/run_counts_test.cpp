@@ -429,8 +429,16 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
                 // Chunk 0 of a range that starts at block 1 is the storage's
                 // own state, and a chunk whose worker went straight on from
                 // the chunk before does not take the pass's start either:
-                // at most the spoiled chunk is run again.
-                EXPECT_LE(redone.load(), spoiled == 0 ? 0 : 1) << link.name << ", chunk " << spoiled;
+                // nothing is run again without a spoiled start. With one,
+                // the spoiled chunk is run again, and so is every chunk its
+                // worker went straight on into from its wrong end (on a busy
+                // machine one worker may take several chunks in a row), but
+                // none before it: at most the chunks from it to the last
+                // (the chunks here have 64 blocks; a range with fewer
+                // chunks than the spoiled number has none spoiled).
+                const int64_t chunks = (base.M - first + 1 + 63) / 64;
+                EXPECT_LE(redone.load(), spoiled == 0 ? 0 : std::max<int64_t>(chunks - spoiled, 0))
+                    << link.name << ", chunk " << spoiled;
                 all_redone += redone.load();
             }
         }
