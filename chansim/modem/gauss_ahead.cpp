@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/real6_double.h"
 #include "random/jump_ahead.h"
 
 GaussSumsAhead::GaussSumsAhead() : multiplier12_(JumpMultiplier(12)) {}
@@ -44,27 +45,55 @@ bool GaussSumsAhead::Take(int32_t& IX, uint64_t& units) {
     return true;
 }
 
+Real6 FinishReference(uint64_t units, Real6 sigma) {
+    const Real6 zero = Store6(0.0L);
+    const Real6 s{static_cast<double>(units) * 0x1p-59};
+    const long double centred = s - 6.0L;
+    return Store6(centred * sigma + zero);
+}
+
 namespace {
 
 // One Gaussian draw of deviation sigma and mean 0 as GaussRandom forms it
 // (the twelve-uniform sum): from `ahead`, or else by GaussRandom itself.
-// The sum in units is the stored running sum of the reference's twelve
-// draws (a 40-bit value below 16, so its double is exact); the rest is the
-// reference's own extended expression, so the stored value is the same.
+// The sum in units is the stored running sum s of the reference's twelve
+// draws (a 40-bit value below 16, so its double is exact); the reference
+// then stores (s - 6) * sigma + 0 from extended operations.
+//
+// In doubles: s - 6 is exact in extended (s has no bit below 2^-59 and is
+// below 16: 62 bits at most), and where its double c has no error (TwoSum;
+// for every s of 1/2 or more, that is all but the rarest sums, the result
+// needs at most 43 bits) c is that extended value. The product c * sigma
+// is then one correctly rounded operation in double and in extended, so
+// by the midpoint argument of base/real6_double.h both round to the same
+// 40-bit value unless the double product sits on a 40-bit midpoint with a
+// non-zero error (Dekker's product, exact for doubles this far inside the
+// range), or the rounded value lies outside the stored range. Adding the
+// mean +0 changes nothing but the sign of a zero, and the store gives +0
+// for either zero. Those in doubt take the extended expression itself.
+Real6 Finish(uint64_t units, Real6 sigma) {
+    const double s = static_cast<double>(units) * 0x1p-59;
+    const double c = s - 6.0;
+    uint64_t doubt = static_cast<uint64_t>(SumError(s, -6.0, c) != 0.0);
+    const double p = c * sigma.v;
+    if ((DoubleBits(p) & 0x1fff) == 0x1000 && ProductError(c, sigma.v, p) != 0.0) doubt |= 1;
+    const double g = Round40(p, doubt);
+    if (doubt == 0) return Real6{g};
+    return FinishReference(units, sigma);
+}
+
 Real6 Draw(int32_t& IX, Real6 sigma, GaussSumsAhead& ahead) {
-    const Real6 zero = Store6(0.0L);
     uint64_t units;
-    if (ahead.Take(IX, units)) {
-        const Real6 s{static_cast<double>(units) * 0x1p-59};
-        const long double centred = s - 6.0L;
-        return Store6(centred * sigma + zero);
-    }
+    if (ahead.Take(IX, units)) return Finish(units, sigma);
+    const Real6 zero = Store6(0.0L);
     Real6 g;
     GaussRandom(GaussianForm::kSum12, IX, sigma, zero, g);
     return g;
 }
 
 }  // namespace
+
+Real6 FinishGaussSum(uint64_t units, Real6 sigma) { return Finish(units, sigma); }
 
 void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, int32_t n,
                           GaussSumsAhead& ahead) {

@@ -37,6 +37,13 @@ private:
     int32_t hits_ = 0;   // draws taken of those formed (0: none formed yet)
 };
 
+// The Gaussian draw of deviation sigma and mean 0 from its stored
+// twelve-uniform sum (units of 2^-59), as GaussRandom stores it: in
+// doubles where that is proved to give the same value, else by
+// FinishReference, the extended expression of the reference.
+Real6 FinishGaussSum(uint64_t units, Real6 sigma);
+Real6 FinishReference(uint64_t units, Real6 sigma);
+
 // GaussMarkovPair for the state pass: the same values and the same
 // generator state, its two draws taken from `ahead` where it has them.
 void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, int32_t n,

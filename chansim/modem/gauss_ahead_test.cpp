@@ -98,3 +98,48 @@ TEST(GaussSumsAhead, RiceAndReferencePairsAreTheRunsPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The draw finished in doubles against the extended expression of the
+// reference, bit for bit: the sums of real draws over the period, and sums
+// of every size the kernel gives (down to twelve draws of 2^-20, where
+// s - 6 is no longer exact in double) with deviations of every kind; with
+// about a million products some land on 40-bit midpoints.
+TEST(GaussSumsAhead, DrawsFinishedInDoublesAreTheReference) {
+    const long double sigmas[] = {0.3L, 1.0L, 0.7071L, -0.25L, 0.0L, 0x1p-100L, 1.0e30L,
+                                  0.1L / 0.8L, 3.0L};
+    int32_t seed = 271828;
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t sums[kMaxBlockDraws];
+        int32_t next;
+        if (!TwelveUniformSumsBlock(seed, kMaxBlockDraws, sums, next)) {
+            seed = JumpState(seed, 7);
+            continue;
+        }
+        seed = next;
+        for (const uint64_t units : sums)
+            for (const long double sigma : sigmas)
+                ASSERT_TRUE(Same(FinishGaussSum(units, R(sigma)), FinishReference(units, R(sigma))))
+                    << units << " " << static_cast<double>(sigma);
+    }
+    // Stored sums of 40 bits from 12 * 2^-20 up to 12, in units of 2^-59.
+    uint64_t mix = 0x9e3779b97f4a7c15ULL;
+    for (int i = 0; i < 200000; ++i) {
+        mix ^= mix << 13, mix ^= mix >> 7, mix ^= mix << 17;
+        const uint64_t mantissa = (mix >> 24) | (uint64_t{1} << 39);  // 40 bits
+        const int shift = static_cast<int>(mix % 23);                 // 2^-20 .. 2^3
+        const uint64_t units = mantissa << shift;
+        if (units < 12 * (uint64_t{1} << 39) || units >= 12 * (uint64_t{1} << 59)) continue;
+        const Real6 sigma = R(0.05L + static_cast<long double>(mix % 100000) * 1.0e-5L);
+        ASSERT_TRUE(Same(FinishGaussSum(units, sigma), FinishReference(units, sigma))) << units;
+        ASSERT_TRUE(Same(FinishGaussSum(units, R(1.0L)), FinishReference(units, R(1.0L))))
+            << units;
+    }
+    // s = 6 exactly: +0 whatever the sign of sigma.
+    const uint64_t six = uint64_t{6} << 59;
+    EXPECT_TRUE(Same(FinishGaussSum(six, R(-0.5L)), Real6{0.0}));
+    EXPECT_TRUE(Same(FinishReference(six, R(-0.5L)), Real6{0.0}));
+}
+
+}  // namespace
