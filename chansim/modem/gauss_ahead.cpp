@@ -52,6 +52,17 @@ Real6 FinishReference(uint64_t units, Real6 sigma) {
     return Store6(centred * sigma + zero);
 }
 
+long double GaussSumsAhead::Spread(Real6 rho, long double radicand) {
+    const uint64_t bits = DoubleBits(rho.v);
+    for (int k = 0; k < 2; ++k)
+        if (rho_bits_[k] == bits) return spread_[k];
+    const int32_t k = spread_next_;
+    spread_next_ ^= 1;
+    rho_bits_[k] = bits;
+    spread_[k] = sqrtl(radicand);
+    return spread_[k];
+}
+
 namespace {
 
 // One Gaussian draw of deviation sigma and mean 0 as GaussRandom forms it
@@ -109,7 +120,7 @@ void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, 
     // stores from the same extended expressions.
     const Real6 e1 = Draw(IX, law.sigma, ahead);
     const Real6 e2 = Draw(IX, law.sigma, ahead);
-    const long double spread = sqrtl(radicand);
+    const long double spread = ahead.Spread(rho, radicand);
     const long double kept1 = rho * x.x1;
     const long double fresh1 = spread * e1;
     x.x1 = Store6(kept1 + fresh1);
@@ -130,7 +141,7 @@ void GaussMarkovAhead(const GaussMarkovLaw& law, int32_t& IX, Real6& x, int32_t 
     // expressions.
     const Real6 e = Draw(IX, law.sigma, ahead);
     const long double kept = rho * x;
-    const long double fresh = sqrtl(radicand) * e;
+    const long double fresh = ahead.Spread(rho, radicand) * e;
     x = Store6(kept + fresh);
 }
 

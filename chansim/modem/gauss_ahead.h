@@ -27,6 +27,12 @@ public:
     // formed from IX): that draw takes the reference path.
     bool Take(int32_t& IX, uint64_t& units);
 
+    // sqrtl(radicand), radicand = 1 - rho * rho formed by the caller from
+    // rho: the same operation on the same value gives the same result, so
+    // the roots of the last two correlations (the fading's and the
+    // reference's, stepped in turn) are kept rather than formed again.
+    long double Spread(Real6 rho, long double radicand);
+
 private:
     int64_t multiplier12_;  // 16807^12 mod (2^31 - 1)
     int32_t count_ = 0;     // draws formed
@@ -35,6 +41,9 @@ private:
     uint64_t sums_[kMaxBlockDraws] = {};
     int32_t taken_ = 0;  // draws before this one are behind the pass
     int32_t hits_ = 0;   // draws taken of those formed (0: none formed yet)
+    uint64_t rho_bits_[2] = {~uint64_t{0}, ~uint64_t{0}};  // no stored value has these bits
+    long double spread_[2] = {};
+    int32_t spread_next_ = 0;
 };
 
 // The Gaussian draw of deviation sigma and mean 0 from its stored
