@@ -99,7 +99,10 @@ void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbo
         Real6& tau = S[slot::kHeldOffset];
         if (context.V[selector::kDecoder] != 5 || n == 1) {
             Real6 offset = tau;
-            SyncErrors(n, context, fading, offset, steps.ahead);
+            if (steps.ahead)
+                SyncErrorsState(n, context, fading, offset, *steps.ahead);
+            else
+                SyncErrors(n, context, fading, offset);
             tau = offset;
         }
         if (channel_skip > 0) {

@@ -19,24 +19,18 @@ void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading);
 
 }  // namespace
 
-void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau,
-                GaussSumsAhead* ahead) {
+void SyncErrors(int32_t n, const ModelContext& context, Real6 fading, Real6& tau) {
     const RealParams& A = context.A;
     const Selectors& V = context.V;
     int32_t& IX = context.IX;
     ModelState& S = context.S;
     switch (V[selector::kTiming]) {
         case 1: tau = A[entry::kTimingOffset]; return;
-        case 2: {
-            const GaussMarkovLaw law{A.gaussian, A[entry::kTimingDeviation],
-                                     A[entry::kTimingCorrelation]};
-            if (ahead)
-                GaussMarkovAhead(law, IX, S[slot::kTimingNoise], n, *ahead);
-            else
-                GaussMarkov(law, IX, S[slot::kTimingNoise], n);
+        case 2:
+            GaussMarkov({A.gaussian, A[entry::kTimingDeviation], A[entry::kTimingCorrelation]}, IX,
+                        S[slot::kTimingNoise], n);
             tau = S[slot::kTimingNoise];
             return;
-        }
         case 3:
             ReferencePhase(n, A, S, 1.0L, Store6(A[entry::kTimingDeviation] * kPeriod), tau, IX);
             return;
@@ -104,3 +98,15 @@ void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading) {
 }
 
 }  // namespace
+
+void SyncErrorsState(int32_t n, const ModelContext& context, Real6 fading, Real6& tau,
+                     GaussSumsAhead& ahead) {
+    const RealParams& A = context.A;
+    if (context.V[selector::kTiming] != 2) {
+        SyncErrors(n, context, fading, tau);
+        return;
+    }
+    GaussMarkovAhead({A.gaussian, A[entry::kTimingDeviation], A[entry::kTimingCorrelation]},
+                     context.IX, context.S[slot::kTimingNoise], n, ahead);
+    tau = context.S[slot::kTimingNoise];
+}
