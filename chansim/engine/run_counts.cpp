@@ -37,6 +37,7 @@
 #include "base/placeholders.h"
 #include "engine/stop_causes.h"
 #include "base/stops.h"
+#include "modem/gauss_ahead.h"
 #include "modem/symbol_chain.h"
 #include "base/model_table.h"
 #include "coding/coding_tables.h"
@@ -714,8 +715,15 @@ bool SameCarried(const CarriedState& a, const CarriedState& b) {
 // message) only advances that phase, save for the two blocks whose words
 // the chunk starts with (the word before its first block and the first
 // block's own, each made one block ahead).
-void PassBlock(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t block,
-               int64_t start) {
+// The Gauss-Markov pairs' draws come from `ahead`, formed many at a time.
+struct PassPosition {
+    int64_t block;
+    int64_t start;
+};
+void PassBlock(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, PassPosition at,
+               GaussSumsAhead& ahead) {
+    const int64_t block = at.block;
+    const int64_t start = at.start;
     const int32_t NS = P.NS;
     const int32_t t = static_cast<int32_t>(block);
     const int32_t following = static_cast<int32_t>(static_cast<uint32_t>(block + 1));
@@ -724,7 +732,7 @@ void PassBlock(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t
         if (P.V[selector::kSource] == 1) NextSinePhase(P.A, T.SourceState[3]);
         TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
                            BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.chain,
-                           plan.channel_skip);
+                           PassSteps{plan.channel_skip, &ahead});
         return;
     }
     T.SampleCopy = T.SourceSample;
@@ -738,7 +746,7 @@ void PassBlock(ParameterStore& P, TrialStorage& T, const LinkPlan& plan, int64_t
     }
     TransmitBlockState(t, ModelContext{P.A, P.V, P.IX, T.S},
                        BlockSymbols{T.SentWord, NS, T.PrevSymbol, T.NextWord}, plan.chain,
-                       plan.pass_skips_channel ? plan.channel_skip : 0);
+                       PassSteps{plan.pass_skips_channel ? plan.channel_skip : 0, &ahead});
 }
 
 // What came of one chunk.
@@ -869,6 +877,7 @@ void AwaitTurn(PassShared& shared, int64_t c) {
 void RunStatePass(PassShared& shared, ParameterStore& P, TrialStorage& T, int64_t next) {
     ClearArithmeticFaults();
     int64_t c = 0;
+    GaussSumsAhead ahead;
     try {
         for (; c < shared.chunks; ++c) {
             const int64_t start = shared.ChunkFirst(c);
@@ -881,7 +890,7 @@ void RunStatePass(PassShared& shared, ParameterStore& P, TrialStorage& T, int64_
                 // The pass tests no fault flag: a flag raised where the
                 // noise is missing only changes the status of a stop the
                 // pass meets, and the pass ignores that status.
-                PassBlock(P, T, *shared.plan, next, start);
+                PassBlock(P, T, *shared.plan, {next, start}, ahead);
             }
             if (!needed || shared.workers_done.load()) break;
             CarriedState& given = shared.starts[static_cast<size_t>(c)];

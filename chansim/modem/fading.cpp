@@ -5,6 +5,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/gauss_ahead.h"
 #include "modem/modem_tables.h"
 
 namespace {
@@ -13,7 +14,7 @@ void PeriodicFade(int32_t n, const RealParams& A, Real6& amplitude);
 
 }  // namespace
 
-void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
+void Fading(int32_t n, const ModelContext& context, Real6& amplitude, GaussSumsAhead* ahead) {
     const RealParams& A = context.A;
     const Selectors& V = context.V;
     int32_t& IX = context.IX;
@@ -22,12 +23,14 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
         case 1:
             amplitude = Store6(1.0L);
             return;
-        case 2:
-            amplitude = RiceMarkov(
-                {A.gaussian, A[entry::kFadingDeviation], A[entry::kFadingCorrelation]},
-                A[entry::kFadingConstant], IX,
-                {S[slot::kFadingInphase], S[slot::kFadingQuadrature]}, n);
+        case 2: {
+            const GaussMarkovLaw law{A.gaussian, A[entry::kFadingDeviation],
+                                     A[entry::kFadingCorrelation]};
+            const MarkovPair x{S[slot::kFadingInphase], S[slot::kFadingQuadrature]};
+            amplitude = ahead ? RiceMarkovAhead(law, A[entry::kFadingConstant], IX, x, n, *ahead)
+                              : RiceMarkov(law, A[entry::kFadingConstant], IX, x, n);
             return;
+        }
         case 3: PeriodicFade(n, A, amplitude); return;
         default:
             if (const char* name = FadingFamily().PlaceholderOf(V[selector::kFading]))
@@ -39,14 +42,18 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude) {
     amplitude = Store6(1.0L);
 }
 
-void FadingState(int32_t n, const ModelContext& context) {
+void FadingState(int32_t n, const ModelContext& context, GaussSumsAhead* ahead) {
     const RealParams& A = context.A;
     ModelState& S = context.S;
     // Type 2 alone carries and draws; the others (a reserved value writes
     // and never reaches the pass) carry nothing.
     if (context.V[selector::kFading] != 2) return;
-    GaussMarkovPair({A.gaussian, A[entry::kFadingDeviation], A[entry::kFadingCorrelation]},
-                    context.IX, {S[slot::kFadingInphase], S[slot::kFadingQuadrature]}, n);
+    const GaussMarkovLaw law{A.gaussian, A[entry::kFadingDeviation], A[entry::kFadingCorrelation]};
+    const MarkovPair x{S[slot::kFadingInphase], S[slot::kFadingQuadrature]};
+    if (ahead)
+        GaussMarkovPairAhead(law, context.IX, x, n, *ahead);
+    else
+        GaussMarkovPair(law, context.IX, x, n);
 }
 
 namespace {

@@ -71,7 +71,8 @@ void TransmitSymbol(int32_t n, const ModelContext& context, SymbolTriple symbols
 }
 
 void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbols& block,
-                        const SymbolChain& chain, int64_t channel_skip) {
+                        const SymbolChain& chain, const PassSteps& steps) {
+    const int64_t channel_skip = steps.channel_skip;
     const Word& SentWord = block.SentWord;
     const int32_t NS = block.NS;
     const int64_t first = static_cast<int64_t>(t - 1) * NS;
@@ -85,14 +86,17 @@ void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbo
         // read it. Without them the amplitude is not formed (1 stands in).
         Real6 fading = one;
         if (chain.fading_read)
-            Fading(n, context, fading);
+            Fading(n, context, fading, steps.ahead);
         else
-            FadingState(n, context);
-        SyncDetectorState(n, context, fading);
+            FadingState(n, context, steps.ahead);
+        SyncDetectorState(n, context, fading, steps.ahead);
         Real6& tau = S[slot::kHeldOffset];
         if (context.V[selector::kDecoder] != 5 || n == 1) {
             Real6 offset = tau;
-            SyncErrors(n, context, fading, offset);
+            if (steps.ahead)
+                SyncErrorsState(n, context, fading, offset, *steps.ahead);
+            else
+                SyncErrors(n, context, fading, offset);
             tau = offset;
         }
         if (channel_skip > 0) {

@@ -7,6 +7,8 @@
 #include "channel/radio_channel.h"
 #include "base/blocks.h"
 
+class GaussSumsAhead;
+
 // Sends the NS symbols of block t: for each, the fading, the detector
 // reference, the timing offset and the radio channel, in that order; the
 // channel's output sample goes to Received[k]. PrevSymbol is the symbol
@@ -51,6 +53,14 @@ void BuildSymbolChain(const Selectors& V, SymbolChain& chain);
 // for every symbol, reading the run's parameters and the block storage.
 void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStorage& T);
 
+// How the state pass steps a block: channel_skip (below), and where the
+// Gauss-Markov pairs take their draws from (formed ahead; nullptr: one
+// pair at a time).
+struct PassSteps {
+    int64_t channel_skip = 0;
+    GaussSumsAhead* ahead = nullptr;
+};
+
 // The state pass's form of TransmitBlock (engine/run_counts.cpp): the
 // fading and the timing offset run for every symbol as in TransmitBlock,
 // the detector in its state-only form (SyncDetectorState), and they keep
@@ -61,4 +71,4 @@ void SendBlock(const SymbolChain& chain, int32_t t, ParameterStore& P, TrialStor
 // all: its draws of one symbol are skipped with one multiply by
 // channel_skip (16807^k mod 2^31 - 1, k those draws). No sample is formed.
 void TransmitBlockState(int32_t t, const ModelContext& context, const BlockSymbols& block,
-                        const SymbolChain& chain, int64_t channel_skip);
+                        const SymbolChain& chain, const PassSteps& steps);

@@ -5,6 +5,7 @@
 
 #include "random/random.h"
 #include "base/placeholders.h"
+#include "modem/gauss_ahead.h"
 #include "modem/modem_tables.h"
 
 namespace {
@@ -109,3 +110,15 @@ void LockCounter(int32_t n, const RealParams& A, ModelState& S, Real6 fading) {
 }
 
 }  // namespace
+
+void SyncErrorsState(int32_t n, const ModelContext& context, Real6 fading, Real6& tau,
+                     GaussSumsAhead& ahead) {
+    const RealParams& A = context.A;
+    if (context.V[selector::kTiming] != 2) {
+        SyncErrors(n, context, fading, tau);
+        return;
+    }
+    GaussMarkovAhead({A.gaussian, A[entry::kTimingDeviation], A[entry::kTimingCorrelation]},
+                     context.IX, context.S[slot::kTimingNoise], n, ahead);
+    tau = context.S[slot::kTimingNoise];
+}
