@@ -27,7 +27,7 @@ void Fading(int32_t n, const ModelContext& context, Real6& amplitude, GaussSumsA
             const GaussMarkovLaw law{A.gaussian, A[entry::kFadingDeviation],
                                      A[entry::kFadingCorrelation]};
             const MarkovPair x{S[slot::kFadingInphase], S[slot::kFadingQuadrature]};
-            amplitude = ahead ? RiceMarkovAhead(law, A[entry::kFadingConstant], IX, x, n, *ahead)
+            amplitude = ahead ? RiceMarkovAhead({law, A[entry::kFadingConstant]}, IX, x, n, *ahead)
                               : RiceMarkov(law, A[entry::kFadingConstant], IX, x, n);
             return;
         }

@@ -145,10 +145,10 @@ void GaussMarkovAhead(const GaussMarkovLaw& law, int32_t& IX, Real6& x, int32_t 
     x = Store6(kept + fresh);
 }
 
-Real6 RiceMarkovAhead(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n,
+Real6 RiceMarkovAhead(const RiceLaw& rice, int32_t& IX, MarkovPair x, int32_t n,
                       GaussSumsAhead& ahead) {
-    GaussMarkovPairAhead(law, IX, x, n, ahead);
-    const long double inphase = c + x.x1;
+    GaussMarkovPairAhead(rice.law, IX, x, n, ahead);
+    const long double inphase = rice.c + x.x1;
     const long double power = inphase * inphase + x.x2 * x.x2;
     return Store6(sqrtl(power));
 }

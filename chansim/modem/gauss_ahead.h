@@ -63,6 +63,13 @@ void GaussMarkovPairAhead(const GaussMarkovLaw& law, int32_t& IX, MarkovPair x, 
 void GaussMarkovAhead(const GaussMarkovLaw& law, int32_t& IX, Real6& x, int32_t n,
                       GaussSumsAhead& ahead);
 
+// The law of a Rician envelope: the Gauss-Markov law of its two
+// components and the constant c added to the in-phase one.
+struct RiceLaw {
+    GaussMarkovLaw law;
+    Real6 c;
+};
+
 // RiceMarkov with its draws from `ahead`: the same envelope and state.
-Real6 RiceMarkovAhead(const GaussMarkovLaw& law, Real6 c, int32_t& IX, MarkovPair x, int32_t n,
+Real6 RiceMarkovAhead(const RiceLaw& rice, int32_t& IX, MarkovPair x, int32_t n,
                       GaussSumsAhead& ahead);

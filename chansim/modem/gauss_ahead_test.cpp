@@ -80,7 +80,7 @@ TEST(GaussSumsAhead, RiceAndReferencePairsAreTheRunsPairs) {
         for (int32_t n = 1; n <= 64; ++n) {
             const Real6 envelope_a = RiceMarkov(fading, line_of_sight, ia, {a[0], a[1]}, n);
             const Real6 envelope_b =
-                RiceMarkovAhead(fading, line_of_sight, ib, {b[0], b[1]}, n, ahead);
+                RiceMarkovAhead({fading, line_of_sight}, ib, {b[0], b[1]}, n, ahead);
             ASSERT_TRUE(Same(envelope_a, envelope_b)) << pick << " " << n;
             const GaussMarkovLaw reference{GaussianForm::kSum12,
                                            Store6(0.1L / envelope_a), R(0.9L)};
