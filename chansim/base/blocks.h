@@ -121,7 +121,15 @@ struct MessageSourceDigest {
     int32_t rising;             // up_to[1..ju] never falls
     uint64_t probability_bits[31];
     int64_t up_to[31];
+    // The same bounds by the state's top bits, for sums that never fall:
+    // states x of bucket b = x >> kMessageBucketShift pass every bound in
+    // bucket_below[b] and at most one more, bucket_split[b] (x passes it
+    // when x > it); -1 in bucket_below where two or more bounds fall
+    // inside the bucket (the bounds are then searched).
+    int32_t bucket_below[256];
+    int64_t bucket_split[256];
 };
+inline constexpr int kMessageBucketShift = 23;  // states below 2^31: 256 buckets
 
 struct TrialStorage {
     CodeTableArray CodeTable;

@@ -2,7 +2,9 @@
 // block 1 against the forms that read the table and form every draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "coding/block_stages_test.h"
@@ -343,11 +345,13 @@ TEST(CodeDigest, WalshCorrelationOnEstimates) {
 // against the same run with the digest cleared (the draw formed and the
 // sums searched): equal probabilities, uneven ones, sums that stop below
 // the largest draws (the message then stays), a negative entry (sums that
-// fall), zeros, and probabilities that are draws themselves.
+// fall), zeros, probabilities that are draws themselves, sums so close
+// that several bounds share one bucket of the state's top bits, and sums
+// on the buckets' edges that pass 1.
 TEST(MessageSourceDigest, GivenProbabilitiesAsTheDraws) {
     const auto draw = [](int64_t x) { return Store6(static_cast<long double>(x) * 4.656613E-10L); };
-    for (int set = 0; set < 6; ++set) {
-        const int32_t JU = set == 5 ? 8 : 16;
+    for (int set = 0; set < 8; ++set) {
+        const int32_t JU = set == 5 || set == 7 ? 8 : 16;
         RealParams A{};
         for (int32_t i = 1; i <= JU; ++i) {
             switch (set) {
@@ -356,6 +360,8 @@ TEST(MessageSourceDigest, GivenProbabilitiesAsTheDraws) {
                 case 2: A[i] = Store6(0.05L); break;  // sums to 0.8
                 case 3: A[i] = Store6(i == 3 ? -0.1L : 0.075L); break;
                 case 4: A[i] = i % 4 == 0 ? Store6(0.0L) : draw(178956970); break;
+                case 6: A[i] = Store6(i < 16 ? 0.001L : 0.9L); break;
+                case 7: A[i] = Store6(i <= 4 ? 1.0L / 256 : i == 5 ? 0.5L : 0.25L); break;
                 default: A[i] = Store6(0.125L); break;
             }
         }
@@ -370,6 +376,10 @@ TEST(MessageSourceDigest, GivenProbabilitiesAsTheDraws) {
             MakeBlock(1, plain.P, *plain.T);
             ASSERT_EQ(fast.T->MessageDigest.ready, 1);
             EXPECT_EQ(fast.T->MessageDigest.rising, set == 3 ? 0 : 1);
+            // Buckets of two or more bounds (searched): the close sums of set 6,
+            // the zeros of set 4, the sums past 1 of set 7 (all at the last state).
+            const auto& buckets = fast.T->MessageDigest.bucket_below;
+            EXPECT_EQ(std::count(std::begin(buckets), std::end(buckets), -1) > 0, set == 4 || set == 6 || set == 7);
             for (int32_t t = 2; t <= 2000; ++t) {
                 MakeBlock(t, fast.P, *fast.T);
                 plain.T->MessageDigest = MessageSourceDigest{};

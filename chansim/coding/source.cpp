@@ -290,6 +290,26 @@ void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, Messag
         digest.up_to[i] = LargestStateAtMost(cum);
         if (i > 1 && digest.up_to[i] < digest.up_to[i - 1]) digest.rising = 0;
     }
+    // Bucket b holds the states lo..hi = b * 2^23 .. (b + 1) * 2^23 - 1. A
+    // bound below lo is passed by all of them, a bound at or above hi by
+    // none; only a bound in lo..hi - 1 splits the bucket. With no such
+    // bound the split is hi, which no state of the bucket passes.
+    for (int64_t b = 0; b < 256; ++b) {
+        const int64_t lo = b << kMessageBucketShift;
+        const int64_t hi = lo + (int64_t{1} << kMessageBucketShift) - 1;
+        int32_t below = 0, inside = 0;
+        int64_t split = hi;
+        for (int32_t i = 1; i <= JU; ++i) {
+            if (digest.up_to[i] < lo) {
+                ++below;
+            } else if (digest.up_to[i] < hi) {
+                ++inside;
+                split = digest.up_to[i];
+            }
+        }
+        digest.bucket_below[b] = inside > 1 ? -1 : below;
+        digest.bucket_split[b] = split;
+    }
     digest.ready = 1;
 }
 
@@ -315,6 +335,17 @@ void DigestMessageSource(int32_t source, int32_t JU, const RealParams& A, Messag
     const int64_t next = int64_t{IX} * 16807 % 2147483647;
     IX = static_cast<int32_t>(next);
     if (digest.rising != 0) {
+        // The count of bounds below the state (next > up_to[i]) from its
+        // bucket: the bounds wholly below it and the one that may split it,
+        // the same comparisons as the count over all JU bounds; a count of
+        // JU is a draw above every sum, which leaves the message.
+        const int64_t b = next >> kMessageBucketShift;  // next < 2^31: 0..255
+        const int32_t passed = digest.bucket_below[b];
+        if (passed >= 0) {
+            const int32_t count = passed + static_cast<int32_t>(next > digest.bucket_split[b]);
+            if (count < JU) MessageNumber = count + 1;
+            return true;
+        }
         if (next > digest.up_to[JU]) return true;  // no sum reached
         int32_t below = 0;
         for (int32_t i = 1; i < JU; ++i) below += static_cast<int32_t>(next > digest.up_to[i]);
