@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/console_output.h"
 #include "app/check_command.h"
 #include "app/record_names.h"
 #include "app/sweep.h"

@@ -3,6 +3,7 @@
 // range by jump-ahead, as the threads do), so ranges counted on any number
 // of machines add up to the whole run's counts, and the report is rebuilt
 // from those.
+#include "app/console_output.h"
 #include "app/merge_command.h"
 #include "app/command_line.h"
 

@@ -1,3 +1,4 @@
+#include "app/console_output.h"
 #include "app/run_command.h"
 
 #include <atomic>

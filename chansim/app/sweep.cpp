@@ -1,4 +1,5 @@
 // Running the points of a sweep.
+#include "app/console_output.h"
 #include "app/sweep.h"
 
 #include "base/console.h"

@@ -4,6 +4,7 @@
 // While a sweep runs, the console (error messages of the reader and the
 // models) writes to standard error, so that standard output carries only
 // the table; placeholder lines are counted and summed up at the end.
+#include "app/console_output.h"
 #include "app/sweep_command.h"
 
 #include <dirent.h>

@@ -259,10 +259,14 @@ TEST(ReadingScreen, TheBytesTheReadingShows) {
             ASSERT_TRUE(ReadingScreenText(input, screen, error)) << error;
             ParameterStore P;
             input.show_reading = true;
+            ConsoleText reading;
+            input.screen = &reading;
             testing::internal::CaptureStdout();
             const RunStop stop = ReadConfiguration(P, input);
             ConsoleFlush();
-            const std::string shown = testing::internal::GetCapturedStdout();
+            // The reading writes into its record alone, nothing on the console.
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << text;
+            const std::string shown = reading.FixedBytes();
             EXPECT_EQ(stop.status, 0) << text;
             EXPECT_EQ(screen, shown) << text;
             EXPECT_EQ(shown.rfind("\r    ", 0), 0u) << text;

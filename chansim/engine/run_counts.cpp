@@ -32,7 +32,6 @@
 #include "random/random.h"
 #include "coding/source.h"
 #include "coding/weight_sums.h"
-#include "base/console.h"
 #include "engine/link_plan.h"
 #include "base/placeholders.h"
 #include "engine/stop_causes.h"
@@ -1228,19 +1227,16 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, BlockSpan blocks,
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
     // A store that holds no record of the run's own (a caller below the
-    // link API) gets one for the range: what the blocks write then goes to
-    // the console at the end, in block order, as the models would write it
-    // there on their own.
+    // link API) gets one for the range, so that the models count and write
+    // into a record as they do in a run; what it holds then goes with it (a
+    // caller who wants the text sets its own record in P.A.output).
     ModelOutput range_output;
     const bool own_output = P.A.output == nullptr;
     if (own_output) P.A.output = &range_output;
     ClearArithmeticFaults();
     RunStop stop = RunRange(P, T, {plan, {first, last}, control}, counts);
     ClearArithmeticFaults();
-    if (own_output) {
-        P.A.output = nullptr;
-        ConsoleWriteModelText(range_output.text);
-    }
+    if (own_output) P.A.output = nullptr;
     // An arithmetic stop names the models and entries of this configuration
     // that make it possible.
     if (stop.status == kDivisionByZero || stop.status == kInvalidOperation)

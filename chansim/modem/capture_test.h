@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/console_capture_test.h"
 #include "base/console.h"
 
 namespace modem_test {
@@ -24,6 +25,7 @@ inline int32_t Advance(int64_t seed, int k) {
 
 // Standard output goes to the file at path until EndCapture.
 inline int BeginCapture(const std::string& path) {
+    console_test::TakeModelText();
     ConsoleFlush();
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
@@ -44,11 +46,13 @@ inline std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// What the console wrote there, then what the models wrote into the test's
+// record (console_test::ModelRecord) since BeginCapture.
 inline std::string EndCapture(int saved, const std::string& path) {
     ConsoleFlush();
     dup2(saved, STDOUT_FILENO);
     close(saved);
-    return ReadFile(path);
+    return ReadFile(path) + console_test::TakeModelText();
 }
 
 inline std::string CapturePath(const char* name) {
