@@ -171,11 +171,6 @@ struct ShardRun {
 void CheckShardRange(ShardRun& run) {
     const RunOptions& options = run.options;
     const ParameterStore& params = run.link.params();
-    std::string reason;
-    // A link that does not split runs its blocks from the first on one
-    // thread: a range from block 1 is one it can run.
-    if (run.first > 1 && !LinkSplits(run.link, reason))
-        Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
     if (run.last > params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +
                std::to_string(params.M) + " blocks");

@@ -1170,14 +1170,8 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked, R
     }
     if (last < first) return RunStop{};
     RunStop stop;
-    if (!plan.splittable) {
-        if (first != T.NextBlock) return RangeRefused(first, plan.reason);
-        RunCounts range;
-        if (RunBlocks(P, T, {plan, {first, last}, control}, range, stop) !=
-            BlocksEnd::kStopped)
-            AddCounts(counts, range);
-        return stop;
-    }
+    // Every plan splits (BuildLinkPlan): its chunks start by jump-ahead or
+    // from the state pass.
     if (plan.state_pass) {
         const int threads = ThreadsToUse(control, last - first + 1);
         if (threads == 1 && first == T.NextBlock) {
