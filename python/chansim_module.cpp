@@ -28,7 +28,7 @@
 #include "app/sweep.h"
 #include "app/sweep_table.h"
 #include "base/blocks.h"
-#include "base/console.h"
+#include "app/console.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
 #include "engine/config.h"

@@ -32,9 +32,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # The folders whose code never writes on the program's console: what they
 # write goes into a record (the models' output, a screen text, a returned
 # text) that the commands write out. Of the console's names they may use
-# only the record type; base/console.* itself holds the console.
+# only the record type; the console itself is app/console.*.
 QUIET = {'chansim': ('base', 'random', 'coding', 'channel', 'modem', 'engine')}
-QUIET_OWNERS = {'chansim': ('base/console.h', 'base/console.cpp')}
 CONSOLE_NAME = re.compile(r'\bConsole[A-Z]\w*')
 CONSOLE_ALLOWED = {'ConsoleText'}
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
@@ -43,8 +42,6 @@ COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 def console_calls(program, folder, name, text):
     """Lines of a non-test file of the quiet folders that use the console."""
     if folder not in QUIET.get(program, ()) or '_test' in name:
-        return []
-    if folder + '/' + name in QUIET_OWNERS.get(program, ()):
         return []
     found = []
     code = COMMENT.sub('', text)

@@ -1,6 +1,6 @@
 #include "app/console_output.h"
 
-#include "base/console.h"
+#include "app/console.h"
 #include "engine/report.h"
 
 void ConsoleWriteModelText(const std::string& text) {

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "engine/report.h"
-#include "base/console.h"
+#include "app/console.h"
 #include "base/output_file.h"
 #include "base/placeholders.h"
 #include "engine/link.h"

@@ -2,7 +2,7 @@
 #include "app/console_output.h"
 #include "app/sweep.h"
 
-#include "base/console.h"
+#include "app/console.h"
 #include "engine/link.h"
 #include "base/model_table.h"
 

@@ -26,7 +26,7 @@
 #include "app/program_exit.h"
 #include "engine/record_values.h"
 #include "random/random.h"
-#include "base/console.h"
+#include "app/console.h"
 #include "base/placeholders.h"
 #include "app/progress.h"
 #include "app/stop_signals.h"

@@ -1,5 +1,5 @@
-// Test support: what the console writes, as the bytes it sends to a pipe
-// (code page 866, LF line breaks), also from a death-test child.
+// Test support: what the models write, as the bytes the console sends to a
+// pipe (code page 866, LF line breaks), also from a death-test child.
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/parameters.h"
 #include "base/placeholders.h"
 
@@ -66,9 +66,10 @@ inline void StartCapture() {
     testing::internal::CaptureStdout();
 }
 
-// What the console wrote, then what the models wrote into ModelRecord.
+// What went to standard output (nothing below the commands writes there),
+// then what the models wrote into ModelRecord.
 inline std::string EndCapture() {
-    ConsoleFlush();
+    std::fflush(stdout);
     return testing::internal::GetCapturedStdout() + TakeModelText();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/stops.h"
 
 namespace {

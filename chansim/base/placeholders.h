@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 
 struct PlaceholderCount {
     std::string name;

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include "base/console.h"
 #include "base/console_capture_test.h"
 #include "base/stops.h"
 
@@ -28,7 +27,7 @@ int StopStatusOf(F what) {
 }
 
 // For a death test: runs the piece and ends the process with the status of
-// its stop after flushing the console and the models' record, as the program ends on it (the
+// its stop after writing out the models' record, as the program ends on it (the
 // program's own stop lines are tested with the program); returns when the
 // piece goes through.
 template <typename F>
@@ -36,12 +35,10 @@ void EndAsTheProgram(F what) {
     try {
         what();
     } catch (const EngineStop& e) {
-        ConsoleFlush();
         // What the models wrote into the test's record, as the program
         // writes a run's record before it acts on the stop.
         const std::string text = console_test::TakeModelText();
         (void)!write(STDOUT_FILENO, text.data(), text.size());
-        ConsoleRestore();
         _exit(e.stop.status);
     }
 }

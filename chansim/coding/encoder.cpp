@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/placeholders.h"
 #include "coding/coding_tables.h"
 #include "base/stops.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/stops.h"
 #include "base/model_table.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/parameters.h"
 #include "base/stops.h"
 #include "engine/report.h"

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/input_file.h"
 #include "base/stops.h"
 #include "modem/parameter_names.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/model_table.h"
 #include "base/parameters.h"
 #include "base/stops.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/stop_status_test.h"
 #include "engine/checks.h"
 
@@ -264,7 +264,7 @@ TEST(ReadingScreen, TheBytesTheReadingShows) {
             input.screen = &reading;
             testing::internal::CaptureStdout();
             const RunStop stop = ReadConfiguration(P, input);
-            ConsoleFlush();
+            std::fflush(stdout);
             // The reading writes into its record alone, nothing on the console.
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << text;
             const std::string shown = reading.FixedBytes();
@@ -300,12 +300,12 @@ TEST(ReadingScreen, NothingOnTheConsoleWithoutARecord) {
     RunStop stop;
     testing::internal::CaptureStdout();
     stop = ReadConfiguration(P, input);
-    ConsoleFlush();
+    std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(stop.status, 0);
     testing::internal::CaptureStdout();
     stop = CheckParameters(P, checks);
-    ConsoleFlush();
+    std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(stop.status, 1);
     EXPECT_FALSE(checks.empty());

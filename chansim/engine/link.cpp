@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "coding/coding_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"

@@ -1,7 +1,7 @@
 #include "coding/block_stages_test.h"
 #include "engine/run_counts.h"
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/placeholders.h"
 
 #include <gtest/gtest.h>
@@ -554,7 +554,7 @@ template <typename F>
 std::string ConsoleBytesOf(F what) {
     testing::internal::CaptureStdout();
     what();
-    ConsoleFlush();
+    std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
 

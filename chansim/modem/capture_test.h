@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/console_capture_test.h"
-#include "base/console.h"
+#include "base/screen_text.h"
 
 namespace modem_test {
 
@@ -26,7 +26,7 @@ inline int32_t Advance(int64_t seed, int k) {
 // Standard output goes to the file at path until EndCapture.
 inline int BeginCapture(const std::string& path) {
     console_test::TakeModelText();
-    ConsoleFlush();
+    std::fflush(stdout);
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -49,7 +49,7 @@ inline std::string ReadFile(const std::string& path) {
 // What the console wrote there, then what the models wrote into the test's
 // record (console_test::ModelRecord) since BeginCapture.
 inline std::string EndCapture(int saved, const std::string& path) {
-    ConsoleFlush();
+    std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
     return ReadFile(path) + console_test::TakeModelText();
