@@ -57,7 +57,6 @@ for workloads in "${dirs[@]}"; do
     if grep -q 'kept by chunk' <<<"$listing"; then
       if [ "$chunks" = state-pass ]; then chunks=pass+lines; else chunks=jump+lines; fi
     fi
-    if grep -q 'stays on one thread' <<<"$listing"; then chunks=one-thread; fi
     for ((i = 0; i < runs; i++)); do
       (cd "$dir" && /usr/bin/time -f '%e %M' -o "$tmp/t1.$i" "$chansim" --threads 1 "${set_m[@]}" >"$tmp/out1")
       (cd "$dir" && /usr/bin/time -f '%e %M' -o "$tmp/tn.$i" "$chansim" "${set_m[@]}" >"$tmp/outn")

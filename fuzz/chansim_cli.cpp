@@ -108,8 +108,9 @@ void CheckRecords(const RunOptions& options) {
         input.path = kConfigurationName;
         input.extra = &options.sets;
         input.show_reading = false;
+        ConsoleText screen;
         if (RunStop stop = ReadConfiguration(P, input)) return stop;
-        return CheckParameters(P);
+        return CheckParameters(P, screen);
     });
     FuzzCloseFrom(first_free);
     FUZZ_CHECK(status == -1 || chansim_fuzz::Documented(status), status);

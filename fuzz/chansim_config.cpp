@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int first_free = FuzzLowestFreeDescriptor();
     const int status = chansim_fuzz::RunCaught([] {
         ParameterStore P;
+        ConsoleText screen;
         if (RunStop stop = ReadConfiguration(P)) return stop;
-        return CheckParameters(P);
+        return CheckParameters(P, screen);
     });
     // A stop closes the file on its way back: nothing may be left open.
     FUZZ_CHECK(FuzzLowestFreeDescriptor() == first_free, FuzzLowestFreeDescriptor());

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "chansim_stops.h"
 #include "base/blocks.h"
 #include "engine/checks.h"
 #include "engine/config.h"
+#include "engine/report.h"
 #include "base/parameters.h"
 #include "engine/run_counts.h"
 #include "engine/stop_causes.h"
@@ -44,10 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile("diplom.ini", data, size);
     const int first_free = FuzzLowestFreeDescriptor();
     bool ran = false;
+    std::string report;
     ParameterStore Params;
     const int status = chansim_fuzz::RunCaught([&] {
         if (RunStop stop = ReadConfiguration(Params)) return stop;
-        if (RunStop stop = CheckParameters(Params)) return stop;
+        ConsoleText screen;
+        if (RunStop stop = CheckParameters(Params, screen)) return stop;
         if (Params.M > kMostBlocks) Params.M = kMostBlocks;
         if (!Affordable(Params)) return RunStop{};
         RunControl control;
@@ -56,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (RunStop stop = RunBlockRange(Params, *storage, {1, Params.M}, control, counts))
             return stop;
         ResultsFromCounts(Params, counts);
-        WriteReport(Params);
+        report = ReportLinesText(Params);
         ran = true;
         return RunStop{};
     });

@@ -3,7 +3,7 @@
 // ends the process, and whatever the piece owned is freed on the way back.
 #pragma once
 
-#include "base/console.h"
+#include "app/console.h"
 #include "base/stops.h"
 
 namespace chansim_fuzz {

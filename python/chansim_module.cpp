@@ -22,12 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/console_output.h"
 #include "app/check_command.h"
 #include "app/record_names.h"
 #include "app/sweep.h"
 #include "app/sweep_table.h"
 #include "base/blocks.h"
-#include "base/console.h"
+#include "app/console.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
 #include "engine/config.h"

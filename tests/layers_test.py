@@ -29,6 +29,26 @@ PUBLIC = {
     },
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The folders whose code never writes on the program's console: what they
+# write goes into a record (the models' output, a screen text, a returned
+# text) that the commands write out. Of the console's names they may use
+# only the record type; the console itself is app/console.*.
+QUIET = {'chansim': ('base', 'random', 'coding', 'channel', 'modem', 'engine')}
+CONSOLE_NAME = re.compile(r'\bConsole[A-Z]\w*')
+CONSOLE_ALLOWED = {'ConsoleText'}
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+
+
+def console_calls(program, folder, name, text):
+    """Lines of a non-test file of the quiet folders that use the console."""
+    if folder not in QUIET.get(program, ()) or '_test' in name:
+        return []
+    found = []
+    code = COMMENT.sub('', text)
+    for used in sorted(set(CONSOLE_NAME.findall(code)) - CONSOLE_ALLOWED):
+        found.append(f'{program}/{folder}/{name}: uses the console ({used}); '
+                     f'write into a record that the commands write out')
+    return found
 
 
 def check(root, program):
@@ -51,6 +71,7 @@ def check(root, program):
                 continue
             with open(os.path.join(path, name), encoding='utf-8', errors='replace') as f:
                 text = f.read()
+            breaches += console_calls(program, folder, name, text)
             unit = folder + '/' + name
             deps = units.setdefault(unit, set())
             for included in INCLUDE.findall(text):

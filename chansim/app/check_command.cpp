@@ -44,13 +44,10 @@ std::string CheckListingText(const LinkCheck& check) {
                     "range that starts late passes the blocks before it), the lines that its "
                     "models write kept by chunk and put out in block order: " +
                     check.split_reason + "\n";
-        else if (check.splits)
+        else  // every checked link splits
             text += "threads: the run uses every core (or --threads) and can be cut into --blocks "
                     "ranges, each chunk started from a state pass run ahead of the threads (a "
                     "range that starts late passes the blocks before it): " +
-                    check.split_reason + "\n";
-        else
-            text += "threads: the run stays on one thread and cannot be cut into --blocks ranges: " +
                     check.split_reason + "\n";
         // The intervals of the records: the models that carry state across
         // blocks make them batch means.

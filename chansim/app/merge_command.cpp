@@ -3,6 +3,7 @@
 // range by jump-ahead, as the threads do), so ranges counted on any number
 // of machines add up to the whole run's counts, and the report is rebuilt
 // from those.
+#include "app/console_output.h"
 #include "app/merge_command.h"
 #include "app/command_line.h"
 
@@ -20,7 +21,7 @@
 #include <unistd.h>
 
 #include "engine/report.h"
-#include "base/console.h"
+#include "app/console.h"
 #include "base/output_file.h"
 #include "base/placeholders.h"
 #include "engine/link.h"
@@ -170,11 +171,6 @@ struct ShardRun {
 void CheckShardRange(ShardRun& run) {
     const RunOptions& options = run.options;
     const ParameterStore& params = run.link.params();
-    std::string reason;
-    // A link that does not split runs its blocks from the first on one
-    // thread: a range from block 1 is one it can run.
-    if (run.first > 1 && !LinkSplits(run.link, reason))
-        Refuse("--blocks: the blocks of this configuration cannot be run apart: " + reason);
     if (run.last > params.M)
         Refuse("--blocks " + options.blocks + ": the configuration has M = " +
                std::to_string(params.M) + " blocks");

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/console.h"
+#include "app/console.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "app/console_output.h"
 #include "app/run_command.h"
 
 #include <atomic>
@@ -12,7 +13,7 @@
 #include "app/program_exit.h"
 #include "app/progress.h"
 #include "app/stop_signals.h"
-#include "base/console.h"
+#include "app/console.h"
 #include "base/placeholders.h"
 #include "channel/channel_tables.h"
 #include "engine/report.h"

@@ -1,7 +1,8 @@
 // Running the points of a sweep.
+#include "app/console_output.h"
 #include "app/sweep.h"
 
-#include "base/console.h"
+#include "app/console.h"
 #include "engine/link.h"
 #include "base/model_table.h"
 

@@ -4,6 +4,7 @@
 // While a sweep runs, the console (error messages of the reader and the
 // models) writes to standard error, so that standard output carries only
 // the table; placeholder lines are counted and summed up at the end.
+#include "app/console_output.h"
 #include "app/sweep_command.h"
 
 #include <dirent.h>
@@ -25,7 +26,7 @@
 #include "app/program_exit.h"
 #include "engine/record_values.h"
 #include "random/random.h"
-#include "base/console.h"
+#include "app/console.h"
 #include "base/placeholders.h"
 #include "app/progress.h"
 #include "app/stop_signals.h"
@@ -186,22 +187,12 @@ int Collect(const SweepRequest& r) {
                   status);
 }
 
-// 0 when every point of the plan can be cut into shards. A link that does
-// not split runs each point as one job of all its blocks from the first:
-// shards of it could not run (status 2, the reason naming the point and the
-// model); a point that cannot be prepared is status 1 with why.
-int ShardsRefused(const SweepPlan& plan, const ParameterStore& base, const LinkSource& source,
-                  int shards, std::string& error) {
+// 0 when every point of the plan can be prepared (every link splits, so
+// each can be cut into shards); a point that cannot be is status 1 with why.
+int ShardsRefused(const SweepPlan& plan, const ParameterStore& base, std::string& error) {
     for (size_t i = 0; i < plan.values.size(); ++i) {
         ParameterStore P;
         if (!PreparePoint(base, plan, static_cast<int>(i), P, error)) return 1;
-        std::string reason;
-        if (!LinkSplits(*LinkFromStore(source, P), reason)) {
-            error = "--shards " + std::to_string(shards) + ": point " + plan.param + " = " +
-                    plan.values[i] + " cannot be cut into shards, its blocks run on one thread " +
-                    "from the first: " + reason + "; give --shards 1 for one job per point";
-            return 2;
-        }
     }
     return 0;
 }
@@ -553,7 +544,7 @@ int WriteJobs(const SweepRequest& r, const RunOptions& options, const SweepSetup
     job.time = r.job_time;
     std::string error;
     if (r.shards > 1)
-        if (const int refused = ShardsRefused(s.plan, s.base, s.source, r.shards, error))
+        if (const int refused = ShardsRefused(s.plan, s.base, error))
             return Fail(error, refused);
     if (!WriteJobFolder(s.base, s.checked, s.plan, job, error)) return Fail(error);
     std::fprintf(stderr, "chansim: sweep: jobs written to %s: run %s/run-parallel.sh or "

@@ -754,12 +754,6 @@ bool AddPoint(const FolderPlan& f, size_t i, FolderFiles& out, std::string& erro
     const JobFolderRequest& request = f.request;
     ParameterStore P;
     if (!PreparePoint(f.base, plan, static_cast<int>(i), P, error)) return false;
-    std::string reason;
-    if (request.shards > 1 && !LinkSplits(*LinkFromStore(LinkSource{}, P), reason)) {
-        error = "point " + plan.param + " = " + plan.values[i] +
-                " cannot be cut into shards: " + reason;
-        return false;
-    }
     if (request.shards > P.M) {
         error = "--shards " + std::to_string(request.shards) + " is more than the " +
                 std::to_string(P.M) + " blocks of a point";

@@ -1,5 +1,5 @@
-// Test support: what the console writes, as the bytes it sends to a pipe
-// (code page 866, LF line breaks), also from a death-test child.
+// Test support: what the models write, as the bytes the console sends to a
+// pipe (code page 866, LF line breaks), also from a death-test child.
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
+#include "base/parameters.h"
+#include "base/placeholders.h"
 
 namespace console_test {
 
@@ -34,11 +36,41 @@ inline std::string Cp866(const std::string& utf8) {
     return out;
 }
 
-inline void StartCapture() { testing::internal::CaptureStdout(); }
+// The record the models of a test write into (code page 866 bytes, as the
+// console's fixed form): what a run hands to the console. A test gives it
+// to the models through RecordedParams or as their `out`.
+inline ModelOutput& ModelRecord() {
+    static ModelOutput record = [] {
+        ModelOutput r;
+        r.form = TextForm::kCp866;
+        return r;
+    }();
+    return record;
+}
+// Model parameters, all zero, that write into ModelRecord.
+inline RealParams RecordedParams() {
+    RealParams A{};
+    A.output = &ModelRecord();
+    return A;
+}
+// What the models wrote into ModelRecord since the last call, and empties it.
+inline std::string TakeModelText() {
+    std::string text;
+    text.swap(ModelRecord().text);
+    ModelRecord().line_name = nullptr;
+    return text;
+}
 
+inline void StartCapture() {
+    TakeModelText();
+    testing::internal::CaptureStdout();
+}
+
+// What went to standard output (nothing below the commands writes there),
+// then what the models wrote into ModelRecord.
 inline std::string EndCapture() {
-    ConsoleFlush();
-    return testing::internal::GetCapturedStdout();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout() + TakeModelText();
 }
 
 // Standard output of a death-test child goes to a file of its own: one per

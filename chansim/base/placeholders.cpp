@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/stops.h"
 
 namespace {
@@ -41,11 +41,7 @@ void Placeholder(ModelOutput* out, const char* name) {
     // An arithmetic fault before this point stops the run there: nothing
     // after it is counted or shown.
     StopOnArithmeticFault();
-    if (out == nullptr) {
-        ConsoleWrite(PlaceholderLineText(name).c_str());
-        ConsoleLineBreak();
-        return;
-    }
+    if (out == nullptr) return;  // no record: nothing is kept
     ++out->texts;
     Count(out->placeholders, name, 1);
     if (!out->lines_shown) return;
@@ -66,13 +62,7 @@ std::string PlaceholderLineText(const char* name) {
 
 void SelectorError(ModelOutput* out, const char* message, int64_t value) {
     StopOnArithmeticFault();
-    if (out == nullptr) {
-        if (ConsoleShowsErrors()) {
-            ConsoleWrite(message);
-            ConsoleWriteInt(value);
-            ConsoleLineBreak();
-        }
-    } else if (out->kept) {
+    if (out != nullptr && out->kept) {
         ++out->texts;
         if (out->errors_shown) {
             AppendText(*out, message);
@@ -93,12 +83,7 @@ void SelectorError(ModelOutput* out, const char* message, int64_t value) {
 void ModelLine(ModelOutput* out, const char* utf8, int64_t value) {
     if (out != nullptr && !out->kept) return;  // the state pass
     StopOnArithmeticFault();
-    if (out == nullptr) {
-        ConsoleWrite(utf8);
-        ConsoleWriteInt(value);
-        ConsoleLineBreak();
-        return;
-    }
+    if (out == nullptr) return;  // no record: nothing is kept
     ++out->texts;
     AppendText(*out, utf8);
     AppendDecimal(out->text, value);
@@ -129,18 +114,6 @@ void FlushModelOutput(ModelOutput& out) {
     if (out.sink == nullptr || !*out.sink || out.text.empty()) return;
     (*out.sink)(out.text);
     out.text.clear();
-}
-
-void ConsoleWriteModelText(const std::string& text) {
-    size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = text.find('\n', from);
-        const std::string piece = text.substr(from, end == std::string::npos ? end : end - from);
-        if (!piece.empty()) ConsoleWrite(piece.c_str());
-        if (end == std::string::npos) break;
-        ConsoleLineBreak();
-        from = end + 1;
-    }
 }
 
 std::string PlaceholderSummaryText(const std::vector<PlaceholderCount>& counts) {

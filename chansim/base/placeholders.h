@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 
 struct PlaceholderCount {
     std::string name;
@@ -42,7 +42,7 @@ struct ModelOutput {
 // A reserved model variant: writes "Procedure <name> отсутствует;" and a
 // line break; the run goes on. Draws nothing and changes no state. Each
 // call is counted by name in `out`. With no record (a model called on its
-// own, as in a test) the line goes straight to the console.
+// own) nothing is written or counted.
 void Placeholder(ModelOutput* out, const char* name);
 
 // The line a placeholder writes, without its line break (UTF-8):
@@ -51,8 +51,9 @@ std::string PlaceholderLineText(const char* name);
 
 // A selector value outside a model's list: writes the message (UTF-8 text,
 // for example " Неверно задан тип радиоканала V[7]= "), the value in
-// decimal and a line break, then stops the run with status 1 (an
-// arithmetic fault before it is the stop instead, and writes nothing).
+// decimal and a line break into `out` (when it has one and shows errors),
+// then stops the run with status 1 (an arithmetic fault before it is the
+// stop instead, and writes nothing).
 [[noreturn]] void SelectorError(ModelOutput* out, const char* message, int64_t value);
 
 // A text a model writes outside a placeholder (the announcement of a signal
@@ -80,9 +81,6 @@ void AddPlaceholderCounts(std::vector<PlaceholderCount>& into,
                           const std::vector<PlaceholderCount>& from);
 // Hands the text made so far to the record's sink, when it has one.
 void FlushModelOutput(ModelOutput& out);
-
-// Writes model text (UTF-8, '\n' for a line break) on the console.
-void ConsoleWriteModelText(const std::string& text);
 
 // The line of WritePlaceholderSummary for these counts (with its line
 // break); empty when there are none.

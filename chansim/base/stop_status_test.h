@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "base/console.h"
+#include "base/console_capture_test.h"
 #include "base/stops.h"
 
 namespace stop_test {
@@ -27,7 +27,7 @@ int StopStatusOf(F what) {
 }
 
 // For a death test: runs the piece and ends the process with the status of
-// its stop after flushing the console, as the program ends on it (the
+// its stop after writing out the models' record, as the program ends on it (the
 // program's own stop lines are tested with the program); returns when the
 // piece goes through.
 template <typename F>
@@ -35,8 +35,10 @@ void EndAsTheProgram(F what) {
     try {
         what();
     } catch (const EngineStop& e) {
-        ConsoleFlush();
-        ConsoleRestore();
+        // What the models wrote into the test's record, as the program
+        // writes a run's record before it acts on the stop.
+        const std::string text = console_test::TakeModelText();
+        (void)!write(STDOUT_FILENO, text.data(), text.size());
         _exit(e.stop.status);
     }
 }

@@ -13,7 +13,7 @@
 namespace {
 
 struct Interference : testing::Test {
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     ModelState S{};
     int32_t IX = 12345;
     InterferenceSample z{};

@@ -12,7 +12,7 @@
 namespace {
 
 struct Dispatch : testing::Test {
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     Selectors V{};
     ModelState S{};
     int32_t IX = 31337;

@@ -19,7 +19,7 @@ Real6 R(long double x) { return Store6(x); }
 
 struct Block {
     Selectors V{};
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     CodeTableArray table{};
     WorkArray work{};
     RealBlock received{};

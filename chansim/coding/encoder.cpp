@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/placeholders.h"
 #include "coding/coding_tables.h"
 #include "base/stops.h"
 
 namespace {
 
-// Each writes the dimension error into `out` (none: on the console).
+// Each writes the dimension error into `out` (none: it is not kept).
 void ParityCheck(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out);
 void Hadamard(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out);
 void TwoCheckSymbols(int32_t NS, int32_t JU, CodeTableArray& CodeTable, ModelOutput* out);
@@ -39,15 +39,7 @@ namespace {
 // it was given, and the run ends.
 [[noreturn]] void DimensionError(ModelOutput* out, int32_t JU, int32_t k) {
     StopOnArithmeticFault();
-    if (out == nullptr) {
-        if (ConsoleShowsErrors()) {
-            ConsoleWrite(" Неверно заданы параметры JU= ");
-            ConsoleWriteInt(JU);
-            ConsoleWrite(" NS= ");
-            ConsoleWriteInt(k);
-            ConsoleLineBreak();
-        }
-    } else if (out->kept && out->errors_shown) {
+    if (out != nullptr && out->kept && out->errors_shown) {
         ModelText(*out, " Неверно заданы параметры JU= ", JU, false);
         ModelText(*out, " NS= ", k, true);
     }

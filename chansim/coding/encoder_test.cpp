@@ -99,7 +99,7 @@ TEST(BuildCodeTable, ReservedCodesLeaveTheTableEmpty) {
         CodeTableArray table;
         std::memset(table, 0, sizeof table);
         console_test::StartCapture();
-        BuildCodeTable(c.code, 4, 16, table);
+        BuildCodeTable(c.code, 4, 16, table, &console_test::ModelRecord());
         const std::string out = console_test::EndCapture();
         EXPECT_EQ(out, console_test::Cp866(std::string("Procedure ") + c.name + " отсутствует;\n"));
         for (int32_t i = 0; i <= 30; ++i)
@@ -115,7 +115,7 @@ TEST(BuildCodeTableDeathTest, CodeTypeOutsideTheList) {
                 stop_test::EndAsTheProgram([&] {
                     console_test::RedirectChildOutput(path);
                     CodeTableArray table{};
-                    BuildCodeTable(code, 4, 16, table);
+                    BuildCodeTable(code, 4, 16, table, &console_test::ModelRecord());
                 });
             },
             testing::ExitedWithCode(1), "");
@@ -142,7 +142,7 @@ TEST(BuildCodeTableDeathTest, DimensionsTheConstructionRefuses) {
                 stop_test::EndAsTheProgram([&] {
                     console_test::RedirectChildOutput(path);
                     CodeTableArray table{};
-                    BuildCodeTable(c.code, c.NS, c.JU, table);
+                    BuildCodeTable(c.code, c.NS, c.JU, table, &console_test::ModelRecord());
                 });
             },
             testing::ExitedWithCode(1), "");

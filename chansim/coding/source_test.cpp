@@ -20,7 +20,7 @@ Real6 R(long double x) { return Store6(x); }
 // Zeroed block storage and parameters for one source.
 struct Fixture {
     Selectors V{};
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     CodeTableArray table{};
     Real6 sample{};
     int32_t message = 0;

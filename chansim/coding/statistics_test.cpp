@@ -13,7 +13,7 @@ Real6 R(long double x) { return Store6(x); }
 
 struct Counters {
     Selectors V{};
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     Results B{};
     WorkArray weights{};
     Word sent{};

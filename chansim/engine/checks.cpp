@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/stops.h"
 #include "base/model_table.h"
 
@@ -24,20 +24,12 @@ bool PowerOfTwo(int32_t JU, int64_t bits) {
     return std::fabs(ln_ju - static_cast<long double>(bits) * ln_two) <= kTolerance;
 }
 
-RunStop ParameterError(const ParameterStore& P, ConsoleText* screen) {
-    if (screen != nullptr) {
-        if (screen->errors_shown) {
-            screen->Write(kCheckFailed);
-            screen->LineBreak();
-            screen->WriteInt(0);  // carries no information about the parameters
-            screen->LineBreak();
-        }
-    } else if (ConsoleShowsErrors()) {
-        ConsoleWrite(kCheckFailed);
-        ConsoleLineBreak();
-        // The number on this line carries no information about the parameters.
-        ConsoleWriteInt(0);
-        ConsoleLineBreak();
+RunStop ParameterError(const ParameterStore& P, ConsoleText& screen) {
+    if (screen.errors_shown) {
+        screen.Write(kCheckFailed);
+        screen.LineBreak();
+        screen.WriteInt(0);  // carries no information about the parameters
+        screen.LineBreak();
     }
     RunStop stop;
     stop.status = 1;
@@ -76,13 +68,6 @@ int DoubleDigits(char* d, int n) {
     return n;
 }
 
-void WriteResultLine(const char* label, long double value) {
-    char text[kFixedTextSize];
-    FormatFixed15_7(value, text);
-    ConsoleWrite(label);
-    ConsoleWrite(text);
-    ConsoleLineBreak();
-}
 
 }  // namespace
 
@@ -142,7 +127,7 @@ int CodeCheckStop(const ParameterStore& P, std::string& text) {
     return JU == 0 ? 200 : 207;
 }
 
-RunStop CheckParameters(ParameterStore& P, ConsoleText* screen) {
+RunStop CheckParameters(ParameterStore& P, ConsoleText& screen) {
     // The logarithm of JU <= 0 raises a flag (division by zero for 0, an
     // invalid operation below): that is the stop, before the verdict.
     ClearArithmeticFaults();
@@ -209,11 +194,6 @@ int FormatFixed15_7(long double x, char (&out)[kFixedTextSize]) {
     return len;
 }
 
-void WriteReport(const ParameterStore& P) {
-    ConsoleLineBreak();
-    WriteReportLines(P);
-}
-
 namespace {
 
 // The three values the report prints: after a run they are shares of M
@@ -231,12 +211,6 @@ void ReportValues(const ParameterStore& P, long double (&values)[3]) {
 const char* const kReportLabels[3] = {kSymbolLabel, kWordLabel, kRefusalLabel};
 
 }  // namespace
-
-void WriteReportLines(const ParameterStore& P) {
-    long double values[3];
-    ReportValues(P, values);
-    for (int i = 0; i < 3; ++i) WriteResultLine(kReportLabels[i], values[i]);
-}
 
 std::string ReportLinesText(const ParameterStore& P) {
     long double values[3];

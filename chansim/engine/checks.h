@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/parameters.h"
 #include "base/stops.h"
 #include "engine/report.h"
@@ -13,8 +13,9 @@
 // type 4, a code of more than 16 words is cut to 16). A failed test writes
 // the parameter-error report and returns the error (status 1). JU <= 0
 // with code types 1, 2 and 6 stops in the logarithm (200 for 0, 207 below).
-// The message of refused dimensions goes into `screen` (none: the console).
-[[nodiscard]] RunStop CheckParameters(ParameterStore& P, ConsoleText* screen = nullptr);
+// The message of refused dimensions goes into `screen` (when its switch
+// shows errors), which the caller writes out.
+[[nodiscard]] RunStop CheckParameters(ParameterStore& P, ConsoleText& screen);
 
 // The tests and the adjustment of CheckParameters on their own, with no
 // message and no stop (a listing of the configuration uses them). The

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/input_file.h"
 #include "base/stops.h"
 #include "modem/parameter_names.h"
@@ -33,19 +33,15 @@ const char kFileMissingEnd[] = "\".";
 constexpr int kExponentLimit = 5000;
 
 // Where the reading writes for the screen: the caller's record, or (none
-// given) the console itself.
+// given) a record of the reading's own that nobody reads.
 struct Screen {
-    ConsoleText* text;
-    bool ErrorsShown() const { return text != nullptr ? text->errors_shown : ConsoleShowsErrors(); }
-    void Clear() const { text != nullptr ? text->Clear() : ConsoleClear(); }
-    void Goto(int column, int row) const {
-        text != nullptr ? text->Goto(column, row) : ConsoleGoto(column, row);
-    }
-    void Write(const char* utf8) const { text != nullptr ? text->Write(utf8) : ConsoleWrite(utf8); }
-    void WriteCp866(const char* bytes, int length) const {
-        text != nullptr ? text->WriteCp866(bytes, length) : ConsoleWriteCp866(bytes, length);
-    }
-    void LineBreak() const { text != nullptr ? text->LineBreak() : ConsoleLineBreak(); }
+    ConsoleText& text;
+    bool ErrorsShown() const { return text.errors_shown; }
+    void Clear() const { text.Clear(); }
+    void Goto(int column, int row) const { text.Goto(column, row); }
+    void Write(const char* utf8) const { text.Write(utf8); }
+    void WriteCp866(const char* bytes, int length) const { text.WriteCp866(bytes, length); }
+    void LineBreak() const { text.LineBreak(); }
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -253,7 +249,7 @@ void WarnNearName(const ConfigInput& input, const ConfigRecord& r) {
 
 // Shows, checks and stores one record, as the reading loop does for each.
 void ApplyRecord(ParameterStore& P, const ConfigInput& input, const ConfigRecord& r) {
-    const Screen screen{input.screen};
+    const Screen screen{*input.screen};
     if (input.show_reading) {
         screen.Goto(5, 1);
         screen.Write(kReadingLabel);
@@ -466,7 +462,7 @@ bool ReadingScreenText(const ConfigInput& input, std::string& text, std::string&
     }
     reader->length = 0;
     reader->pos = 0;
-    // ConsoleGoto(5, 1) in the fixed form: a carriage return and four blanks.
+    // Going to column 5 of row 1 in the fixed form: a carriage return and four blanks.
     const std::string row_start = "\r    ";
     const std::string label = Cp866FromUtf8(kReadingLabel);
     text.clear();
@@ -505,7 +501,7 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
     for (int i = 1; i <= 250; ++i) P.A[i] = Real6{0.0};
     P.A.gaussian = input.gaussian;
     P.A.output = nullptr;       // a run sets its own record on its copy
-    const Screen screen{input.screen};
+    const Screen screen{*input.screen};
     if (input.show_reading) screen.Clear();  // a quiet run leaves the screen as it is
 
     // A missing file, and anything that is not a regular file (a directory,
@@ -555,7 +551,12 @@ void ReadRecords(ParameterStore& P, const ConfigInput& input) {
 
 }  // namespace
 
-RunStop ReadConfiguration(ParameterStore& P, const ConfigInput& input) {
+RunStop ReadConfiguration(ParameterStore& P, const ConfigInput& given) {
+    // No record given: the reading writes into one of its own, which goes
+    // with it (nothing reaches the console from here).
+    ConsoleText unread;
+    ConfigInput input = given;
+    if (input.screen == nullptr) input.screen = &unread;
     ClearArithmeticFaults();
     try {
         ReadRecords(P, input);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/model_table.h"
 #include "base/parameters.h"
 #include "base/stops.h"
@@ -27,7 +27,7 @@ struct ConfigInput {
                                                    // (the plain run keeps its bare line)
     GaussianForm gaussian = GaussianForm::kSum12;  // the run's Gaussian draw (--noise), into A
     // Where the reading line and the messages go, with its switch for the
-    // messages of errors; none: on the console itself.
+    // messages of errors; the caller writes it out. None: they are not kept.
     ConsoleText* screen = nullptr;
 };
 

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/stop_status_test.h"
+#include "engine/checks.h"
 
 #include <cmath>
 #include <cstring>
@@ -259,10 +260,14 @@ TEST(ReadingScreen, TheBytesTheReadingShows) {
             ASSERT_TRUE(ReadingScreenText(input, screen, error)) << error;
             ParameterStore P;
             input.show_reading = true;
+            ConsoleText reading;
+            input.screen = &reading;
             testing::internal::CaptureStdout();
             const RunStop stop = ReadConfiguration(P, input);
-            ConsoleFlush();
-            const std::string shown = testing::internal::GetCapturedStdout();
+            std::fflush(stdout);
+            // The reading writes into its record alone, nothing on the console.
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << text;
+            const std::string shown = reading.FixedBytes();
             EXPECT_EQ(stop.status, 0) << text;
             EXPECT_EQ(screen, shown) << text;
             EXPECT_EQ(shown.rfind("\r    ", 0), 0u) << text;
@@ -278,4 +283,30 @@ TEST(ReadingScreen, TheBytesTheReadingShows) {
     input.path = "/nonexistent/diplom.ini";
     EXPECT_FALSE(ReadingScreenText(input, screen, error));
     EXPECT_FALSE(error.empty());
+}
+
+// With no screen record the reading keeps its line and its messages to
+// itself, and the checks write theirs into the record they are given: none
+// of it reaches the console.
+TEST(ReadingScreen, NothingOnTheConsoleWithoutARecord) {
+    const std::string text = "M=5\nNS=3\nJU=5\nV[2]=1\n";
+    ConfigInput input;
+    input.path = "quiet.ini";
+    input.text = &text;
+    input.warn_near_names = false;
+    input.show_reading = true;
+    ParameterStore P;
+    ConsoleText checks;
+    RunStop stop;
+    testing::internal::CaptureStdout();
+    stop = ReadConfiguration(P, input);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(stop.status, 0);
+    testing::internal::CaptureStdout();
+    stop = CheckParameters(P, checks);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(stop.status, 1);
+    EXPECT_FALSE(checks.empty());
 }

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "coding/coding_tables.h"
 #include "engine/checks.h"
 #include "engine/config.h"
@@ -167,7 +167,7 @@ LinkBuild BuildLink(const LinkSource& source) {
     input.screen = &build.screen;
     build.stop = ReadConfiguration(P, input);
     if (!build.stop) {
-        build.stop = CheckParameters(P, &build.screen);
+        build.stop = CheckParameters(P, build.screen);
         // A stop in the code checks names the entry that makes it.
         std::string where;
         if (build.stop && source.name_code_check_entry && CodeCheckStop(P, where) == build.stop.status)

@@ -200,7 +200,7 @@ struct LinkRun {
     bool placeholder_lines = true;  // placeholders write their line; false: only counted
     bool selector_messages = true;  // a selector value outside a list writes its message
     // The bytes of the text: UTF-8 with '\n' line breaks, or the console's
-    // form (base/console.h), which `text` can then write as they are.
+    // form (base/screen_text.h), which `text` can then write as they are.
     TextForm text_form = TextForm::kUtf8;
     // Called with the models' text (in text_form) in block
     // order as the blocks are put together, from a thread of the run, one

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/console.h"
+#include "base/screen_text.h"
 
 namespace {
 

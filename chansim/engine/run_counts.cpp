@@ -32,7 +32,6 @@
 #include "random/random.h"
 #include "coding/source.h"
 #include "coding/weight_sums.h"
-#include "base/console.h"
 #include "engine/link_plan.h"
 #include "base/placeholders.h"
 #include "engine/stop_causes.h"
@@ -1180,14 +1179,8 @@ RunStop RunRange(ParameterStore& P, TrialStorage& T, const BlocksAsked& asked, R
     }
     if (last < first) return RunStop{};
     RunStop stop;
-    if (!plan.splittable) {
-        if (first != T.NextBlock) return RangeRefused(first, plan.reason);
-        RunCounts range;
-        if (RunBlocks(P, T, {plan, {first, last}, control}, range, stop) !=
-            BlocksEnd::kStopped)
-            AddCounts(counts, range);
-        return stop;
-    }
+    // Every plan splits (BuildLinkPlan): its chunks start by jump-ahead or
+    // from the state pass.
     if (plan.state_pass) {
         const int threads = ThreadsToUse(control, last - first + 1);
         if (threads == 1 && first == T.NextBlock) {
@@ -1237,19 +1230,16 @@ RunStop RunBlockRange(ParameterStore& P, TrialStorage& T, BlockSpan blocks,
     BuildLinkPlan(P, plan);
     if (first < 1) return RangeRefused(first, "block numbers start at 1");
     // A store that holds no record of the run's own (a caller below the
-    // link API) gets one for the range: what the blocks write then goes to
-    // the console at the end, in block order, as the models would write it
-    // there on their own.
+    // link API) gets one for the range, so that the models count and write
+    // into a record as they do in a run; what it holds then goes with it (a
+    // caller who wants the text sets its own record in P.A.output).
     ModelOutput range_output;
     const bool own_output = P.A.output == nullptr;
     if (own_output) P.A.output = &range_output;
     ClearArithmeticFaults();
     RunStop stop = RunRange(P, T, {plan, {first, last}, control}, counts);
     ClearArithmeticFaults();
-    if (own_output) {
-        P.A.output = nullptr;
-        ConsoleWriteModelText(range_output.text);
-    }
+    if (own_output) P.A.output = nullptr;
     // An arithmetic stop names the models and entries of this configuration
     // that make it possible.
     if (stop.status == kDivisionByZero || stop.status == kInvalidOperation)

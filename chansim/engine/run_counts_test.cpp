@@ -1,6 +1,7 @@
 #include "coding/block_stages_test.h"
 #include "engine/run_counts.h"
 
+#include "base/screen_text.h"
 #include "base/placeholders.h"
 
 #include <gtest/gtest.h>
@@ -544,4 +545,43 @@ TEST(RunBlockRange, WorkerRecordsShareNoCacheLine) {
     EXPECT_EQ(WorkerRecordAlignment() % 128, size_t{0});
     EXPECT_GE(alignof(ProgressTally), size_t{128});
     EXPECT_EQ(sizeof(ProgressTally) % 128, size_t{0});
+}
+
+namespace {
+
+// Standard output while `what` runs, with the console's buffer written out.
+template <typename F>
+std::string ConsoleBytesOf(F what) {
+    testing::internal::CaptureStdout();
+    what();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+// A range run on a store with no record of the run's own writes nothing on
+// the console (the reserved channel's lines go into a record of the
+// range's own); with a record, the lines are there and nothing else is.
+TEST(RunBlockRange, WritesOnlyIntoTheRunsRecord) {
+    ParameterStore base = Link(5, 8, 1);
+    base.M = 3;
+    auto T = std::make_unique<TrialStorage>();
+    RunControl control;
+    for (const bool recorded : {false, true}) {
+        ParameterStore P = base;
+        ModelOutput record;
+        if (recorded) P.A.output = &record;
+        RunCounts counts;
+        const std::string shown = ConsoleBytesOf([&] {
+            EXPECT_FALSE(RunBlockRange(P, *T, {1, P.M}, control, counts));
+        });
+        EXPECT_EQ(shown, "") << recorded;
+        EXPECT_EQ(counts.blocks, 3) << recorded;
+        if (recorded) {
+            ASSERT_EQ(record.placeholders.size(), 1u);
+            EXPECT_EQ(record.text.rfind("Procedure R08CZ отсутствует;\n", 0), 0u);
+        }
+        EXPECT_EQ(P.A.output, recorded ? &record : nullptr);
+    }
 }

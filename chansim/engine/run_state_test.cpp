@@ -90,7 +90,8 @@ Counted InThisProcess(const Link& link) {
     input.show_reading = false;
     input.warn_near_names = false;
     input.gaussian = link.normal ? GaussianForm::kNormal : GaussianForm::kSum12;
-    if (ReadConfiguration(run->params, input) || CheckParameters(run->params)) return out;
+    ConsoleText screen;
+    if (ReadConfiguration(run->params, input) || CheckParameters(run->params, screen)) return out;
     RunControl control;
     control.threads = link.threads;
     const RunStop stop =

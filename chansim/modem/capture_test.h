@@ -12,7 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "base/console.h"
+#include "base/console_capture_test.h"
+#include "base/screen_text.h"
 
 namespace modem_test {
 
@@ -24,7 +25,8 @@ inline int32_t Advance(int64_t seed, int k) {
 
 // Standard output goes to the file at path until EndCapture.
 inline int BeginCapture(const std::string& path) {
-    ConsoleFlush();
+    console_test::TakeModelText();
+    std::fflush(stdout);
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -44,11 +46,13 @@ inline std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+// What the console wrote there, then what the models wrote into the test's
+// record (console_test::ModelRecord) since BeginCapture.
 inline std::string EndCapture(int saved, const std::string& path) {
-    ConsoleFlush();
+    std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
-    return ReadFile(path);
+    return ReadFile(path) + console_test::TakeModelText();
 }
 
 inline std::string CapturePath(const char* name) {

@@ -1,3 +1,4 @@
+#include "base/console_capture_test.h"
 #include "modem/detector.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ constexpr int32_t kSeed = 12345;
 
 struct Models {
     Selectors V{};
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     ModelState S{};
     int32_t IX = kSeed;
 };

@@ -1,3 +1,4 @@
+#include "base/console_capture_test.h"
 #include "modem/fading.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using modem_test::Advance;
 
 struct Models {
     Selectors V{};
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     ModelState S{};
     int32_t IX = 12345;
 };

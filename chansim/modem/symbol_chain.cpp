@@ -5,7 +5,7 @@
 
 #include "channel/channel_models.h"
 #include "channel/radio_channel.h"
-#include "base/console.h"
+#include "base/screen_text.h"
 #include "base/placeholders.h"
 #include "base/stops.h"
 #include "modem/decisions_ahead.h"

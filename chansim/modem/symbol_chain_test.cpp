@@ -1,3 +1,4 @@
+#include "base/console_capture_test.h"
 #include "modem/symbol_chain.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ constexpr int32_t kSeed = 4242;
 // one at tau = -1.
 struct Models {
     Selectors V{};
-    RealParams A{};
+    RealParams A = console_test::RecordedParams();
     ModelState S{};
     int32_t IX = kSeed;
 };

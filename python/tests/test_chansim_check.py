@@ -52,10 +52,6 @@ def assert_is_the_listing(found, done):
         assert verdict == ["threads: the run uses every core (or --threads) and can be cut into --blocks ranges, "
                            "each chunk started from a state pass run ahead of the threads (a range that starts "
                            "late passes the blocks before it): " + found.state_pass_reason]
-    elif found.checked:
-        assert verdict == ["threads: the run stays on one thread and cannot be cut into --blocks ranges: " +
-                           found.one_thread_reason]
-        assert found.one_thread_reason.startswith(found.one_thread_model + " ")
     else:
         assert found.threads is found.block_ranges is found.one_thread_model is None
 

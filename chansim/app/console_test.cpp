@@ -1,4 +1,4 @@
-#include "base/console.h"
+#include "app/console.h"
 
 #include <gtest/gtest.h>
 
