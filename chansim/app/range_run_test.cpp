@@ -101,10 +101,13 @@ TEST(RangeInSegments, SegmentsCoverTheRangeInOrderAndAddUp) {
     for (size_t i = 0; i < link.runs.size(); ++i) {
         EXPECT_EQ(link.runs[i].first, next);
         const int64_t blocks = link.runs[i].second - link.runs[i].first + 1;
-        if (i % 2 == 0) EXPECT_EQ(blocks, 1) << i;
+        if (i % 2 == 0) {
+            EXPECT_EQ(blocks, 1) << i;
+        }
         // Growing by at most four times from one segment to the next.
-        if (i % 2 == 1 && i > 1)
+        if (i % 2 == 1 && i > 1) {
             EXPECT_LE(blocks, 4 * (link.runs[i - 2].second - link.runs[i - 2].first + 1)) << i;
+        }
         next = link.runs[i].second + 1;
     }
     EXPECT_EQ(next, 1000011);

@@ -446,8 +446,9 @@ TEST(RunBlockRange, AWrongStartFromThePassIsRunAgain) {
                 control.chunks_redone = &redone;
                 control.spoil_pass_chunk = spoiled;
                 RunCounts counts;
-                if (first > 1)
+                if (first > 1) {
                     ASSERT_FALSE(RunBlockRange(run->P, run->T, {1, first - 1}, single, counts));
+                }
                 run->T.NextBlock = -1;  // the later range passes from block 1
                 ASSERT_FALSE(RunBlockRange(run->P, run->T, {first, base.M}, control, counts));
                 EXPECT_TRUE(SameCounts(counts, one->counts)) << link.name << ", chunk " << spoiled;

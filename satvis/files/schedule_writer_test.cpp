@@ -123,7 +123,8 @@ TEST(Schedule, TimesOfEveryFormAreTheCalendarTexts) {
     std::vector<TleSatellite> satellites(2);
     ASSERT_EQ(TleSatelliteInit(record, satellites[0]), Sgp4Error::None);
     satellites[1] = satellites[0];
-    const std::vector<ScheduleSite> sites = {{"A", GroundSite{52.0, 4.5, 10.0}}, {"B,2", GroundSite{-20.0, 30.0, 0.0}}};
+    const std::vector<ScheduleSite> sites = {{"A", GroundSite{52.0, 4.5, 10.0, {}, {}, {}, {}}},
+                                             {"B,2", GroundSite{-20.0, 30.0, 0.0, {}, {}, {}, {}}}};
     const char* starts[] = {"2026-06-26T00:00:00Z", "2016-12-31T23:59:30Z", "2026-06-26T00:00:00.0004Z",
                             "1999-12-31T23:59:59.999Z"};
     for (const char* start : starts) {
